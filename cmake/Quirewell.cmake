@@ -1,0 +1,45 @@
+# Helpers every folder uses: one static library per source folder, one test program per
+# tests/ folder, one benchmark program per bench/<name>_bench.cpp.
+
+# qw_add_library(<target> ALIAS Quirewell::<Name> [DEPS <targets>...])
+# Takes every .cpp and .h in the calling folder. Headers are included from the project root
+# ("pdf/reader/PDFObj.h").
+function(qw_add_library target)
+  cmake_parse_arguments(A "" "ALIAS" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} STATIC ${srcs})
+  if(A_ALIAS)
+    add_library(${A_ALIAS} ALIAS ${target})
+  endif()
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${A_DEPS})
+endfunction()
+
+# qw_add_tests(<target> [DEPS <targets>...])
+# Takes every .cpp in the calling tests/ folder; each GoogleTest case is its own CTest test.
+function(qw_add_tests target)
+  cmake_parse_arguments(A "" "TIMEOUT" "DEPS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE ${A_DEPS} qw_test_support GTest::gtest GTest::gmock)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES TIMEOUT ${A_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QW_PLANSETS_DIR=${QW_PLANSETS_DIR}")
+endfunction()
+
+# qw_add_benchmark(<name> [DEPS <targets>...]) builds bench/<name>_bench.cpp.
+function(qw_add_benchmark name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  add_executable(${name}_bench ${CMAKE_CURRENT_SOURCE_DIR}/${name}_bench.cpp)
+  target_link_libraries(${name}_bench PRIVATE ${A_DEPS} qw_test_support benchmark::benchmark)
+  target_include_directories(${name}_bench PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name}_bench PRIVATE
+    QW_PLANSETS_DIR="${QW_PLANSETS_DIR}")
+endfunction()

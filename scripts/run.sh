@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Quirewell and starts it with any PDF paths given.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)"
+if [ -x build/app/shell/quirewell ]; then
+  exec build/app/shell/quirewell "$@"
+fi
+echo "Everything is built, but the Quirewell application itself is not there yet."

@@ -1,0 +1,178 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace qwtest {
+
+std::filesystem::path plansetsDir()
+{
+    if (const char* env = std::getenv("QW_PLANSETS_DIR"); env && *env)
+        return env;
+#ifdef QW_PLANSETS_DEFAULT
+    return QW_PLANSETS_DEFAULT;
+#else
+    return {};
+#endif
+}
+
+std::filesystem::path planset(const std::string& name)
+{
+    auto path = plansetsDir() / name;
+    if (!std::filesystem::exists(path))
+        throw std::runtime_error("missing real plan set: " + path.string());
+    return path;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+TempDir::TempDir()
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "qwtest-XXXXXX").string();
+    if (!mkdtemp(templ.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = templ;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+RunResult run(const std::string& program, const std::vector<std::string>& args)
+{
+    RunResult result;
+    int outPipe[2], errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0)
+        return result;
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc != 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        return result;
+    }
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    char buf[65536];
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string fixupPdf(const std::string& templ)
+{
+    // Stream lengths first: they change offsets.
+    std::string text = templ;
+    static const std::regex lenRe(R"(\{\{len:(\d+)\}\})");
+    std::smatch m;
+    while (std::regex_search(text, m, lenRe)) {
+        const std::string objHead = "\n" + m[1].str() + " 0 obj";
+        size_t objAt = text.find(objHead);
+        size_t start = objAt == std::string::npos ? objAt : text.find("stream\n", objAt);
+        size_t end = start == std::string::npos ? start : text.find("\nendstream", start);
+        if (end == std::string::npos)
+            throw std::runtime_error("fixupPdf: no stream for object " + m[1].str());
+        const size_t len = end - (start + 7);
+        text.replace(static_cast<size_t>(m.position(0)), static_cast<size_t>(m.length(0)),
+                     std::to_string(len));
+    }
+
+    std::map<long, size_t> offsets;
+    static const std::regex objRe(R"((^|\n)(\d+) (\d+) obj\b)");
+    size_t xrefAt = text.find("{{xref}}");
+    const std::string head = text.substr(0, xrefAt);
+    for (auto it = std::sregex_iterator(head.begin(), head.end(), objRe); it != std::sregex_iterator();
+         ++it) {
+        const auto& mm = *it;
+        offsets[std::stol(mm[2].str())] = static_cast<size_t>(mm.position(2));
+    }
+    if (xrefAt == std::string::npos)
+        return text;
+    long maxObj = offsets.empty() ? 0 : offsets.rbegin()->first;
+    std::ostringstream xref;
+    xref << "xref\n0 " << (maxObj + 1) << "\n0000000000 65535 f\r\n";
+    char line[32];
+    for (long n = 1; n <= maxObj; ++n) {
+        auto found = offsets.find(n);
+        if (found == offsets.end())
+            snprintf(line, sizeof line, "%010d 00000 f\r\n", 0);
+        else
+            snprintf(line, sizeof line, "%010zu 00000 n\r\n", found->second);
+        xref << line;
+    }
+    text.replace(xrefAt, 8, xref.str());
+    size_t startAt = text.find("{{startxref}}");
+    if (startAt != std::string::npos)
+        text.replace(startAt, 13, std::to_string(xrefAt));
+    return text;
+}
+
+}  // namespace qwtest

@@ -1,0 +1,48 @@
+// Helpers shared by the tests and benchmarks: files, temporary folders, running the referee
+// tools (qpdf, pdftoppm, pdftotext, tesseract) without a shell, and hand-written PDF fixtures.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qwtest {
+
+// The real plan sets (../shared/plansets from the project root); empty when absent.
+std::filesystem::path plansetsDir();
+// plansetsDir() / name; fails the calling test when the file is missing.
+std::filesystem::path planset(const std::string& name);
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// A fresh private folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+struct RunResult {
+    int exitCode = -1;       // -1 when the program could not be started or was killed
+    std::string out;
+    std::string err;
+};
+// Runs a program found on PATH with the given arguments (no shell), capturing both outputs.
+RunResult run(const std::string& program, const std::vector<std::string>& args);
+
+// Fills in a hand-written PDF: every "N G obj" at the start of a line is recorded, "{{xref}}"
+// becomes a classic cross-reference table of those objects and "{{startxref}}" its offset,
+// "{{len:N}}" becomes the byte length of the stream of object N (text between "stream\n" and
+// "\nendstream"). Objects missing from the numbering get free entries.
+std::string fixupPdf(const std::string& templ);
+
+}  // namespace qwtest

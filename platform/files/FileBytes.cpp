@@ -1,0 +1,93 @@
+#include "platform/files/FileBytes.h"
+
+#include <cerrno>
+#include <limits>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qw::files {
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error)
+{
+    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<const FileBytes> FileBytes::read(const std::filesystem::path& path,
+                                                 std::uint64_t mapAbove)
+{
+    Fd file;
+    do
+        file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (file.fd < 0 && errno == EINTR);
+    if (file.fd < 0)
+        fail("cannot open file", path, errno);
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0)
+        fail("cannot read file attributes", path, errno);
+    if (S_ISDIR(st.st_mode))
+        fail("cannot read file", path, EISDIR);
+
+    std::shared_ptr<FileBytes> result(new FileBytes());
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > std::numeric_limits<std::size_t>::max())
+        fail("cannot read file", path, EFBIG);
+
+    if (S_ISREG(st.st_mode) && size > mapAbove && size > 0) {
+        void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE,
+                           file.fd, 0);
+        if (map == MAP_FAILED)
+            fail("cannot map file", path, errno);
+        result->m_data = static_cast<const std::uint8_t*>(map);
+        result->m_size = static_cast<std::size_t>(size);
+        result->m_mapped = true;
+        return result;
+    }
+
+    // Read to the end rather than trusting the size: it may change, and pipes have none.
+    auto& buffer = result->m_buffer;
+    buffer.resize(static_cast<std::size_t>(size) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == buffer.size())
+            buffer.resize(buffer.size() < 65536 ? 65536 : buffer.size() * 2);
+        const ssize_t got = ::read(file.fd, buffer.data() + used, buffer.size() - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("cannot read file", path, errno);
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    buffer.resize(used);
+    buffer.shrink_to_fit();
+    result->m_data = buffer.data();
+    result->m_size = used;
+    return result;
+}
+
+FileBytes::~FileBytes()
+{
+    if (m_mapped)
+        ::munmap(const_cast<std::uint8_t*>(m_data), m_size);
+}
+
+}  // namespace qw::files

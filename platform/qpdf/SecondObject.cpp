@@ -1,0 +1,188 @@
+#include "platform/qpdf/SecondObject.h"
+
+#include "platform/qpdf/SecondHandle.h"
+
+#include <limits>
+
+namespace qw {
+
+// Every accessor catches everything: the parser loads lazily and reports damage by throwing from
+// whichever access first reaches it. Such a value reads as absent.
+
+SecondObject::SecondObject() = default;
+
+SecondObject::SecondObject(std::shared_ptr<Handle> handle) : m_h(std::move(handle)) { }
+
+SecondObject::Kind SecondObject::kind() const noexcept
+{
+    if (!m_h)
+        return Kind::absent;
+    try {
+        auto& o = m_h->object;
+        if (!o.isInitialized() || o.isDestroyed())
+            return Kind::absent;
+        switch (o.getTypeCode()) {
+        case ::ot_null:
+            return Kind::null;
+        case ::ot_boolean:
+            return Kind::boolean;
+        case ::ot_integer:
+            return Kind::integer;
+        case ::ot_real:
+            return Kind::real;
+        case ::ot_name:
+            return Kind::name;
+        case ::ot_string:
+            return Kind::string;
+        case ::ot_array:
+            return Kind::array;
+        case ::ot_dictionary:
+            return Kind::dictionary;
+        case ::ot_stream:
+            return Kind::stream;
+        case ::ot_uninitialized:
+        case ::ot_destroyed:
+            return Kind::absent;
+        default:
+            return Kind::other;
+        }
+    } catch (...) {
+        return Kind::absent;
+    }
+}
+
+SecondObject SecondObject::get(std::string_view key) const noexcept
+{
+    try {
+        const Kind k = kind();
+        if (k != Kind::dictionary && k != Kind::stream)
+            return {};
+        QPDFObjectHandle dict = k == Kind::stream ? m_h->object.getDict() : m_h->object;
+        const std::string slashed = "/" + std::string(key);
+        if (!dict.hasKey(slashed))
+            return {};
+        return makeSecondObject(dict.getKey(slashed));
+    } catch (...) {
+        return {};
+    }
+}
+
+std::vector<std::pair<std::string, SecondObject>> SecondObject::entries() const noexcept
+{
+    std::vector<std::pair<std::string, SecondObject>> out;
+    try {
+        const Kind k = kind();
+        if (k != Kind::dictionary && k != Kind::stream)
+            return out;
+        QPDFObjectHandle dict = k == Kind::stream ? m_h->object.getDict() : m_h->object;
+        for (auto& [key, value] : dict.ditems())
+            out.emplace_back(key.empty() ? key : key.substr(1), makeSecondObject(value));
+    } catch (...) {
+        out.clear();
+    }
+    return out;
+}
+
+std::size_t SecondObject::size() const noexcept
+{
+    try {
+        if (kind() != Kind::array)
+            return 0;
+        const int n = m_h->object.getArrayNItems();
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+SecondObject SecondObject::at(std::size_t index) const noexcept
+{
+    try {
+        if (index >= size() || index > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            return {};
+        return makeSecondObject(m_h->object.getArrayItem(static_cast<int>(index)));
+    } catch (...) {
+        return {};
+    }
+}
+
+std::vector<SecondObject> SecondObject::items() const noexcept
+{
+    std::vector<SecondObject> out;
+    try {
+        if (kind() != Kind::array)
+            return out;
+        for (auto& item : m_h->object.aitems())
+            out.push_back(makeSecondObject(item));
+    } catch (...) {
+        out.clear();
+    }
+    return out;
+}
+
+std::optional<std::string> SecondObject::name() const noexcept
+{
+    try {
+        if (kind() != Kind::name)
+            return std::nullopt;
+        std::string n = m_h->object.getName();
+        return n.empty() ? n : n.substr(1);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> SecondObject::stringBytes() const noexcept
+{
+    try {
+        if (kind() != Kind::string)
+            return std::nullopt;
+        const std::string s = m_h->object.getStringValue();
+        return std::vector<std::uint8_t>(s.begin(), s.end());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<long long> SecondObject::integer() const noexcept
+{
+    try {
+        if (kind() != Kind::integer)
+            return std::nullopt;
+        return m_h->object.getIntValue();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<double> SecondObject::number() const noexcept
+{
+    try {
+        const Kind k = kind();
+        if (k != Kind::integer && k != Kind::real)
+            return std::nullopt;
+        return m_h->object.getNumericValue();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> SecondObject::boolean() const noexcept
+{
+    try {
+        if (kind() != Kind::boolean)
+            return std::nullopt;
+        return m_h->object.getBoolValue();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+const void* SecondObject::identity() const noexcept
+{
+    if (!exists())
+        return nullptr;
+    return m_h->object.getObjectPtr();
+}
+
+}  // namespace qw

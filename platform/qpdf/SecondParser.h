@@ -1,0 +1,5 @@
+// The second, independent PDF parser: the front door of the layer over qpdf.
+#pragma once
+
+#include "platform/qpdf/SecondDocument.h"
+#include "platform/qpdf/SecondObject.h"

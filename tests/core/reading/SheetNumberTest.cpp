@@ -1,5 +1,7 @@
 #include "core/reading/SheetNumber.h"
 
+#include "tests/core/reading/TextPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

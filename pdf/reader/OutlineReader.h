@@ -1,0 +1,45 @@
+// A document's bookmarks, read through the second PDF parser, with the page each one opens.
+#pragma once
+
+#include "pdf/reader/PDFBytes.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qw {
+
+class SecondDocument;
+
+namespace OutlineReader {
+
+// One bookmark.
+struct Mark {
+    Bytes title;             // the /Title string's bytes as in the file, not decoded
+    std::optional<int> page; // 0-based page index; none when the destination isn't a page here
+    int depth = 0;           // 0 at the top level
+    int parent = -1;         // index of the parent mark in the list; -1 at the top level
+
+    friend bool operator==(const Mark&, const Mark&) = default;
+};
+
+// Items this deep or deeper are not read: outlines are a few levels deep in practice.
+inline constexpr int kMaxDepth = 40;
+// The walk ends once this many marks are read: bounds memory on hostile outlines.
+inline constexpr std::size_t kMaxMarks = 200'000;
+// Name-tree nodes this deep or deeper are not read: real trees are two or three levels deep.
+inline constexpr int kMaxNameTreeDepth = 50;
+
+// The bookmarks in pre-order (a mark precedes its children; siblings follow /Next). Never fails:
+// no catalog or no /Outlines gives an empty list; loops, excess depth and mistyped entries end
+// or skip the affected branch quietly. Page indices count pages as document.pages() lists them;
+// a page object listed twice takes its first index. Touches only its own locals and the document.
+std::vector<Mark> read(const SecondDocument& document);
+
+// Title bytes as text (the PDF text-string decoding).
+std::string decodeTitle(std::span<const std::uint8_t> title);
+
+} // namespace OutlineReader
+} // namespace qw

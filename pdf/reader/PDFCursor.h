@@ -1,0 +1,63 @@
+// The lexer and object parser: a position in a PDFBytes with a nesting depth.
+#pragma once
+
+#include "pdf/reader/PDFBytes.h"
+#include "pdf/reader/PDFObj.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qw {
+
+// Byte classes shared by every scanner of the reader.
+namespace pdfchar {
+bool isSpace(std::uint8_t c) noexcept;     // NUL TAB LF FF CR SPACE (not VT)
+bool isDelimiter(std::uint8_t c) noexcept; // % ( ) / < > [ ] { }
+inline bool isDigit(std::uint8_t c) noexcept { return c >= '0' && c <= '9'; }
+inline bool isRegular(std::uint8_t c) noexcept { return !isSpace(c) && !isDelimiter(c); }
+} // namespace pdfchar
+
+// A value owned by one caller at a time. None of the operations reads past `bytes().count()`.
+// Parse errors throw PDFError::damaged and leave the position wherever scanning stopped.
+class PDFCursor {
+public:
+    // At most this many parseObject calls may be in progress: bounds recursion on hostile input.
+    static constexpr int kMaxDepth = 119;
+    // Integers of more digits are never offsets, object numbers or generations.
+    static constexpr int kMaxDigits = 15;
+
+    explicit PDFCursor(PDFBytes bytes, std::int64_t position = 0, int depth = 0);
+
+    const PDFBytes& bytes() const noexcept { return m_bytes; }
+    std::int64_t position = 0; // offset of the next byte to read
+    int depth = 0;             // parseObject calls in progress
+
+    bool atEnd() const noexcept { return position >= m_count; }
+    // The byte at the position (only when not at the end).
+    std::uint8_t peek() const noexcept { return m_base[position]; }
+
+    // Skips white space and comments.
+    void skipSpace() noexcept;
+    // Skips white space only (comments stay).
+    void skipWhiteOnly() noexcept;
+    // One value after white space and comments; the position ends just after it.
+    PDFObj parseObject();
+    // The dictionary whose "<<" starts at the position.
+    PDFObj parseDictionary();
+    // 1 to 15 digits at the position itself, followed by the end or a non-digit; none (position
+    // unchanged) when there is no digit or a 16th follows.
+    std::optional<std::int64_t> readInteger() noexcept;
+    // Skips white space and comments, then steps past `keyword` when its bytes stand there.
+    bool expect(std::string_view keyword) noexcept;
+
+private:
+    std::int64_t tokenEnd(std::int64_t from) const noexcept;
+    bool tryReference(std::int64_t tokenFrom, std::int64_t tokenTo, PDFObj& out);
+
+    PDFBytes m_bytes;
+    const std::uint8_t* m_base;
+    std::int64_t m_count;
+};
+
+} // namespace qw

@@ -1,0 +1,44 @@
+// The strict PDF reader's only error type.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace qw {
+
+// Thrown by every part of the reader. `damaged` carries a short lower-case phrase about the file
+// ("a stream's length is wrong"); the other kinds carry no text of their own. Errors of the
+// platform's file layer (a file that cannot be read) are not PDFErrors and pass through unchanged.
+class PDFError : public std::exception {
+public:
+    enum class Kind {
+        damaged,    // the file is malformed or ambiguous
+        protected_, // encrypted, and the opener refused encrypted files (C++ keyword: trailing _)
+        locked,     // encrypted, and the empty user password does not open it
+        cancelled,  // the caller's cancel probe answered yes
+    };
+
+    static PDFError damaged(std::string phrase) { return PDFError(Kind::damaged, std::move(phrase)); }
+    static PDFError protectedFile() { return PDFError(Kind::protected_, "protected"); }
+    static PDFError locked() { return PDFError(Kind::locked, "locked"); }
+    static PDFError cancelled() { return PDFError(Kind::cancelled, "cancelled"); }
+
+    Kind kind() const noexcept { return m_kind; }
+    bool isDamaged() const noexcept { return m_kind == Kind::damaged; }
+    // The damaged phrase; for the other kinds the kind's name.
+    const std::string& phrase() const noexcept { return m_text; }
+    const char* what() const noexcept override { return m_text.c_str(); }
+
+    // Same kind and, for `damaged`, the same phrase.
+    friend bool operator==(const PDFError& a, const PDFError& b)
+    {
+        return a.m_kind == b.m_kind && (a.m_kind != Kind::damaged || a.m_text == b.m_text);
+    }
+
+private:
+    PDFError(Kind kind, std::string text) : m_kind(kind), m_text(std::move(text)) { }
+    Kind m_kind;
+    std::string m_text;
+};
+
+} // namespace qw

@@ -1,0 +1,540 @@
+#include "pdf/reader/PDFFilters.h"
+
+#include "pdf/reader/PDFError.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <limits>
+
+namespace qw {
+
+namespace {
+
+// Most a decoder may produce per step beyond the cap before the cap test stops it.
+constexpr std::int64_t kOutputSlack = 4096;
+
+// Largest output per input byte of each first filter, for streamMayExceed. Flate tops out near
+// 1032:1; a full 12-bit LZW table repeating its longest code gives 3,839 bytes per 1.5-byte code;
+// RunLength gives 128 bytes from 2; an ASCII85 'z' gives 4 bytes from 1.
+constexpr std::int64_t kFlateRatio = 1040;
+constexpr std::int64_t kLzwRatio = 2560;
+constexpr std::int64_t kRunLengthRatio = 64;
+constexpr std::int64_t kAscii85Ratio = 4;
+
+[[noreturn]] void fail(const char* phrase) { throw PDFError::damaged(phrase); }
+
+void tooMuch() { fail("a stream that unpacks to far too much"); }
+
+// Grows `out` to hold `needed` bytes, doubling but never reserving far past the cap.
+void reserveFor(Bytes& out, std::size_t needed, std::int64_t cap)
+{
+    if (needed <= out.capacity())
+        return;
+    const auto ceiling = static_cast<std::size_t>(std::max<std::int64_t>(cap, 0) + kOutputSlack);
+    std::size_t want = std::max(needed, out.capacity() * 2);
+    want = std::min(want, std::max(needed, ceiling));
+    out.reserve(want);
+}
+
+// a * b, saturating at INT64_MAX (both non-negative).
+std::int64_t mulSat(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r;
+    if (__builtin_mul_overflow(a, b, &r))
+        return std::numeric_limits<std::int64_t>::max();
+    return r;
+}
+
+enum class Decoder { none, flate, asciiHex, ascii85, runLength, lzw };
+
+Decoder decoderFor(std::string_view name)
+{
+    if (name == "FlateDecode" || name == "Fl")
+        return Decoder::flate;
+    if (name == "ASCIIHexDecode" || name == "AHx")
+        return Decoder::asciiHex;
+    if (name == "ASCII85Decode" || name == "A85")
+        return Decoder::ascii85;
+    if (name == "RunLengthDecode" || name == "RL")
+        return Decoder::runLength;
+    if (name == "LZWDecode" || name == "LZW")
+        return Decoder::lzw;
+    return Decoder::none;
+}
+
+bool isSpaceByte(std::uint8_t c)
+{
+    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+}
+
+int hexValue(std::uint8_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Follows one array element through references: at most kMaxLookups lookups.
+std::optional<PDFObj> followElement(const PDFObj& element, const StreamAccess& access,
+                                    const char* missingPhrase)
+{
+    PDFObj value = element;
+    for (int lookups = 0; value.isRef(); ++lookups) {
+        if (lookups == filters::kMaxLookups)
+            fail("references in a circle");
+        auto found = access.lookup(value.num(), value.gen());
+        if (!found) {
+            if (missingPhrase)
+                fail(missingPhrase);
+            return std::nullopt;
+        }
+        value = std::move(*found);
+    }
+    return value;
+}
+
+// Reads an integer parameter (resolved); none when absent or not an integer.
+std::optional<std::int64_t> intParam(const PDFDict& parms, std::string_view key,
+                                     const StreamAccess& access)
+{
+    const PDFObj* v = parms.find(key);
+    if (!v)
+        return std::nullopt;
+    auto r = access.resolve(*v);
+    return r ? r->integer() : std::nullopt;
+}
+
+} // namespace
+
+const FilterSet& decodableFilters()
+{
+    static const FilterSet names {"FlateDecode", "Fl",  "ASCIIHexDecode",  "AHx", "ASCII85Decode",
+                                  "A85",         "RunLengthDecode", "RL", "LZWDecode", "LZW"};
+    return names;
+}
+
+namespace filters {
+
+Bytes flateDecode(std::span<const std::uint8_t> in, std::int64_t cap)
+{
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        fail("a packed stream");
+    struct End {
+        z_stream& z;
+        ~End() { inflateEnd(&z); }
+    } end {z};
+
+    Bytes out;
+    std::size_t offered = 0;
+    for (;;) {
+        if (z.avail_in == 0 && offered < in.size()) {
+            const std::size_t piece = std::min<std::size_t>(in.size() - offered, UINT_MAX);
+            z.next_in = const_cast<Bytef*>(in.data() + offered);
+            z.avail_in = static_cast<uInt>(piece);
+            offered += piece;
+        }
+        // Never ask for more than one byte past the cap: a bomb stops there.
+        const auto room = static_cast<std::size_t>(
+            std::min<std::int64_t>(kFlateChunk, cap + 1 - static_cast<std::int64_t>(out.size())));
+        const std::size_t before = out.size();
+        reserveFor(out, before + room, cap + 1);
+        out.resize(before + room);
+        z.next_out = out.data() + before;
+        z.avail_out = static_cast<uInt>(room);
+        const int ret = inflate(&z, Z_NO_FLUSH);
+        const std::size_t produced = room - z.avail_out;
+        out.resize(before + produced);
+        if (static_cast<std::int64_t>(out.size()) > cap)
+            tooMuch();
+        if (ret == Z_STREAM_END)
+            return out;
+        if (ret != Z_OK)
+            fail("a packed stream is cut off");
+        if (produced == 0 && z.avail_in == 0 && offered == in.size())
+            fail("a packed stream is cut off");
+    }
+}
+
+Bytes asciiHexDecode(std::span<const std::uint8_t> in)
+{
+    Bytes out;
+    out.reserve(in.size() / 2 + 1);
+    int high = -1;
+    for (std::uint8_t c : in) {
+        if (isSpaceByte(c))
+            continue;
+        if (c == '>')
+            break;
+        const int v = hexValue(c);
+        if (v < 0)
+            fail("a packed stream");
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(static_cast<std::uint8_t>(high << 4 | v));
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        out.push_back(static_cast<std::uint8_t>(high << 4));
+    return out;
+}
+
+Bytes ascii85Decode(std::span<const std::uint8_t> in, std::int64_t cap)
+{
+    Bytes out;
+    std::uint32_t digits[5];
+    int n = 0;
+    auto put = [&](std::uint32_t value, int count) {
+        reserveFor(out, out.size() + 4, cap);
+        for (int i = 0; i < count; ++i)
+            out.push_back(static_cast<std::uint8_t>(value >> (24 - 8 * i)));
+        if (static_cast<std::int64_t>(out.size()) > cap)
+            tooMuch();
+    };
+    auto groupValue = [&]() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 5; ++i)
+            v = v * 85u + digits[i]; // wraps modulo 2^32 on purpose
+        return v;
+    };
+    for (std::uint8_t c : in) {
+        if (isSpaceByte(c))
+            continue;
+        if (c == '~')
+            break;
+        if (c == 'z') {
+            if (n != 0)
+                fail("a packed stream");
+            put(0, 4);
+            continue;
+        }
+        if (c < '!' || c > 'u')
+            fail("a packed stream");
+        digits[n++] = c - '!';
+        if (n == 5) {
+            put(groupValue(), 4);
+            n = 0;
+        }
+    }
+    if (n >= 2) {
+        const int kept = n - 1;
+        for (; n < 5; ++n)
+            digits[n] = 84;
+        put(groupValue(), kept);
+    }
+    return out;
+}
+
+Bytes runLengthDecode(std::span<const std::uint8_t> in, std::int64_t cap)
+{
+    Bytes out;
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const std::uint8_t n = in[i++];
+        if (n == 128)
+            break;
+        if (n > 128) {
+            if (i >= in.size())
+                fail("a packed stream");
+            const std::size_t count = 257 - n;
+            reserveFor(out, out.size() + count, cap);
+            out.insert(out.end(), count, in[i++]);
+        } else {
+            const std::size_t count = std::size_t(n) + 1;
+            if (in.size() - i < count)
+                fail("a packed stream");
+            reserveFor(out, out.size() + count, cap);
+            out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
+                       in.begin() + static_cast<std::ptrdiff_t>(i + count));
+            i += count;
+        }
+        if (static_cast<std::int64_t>(out.size()) > cap)
+            tooMuch();
+    }
+    return out;
+}
+
+Bytes lzwDecode(std::span<const std::uint8_t> in, std::int64_t earlyChange, std::int64_t cap)
+{
+    constexpr int kTableSize = 4096;
+    constexpr int kClear = 256;
+    constexpr int kEnd = 257;
+    constexpr int kFirstFree = 258;
+    struct Entry {
+        std::uint16_t prefix;
+        std::uint16_t length;
+        std::uint8_t last;
+        std::uint8_t first;
+    };
+    std::vector<Entry> table(kTableSize);
+    for (int i = 0; i < 256; ++i)
+        table[i] = {0, 1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)};
+
+    Bytes out;
+    std::uint64_t bitBuf = 0;
+    int bitCount = 0;
+    std::size_t pos = 0;
+    int next = kFirstFree;
+    int width = 9;
+    int prev = -1;
+    for (;;) {
+        while (bitCount < width && pos < in.size()) {
+            bitBuf = (bitBuf << 8) | in[pos++];
+            bitCount += 8;
+        }
+        if (bitCount < width)
+            break;
+        const int code = static_cast<int>((bitBuf >> (bitCount - width)) & ((1u << width) - 1));
+        bitCount -= width;
+        if (code == kClear) {
+            next = kFirstFree;
+            width = 9;
+            prev = -1;
+            continue;
+        }
+        if (code == kEnd)
+            break;
+        if (prev < 0) {
+            if (code > 255)
+                fail("a packed stream");
+            out.push_back(static_cast<std::uint8_t>(code));
+        } else {
+            if (code > next || (code == next && next == kTableSize))
+                fail("a packed stream");
+            if (next < kTableSize) {
+                const Entry& p = table[prev];
+                const std::uint8_t tail = code == next ? p.first : table[code].first;
+                table[next] = {static_cast<std::uint16_t>(prev),
+                               static_cast<std::uint16_t>(p.length + 1), tail, p.first};
+                ++next;
+            }
+            const std::size_t len = table[code].length;
+            const std::size_t at = out.size();
+            reserveFor(out, at + len, cap);
+            out.resize(at + len);
+            int c = code;
+            for (std::size_t k = len; k-- > 0;) {
+                out[at + k] = table[c].last;
+                c = table[c].prefix;
+            }
+        }
+        prev = code;
+        if (static_cast<std::int64_t>(out.size()) > cap)
+            tooMuch();
+        if (width < 12 && next + earlyChange >= (std::int64_t(1) << width))
+            ++width;
+    }
+    return out;
+}
+
+Bytes undoPredictor(std::span<const std::uint8_t> in, std::int64_t rowBytes,
+                    std::int64_t bytesPerPixel, std::int64_t cap)
+{
+    const auto len = static_cast<std::int64_t>(in.size());
+    const std::int64_t rows = (len + rowBytes) / (rowBytes + 1);
+    if (mulSat(rows, rowBytes) > cap)
+        tooMuch();
+    Bytes out(static_cast<std::size_t>(rows * rowBytes));
+    for (std::int64_t r = 0; r < rows; ++r) {
+        const std::int64_t src = r * (rowBytes + 1);
+        const std::uint8_t type = in[static_cast<std::size_t>(src)];
+        if (type > 4)
+            fail("an unknown predictor");
+        std::uint8_t* row = out.data() + r * rowBytes;
+        const std::uint8_t* above = r > 0 ? row - rowBytes : nullptr;
+        for (std::int64_t i = 0; i < rowBytes; ++i) {
+            const std::int64_t at = src + 1 + i;
+            const int x = at < len ? in[static_cast<std::size_t>(at)] : 0;
+            const int a = i >= bytesPerPixel ? row[i - bytesPerPixel] : 0;
+            const int b = above ? above[i] : 0;
+            const int c = above && i >= bytesPerPixel ? above[i - bytesPerPixel] : 0;
+            int pred = 0;
+            switch (type) {
+            case 0: pred = 0; break;
+            case 1: pred = a; break;
+            case 2: pred = b; break;
+            case 3: pred = (a + b) / 2; break;
+            case 4: {
+                const int p = a + b - c;
+                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                break;
+            }
+            }
+            row[i] = static_cast<std::uint8_t>(x + pred);
+        }
+    }
+    return out;
+}
+
+} // namespace filters
+
+std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint8_t> raw,
+                                  std::int64_t cap, const FilterSet& allowed,
+                                  const StreamAccess& access)
+{
+    // 1. The filter names.
+    std::vector<std::string> names;
+    const PDFObj* filterEntry = dict.find("Filter");
+    std::optional<PDFObj> filter = filterEntry ? access.resolve(*filterEntry) : std::nullopt;
+    if (filter) {
+        if (auto n = filter->name()) {
+            names.push_back(std::move(*n));
+        } else if (const auto* arr = filter->asArray()) {
+            if (arr->size() > filters::kMaxFilters)
+                fail("a stream's filters");
+            for (const PDFObj& e : *arr) {
+                auto v = followElement(e, access, "a stream's filters");
+                auto n = v ? v->name() : std::nullopt;
+                if (!n)
+                    fail("a stream's filters");
+                names.push_back(std::move(*n));
+            }
+        } else {
+            fail("a stream's filters");
+        }
+    }
+    // 2. Only filters the caller accepts.
+    for (const auto& n : names) {
+        if (!allowed.contains(n))
+            return std::nullopt;
+    }
+    // 3. The raw length is tested before any work.
+    if (static_cast<std::int64_t>(raw.size()) > cap)
+        fail("a stream that's too big");
+    // 4. Decryption.
+    Bytes current;
+    bool fromFile = true;
+    if (access.decrypt) {
+        current = access.decrypt(raw);
+        fromFile = false;
+    }
+    if (names.empty())
+        return fromFile ? Bytes(raw.begin(), raw.end()) : current;
+
+    // 6. Parameters, one entry per filter.
+    std::vector<std::optional<PDFDict>> parms;
+    const PDFObj* parmsEntry = dict.find("DecodeParms");
+    if (!parmsEntry)
+        parmsEntry = dict.find("DP");
+    std::optional<PDFObj> parmsValue = parmsEntry ? access.resolve(*parmsEntry) : std::nullopt;
+    if (parmsValue) {
+        if (const auto* arr = parmsValue->asArray()) {
+            for (const PDFObj& e : *arr) {
+                auto v = followElement(e, access, nullptr);
+                if (v && v->asDict())
+                    parms.emplace_back(*v->asDict());
+                else
+                    parms.emplace_back(std::nullopt);
+            }
+        } else if (const auto* d = parmsValue->asDict()) {
+            parms.emplace_back(*d);
+        }
+    }
+
+    // 7. Each filter in order.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::span<const std::uint8_t> data =
+            fromFile ? raw : std::span<const std::uint8_t>(current);
+        const PDFDict* p = i < parms.size() && parms[i] ? &*parms[i] : nullptr;
+        const Decoder decoder = decoderFor(names[i]);
+        if (decoder == Decoder::none)
+            return std::nullopt;
+        Bytes decoded;
+        if (fromFile || !data.empty()) {
+            switch (decoder) {
+            case Decoder::flate: decoded = filters::flateDecode(data, cap); break;
+            case Decoder::asciiHex: decoded = filters::asciiHexDecode(data); break;
+            case Decoder::ascii85: decoded = filters::ascii85Decode(data, cap); break;
+            case Decoder::runLength: decoded = filters::runLengthDecode(data, cap); break;
+            case Decoder::lzw: {
+                const auto early = p ? intParam(*p, "EarlyChange", access) : std::nullopt;
+                decoded = filters::lzwDecode(data, early.value_or(1), cap);
+                break;
+            }
+            case Decoder::none: break;
+            }
+        }
+        if ((decoder == Decoder::flate || decoder == Decoder::lzw) && p) {
+            const auto predictor = intParam(*p, "Predictor", access);
+            if (predictor && *predictor >= 2) {
+                if (*predictor < 10)
+                    fail("an unknown predictor");
+                const std::int64_t columns = intParam(*p, "Columns", access).value_or(1);
+                const std::int64_t colors = intParam(*p, "Colors", access).value_or(1);
+                const std::int64_t bpc = intParam(*p, "BitsPerComponent", access).value_or(8);
+                if (columns < 1 || columns > 999999 || colors < 1 || colors > 63 || bpc < 1
+                    || bpc > 16)
+                    fail("an unknown predictor");
+                const std::int64_t rowBytes = (colors * columns * bpc + 7) / 8;
+                const std::int64_t bpp = colors * bpc < 9 ? 1 : (colors * bpc) / 8;
+                decoded = filters::undoPredictor(decoded, rowBytes, bpp, cap);
+            }
+        }
+        current = std::move(decoded);
+        fromFile = false;
+    }
+    return current;
+}
+
+bool streamMayExceed(const PDFDict& dict, const std::uint8_t* data, std::int64_t length,
+                     std::int64_t limit)
+{
+    std::optional<std::string> first;
+    bool asFlate = false;
+    if (const PDFObj* f = dict.find("Filter")) {
+        if (f->isRef()) {
+            asFlate = true;
+        } else if (auto n = f->name()) {
+            first = std::move(n);
+        } else if (const auto* arr = f->asArray(); arr && !arr->empty()) {
+            first = arr->front().name();
+        }
+    }
+    const Decoder decoder = first ? decoderFor(*first) : Decoder::none;
+    if (asFlate || decoder == Decoder::flate) {
+        if (mulSat(length, kFlateRatio) < limit)
+            return false;
+        // Trial inflation, counting the output in a reused buffer until it reaches the limit.
+        z_stream z {};
+        if (inflateInit(&z) != Z_OK)
+            return 0 >= limit;
+        std::vector<std::uint8_t> buffer(filters::kTrialChunk);
+        std::int64_t produced = 0;
+        std::int64_t offered = 0;
+        while (produced < limit) {
+            if (z.avail_in == 0 && offered < length) {
+                const std::int64_t piece = std::min<std::int64_t>(length - offered, UINT_MAX);
+                z.next_in = const_cast<Bytef*>(data + offered);
+                z.avail_in = static_cast<uInt>(piece);
+                offered += piece;
+            }
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            const int ret = inflate(&z, Z_NO_FLUSH);
+            const std::int64_t got = static_cast<std::int64_t>(buffer.size()) - z.avail_out;
+            produced += got;
+            if (ret != Z_OK || (got == 0 && z.avail_in == 0 && offered >= length))
+                break;
+        }
+        inflateEnd(&z);
+        return produced >= limit;
+    }
+    switch (decoder) {
+    case Decoder::lzw: return mulSat(length, kLzwRatio) >= limit;
+    case Decoder::runLength: return mulSat(length, kRunLengthRatio) >= limit;
+    case Decoder::ascii85: return mulSat(length, kAscii85Ratio) >= limit;
+    default: return length >= limit;
+    }
+}
+
+} // namespace qw

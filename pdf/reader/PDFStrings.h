@@ -1,0 +1,40 @@
+// Decoders of name and string tokens, and PDF text strings.
+#pragma once
+
+#include "pdf/reader/PDFBytes.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qw {
+
+// A name token's text from the bytes after its '/': "#xx" escapes decoded, the bytes read as ISO
+// Latin-1 (returned as UTF-8). Never fails.
+std::string decodeName(std::string_view body);
+std::string decodeName(const PDFBytes& bytes, std::int64_t from, std::int64_t to);
+
+// The bytes of a literal string's body (between its parentheses), escapes decoded.
+Bytes decodeLiteralString(std::string_view body);
+Bytes decodeLiteralString(const PDFBytes& bytes, std::int64_t from, std::int64_t to);
+
+// The bytes of a hex string's body (between its angle brackets); non-hex bytes are skipped and an
+// odd last digit is the high nibble of a final byte.
+Bytes decodeHexString(std::string_view body);
+Bytes decodeHexString(const PDFBytes& bytes, std::int64_t from, std::int64_t to);
+
+// A PDF text string as UTF-8: UTF-16BE or UTF-16LE after their byte-order marks, UTF-8 after its
+// mark (invalid sequences become U+FFFD), otherwise PDFDocEncoding. UTF-16 that cannot be
+// converted (odd length, unpaired surrogate) gives the empty text. Never fails; thread-safe.
+std::string decodeTextString(std::span<const std::uint8_t> bytes);
+
+// Whether `bytes` begins with all of `prefix`.
+bool bytesEqual(std::span<const std::uint8_t> prefix, std::span<const std::uint8_t> bytes);
+
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t cp);
+// `bytes` as UTF-8 text with each invalid sequence replaced by U+FFFD.
+std::string utf8Repaired(std::string_view bytes);
+
+} // namespace qw

@@ -1,0 +1,144 @@
+#include "core/reading/SheetBookmark.h"
+
+#include "core/reading/SheetNumber.h"
+#include "platform/text/UnicodeText.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+using UnicodeText::characters;
+
+// Endings longer than this are phrases, not numbers.
+constexpr qsizetype kMaxEndingLength = 12;
+
+const QRegularExpression& runningNumberPrefix()
+{
+    static const QRegularExpression re = [] {
+        QRegularExpression r = UnicodeText::regex(QStringLiteral(R"(^\s*[\(\[]\s*\d+\s*[\)\]]\s*)"));
+        r.optimize();
+        return r;
+    }();
+    return re;
+}
+
+const QRegularExpression& wordPrefix()
+{
+    static const QRegularExpression re = [] {
+        QRegularExpression r = UnicodeText::regex(QStringLiteral(R"(^(?i:sheet|page|dwg)\s*[:#]?\s+)"));
+        r.optimize();
+        return r;
+    }();
+    return re;
+}
+
+QString removePrefix(const QString& text, const QRegularExpression& re)
+{
+    if (!re.isValid())
+        return text;
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return text;
+    return text.mid(m.capturedEnd());
+}
+
+bool isOneOf(const QString& ch, QStringView set)
+{
+    return ch.size() == 1 && set.contains(ch.at(0));
+}
+
+}  // namespace
+
+std::optional<SheetBookmark> SheetBookmark::parse(const QString& input)
+{
+    SheetBookmark bookmark;
+    bookmark.text = UnicodeText::collapseWhitespace(input);
+    const QString rest = removePrefix(removePrefix(bookmark.text, runningNumberPrefix()), wordPrefix());
+
+    // Split once at the first white space, colon or underscore, skipping empty pieces.
+    const QStringList chars = characters(rest);
+    auto isSeparator = [](const QString& ch) {
+        return UnicodeText::isWhitespace(ch) || ch == u":" || ch == u"_";
+    };
+    qsizetype start = 0;
+    while (start < chars.size() && isSeparator(chars[start]))
+        ++start;
+    qsizetype end = start;
+    while (end < chars.size() && !isSeparator(chars[end]))
+        ++end;
+    const QString firstPiece = chars.mid(start, end - start).join(QString());
+    const QString secondPiece = end < chars.size() ? chars.mid(end + 1).join(QString()) : QString();
+
+    if (!firstPiece.isEmpty()) {
+        QStringList pieceChars = characters(UnicodeText::upper(firstPiece));
+        while (!pieceChars.isEmpty() && isOneOf(pieceChars.last(), u".,:;-"))
+            pieceChars.removeLast();
+        const QString piece = pieceChars.join(QString());
+        const QString normalised = SheetNumber::normalize(piece);
+        QString number;
+        std::optional<SheetNumber::Form> form = SheetNumber::form(normalised);
+        if (form) {
+            number = normalised;
+        } else {
+            form = SheetNumber::form(piece);
+            if (form)
+                number = piece;
+        }
+        bool accepted = form && *form != SheetNumber::Form::digitsOnly;
+        if (accepted && *form == SheetNumber::Form::digitsFirst && secondPiece.isEmpty())
+            accepted = piece.contains(QLatin1Char('-'));
+        if (accepted) {
+            bookmark.number = number;
+            bookmark.title = UnicodeText::trimCharacters(
+                secondPiece, QStringLiteral(" -\u2013\u2014:._"));
+            return bookmark;
+        }
+    }
+
+    const QStringList upperChars = characters(UnicodeText::upper(bookmark.text));
+    for (qsizetype i = 0; i < upperChars.size(); ++i) {
+        if (i > 0 && !isOneOf(upperChars[i - 1], u" -_."))
+            continue;
+        if (upperChars.size() - i > kMaxEndingLength)
+            continue;
+        const QString ending = upperChars.mid(i).join(QString());
+        const std::optional<SheetNumber::Form> form = SheetNumber::form(ending);
+        if (form && *form != SheetNumber::Form::digitsOnly)
+            bookmark.endings.insert(SheetNumber::compact(ending));
+    }
+    if (bookmark.endings.isEmpty())
+        return std::nullopt;
+    return bookmark;
+}
+
+bool SheetBookmark::matches(const QString& value) const
+{
+    const QString c = SheetNumber::compact(value);
+    if (c.isEmpty())
+        return false;
+    if (!number.isEmpty())
+        return SheetNumber::compact(number) == c;
+    return endings.contains(c);
+}
+
+size_t qHash(const SheetBookmark& bookmark, size_t seed) noexcept
+{
+    return qHashMulti(seed, bookmark.text, bookmark.number, bookmark.title, bookmark.endings);
+}
+
+bool sameSheetNumber(const QString& a, const QString& b)
+{
+    const QString ca = SheetNumber::compact(a);
+    const QString cb = SheetNumber::compact(b);
+    if (ca.isEmpty() || cb.isEmpty())
+        return false;
+    if (ca == cb)
+        return true;
+    const bool aShorter = UnicodeText::characterCount(ca) < UnicodeText::characterCount(cb);
+    const QString& shorter = aShorter ? ca : cb;
+    const QString& longer = aShorter ? cb : ca;
+    const double shortLength = static_cast<double>(UnicodeText::characterCount(shorter));
+    const double longLength = static_cast<double>(UnicodeText::characterCount(longer));
+    return longer.startsWith(shorter) && shortLength > 0.9 * longLength;
+}

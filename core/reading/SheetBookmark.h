@@ -1,0 +1,35 @@
+// One PDF bookmark read as a sheet: a sheet number with its title when the bookmark starts with
+// a number ("A101 - Floor Plan"), otherwise the number-like endings it contains.
+//
+// A plain value; every function is pure and safe on any thread. Nothing throws.
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+struct SheetBookmark {
+    // The bookmark title, white space collapsed to single spaces and trimmed.
+    QString text;
+    // The number at the start of the title (canonical form where that is a number); empty when
+    // the title gave endings instead.
+    QString number;
+    // The rest of the title after the number; may be empty.
+    QString title;
+    // Compact forms of number-like endings; empty when `number` is set.
+    QSet<QString> endings;
+
+    friend bool operator==(const SheetBookmark&, const SheetBookmark&) = default;
+
+    // Reads a bookmark title; nothing when it gives neither a number nor an ending.
+    static std::optional<SheetBookmark> parse(const QString& text);
+    // Whether a number read on the page agrees with the bookmark.
+    bool matches(const QString& value) const;
+};
+
+size_t qHash(const SheetBookmark& bookmark, size_t seed = 0) noexcept;
+
+// Whether two sheet numbers are the same for matching: equal compact forms, or one a prefix of
+// the other covering more than nine tenths of it.
+bool sameSheetNumber(const QString& a, const QString& b);

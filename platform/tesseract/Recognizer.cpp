@@ -1,0 +1,449 @@
+#include "platform/tesseract/Recognizer.h"
+
+#include "platform/tesseract/EnginePool.h"
+
+#include <QFileInfo>
+#include <QTransform>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace qw::recognizer {
+
+namespace {
+
+// Where Debian's language packages put the data when TESSDATA_PREFIX does not say otherwise.
+constexpr const char* kSystemDataFolder = "/usr/share/tesseract-ocr/5/tessdata";
+
+// More readings than this per line are never useful: each one changes a single glyph.
+constexpr int kMaxCandidates = 16;
+
+QRectF unite(const std::optional<QRectF>& a, const QRectF& b)
+{
+    if (!a)
+        return b;
+    const double minX = std::min(a->left(), b.left());
+    const double minY = std::min(a->top(), b.top());
+    const double maxX = std::max(a->right(), b.right());
+    const double maxY = std::max(a->bottom(), b.bottom());
+    return QRectF(minX, minY, maxX - minX, maxY - minY);
+}
+
+QString takeText(char* utf8)
+{
+    QString text = utf8 ? QString::fromUtf8(utf8) : QString();
+    delete[] utf8;
+    return text;
+}
+
+// Turns Tesseract's top-left pixel boxes into boxes normalised to a frame (the region of
+// interest, in pixels of the upright image) with a bottom-left origin.
+struct Frame {
+    double x = 0, y = 0, width = 1, height = 1;  // y measured from the top, in pixels
+    double imageHeight = 1;
+
+    QRectF normalise(int left, int top, int right, int bottom) const
+    {
+        const double w = right - left;
+        const double h = bottom - top;
+        const double minYUp = imageHeight - bottom;  // bottom edge measured from the image bottom
+        const double frameBottomUp = imageHeight - (y + height);
+        return QRectF((left - x) / width, (minYUp - frameBottomUp) / height, w / width, h / height);
+    }
+};
+
+struct Glyph {
+    QString text;
+    QRectF box;
+    std::vector<std::pair<QString, float>> alternatives;  // other readings with their probability
+    float probability = 0;
+};
+
+struct Word {
+    QRectF box;
+    std::vector<Glyph> glyphs;
+};
+
+// Builds one reading of a line from its words, with glyph `swapGlyph` of word `swapWord` read as
+// `swapText` (no swap when swapWord < 0).
+RecognizedText buildReading(const std::vector<Word>& words, float confidence, int swapWord,
+                            int swapGlyph, const QString& swapText)
+{
+    QString text;
+    std::vector<RecognizedText::Span> spans;
+    for (int w = 0; w < int(words.size()); ++w) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        const qsizetype wordStart = text.size();
+        for (int g = 0; g < int(words[w].glyphs.size()); ++g) {
+            const Glyph& glyph = words[w].glyphs[g];
+            const qsizetype from = text.size();
+            text += (w == swapWord && g == swapGlyph) ? swapText : glyph.text;
+            spans.push_back({from, text.size(), glyph.box, false});
+        }
+        spans.push_back({wordStart, text.size(), words[w].box, true});
+    }
+    return RecognizedText(text, confidence, std::move(spans));
+}
+
+// The best reading first, then readings that change one glyph to its likeliest other reading,
+// the smallest loss of probability first; a reading's confidence drops by that loss.
+std::vector<RecognizedText> readings(const std::vector<Word>& words, float confidence)
+{
+    struct Swap {
+        int word, glyph;
+        QString text;
+        float loss;
+    };
+    std::vector<Swap> swaps;
+    for (int w = 0; w < int(words.size()); ++w) {
+        for (int g = 0; g < int(words[w].glyphs.size()); ++g) {
+            const Glyph& glyph = words[w].glyphs[g];
+            for (const auto& [alt, p] : glyph.alternatives)
+                swaps.push_back({w, g, alt, glyph.probability - p});
+        }
+    }
+    std::stable_sort(swaps.begin(), swaps.end(),
+                     [](const Swap& a, const Swap& b) { return a.loss < b.loss; });
+
+    std::vector<RecognizedText> result;
+    result.push_back(buildReading(words, confidence, -1, -1, {}));
+    for (const Swap& s : swaps) {
+        if (int(result.size()) >= kMaxCandidates)
+            break;
+        RecognizedText r = buildReading(words, std::clamp(confidence - s.loss, 0.0f, 1.0f), s.word,
+                                        s.glyph, s.text);
+        const bool repeat = std::any_of(result.begin(), result.end(), [&](const RecognizedText& e) {
+            return e.string() == r.string();
+        });
+        if (!repeat)
+            result.push_back(std::move(r));
+    }
+    return result;
+}
+
+std::vector<RecognizedTextObservation> collectLines(tesseract::TessBaseAPI& api,
+                                                    const Frame& frame)
+{
+    using namespace tesseract;
+    std::vector<RecognizedTextObservation> lines;
+    std::unique_ptr<ResultIterator> it(api.GetIterator());
+    if (!it)
+        return lines;
+
+    std::vector<Word> words;
+    QRectF lineBox;
+    float lineConfidence = 0;
+    auto finishLine = [&] {
+        if (!words.empty())
+            lines.push_back({lineBox, readings(words, lineConfidence)});
+        words.clear();
+    };
+
+    do {
+        if (it->Empty(RIL_WORD))
+            continue;
+        int l, t, r, b;
+        if (it->IsAtBeginningOf(RIL_TEXTLINE)) {
+            finishLine();
+            it->BoundingBox(RIL_TEXTLINE, &l, &t, &r, &b);
+            lineBox = frame.normalise(l, t, r, b);
+            lineConfidence = std::clamp(it->Confidence(RIL_TEXTLINE) / 100.0f, 0.0f, 1.0f);
+        }
+        Word word;
+        it->BoundingBox(RIL_WORD, &l, &t, &r, &b);
+        word.box = frame.normalise(l, t, r, b);
+
+        ResultIterator glyphs(*it);
+        do {
+            Glyph glyph;
+            glyph.text = takeText(glyphs.GetUTF8Text(RIL_SYMBOL));
+            if (glyph.text.isEmpty())
+                continue;
+            glyphs.BoundingBox(RIL_SYMBOL, &l, &t, &r, &b);
+            glyph.box = frame.normalise(l, t, r, b);
+            ChoiceIterator choices(glyphs);
+            bool first = true;
+            do {
+                const char* choice = choices.GetUTF8Text();
+                if (!choice)
+                    break;
+                const QString text = QString::fromUtf8(choice);
+                const float p = choices.Confidence();
+                if (first) {
+                    glyph.probability = p;
+                    first = false;
+                }
+                if (text == glyph.text) {
+                    glyph.probability = std::max(glyph.probability, p);
+                    continue;
+                }
+                if (text.trimmed().isEmpty())
+                    continue;
+                glyph.alternatives.emplace_back(text, p);
+            } while (choices.Next());
+            // Only the likeliest other reading of a glyph makes a candidate line.
+            if (glyph.alternatives.size() > 1) {
+                auto best = std::max_element(
+                    glyph.alternatives.begin(), glyph.alternatives.end(),
+                    [](const auto& a, const auto& b) { return a.second < b.second; });
+                glyph.alternatives = {*best};
+            }
+            word.glyphs.push_back(std::move(glyph));
+        } while (!glyphs.IsAtFinalElement(RIL_WORD, RIL_SYMBOL) && glyphs.Next(RIL_SYMBOL));
+
+        if (!word.glyphs.empty())
+            words.push_back(std::move(word));
+    } while (it->Next(RIL_WORD));
+    finishLine();
+    return lines;
+}
+
+struct PixelRect {
+    int left, top, width, height;
+};
+
+// The region of interest (normalised, bottom-left) in whole pixels, top-left, inside the image.
+PixelRect pixelRegion(const QRectF& roi, int width, int height)
+{
+    const double x0 = roi.left() * width, x1 = (roi.left() + roi.width()) * width;
+    const double y0 = (1.0 - roi.top() - roi.height()) * height;
+    const double y1 = (1.0 - roi.top()) * height;
+    const int left = std::clamp(int(std::floor(x0)), 0, width);
+    const int top = std::clamp(int(std::floor(y0)), 0, height);
+    const int right = std::clamp(int(std::ceil(x1)), 0, width);
+    const int bottom = std::clamp(int(std::ceil(y1)), 0, height);
+    return {left, top, right - left, bottom - top};
+}
+
+void setImage(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler)
+{
+    const QImage& img = handler.upright();
+    api.SetImage(img.constBits(), img.width(), img.height(), 1, int(img.bytesPerLine()));
+    api.SetSourceResolution(handler.ppi());
+}
+
+void recognise(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler,
+               RecognizeTextRequest& request)
+{
+    const QImage& img = handler.upright();
+    const double W = img.width(), H = img.height();
+    request.results.clear();
+    setImage(api, handler);
+
+    Frame frame{0, 0, W, H, H};
+    if (request.regionOfInterest) {
+        const QRectF& roi = *request.regionOfInterest;
+        const PixelRect px = pixelRegion(roi, img.width(), img.height());
+        if (px.width <= 0 || px.height <= 0)
+            return;
+        api.SetRectangle(px.left, px.top, px.width, px.height);
+        // Boxes are relative to the region as given, not to its rounding to whole pixels.
+        frame = Frame{roi.left() * W, (1.0 - roi.top() - roi.height()) * H, roi.width() * W,
+                      roi.height() * H, H};
+        if (frame.width <= 0 || frame.height <= 0)
+            return;
+    }
+    if (api.Recognize(nullptr) != 0)
+        throw RecognizerError("the text could not be recognised");
+
+    std::vector<RecognizedTextObservation> lines = collectLines(api, frame);
+    if (request.minimumTextHeight) {
+        const double minimum = double(*request.minimumTextHeight) * H;
+        std::erase_if(lines, [&](const RecognizedTextObservation& o) {
+            return o.boundingBox.height() * frame.height < minimum;
+        });
+    }
+    request.results = std::move(lines);
+}
+
+void detect(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler,
+            DetectTextRectanglesRequest& request)
+{
+    using namespace tesseract;
+    const QImage& img = handler.upright();
+    request.results.clear();
+    setImage(api, handler);
+    const Frame frame{0, 0, double(img.width()), double(img.height()), double(img.height())};
+    std::unique_ptr<PageIterator> it(api.AnalyseLayout());
+    if (!it)
+        return;
+    do {
+        if (it->Empty(RIL_TEXTLINE))
+            continue;
+        if (!PTIsTextType(it->BlockType()))
+            continue;
+        int l, t, r, b;
+        if (it->BoundingBox(RIL_TEXTLINE, &l, &t, &r, &b) && r > l && b > t)
+            request.results.push_back(frame.normalise(l, t, r, b));
+    } while (it->Next(RIL_TEXTLINE));
+}
+
+QStringList languageCodes(const std::optional<QStringList>& tags)
+{
+    QStringList codes;
+    if (!tags || tags->isEmpty())
+        return {QStringLiteral("eng")};
+    for (const QString& tag : *tags) {
+        const QString code = languageCode(tag);
+        if (code.isEmpty())
+            throw RecognizerError("the language is not supported: " + tag.toStdString());
+        if (!codes.contains(code))
+            codes.push_back(code);
+    }
+    return codes;
+}
+
+}  // namespace
+
+std::optional<QRectF> RecognizedText::boundingBox(qsizetype from, qsizetype to) const
+{
+    std::optional<QRectF> box;
+    if (from >= to)
+        return box;
+    for (const Span& word : m_spans) {
+        if (!word.word || word.to <= from || word.from >= to)
+            continue;
+        if (word.from >= from && word.to <= to) {
+            box = unite(box, word.box);
+            continue;
+        }
+        for (const Span& glyph : m_spans) {
+            if (!glyph.word && glyph.from >= word.from && glyph.to <= word.to && glyph.to > from &&
+                glyph.from < to)
+                box = unite(box, glyph.box);
+        }
+    }
+    return box;
+}
+
+std::vector<RecognizedText> RecognizedTextObservation::topCandidates(int n) const
+{
+    const auto count = std::min<std::size_t>(std::max(1, n), candidates.size());
+    return {candidates.begin(), candidates.begin() + qsizetype(count)};
+}
+
+QImage orientedImage(const QImage& image, int orientation)
+{
+    QTransform turn;
+    switch (orientation) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.mirrored(true, true);
+    case 4:
+        return image.mirrored(false, true);
+    case 5:  // turn a quarter clockwise, then mirror left to right
+        return image.transformed(turn.rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(turn.rotate(90));
+    case 7:  // turn a quarter clockwise, then mirror top to bottom
+        return image.transformed(turn.rotate(90)).mirrored(false, true);
+    case 8:
+        return image.transformed(turn.rotate(270));
+    default:
+        return image;
+    }
+}
+
+ImageRequestHandler::ImageRequestHandler(const QImage& image, int orientation)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        throw RecognizerError("the image is empty");
+    QImage gray = image.format() == QImage::Format_Grayscale8
+                      ? image
+                      : image.convertToFormat(QImage::Format_Grayscale8);
+    if (gray.isNull())
+        throw RecognizerError("the image cannot be read");
+    m_upright = orientedImage(gray, orientation);
+    if (m_upright.format() != QImage::Format_Grayscale8)
+        m_upright = m_upright.convertToFormat(QImage::Format_Grayscale8);
+    if (m_upright.isNull())
+        throw RecognizerError("the image cannot be turned");
+    const double ppi = image.dotsPerMeterY() * 0.0254;
+    m_ppi = ppi >= kMinimumPpi && ppi < 100000 ? int(std::lround(ppi)) : kDefaultPpi;
+}
+
+void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests)
+{
+    // Layout analysis needs no particular language: it reuses the batch's recognition engine
+    // configuration so that no extra engine is initialised.
+    EngineConfiguration config{QStringLiteral("eng"), false, {}};
+    for (const Request& request : requests) {
+        if (auto* const* recognition = std::get_if<RecognizeTextRequest*>(&request);
+            recognition && *recognition) {
+            config = EngineConfiguration{
+                languageCodes((*recognition)->recognitionLanguages).join(QLatin1Char('+')),
+                (*recognition)->usesLanguageCorrection, (*recognition)->customWords};
+            break;
+        }
+    }
+    for (const Request& request : requests) {
+        if (auto* const* recognition = std::get_if<RecognizeTextRequest*>(&request)) {
+            if (!*recognition)
+                continue;
+            const EngineConfiguration own{
+                languageCodes((*recognition)->recognitionLanguages).join(QLatin1Char('+')),
+                (*recognition)->usesLanguageCorrection, (*recognition)->customWords};
+            EnginePool::Lease engine = EnginePool::shared().take(own);
+            recognise(engine.api(), handler, **recognition);
+        } else if (auto* const* detection = std::get_if<DetectTextRectanglesRequest*>(&request)) {
+            if (!*detection)
+                continue;
+            EnginePool::Lease engine = EnginePool::shared().take(config);
+            detect(engine.api(), handler, **detection);
+        }
+    }
+}
+
+QString languageCode(const QString& tag)
+{
+    const QString primary = tag.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0);
+    if (primary.compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("eng");
+    if (primary.compare(QLatin1String("es"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("spa");
+    return {};
+}
+
+std::optional<QString> dataFolder()
+{
+    // Tesseract's own convention: TESSDATA_PREFIX names the folder when set.
+    const char* prefix = std::getenv("TESSDATA_PREFIX");
+    const QString folder = prefix && *prefix ? QString::fromLocal8Bit(prefix)
+                                             : QString::fromLatin1(kSystemDataFolder);
+    if (!QFileInfo(folder).isDir())
+        return std::nullopt;
+    return folder;
+}
+
+bool languageDataPresent(const QString& folder, const std::optional<QStringList>& languages)
+{
+    try {
+        for (const QString& code : languageCodes(languages)) {
+            if (!QFileInfo(folder + QLatin1Char('/') + code + QLatin1String(".traineddata"))
+                     .isFile())
+                return false;
+        }
+        return true;
+    } catch (const RecognizerError&) {
+        return false;
+    }
+}
+
+bool languageDataLoadable(const QString& folder, const std::optional<QStringList>& languages)
+{
+    try {
+        const QString codes = languageCodes(languages).join(QLatin1Char('+'));
+        return EnginePool::canInitialise(folder, codes);
+    } catch (const RecognizerError&) {
+        return false;
+    }
+}
+
+}  // namespace qw::recognizer

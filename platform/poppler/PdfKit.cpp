@@ -1,0 +1,253 @@
+#include "platform/poppler/PdfKit.h"
+
+#include <poppler/qt6/poppler-annotation.h>
+#include <poppler/qt6/poppler-qt6.h>
+
+#include <QVariant>
+
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+namespace qw::pdfkit {
+
+namespace {
+
+void silence(const QString&, const QVariant&) {}
+
+// Poppler prints every complaint about a damaged file; the callers report failures themselves.
+void silencePopplerOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Poppler::setDebugErrorFunction(silence, QVariant()); });
+}
+
+QPointF centre(const QRectF& r)
+{
+    return {r.x() + r.width() * 0.5, r.y() + r.height() * 0.5};
+}
+
+// Edges count as inside, as for a selection rectangle.
+bool holds(const QRectF& area, const QPointF& p)
+{
+    return area.left() <= p.x() && p.x() <= area.right() && area.top() <= p.y()
+           && p.y() <= area.bottom();
+}
+
+}  // namespace
+
+struct Page::Layout {
+    struct Glyph {
+        QString text;  // one code point
+        QRectF box;
+    };
+    struct Word {
+        std::vector<Glyph> glyphs;
+        bool spaceAfter = false;
+    };
+    // Chains of words, each the words of one layout line in order.
+    std::vector<std::vector<Word>> chains;
+};
+
+Page::Page(std::unique_ptr<Poppler::Page> page) : m_page(std::move(page)) {}
+Page::~Page() = default;
+
+QSizeF Page::displaySize() const
+{
+    return m_page->pageSizeF();
+}
+
+QSizeF Page::cropSize() const
+{
+    const QSizeF s = displaySize();
+    const int r = rotation();
+    return (r == 90 || r == 270) ? s.transposed() : s;
+}
+
+int Page::rotation() const
+{
+    switch (m_page->orientation()) {
+    case Poppler::Page::Landscape:
+        return 90;
+    case Poppler::Page::UpsideDown:
+        return 180;
+    case Poppler::Page::Seascape:
+        return 270;
+    case Poppler::Page::Portrait:
+        break;
+    }
+    return 0;
+}
+
+const Page::Layout& Page::layout() const
+{
+    if (m_layout)
+        return *m_layout;
+    auto layout = std::make_unique<Layout>();
+
+    // Rectangles of visible annotations that draw text of their own (comments, free text,
+    // stamps, form fields), in display points. Links, highlights and shapes lie over the page's
+    // own text, which must stay.
+    std::vector<QRectF> drawnByAnnotations;
+    const QSizeF size = displaySize();
+    for (const auto& annotation : m_page->annotations()) {
+        const auto type = annotation->subType();
+        if (type != Poppler::Annotation::AText && type != Poppler::Annotation::AStamp
+            && type != Poppler::Annotation::AWidget)
+            continue;
+        if (annotation->flags() & Poppler::Annotation::Hidden)
+            continue;
+        const QRectF b = annotation->boundary().normalized();
+        drawnByAnnotations.emplace_back(b.x() * size.width(), b.y() * size.height(),
+                                        b.width() * size.width(), b.height() * size.height());
+    }
+    auto fromAnnotation = [&](const QRectF& box) {
+        const QPointF c = centre(box);
+        for (const QRectF& a : drawnByAnnotations)
+            if (holds(a, c))
+                return true;
+        return false;
+    };
+
+    const std::vector<std::unique_ptr<Poppler::TextBox>> boxes = m_page->textList();
+    std::unordered_map<const Poppler::TextBox*, std::size_t> indexOf;
+    std::vector<bool> hasPredecessor(boxes.size(), false);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        indexOf.emplace(boxes[i].get(), i);
+    for (const auto& box : boxes)
+        if (auto it = indexOf.find(box->nextWord()); box->nextWord() && it != indexOf.end())
+            hasPredecessor[it->second] = true;
+
+    auto makeWord = [](const Poppler::TextBox& box) {
+        Layout::Word word;
+        word.spaceAfter = box.hasSpaceAfter();
+        const QString text = box.text();
+        const QList<uint> codes = text.toUcs4();
+        // One box per code point is the normal case; when the counts disagree (a glyph mapped to
+        // several characters) the word is kept or dropped as a whole.
+        bool perGlyph = !codes.isEmpty() && box.charBoundingBox(codes.size()).isNull();
+        for (qsizetype i = 0; perGlyph && i < codes.size(); ++i)
+            perGlyph = !box.charBoundingBox(int(i)).isNull();
+        if (perGlyph) {
+            for (qsizetype i = 0; i < codes.size(); ++i) {
+                const char32_t c = codes[i];
+                word.glyphs.push_back({QString::fromUcs4(&c, 1), box.charBoundingBox(int(i))});
+            }
+        } else if (!text.isEmpty()) {
+            word.glyphs.push_back({text, box.boundingBox()});
+        }
+        return word;
+    };
+
+    std::vector<bool> visited(boxes.size(), false);
+    auto follow = [&](std::size_t start) {
+        std::vector<Layout::Word> chain;
+        for (std::size_t i = start; !visited[i];) {
+            visited[i] = true;
+            if (!fromAnnotation(boxes[i]->boundingBox()))
+                chain.push_back(makeWord(*boxes[i]));
+            const Poppler::TextBox* next = boxes[i]->nextWord();
+            auto it = next ? indexOf.find(next) : indexOf.end();
+            if (it == indexOf.end())
+                break;
+            i = it->second;
+        }
+        if (!chain.empty())
+            layout->chains.push_back(std::move(chain));
+    };
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (!hasPredecessor[i] && !visited[i])
+            follow(i);
+    for (std::size_t i = 0; i < boxes.size(); ++i)  // links that run in a circle
+        if (!visited[i])
+            follow(i);
+
+    m_layout = std::move(layout);
+    return *m_layout;
+}
+
+std::vector<SelectionLine> Page::lines(const QRectF& area) const
+{
+    std::vector<SelectionLine> result;
+    const QRectF a = area.normalized();
+    for (const auto& chain : layout().chains) {
+        SelectionLine line;
+        bool pendingSpace = false;
+        for (const auto& word : chain) {
+            for (const auto& glyph : word.glyphs) {
+                if (!holds(a, centre(glyph.box)))
+                    continue;
+                if (pendingSpace && !line.text.isEmpty())
+                    line.text += QLatin1Char(' ');
+                pendingSpace = false;
+                line.text += glyph.text;
+                line.bounds = line.bounds.isNull() ? glyph.box : line.bounds.united(glyph.box);
+            }
+            if (word.spaceAfter && !line.text.isEmpty())
+                pendingSpace = true;
+        }
+        if (!line.text.isEmpty())
+            result.push_back(std::move(line));
+    }
+    return result;
+}
+
+QString Page::text(const QRectF& area) const
+{
+    QStringList parts;
+    for (const auto& line : lines(area))
+        parts.append(line.text);
+    return parts.join(QLatin1Char('\n'));
+}
+
+QImage Page::render(const QRectF& area, double scale, bool gray) const
+{
+    const double dpi = 72.0 * scale;
+    QImage image;
+    if (area.isEmpty()) {
+        image = m_page->renderToImage(dpi, dpi);
+    } else {
+        const QRectF a = area.normalized();
+        image = m_page->renderToImage(dpi, dpi, int(std::floor(a.x() * scale)),
+                                      int(std::floor(a.y() * scale)),
+                                      int(std::ceil(a.width() * scale)),
+                                      int(std::ceil(a.height() * scale)));
+    }
+    if (image.isNull() || !gray)
+        return image;
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+Document::Document(std::unique_ptr<Poppler::Document> doc) : m_doc(std::move(doc)) {}
+Document::~Document() = default;
+
+std::unique_ptr<Document> Document::open(const QString& path)
+{
+    silencePopplerOnce();
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
+    if (!doc)
+        throw PdfKitError(PdfKitError::Kind::unreadable, "the file can't be opened as a PDF");
+    if (doc->isLocked())
+        throw PdfKitError(PdfKitError::Kind::locked, "the file needs a password");
+    doc->setRenderHint(Poppler::Document::Antialiasing);
+    doc->setRenderHint(Poppler::Document::TextAntialiasing);
+    doc->setRenderHint(Poppler::Document::HideAnnotations);
+    return std::unique_ptr<Document>(new Document(std::move(doc)));
+}
+
+int Document::pageCount() const
+{
+    return m_doc->numPages();
+}
+
+std::unique_ptr<Page> Document::page(int index) const
+{
+    if (index < 0 || index >= pageCount())
+        return nullptr;
+    std::unique_ptr<Poppler::Page> page = m_doc->page(index);
+    if (!page)
+        return nullptr;
+    return std::unique_ptr<Page>(new Page(std::move(page)));
+}
+
+}  // namespace qw::pdfkit

@@ -1,0 +1,40 @@
+// Hand-written PDF pages for the text-layer tests. Text is placed in display space (the page as
+// shown, origin bottom-left, y up, points); each page's content starts with the matrix that maps
+// display space back to its own user space, so every rotation and crop shows the same drawing.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+enum class Run { horizontal, up, down };
+
+struct Text {
+    std::string text;  // ASCII
+    double x = 0;      // baseline start, display space
+    double y = 0;
+    double size = 10;
+    Run run = Run::horizontal;
+};
+
+struct Page {
+    double width = 792;   // displayed size
+    double height = 612;
+    int rotation = 0;     // /Rotate
+    double cropX = 0;     // crop box origin inside the media box
+    double cropY = 0;
+    double mediaExtra = 0;  // how much larger the media box is on its right and top
+    std::vector<Text> texts;
+    std::string annotations;  // text of the /Annots array's entries (objects added by `extra`)
+    std::string extra;        // further objects, numbered from 100
+};
+
+// A whole PDF file of these pages (Helvetica text).
+std::string makePdf(const std::vector<Page>& pages);
+// Writes it into `dir` under `name` and gives the path.
+QString writePdf(const std::string& dir, const std::string& name, const std::vector<Page>& pages);
+
+}  // namespace fixtures

@@ -1,0 +1,142 @@
+#include "platform/poppler/PdfKit.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qw::pdfkit::Document;
+using qw::pdfkit::PdfKitError;
+
+// A 600 x 400 page: page text, a comment (free text) drawing its own text, and a link lying over
+// page text. With /Rotate 90 when asked.
+std::string samplePdf(int rotate = 0)
+{
+    const std::string page = "BT /F1 10 Tf 50 300 Td (HELLO WORLD) Tj ET\n"
+                             "BT /F1 10 Tf 110 110 Td (LINKED TEXT) Tj ET\n"
+                             "BT /F1 10 Tf 50 200 Td (SECOND LINE) Tj ET\n";
+    const std::string note = "BT /F1 10 Tf 2 5 Td (NOTE A200) Tj ET";
+    return qwtest::fixupPdf(
+        "%PDF-1.7\n"
+        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+        "2 0 obj\n<< /Type /Pages /Kids [4 0 R] /Count 1 >>\nendobj\n"
+        "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+        "4 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 400] /Rotate "
+        + std::to_string(rotate)
+        + " /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R /Annots [6 0 R 8 0 R] >>\nendobj\n"
+          "5 0 obj\n<< /Length {{len:5}} >>\nstream\n"
+        + page
+        + "\nendstream\nendobj\n"
+          "6 0 obj\n<< /Type /Annot /Subtype /FreeText /Rect [300 300 500 320] /Contents (NOTE A200) "
+          "/DA (/F1 10 Tf 0 g) /AP << /N 7 0 R >> >>\nendobj\n"
+          "7 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Resources << /Font << /F1 3 0 R "
+          ">> >> /Length {{len:7}} >>\nstream\n"
+        + note
+        + "\nendstream\nendobj\n"
+          "8 0 obj\n<< /Type /Annot /Subtype /Link /Rect [100 100 300 130] /Border [0 0 0] >>\nendobj\n"
+          "{{xref}}trailer\n<< /Size 9 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+QString write(const qwtest::TempDir& dir, const std::string& name, const std::string& bytes)
+{
+    qwtest::writeFile(dir / name, bytes);
+    return QString::fromStdString((dir / name).string());
+}
+
+std::vector<std::string> lineTexts(const std::vector<qw::pdfkit::SelectionLine>& lines)
+{
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        out.push_back(l.text.toStdString());
+    return out;
+}
+
+TEST(PdfKit, OpenFailures)
+{
+    qwtest::TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        PdfKitError::Kind kind;
+    } rows[] = {
+        {"garbage.pdf", "this is no PDF at all", PdfKitError::Kind::unreadable},
+        {"empty.pdf", "", PdfKitError::Kind::unreadable},
+    };
+    for (const auto& row : rows) {
+        try {
+            Document::open(write(dir, row.name, row.bytes));
+            ADD_FAILURE() << row.name << " opened";
+        } catch (const PdfKitError& e) {
+            EXPECT_EQ(e.kind(), row.kind) << row.name;
+        }
+    }
+    EXPECT_THROW(Document::open(QString::fromStdString((dir / "missing.pdf").string())), PdfKitError);
+
+    const QString plain = write(dir, "plain.pdf", samplePdf());
+    const std::string locked = (dir / "locked.pdf").string();
+    const std::string ownerOnly = (dir / "owner.pdf").string();
+    ASSERT_EQ(qwtest::run("qpdf", {"--encrypt", "user", "owner", "256", "--", plain.toStdString(), locked}).exitCode, 0);
+    ASSERT_EQ(qwtest::run("qpdf", {"--encrypt", "", "owner", "256", "--", plain.toStdString(), ownerOnly}).exitCode, 0);
+    try {
+        Document::open(QString::fromStdString(locked));
+        ADD_FAILURE() << "a password-protected file opened";
+    } catch (const PdfKitError& e) {
+        EXPECT_EQ(e.kind(), PdfKitError::Kind::locked);
+    }
+    // Encrypted without a user password: readable.
+    auto doc = Document::open(QString::fromStdString(ownerOnly));
+    EXPECT_EQ(doc->pageCount(), 1);
+    EXPECT_EQ(lineTexts(doc->page(0)->lines({0, 0, 600, 400})).front(), "HELLO WORLD");
+}
+
+TEST(PdfKit, PagesAndTurnedSizes)
+{
+    qwtest::TempDir dir;
+    for (int rotate : {0, 90, 180, 270, -90, 450}) {
+        auto doc = Document::open(write(dir, "r.pdf", samplePdf(rotate)));
+        ASSERT_EQ(doc->pageCount(), 1);
+        EXPECT_EQ(doc->page(1), nullptr);
+        EXPECT_EQ(doc->page(-1), nullptr);
+        auto page = doc->page(0);
+        const int want = ((rotate % 360) + 360) % 360;
+        EXPECT_EQ(page->rotation(), want) << rotate;
+        EXPECT_EQ(page->cropSize(), QSizeF(600, 400));
+        EXPECT_EQ(page->displaySize(), want % 180 ? QSizeF(400, 600) : QSizeF(600, 400));
+    }
+}
+
+TEST(PdfKit, SelectionKeepsCharactersByCentreAndSkipsAnnotationText)
+{
+    qwtest::TempDir dir;
+    auto doc = Document::open(write(dir, "s.pdf", samplePdf()));
+    auto page = doc->page(0);
+    // Display space: y down, so the baseline at 300 sits at 100 from the top.
+    const auto all = page->lines({0, 0, 600, 400});
+    EXPECT_EQ(lineTexts(all), (std::vector<std::string>{"HELLO WORLD", "SECOND LINE", "LINKED TEXT"}))
+        << "the comment's own text is left out, the text under the link stays";
+
+    // HELLO WORLD starts at x 50; "HELLO " is about 33.9 points wide. A rectangle from 84 keeps
+    // WORLD only, and the bounds are those of the kept characters.
+    const auto cut = page->lines({84, 80, 200, 40});
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].text, "WORLD");
+    EXPECT_GE(cut[0].bounds.left(), 83.9);
+    EXPECT_LT(cut[0].bounds.right(), 125);
+    EXPECT_EQ(page->text({0, 80, 600, 140}), "HELLO WORLD\nSECOND LINE");
+    EXPECT_TRUE(page->lines({400, 0, 100, 50}).empty());
+}
+
+TEST(PdfKit, RendersAnArea)
+{
+    qwtest::TempDir dir;
+    auto doc = Document::open(write(dir, "s.pdf", samplePdf(90)));
+    auto page = doc->page(0);
+    const QImage whole = page->render({}, 0.5, false);
+    EXPECT_EQ(whole.size(), QSize(200, 300));
+    const QImage area = page->render({100, 100, 40, 60}, 2, true);
+    EXPECT_EQ(area.size(), QSize(80, 120));
+    EXPECT_EQ(area.format(), QImage::Format_Grayscale8);
+}
+
+}  // namespace

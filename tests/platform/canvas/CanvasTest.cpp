@@ -1,4 +1,5 @@
 #include "platform/canvas/PdfCanvas.h"
+#include "platform/canvas/PdfPostPass.h"
 
 #include "tests/support/RefereeTools.h"
 #include "tests/support/TestSupport.h"
@@ -152,6 +153,20 @@ TEST(PdfCanvasTest, RefusesBadPageSizesAndRotations)
     EXPECT_THROW(pdf.setPageRotation(45), CanvasError);
     pdf.finish();
     EXPECT_THROW(pdf.beginPage(QSizeF(100, 100)), CanvasError);
+}
+
+TEST(PdfPostPassTest, AFileItCannotReadOrMatchFails)
+{
+    const std::vector<PostPassPage> onePage = {{QSizeF(100, 100), 90, false}};
+    EXPECT_THROW(runPostPass("not a PDF at all", onePage, {}), CanvasError);
+
+    PdfCanvas pdf({});
+    pdf.beginPage(QSizeF(100, 100));
+    const QByteArray onePageFile = pdf.finish();
+    const std::vector<PostPassPage> twoPages(2, onePage[0]);
+    EXPECT_THROW(runPostPass(onePageFile, twoPages, {}), CanvasError);
+    // A page said to hold a gray image that holds none is not silently left as it is.
+    EXPECT_THROW(runPostPass(onePageFile, {{QSizeF(100, 100), 0, true}}, {}), CanvasError);
 }
 
 TEST(CanvasTest, MeasuresWithHelveticaMetricsAndElidesAtTheEnd)

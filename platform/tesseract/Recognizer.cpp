@@ -360,7 +360,8 @@ ImageRequestHandler::ImageRequestHandler(const QImage& image, int orientation)
                       : image.convertToFormat(QImage::Format_Grayscale8);
     if (gray.isNull())
         throw RecognizerError("the image cannot be read");
-    m_upright = orientedImage(gray, orientation);
+    m_orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    m_upright = orientedImage(gray, m_orientation);
     if (m_upright.format() != QImage::Format_Grayscale8)
         m_upright = m_upright.convertToFormat(QImage::Format_Grayscale8);
     if (m_upright.isNull())

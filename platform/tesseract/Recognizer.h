@@ -120,10 +120,12 @@ public:
     ImageRequestHandler(const QImage& image, int orientation);
 
     const QImage& upright() const { return m_upright; }
+    int orientation() const { return m_orientation; }
     int ppi() const { return m_ppi; }
 
 private:
     QImage m_upright;  // Format_Grayscale8
+    int m_orientation = 1;
     int m_ppi = kDefaultPpi;
 };
 

@@ -1,10 +1,11 @@
-// A small y-up drawing surface over QPainter, for the drawings that are written as PDF (the sample
-// plan set, the printable sheet index) and for bitmaps drawn the same way (the scanned sample page).
+// A small y-up drawing surface over QPainter, for the drawings that are written as PDF (the
+// sample plan set, the printable sheet index) and for bitmaps drawn the same way (the scanned
+// sample page).
 //
-// Coordinates: origin at the lower-left corner of the page or bitmap, y up. On a PDF page the unit
-// is the point; on a bitmap it is the pixel. Transforms compose as in PDF: each call applies to what
-// is drawn after it, in the current coordinates. Rectangles are (x, y, width, height) with y the
-// bottom edge. Angles are in radians, positive anticlockwise.
+// Coordinates: origin at the lower-left corner of the page or bitmap, y up. On a PDF page the
+// unit is the point; on a bitmap it is the pixel. Transforms compose as in PDF: each call applies
+// to what is drawn after it, in the current coordinates. Rectangles are (x, y, width, height)
+// with y the bottom edge. Angles are in radians, positive anticlockwise.
 //
 // Graphics state: fill gray, stroke gray, line width, antialiasing and the transform are saved and
 // restored together by save() and restore(). Strokes use butt caps and miter joins.

@@ -90,8 +90,8 @@ std::vector<std::vector<RefereeWord>> pdfWords(const std::filesystem::path& pdf)
 {
     std::vector<std::vector<RefereeWord>> pages;
     std::istringstream in(runChecked("pdftotext", {"-bbox", pdf.string(), "-"}));
-    static const std::regex wordRe(
-        R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">(.*)</word>)re");
+    static const std::regex wordRe(R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" )re"
+                                   R"re(xMax="([\d.-]+)" yMax="([\d.-]+)">(.*)</word>)re");
     std::smatch m;
     for (std::string line; std::getline(in, line);) {
         if (line.find("<page ") != std::string::npos) {

@@ -1,5 +1,5 @@
-// What the referee tools (pdfinfo, pdftotext) say about a PDF file, parsed for tests. Each call runs
-// the tool through qwtest::run and throws std::runtime_error when the tool fails.
+// What the referee tools (pdfinfo, pdftotext) say about a PDF file, parsed for tests. Each call
+// runs the tool through qwtest::run and throws std::runtime_error when the tool fails.
 #pragma once
 
 #include <filesystem>

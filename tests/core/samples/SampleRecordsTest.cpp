@@ -8,7 +8,8 @@ namespace {
 
 TEST(TitleBlockLayoutTest, RawValuesAreTheCaseNamesInOrder)
 {
-    const char* names[] = {"bottomRightBox", "rightStrip", "bottomStrip", "rotatedStrip", "scanned"};
+    const char* names[] = {"bottomRightBox", "rightStrip", "bottomStrip", "rotatedStrip",
+                           "scanned"};
     ASSERT_EQ(kAllTitleBlockLayouts.size(), 5u);
     for (size_t i = 0; i < kAllTitleBlockLayouts.size(); ++i) {
         EXPECT_EQ(toString(kAllTitleBlockLayouts[i]), names[i]);
@@ -110,7 +111,8 @@ TEST(SamplePlanSetTest, TitleBlockRectsInPoints)
         EXPECT_NEAR(r.width * c.w, c.points.width(), 1e-9) << name;
         EXPECT_NEAR(height, c.points.height(), 1e-9) << name;
     }
-    const NormRect box = SamplePlanSet::titleBlockRect(TitleBlockLayout::bottomRightBox, 2592, 1728);
+    const NormRect box =
+        SamplePlanSet::titleBlockRect(TitleBlockLayout::bottomRightBox, 2592, 1728);
     EXPECT_NEAR(box.x, 0.79167, 5e-6);
     EXPECT_NEAR(box.y, 0.79167, 5e-6);
     EXPECT_NEAR(box.width, 0.19444, 5e-6);

@@ -263,8 +263,9 @@ TEST(SampleWriteTest, FailuresLeaveTheTargetAlone)
     EXPECT_EQ(qwtest::readFile(target), "old");
 
     const fs::path missingFolder = dir / "no such folder" / "sample.pdf";
-    EXPECT_THROW(SamplePlanSet::write(TitleBlockLayout::bottomRightBox, std::nullopt, missingFolder),
-                 fs::filesystem_error);
+    EXPECT_THROW(
+        SamplePlanSet::write(TitleBlockLayout::bottomRightBox, std::nullopt, missingFolder),
+        fs::filesystem_error);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 

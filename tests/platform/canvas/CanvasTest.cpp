@@ -51,7 +51,8 @@ TEST(PdfCanvasTest, WritesExactPagesRotationsAndOnlyTheGivenInfo)
     expectQpdfCheckPasses(path);
     const auto info = qwtest::pdfInfoFields(path);
     EXPECT_EQ(info.at("Creator"), "Quirewell tests");
-    for (const char* absent : {"Title", "Author", "Subject", "Keywords", "Producer", "CreationDate"})
+    for (const char* absent :
+         {"Title", "Author", "Subject", "Keywords", "Producer", "CreationDate"})
         EXPECT_EQ(info.count(absent), 0u) << absent;
 
     const auto pages = qwtest::pdfPages(path);
@@ -97,8 +98,8 @@ TEST(PdfCanvasTest, TextIsExtractableAtItsBaselineInHelveticaFaces)
     const double baselineFromTop = 1728 - 78;
     EXPECT_LT(number->yMin, baselineFromTop);
     EXPECT_GT(number->yMax, baselineFromTop - 2);  // the box reaches down to the baseline
-    EXPECT_NEAR(number->xMax - number->xMin, Canvas::textWidth("A-101", CanvasFont::helveticaBold, 36),
-                1.0);
+    EXPECT_NEAR(number->xMax - number->xMin,
+                Canvas::textWidth("A-101", CanvasFont::helveticaBold, 36), 1.0);
 
     const auto* upward = findWord(words[0], "UPWARD");
     ASSERT_NE(upward, nullptr);
@@ -177,7 +178,8 @@ TEST(CanvasTest, MeasuresWithHelveticaMetricsAndElidesAtTheEnd)
     EXPECT_NEAR(Canvas::textWidth("Hi", CanvasFont::helvetica, 10), 9.44, 0.01);
     EXPECT_EQ(Canvas::textWidth("", CanvasFont::helvetica, 10), 0.0);
 
-    const QString longTitle = QStringLiteral("FIRST FLOOR MECHANICAL AND PLUMBING COORDINATION PLAN");
+    const QString longTitle =
+        QStringLiteral("FIRST FLOOR MECHANICAL AND PLUMBING COORDINATION PLAN");
     struct Case {
         const char* name;
         double maxWidth;

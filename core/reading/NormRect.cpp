@@ -1,5 +1,7 @@
 #include "core/reading/NormRect.h"
 
+#include "platform/text/OrderedJson.h"
+
 #include <QJsonObject>
 #include <QLocale>
 
@@ -68,9 +70,23 @@ QRectF NormRect::scaled(const QSizeF& size) const
 
 QByteArray NormRect::toJson() const
 {
-    auto num = [](double v) { return QByteArray::number(v, 'g', QLocale::FloatingPointShortest); };
-    return "{\"x\":" + num(x) + ",\"y\":" + num(y) + ",\"width\":" + num(width)
-           + ",\"height\":" + num(height) + "}";
+    OrderedJsonWriter writer;
+    writeJson(writer);
+    return writer.take();
+}
+
+void NormRect::writeJson(OrderedJsonWriter& writer) const
+{
+    writer.beginObject();
+    writer.key(u"x");
+    writer.value(x);
+    writer.key(u"y");
+    writer.value(y);
+    writer.key(u"width");
+    writer.value(width);
+    writer.key(u"height");
+    writer.value(height);
+    writer.endObject();
 }
 
 std::optional<NormRect> NormRect::fromJson(const QJsonValue& value)

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class OrderedJsonWriter;
+
 struct NormRect {
     double x = 0;       // left edge, fraction of the display width
     double y = 0;       // top edge, fraction of the display height, downwards
@@ -53,8 +55,10 @@ struct NormRect {
 
     friend bool operator==(const NormRect&, const NormRect&) = default;
 
-    // {"x":…,"y":…,"width":…,"height":…}, keys in that order.
+    // {"x":…,"y":…,"width":…,"height":…}, keys in that order. Throws std::domain_error for a
+    // number that is not finite (JSON has no form for it).
     QByteArray toJson() const;
+    void writeJson(OrderedJsonWriter& writer) const;
     // All four keys required, extra keys ignored; anything else gives nothing.
     static std::optional<NormRect> fromJson(const QJsonValue& value);
 };

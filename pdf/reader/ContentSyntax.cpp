@@ -142,6 +142,7 @@ bool readImageDictionary(PDFCursor& cursor, InlineImage& image)
                 image.imageMask = value.isRaw() && value.token() == "true";
             } else if (k == "CS" || k == "ColorSpace") {
                 image.colorSpace = value;
+                image.colorSpaceValues.push_back(value);
             }
         }
     } catch (const PDFError&) {

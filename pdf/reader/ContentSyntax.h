@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qw::contentsyntax {
 
@@ -46,7 +47,8 @@ struct InlineImage {
     std::string filter;             // the filter's name; empty when the value names none
     std::optional<PDFObj> decodeParms;
     bool imageMask = false;
-    std::optional<PDFObj> colorSpace;
+    std::optional<PDFObj> colorSpace;         // the last value given
+    std::vector<PDFObj> colorSpaceValues;     // every value given, in order
 };
 
 // Reads key/value pairs from the cursor (just after BI) until ID stands at the position. False for

@@ -87,24 +87,29 @@ std::string referenceFixture()
     return buildPdf(o, "/Outlines 10 0 R /Dests 8 0 R /Names << /Dests 9 0 R >>");
 }
 
-TEST(OutlineReaderTest, MarksEqualWhatQpdfReports)
+void expectSameAsQpdf(const std::filesystem::path& file, const std::vector<OutlineReader::Mark>& marks)
 {
-    qwtest::TempDir dir;
-    const std::string pdf = referenceFixture();
-    qwtest::writeFile(dir / "outlines.pdf", pdf);
-    const auto r = qwtest::run("qpdf", {"--json", "--json-key=outlines", (dir / "outlines.pdf").string()});
+    const auto r = qwtest::run("qpdf", {"--json", "--json-key=outlines", file.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<Flat> expected;
     flatten(qwtest::parseJson(r.out)["outlines"], 0, -1, expected);
-
-    const auto marks = readMarks(pdf);
-    ASSERT_EQ(marks.size(), expected.size());
+    ASSERT_EQ(marks.size(), expected.size()) << file;
     for (std::size_t i = 0; i < marks.size(); ++i) {
         EXPECT_EQ(OutlineReader::decodeTitle(marks[i].title), expected[i].title) << i;
         EXPECT_EQ(marks[i].page, expected[i].page) << expected[i].title;
         EXPECT_EQ(marks[i].depth, expected[i].depth) << expected[i].title;
         EXPECT_EQ(marks[i].parent, expected[i].parent) << expected[i].title;
     }
+}
+
+TEST(OutlineReaderTest, MarksEqualWhatQpdfReports)
+{
+    qwtest::TempDir dir;
+    const std::string pdf = referenceFixture();
+    qwtest::writeFile(dir / "outlines.pdf", pdf);
+    const auto marks = readMarks(pdf);
+    expectSameAsQpdf(dir / "outlines.pdf", marks);
+    ASSERT_EQ(marks.size(), 48u);  // A, Sheet, B1-B4, Deep and L0-L38, E, F
 
     // Beyond the comparison: raw title bytes, the tree winning over /Dests, the depth cut.
     const std::uint8_t sheet[] = {0xFE, 0xFF, 0, 'S', 0, 'h', 0, 'e', 0, 'e', 0, 't'};
@@ -119,6 +124,18 @@ TEST(OutlineReaderTest, MarksEqualWhatQpdfReports)
     EXPECT_EQ(deepest, 39);
     EXPECT_EQ(deepCount, 40);
     EXPECT_EQ(text(marks.back().title), "F");
+}
+
+TEST(OutlineReaderTest, RealPlanSetsAgreeWithQpdf)
+{
+    for (const char* name : {"qed-6.pdf", "kegonsa-15-rot.pdf"}) {
+        const auto file = qwtest::planset(name);
+        auto doc = SecondDocument::open(file);
+        ASSERT_TRUE(doc) << name;
+        const auto marks = OutlineReader::read(*doc);
+        EXPECT_GT(marks.size(), 5u) << name;
+        expectSameAsQpdf(file, marks);
+    }
 }
 
 TEST(OutlineReaderTest, DestinationFormsAndSkippedItems)

@@ -5,13 +5,13 @@
 
 struct EditGuard {
     enum class Action {
-        closeSet,     // the application goes on without a set
+        closeSet,  // the application goes on without a set
         openAnother,  // the application goes on with another set
         closeWindow,  // ends the application
-        quit,         // ends the application
+        quit,  // ends the application
     };
 
-    bool unexported = false;     // edits made since the set was read or last exported
+    bool unexported = false;  // edits made since the set was read or last exported
     bool quitConfirmed = false;  // the user agreed to lose them for a window close or a quit
 
     friend bool operator==(const EditGuard&, const EditGuard&) = default;

@@ -35,17 +35,17 @@ std::vector<SheetRecord> ExportPlan::exportOrder(const std::vector<SheetRecord>&
         if (r.include)
             out.push_back(r);
     std::stable_sort(out.begin(), out.end(),
-                     [](const SheetRecord& a, const SheetRecord& b) { return a.page < b.page; });
+        [](const SheetRecord& a, const SheetRecord& b) { return a.page < b.page; });
     return out;
 }
 
 QSet<QString> ExportPlan::reservedNames(const IndexLabels& labels)
 {
-    return {stemOf(labels.csvName), stemOf(labels.pdfName)};
+    return { stemOf(labels.csvName), stemOf(labels.pdfName) };
 }
 
 ExportPlan ExportPlan::make(const std::vector<SheetRecord>& records, const NamingOptions& naming,
-                            const FileNamer::Context& context, const IndexLabels& labels)
+    const FileNamer::Context& context, const IndexLabels& labels)
 {
     ExportPlan plan;
     plan.sheets = exportOrder(records);
@@ -54,6 +54,7 @@ ExportPlan ExportPlan::make(const std::vector<SheetRecord>& records, const Namin
     if (naming.grouping != NamingOptions::Grouping::disciplinePDFs) {
         // One file per sheet, directly in the folder or in one sub-folder per discipline.
         QHash<QString, QSet<QString>> takenByFolder;
+        QHash<QString, QString> prefixByCode;  // one folder name per designator
         plan.items.reserve(plan.sheets.size());
         std::int64_t seq = 0;
         for (const SheetRecord& sheet : plan.sheets) {
@@ -62,16 +63,25 @@ ExportPlan ExportPlan::make(const std::vector<SheetRecord>& records, const Namin
             QString prefix;
             if (naming.grouping == NamingOptions::Grouping::disciplineFolders) {
                 const QString code = SheetNumber::discipline(sheet.number);
-                const QString display = FileNamer::disciplineName(code, context.disciplineNames);
-                prefix = safeGroupName(code.isEmpty() ? display : code + QStringLiteral(" - ") + display)
-                         + QLatin1Char('/');
+                auto known = prefixByCode.constFind(code);
+                if (known == prefixByCode.cend()) {
+                    const QString display
+                        = FileNamer::disciplineName(code, context.disciplineNames);
+                    known = prefixByCode.insert(code,
+                        safeGroupName(
+                            code.isEmpty() ? display : code + QStringLiteral(" - ") + display)
+                            + QLatin1Char('/'));
+                }
+                prefix = known.value();
             }
             auto it = takenByFolder.find(prefix);
-            if (it == takenByFolder.end())
+            if (it == takenByFolder.end()) {
                 it = takenByFolder.insert(prefix, prefix.isEmpty() ? reserved : QSet<QString>());
+                it.value().reserve(static_cast<qsizetype>(plan.sheets.size()) + reserved.size());
+            }
             const QString stem = FileNamer::unique(name, it.value(), naming.maxLength);
             const QString path = prefix + stem + QStringLiteral(".pdf");
-            plan.items.push_back({path, {sheet.page}});
+            plan.items.push_back({ path, { sheet.page } });
             plan.fileForPage.insert(sheet.page, path);
         }
         return plan;
@@ -97,13 +107,13 @@ ExportPlan ExportPlan::make(const std::vector<SheetRecord>& records, const Namin
     std::int64_t k = 0;
     for (const QString& code : codes) {
         ++k;
-        const std::vector<const SheetRecord*>& members = groups.value(code);
-        const QString name =
-            code.isEmpty()
-                ? safeGroupName(FileNamer::disciplineName(QString(), context.disciplineNames))
-                : FileNamer::name(*members.front(), k, options, context);
-        const QString path = FileNamer::unique(name, taken, naming.maxLength) + QStringLiteral(".pdf");
-        Item item{path, {}};
+        const std::vector<const SheetRecord*>& members = groups.constFind(code).value();
+        const QString name = code.isEmpty()
+            ? safeGroupName(FileNamer::disciplineName(QString(), context.disciplineNames))
+            : FileNamer::name(*members.front(), k, options, context);
+        const QString path
+            = FileNamer::unique(name, taken, naming.maxLength) + QStringLiteral(".pdf");
+        Item item { path, {} };
         item.pages.reserve(members.size());
         for (const SheetRecord* sheet : members) {
             item.pages.push_back(sheet->page);

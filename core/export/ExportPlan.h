@@ -21,13 +21,13 @@
 
 struct ExportPlan {
     struct Item {
-        QString path;            // relative, ending in ".pdf"
+        QString path;  // relative, ending in ".pdf"
         std::vector<int> pages;  // 0-based source pages, ascending
 
         friend bool operator==(const Item&, const Item&) = default;
     };
 
-    std::vector<Item> items;          // the files to write, in writing order
+    std::vector<Item> items;  // the files to write, in writing order
     std::vector<SheetRecord> sheets;  // the exported sheets, ascending page
     QHash<int, QString> fileForPage;  // exported page -> path of the file that holds it
 
@@ -36,7 +36,7 @@ struct ExportPlan {
     // Never fails; an empty set of included records gives an empty plan. Of the labels only the
     // two index file names are used.
     static ExportPlan make(const std::vector<SheetRecord>& records, const NamingOptions& naming,
-                           const FileNamer::Context& context, const IndexLabels& labels);
+        const FileNamer::Context& context, const IndexLabels& labels);
     // The included records in ascending page order (stable for equal pages).
     static std::vector<SheetRecord> exportOrder(const std::vector<SheetRecord>& records);
     // The lower-cased stems of the two index file names (last extension removed).

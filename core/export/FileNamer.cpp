@@ -108,8 +108,7 @@ bool isWhiteSpaceCode(char32_t c)
 }
 
 // Removes whole characters from both ends while the edge code point is in the class.
-template <typename Pred>
-QString trimCharactersWhere(const QString& text, Pred inClass)
+template <typename Pred> QString trimCharactersWhere(const QString& text, Pred inClass)
 {
     if (text.isEmpty()
         || (!inClass(codePointAt(text, 0)) && !inClass(codePointBefore(text, text.size()))))
@@ -143,8 +142,8 @@ qsizetype decimalDigits(std::int64_t value)
 }
 
 // Replaces the placeholders in one pass over the pattern, so values are never expanded again.
-QString substitute(const QString& pattern, const QStringList& placeholders,
-                   const QStringList& values)
+QString substitute(
+    const QString& pattern, const QStringList& placeholders, const QStringList& values)
 {
     QString out;
     out.reserve(pattern.size() + 32);
@@ -172,6 +171,9 @@ QString substitute(const QString& pattern, const QStringList& placeholders,
 // Every run of `c` becomes one `c`.
 QString collapseRuns(const QString& text, QChar c)
 {
+    const QChar pair[2] = { c, c };
+    if (!text.contains(QStringView(pair, 2)))
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -187,8 +189,12 @@ QString collapseRuns(const QString& text, QChar c)
 const QStringList& fields()
 {
     static const QStringList list = {
-        QStringLiteral("{number}"), QStringLiteral("{title}"), QStringLiteral("{discipline}"),
-        QStringLiteral("{code}"),   QStringLiteral("{page}"),  QStringLiteral("{seq}"),
+        QStringLiteral("{number}"),
+        QStringLiteral("{title}"),
+        QStringLiteral("{discipline}"),
+        QStringLiteral("{code}"),
+        QStringLiteral("{page}"),
+        QStringLiteral("{seq}"),
         QStringLiteral("{set}"),
     };
     return list;
@@ -197,9 +203,18 @@ const QStringList& fields()
 const QSet<QString>& smallWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("A"),  QStringLiteral("AN"),  QStringLiteral("AND"), QStringLiteral("AT"),
-        QStringLiteral("BY"), QStringLiteral("FOR"), QStringLiteral("IN"),  QStringLiteral("OF"),
-        QStringLiteral("ON"), QStringLiteral("OR"),  QStringLiteral("THE"), QStringLiteral("TO"),
+        QStringLiteral("A"),
+        QStringLiteral("AN"),
+        QStringLiteral("AND"),
+        QStringLiteral("AT"),
+        QStringLiteral("BY"),
+        QStringLiteral("FOR"),
+        QStringLiteral("IN"),
+        QStringLiteral("OF"),
+        QStringLiteral("ON"),
+        QStringLiteral("OR"),
+        QStringLiteral("THE"),
+        QStringLiteral("TO"),
         QStringLiteral("WITH"),
     };
     return words;
@@ -208,14 +223,30 @@ const QSet<QString>& smallWords()
 const QSet<QString>& acronyms()
 {
     static const QSet<QString> words = {
-        QStringLiteral("HVAC"), QStringLiteral("MEP"),  QStringLiteral("ADA"),
-        QStringLiteral("RCP"),  QStringLiteral("FF&E"), QStringLiteral("FFE"),
-        QStringLiteral("AV"),   QStringLiteral("IT"),   QStringLiteral("MDF"),
-        QStringLiteral("IDF"),  QStringLiteral("EV"),   QStringLiteral("PV"),
-        QStringLiteral("UL"),   QStringLiteral("ANSI"), QStringLiteral("ASCE"),
-        QStringLiteral("IBC"),  QStringLiteral("NFPA"), QStringLiteral("II"),
-        QStringLiteral("III"),  QStringLiteral("IV"),   QStringLiteral("VI"),
-        QStringLiteral("N"),    QStringLiteral("S"),    QStringLiteral("E"),
+        QStringLiteral("HVAC"),
+        QStringLiteral("MEP"),
+        QStringLiteral("ADA"),
+        QStringLiteral("RCP"),
+        QStringLiteral("FF&E"),
+        QStringLiteral("FFE"),
+        QStringLiteral("AV"),
+        QStringLiteral("IT"),
+        QStringLiteral("MDF"),
+        QStringLiteral("IDF"),
+        QStringLiteral("EV"),
+        QStringLiteral("PV"),
+        QStringLiteral("UL"),
+        QStringLiteral("ANSI"),
+        QStringLiteral("ASCE"),
+        QStringLiteral("IBC"),
+        QStringLiteral("NFPA"),
+        QStringLiteral("II"),
+        QStringLiteral("III"),
+        QStringLiteral("IV"),
+        QStringLiteral("VI"),
+        QStringLiteral("N"),
+        QStringLiteral("S"),
+        QStringLiteral("E"),
         QStringLiteral("W"),
     };
     return words;
@@ -224,8 +255,8 @@ const QSet<QString>& acronyms()
 const QSet<QString>& reservedNames()
 {
     static const QSet<QString> names = [] {
-        QSet<QString> set = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
-                             QStringLiteral("NUL")};
+        QSet<QString> set = { QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+            QStringLiteral("NUL") };
         for (int d = 1; d <= 9; ++d) {
             set.insert(QStringLiteral("COM") + QString::number(d));
             set.insert(QStringLiteral("LPT") + QString::number(d));
@@ -247,14 +278,16 @@ QString sanitize(const QString& text, std::int64_t maxLength)
 
     // 2. Code point by code point, so the rest of a character stays: a zero-width joiner after
     //    a letter goes without taking the letter with it.
-    QString mapped;
-    mapped.reserve(composed.size());
+    // Nothing maps to more units than it had, so the output is written in place.
+    QString mapped(composed.size(), Qt::Uninitialized);
+    QChar* out = mapped.data();
+    qsizetype written = 0;
     bool removedFormat = false;
     for (qsizetype i = 0; i < composed.size();) {
         const char32_t c = codePointAt(composed, i);
         const qsizetype units = unitsAt(composed, i);
         if (isControlCode(c)) {
-            mapped += QLatin1Char(' ');
+            out[written++] = QLatin1Char(' ');
         } else if (isFormatCode(c)) {
             removedFormat = true;
         } else {
@@ -263,7 +296,7 @@ QString sanitize(const QString& text, std::int64_t maxLength)
             case U'\\':
             case U':':
             case U'|':
-                mapped += QLatin1Char('-');
+                out[written++] = QLatin1Char('-');
                 break;
             case U'*':
             case U'?':
@@ -272,18 +305,37 @@ QString sanitize(const QString& text, std::int64_t maxLength)
             case U'>':
                 break;
             default:
-                mapped += QStringView(composed).sliced(i, units);
+                for (qsizetype k = 0; k < units; ++k)
+                    out[written++] = composed[i + k];
             }
         }
         i += units;
     }
+    mapped.truncate(written);
     if (removedFormat)  // what was around a removed mark may now compose
         mapped = UnicodeText::nfc(mapped);
 
     // 3. White space: single spaces between the pieces, none at the ends.
     QString s;
     s.reserve(mapped.size());
-    {
+    const bool ascii = isAscii(mapped);
+    if (ascii) {
+        s.resize(mapped.size());
+        QChar* to = s.data();
+        qsizetype n = 0;
+        bool pendingSpace = false;
+        for (const QChar c : std::as_const(mapped)) {
+            if (isWhiteSpaceCode(c.unicode())) {
+                pendingSpace = n > 0;
+            } else {
+                if (pendingSpace)
+                    to[n++] = QLatin1Char(' ');
+                pendingSpace = false;
+                to[n++] = c;
+            }
+        }
+        s.truncate(n);
+    } else {
         const std::vector<qsizetype> ends = characterEnds(mapped);
         qsizetype start = 0;
         bool pendingSpace = false;
@@ -303,31 +355,39 @@ QString sanitize(const QString& text, std::int64_t maxLength)
     // 4. and 5.
     s = trimEdges(collapseRuns(s, QLatin1Char('-')));
 
-    // 6. Length in characters, never below the minimum.
+    // 6. Length in characters, never below the minimum. (ASCII has no CR LF left here: one
+    //    unit is one character and one byte.)
     const std::int64_t limit = std::max(maxLength, kMinNameLength);
-    std::vector<qsizetype> ends = characterEnds(s);
-    if (static_cast<std::int64_t>(ends.size()) > limit) {
-        s = trimEdges(s.left(ends[static_cast<std::size_t>(limit) - 1]));
-        ends = characterEnds(s);
-    }
-
-    // 7. Bytes: drop whole characters from the end until the name fits.
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < s.size(); i += unitsAt(s, i))
-        bytes += utf8Bytes(codePointAt(s, i));
-    if (bytes > kMaxNameBytes) {
-        qsizetype keep = 0;  // offset after the longest prefix that fits
-        qsizetype used = 0;
-        qsizetype start = 0;
-        for (const qsizetype end : ends) {
-            for (qsizetype i = start; i < end; i += unitsAt(s, i))
-                used += utf8Bytes(codePointAt(s, i));
-            if (used > kMaxNameBytes)
-                break;
-            keep = end;
-            start = end;
+    if (ascii) {
+        if (s.size() > limit)
+            s = trimEdges(s.left(static_cast<qsizetype>(limit)));
+        if (s.size() > kMaxNameBytes)
+            s = trimEdges(s.left(kMaxNameBytes));
+    } else {
+        std::vector<qsizetype> ends = characterEnds(s);
+        if (static_cast<std::int64_t>(ends.size()) > limit) {
+            s = trimEdges(s.left(ends[static_cast<std::size_t>(limit) - 1]));
+            ends = characterEnds(s);
         }
-        s = trimEdges(s.left(keep));
+
+        // 7. Bytes: drop whole characters from the end until the name fits.
+        qsizetype bytes = 0;
+        for (qsizetype i = 0; i < s.size(); i += unitsAt(s, i))
+            bytes += utf8Bytes(codePointAt(s, i));
+        if (bytes > kMaxNameBytes) {
+            qsizetype keep = 0;  // offset after the longest prefix that fits
+            qsizetype used = 0;
+            qsizetype start = 0;
+            for (const qsizetype end : ends) {
+                for (qsizetype i = start; i < end; i += unitsAt(s, i))
+                    used += utf8Bytes(codePointAt(s, i));
+                if (used > kMaxNameBytes)
+                    break;
+                keep = end;
+                start = end;
+            }
+            s = trimEdges(s.left(keep));
+        }
     }
 
     // 8. Reserved device names, judged by the part before the first ".".
@@ -362,7 +422,7 @@ QString applyTitleCase(const QString& title, NamingOptions::TitleCase titleCase)
             out.append(UnicodeText::lower(word));
         else
             out.append(UnicodeText::upper(UnicodeText::leftCharacters(word, 1))
-                       + UnicodeText::lower(UnicodeText::dropFirstCharacters(word, 1)));
+                + UnicodeText::lower(UnicodeText::dropFirstCharacters(word, 1)));
     }
     return out.join(QLatin1Char(' '));
 }
@@ -375,7 +435,7 @@ QString disciplineName(const QString& code, const QHash<QString, QString>& names
         const QString unnumbered = entry(QString());
         return unnumbered.isEmpty() ? QStringLiteral("Unnumbered") : unnumbered;
     }
-    for (const QString& key : {code, UnicodeText::leftCharacters(code, 1), QStringLiteral("?")}) {
+    for (const QString& key : { code, UnicodeText::leftCharacters(code, 1), QStringLiteral("?") }) {
         if (QString found = entry(key); !found.isEmpty())
             return found;
     }
@@ -383,7 +443,7 @@ QString disciplineName(const QString& code, const QHash<QString, QString>& names
 }
 
 QString name(const SheetRecord& record, std::int64_t seq, const NamingOptions& options,
-             const Context& context)
+    const Context& context)
 {
     QString number = record.number;
     if (!options.numberPunctuation) {
@@ -397,14 +457,19 @@ QString name(const SheetRecord& record, std::int64_t seq, const NamingOptions& o
             start = end;
         }
     }
-    const QString code = SheetNumber::discipline(record.number);
-    const QString page =
-        digitsPadded(static_cast<std::int64_t>(record.page) + 1,
-                     std::max<qsizetype>(3, decimalDigits(context.pageCount)));
+    // The designator and its name only when the pattern asks for them: the plan names every
+    // sheet after each edit.
+    const QString& pattern = options.templateText;
+    const bool wantsCode = pattern.contains(QLatin1StringView("{code}"));
+    const bool wantsDiscipline = pattern.contains(QLatin1StringView("{discipline}"));
+    const QString code
+        = wantsCode || wantsDiscipline ? SheetNumber::discipline(record.number) : QString();
+    const QString page = digitsPadded(static_cast<std::int64_t>(record.page) + 1,
+        std::max<qsizetype>(3, decimalDigits(context.pageCount)));
     const QStringList values = {
         number,
         applyTitleCase(record.title, options.titleCase),
-        disciplineName(code, context.disciplineNames),
+        wantsDiscipline ? disciplineName(code, context.disciplineNames) : QString(),
         code,
         page,
         digitsPadded(seq, 3),
@@ -415,13 +480,15 @@ QString name(const SheetRecord& record, std::int64_t seq, const NamingOptions& o
     s.remove(QLatin1Char('{'));
     s.remove(QLatin1Char('}'));
     // An empty value between two " - " separators leaves one separator.
-    static const QRegularExpression doubleSeparator = UnicodeText::regex(QStringLiteral("\\s+-\\s+-\\s+"));
+    static const QRegularExpression doubleSeparator
+        = UnicodeText::regex(QStringLiteral("\\s+-\\s+-\\s+"));
     if (s.contains(QLatin1Char('-')))
         s.replace(doubleSeparator, QStringLiteral(" - "));
     s = sanitize(collapseRuns(s, QLatin1Char('_')), kWorkingLength);
 
     if (s.isEmpty() || (record.number.isEmpty() && record.title.isEmpty())) {
-        s = s.isEmpty() ? QStringLiteral("Page ") + page : QStringLiteral("Page ") + page + QLatin1Char(' ') + s;
+        s = s.isEmpty() ? QStringLiteral("Page ") + page
+                        : QStringLiteral("Page ") + page + QLatin1Char(' ') + s;
         s = sanitize(s, kWorkingLength);
     }
 
@@ -445,7 +512,8 @@ QString name(const SheetRecord& record, std::int64_t seq, const NamingOptions& o
 QString unique(const QString& name, QSet<QString>& taken, std::int64_t maxLength)
 {
     QString result = name;
-    if (taken.contains(UnicodeText::lower(name))) {
+    QString key = UnicodeText::lower(name);
+    if (taken.contains(key)) {
         const std::vector<qsizetype> ends = characterEnds(name);
         for (std::int64_t n = 2;; ++n) {
             const QString suffix = QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
@@ -453,14 +521,15 @@ QString unique(const QString& name, QSet<QString>& taken, std::int64_t maxLength
             // Written so that no maximum length can overflow.
             const std::int64_t keep = maxLength > suffixLength ? maxLength - suffixLength : 1;
             const QString stem = static_cast<std::int64_t>(ends.size()) > keep
-                                     ? name.left(ends[static_cast<std::size_t>(keep) - 1])
-                                     : name;
+                ? name.left(ends[static_cast<std::size_t>(keep) - 1])
+                : name;
             result = trimEdges(stem) + suffix;
-            if (!taken.contains(UnicodeText::lower(result)))
+            key = UnicodeText::lower(result);
+            if (!taken.contains(key))
                 break;
         }
     }
-    taken.insert(UnicodeText::lower(result));
+    taken.insert(key);
     return result;
 }
 

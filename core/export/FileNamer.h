@@ -28,7 +28,7 @@ inline constexpr std::int64_t kWorkingLength = 4096;
 
 // The set-wide facts that names, plans and index files draw on.
 struct Context {
-    QString setName;            // fills "{set}"
+    QString setName;  // fills "{set}"
     std::int64_t pageCount = 1;  // records in the set; sets the width of "{page}"
     // Designator to display name; "" names sheets without a designator, "?" a designator
     // without a name of its own.
@@ -40,14 +40,14 @@ struct Context {
 // The seven placeholders, in the order the naming panel offers them.
 const QStringList& fields();
 
-const QSet<QString>& smallWords();     // kept lower case inside a title-cased title
-const QSet<QString>& acronyms();       // kept upper case in a title-cased title
+const QSet<QString>& smallWords();  // kept lower case inside a title-cased title
+const QSet<QString>& acronyms();  // kept upper case in a title-cased title
 const QSet<QString>& reservedNames();  // device names some file systems refuse
 
 // The file name of one sheet without ".pdf"; never empty. seq is the file's 1-based position.
 // Placeholders are replaced in one pass: a title that reads "{seq}" is not expanded again.
 QString name(const SheetRecord& record, std::int64_t seq, const NamingOptions& options,
-             const Context& context);
+    const Context& context);
 
 // The name, or "name (n)" with n from 2 up, whose lower-cased form is not in taken; the result's
 // lower-cased form is added to taken.

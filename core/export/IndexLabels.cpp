@@ -1,8 +1,8 @@
 #include "core/export/IndexLabels.h"
 
-QString IndexLabels::defaultSummary(const QString& setName, std::int64_t sheets,
-                                    const QString& date)
+QString IndexLabels::defaultSummary(
+    const QString& setName, std::int64_t sheets, const QString& date)
 {
     return setName + QStringLiteral(" \u00B7 ") + QString::number(sheets)
-           + QStringLiteral(" sheets \u00B7 ") + date;
+        + QStringLiteral(" sheets \u00B7 ") + date;
 }

@@ -10,8 +10,8 @@
 
 struct IndexLabels {
     // The line under the printable index's heading: set name, number of sheets, date.
-    using Summary = std::function<QString(const QString& setName, std::int64_t sheets,
-                                          const QString& date)>;
+    using Summary
+        = std::function<QString(const QString& setName, std::int64_t sheets, const QString& date)>;
 
     QString heading = QStringLiteral("Sheet Index");
     QString number = QStringLiteral("Sheet Number");

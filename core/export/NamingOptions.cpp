@@ -127,8 +127,8 @@ std::optional<NamingOptions> NamingOptions::fromJson(const QJsonObject& o)
     const double length = maxLength.toDouble();
     if (!std::isfinite(length) || length != std::trunc(length))
         return std::nullopt;
-    options.maxLength = static_cast<std::int64_t>(std::clamp(
-        length, static_cast<double>(kMinStoredMaxLength), static_cast<double>(kMaxStoredMaxLength)));
+    options.maxLength = static_cast<std::int64_t>(std::clamp(length,
+        static_cast<double>(kMinStoredMaxLength), static_cast<double>(kMaxStoredMaxLength)));
     return options;
 }
 
@@ -144,5 +144,5 @@ std::optional<NamingOptions> NamingOptions::fromJson(const QByteArray& json)
 size_t qHash(const NamingOptions& o, size_t seed) noexcept
 {
     return qHashMulti(seed, o.templateText, toString(o.spaces), toString(o.titleCase),
-                      o.numberPunctuation, o.maxLength, toString(o.grouping));
+        o.numberPunctuation, o.maxLength, toString(o.grouping));
 }

@@ -16,27 +16,27 @@ class OrderedJsonWriter;
 
 struct NamingOptions {
     enum class Spaces {
-        keep,        // spaces stay
+        keep,  // spaces stay
         underscore,  // every space becomes "_"
-        hyphen,      // every space becomes "-"
+        hyphen,  // every space becomes "-"
     };
     enum class TitleCase {
         asRead,  // the title as recorded
-        upper,   // all upper case
-        title,   // title case, small words and known abbreviations kept apart
+        upper,  // all upper case
+        title,  // title case, small words and known abbreviations kept apart
     };
     enum class Grouping {
-        none,               // all files in the export folder
+        none,  // all files in the export folder
         disciplineFolders,  // each file in a sub-folder named after its discipline
-        disciplinePDFs,     // one multi-page file per discipline
+        disciplinePDFs,  // one multi-page file per discipline
     };
     // The cases in order, for pickers.
-    static constexpr std::array<Spaces, 3> allSpaces = {Spaces::keep, Spaces::underscore,
-                                                        Spaces::hyphen};
-    static constexpr std::array<TitleCase, 3> allTitleCases = {TitleCase::asRead, TitleCase::upper,
-                                                               TitleCase::title};
-    static constexpr std::array<Grouping, 3> allGroupings = {
-        Grouping::none, Grouping::disciplineFolders, Grouping::disciplinePDFs};
+    static constexpr std::array<Spaces, 3> allSpaces
+        = { Spaces::keep, Spaces::underscore, Spaces::hyphen };
+    static constexpr std::array<TitleCase, 3> allTitleCases
+        = { TitleCase::asRead, TitleCase::upper, TitleCase::title };
+    static constexpr std::array<Grouping, 3> allGroupings
+        = { Grouping::none, Grouping::disciplineFolders, Grouping::disciplinePDFs };
 
     // A stored maximum length is brought into the range the naming panel offers, so that no
     // arithmetic on a value from the settings can overflow.
@@ -49,7 +49,7 @@ struct NamingOptions {
     Spaces spaces = Spaces::keep;
     TitleCase titleCase = TitleCase::asRead;
     bool numberPunctuation = true;  // false: only the number's letters and digits are placed
-    std::int64_t maxLength = 100;   // in characters, without ".pdf"; never cut below 8
+    std::int64_t maxLength = 100;  // in characters, without ".pdf"; never cut below 8
     Grouping grouping = Grouping::none;
 
     friend bool operator==(const NamingOptions&, const NamingOptions&) = default;

@@ -2,8 +2,8 @@
 
 namespace {
 NamingPreset preset(const char* id, const char* templ, NamingOptions::Spaces spaces,
-                    NamingOptions::TitleCase titleCase, bool punctuation, std::int64_t maxLength,
-                    NamingOptions::Grouping grouping)
+    NamingOptions::TitleCase titleCase, bool punctuation, std::int64_t maxLength,
+    NamingOptions::Grouping grouping)
 {
     NamingOptions options;
     options.templateText = QString::fromLatin1(templ);
@@ -12,7 +12,7 @@ NamingPreset preset(const char* id, const char* templ, NamingOptions::Spaces spa
     options.numberPunctuation = punctuation;
     options.maxLength = maxLength;
     options.grouping = grouping;
-    return {QString::fromLatin1(id), options};
+    return { QString::fromLatin1(id), options };
 }
 }  // namespace
 
@@ -28,9 +28,9 @@ const std::vector<NamingPreset>& NamingPreset::builtIn()
         preset("no-punctuation", "{number} {title}", S::keep, T::asRead, false, 100, G::none),
         preset("set-order", "{seq} {number} {title}", S::keep, T::asRead, true, 100, G::none),
         preset("discipline-folders", "{number} - {title}", S::keep, T::asRead, true, 100,
-               G::disciplineFolders),
+            G::disciplineFolders),
         preset("discipline-pdfs", "{code} - {discipline}", S::keep, T::asRead, true, 100,
-               G::disciplinePDFs),
+            G::disciplinePDFs),
     };
     return presets;
 }

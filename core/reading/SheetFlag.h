@@ -10,23 +10,29 @@
 #include <set>
 
 enum class SheetFlag {
-    missingNumber,   // the page has no sheet number
-    duplicate,       // another included sheet has the same number (ignoring letter case)
+    missingNumber,  // the page has no sheet number
+    duplicate,  // another included sheet has the same number (ignoring letter case)
     unusualPattern,  // the number is written differently from most numbers of the set
-    lowConfidence,   // read with low confidence, or other text in the box also looked like one
-    missingTitle,    // the page has no sheet title
-    titleUnsure,     // the title is not under a title label, or it reads oddly
-    bookmark,        // the page's bookmark disagrees with the number, or stood in for it
-    ocrUnsure,       // a recognized title word could be one of several words
-    ocr,             // the title block was read by text recognition
-    ocrFixed,        // look-alike characters in a recognized title were cleaned up
+    lowConfidence,  // read with low confidence, or other text in the box also looked like one
+    missingTitle,  // the page has no sheet title
+    titleUnsure,  // the title is not under a title label, or it reads oddly
+    bookmark,  // the page's bookmark disagrees with the number, or stood in for it
+    ocrUnsure,  // a recognized title word could be one of several words
+    ocr,  // the title block was read by text recognition
+    ocrFixed,  // look-alike characters in a recognized title were cleaned up
 };
 
 // Every flag, in order.
 inline constexpr std::array<SheetFlag, 10> kAllSheetFlags = {
-    SheetFlag::missingNumber, SheetFlag::duplicate,   SheetFlag::unusualPattern,
-    SheetFlag::lowConfidence, SheetFlag::missingTitle, SheetFlag::titleUnsure,
-    SheetFlag::bookmark,      SheetFlag::ocrUnsure,   SheetFlag::ocr,
+    SheetFlag::missingNumber,
+    SheetFlag::duplicate,
+    SheetFlag::unusualPattern,
+    SheetFlag::lowConfidence,
+    SheetFlag::missingTitle,
+    SheetFlag::titleUnsure,
+    SheetFlag::bookmark,
+    SheetFlag::ocrUnsure,
+    SheetFlag::ocr,
     SheetFlag::ocrFixed,
 };
 

@@ -52,13 +52,13 @@ std::optional<SheetFlag> sheetFlagFromString(const QString& name)
 // --- SheetRecord ---
 
 SheetRecord::SheetRecord(int page, QString number, QString title, double confidence,
-                         ReadSource source, QStringList alternatives)
-    : page(page),
-      number(std::move(number)),
-      title(std::move(title)),
-      confidence(confidence),
-      source(source),
-      alternatives(std::move(alternatives))
+    ReadSource source, QStringList alternatives)
+    : page(page)
+    , number(std::move(number))
+    , title(std::move(title))
+    , confidence(confidence)
+    , source(source)
+    , alternatives(std::move(alternatives))
 {
 }
 
@@ -167,8 +167,8 @@ std::optional<bool> readBool(const QJsonObject& o, QLatin1StringView key, bool f
 }
 
 // An optional string: absent gives an empty optional inside; wrong type fails.
-std::optional<std::optional<QString>> readOptionalString(const QJsonObject& o,
-                                                         QLatin1StringView key)
+std::optional<std::optional<QString>> readOptionalString(
+    const QJsonObject& o, QLatin1StringView key)
 {
     const QJsonValue v = o.value(key);
     if (isAbsent(v))
@@ -216,43 +216,44 @@ std::optional<SheetRecord> SheetRecord::fromJson(const QJsonObject& o)
         return std::nullopt;
 
     SheetRecord r(static_cast<int>(pageValue), number.toString(), title.toString(),
-                  confidence.toDouble(), *readSource);
+        confidence.toDouble(), *readSource);
 
-    const bool arraysOk =
-        readArray(o, QLatin1StringView("flags"),
-                  [](const QJsonValue& v, SheetFlags& out) {
-                      const auto flag = v.isString() ? sheetFlagFromString(v.toString())
-                                                     : std::nullopt;
-                      if (flag)
-                          out.insert(*flag);
-                      return flag.has_value();
-                  },
-                  r.flags)
-        && readArray(o, QLatin1StringView("alternatives"),
-                     [](const QJsonValue& v, QStringList& out) {
-                         if (v.isString())
-                             out.append(v.toString());
-                         return v.isString();
-                     },
-                     r.alternatives)
-        && readArray(o, QLatin1StringView("ocrChanges"),
-                     [](const QJsonValue& v, std::vector<OCRChange>& out) {
-                         const auto change = v.isObject() ? OCRChange::fromJson(v.toObject())
-                                                          : std::nullopt;
-                         if (change)
-                             out.push_back(*change);
-                         return change.has_value();
-                     },
-                     r.ocrChanges)
-        && readArray(o, QLatin1StringView("ocrTies"),
-                     [](const QJsonValue& v, std::vector<OCRTie>& out) {
-                         const auto tie = v.isObject() ? OCRTie::fromJson(v.toObject())
-                                                       : std::nullopt;
-                         if (tie)
-                             out.push_back(*tie);
-                         return tie.has_value();
-                     },
-                     r.ocrTies);
+    const bool arraysOk
+        = readArray(
+              o, QLatin1StringView("flags"),
+              [](const QJsonValue& v, SheetFlags& out) {
+                  const auto flag = v.isString() ? sheetFlagFromString(v.toString()) : std::nullopt;
+                  if (flag)
+                      out.insert(*flag);
+                  return flag.has_value();
+              },
+              r.flags)
+        && readArray(
+            o, QLatin1StringView("alternatives"),
+            [](const QJsonValue& v, QStringList& out) {
+                if (v.isString())
+                    out.append(v.toString());
+                return v.isString();
+            },
+            r.alternatives)
+        && readArray(
+            o, QLatin1StringView("ocrChanges"),
+            [](const QJsonValue& v, std::vector<OCRChange>& out) {
+                const auto change = v.isObject() ? OCRChange::fromJson(v.toObject()) : std::nullopt;
+                if (change)
+                    out.push_back(*change);
+                return change.has_value();
+            },
+            r.ocrChanges)
+        && readArray(
+            o, QLatin1StringView("ocrTies"),
+            [](const QJsonValue& v, std::vector<OCRTie>& out) {
+                const auto tie = v.isObject() ? OCRTie::fromJson(v.toObject()) : std::nullopt;
+                if (tie)
+                    out.push_back(*tie);
+                return tie.has_value();
+            },
+            r.ocrTies);
     if (!arraysOk)
         return std::nullopt;
 
@@ -293,11 +294,10 @@ size_t qHash(const SheetRecord& r, size_t seed) noexcept
         cleanupHash = qHashMulti(cleanupHash, change);
     for (const OCRTie& tie : r.ocrTies)
         cleanupHash = qHashMulti(cleanupHash, tie);
-    return qHashMulti(seed, r.page, r.number, r.title, r.confidence, toString(r.source),
-                      flagsHash, r.include, r.alternatives, r.edited, r.ocrRead.has_value(),
-                      r.ocrRead.value_or(QString()), r.ocrChanges.size(), r.ocrTies.size(),
-                      cleanupHash, r.titleUnsure, r.numberUnsure, r.bookmark.has_value(),
-                      r.bookmark.value_or(QString()));
+    return qHashMulti(seed, r.page, r.number, r.title, r.confidence, toString(r.source), flagsHash,
+        r.include, r.alternatives, r.edited, r.ocrRead.has_value(), r.ocrRead.value_or(QString()),
+        r.ocrChanges.size(), r.ocrTies.size(), cleanupHash, r.titleUnsure, r.numberUnsure,
+        r.bookmark.has_value(), r.bookmark.value_or(QString()));
 }
 
 // --- The flag pass ---
@@ -353,7 +353,7 @@ void refreshFlags(std::vector<SheetRecord>& records)
         }
     }
     const bool shapeRule = commonShapeCount > 0 && total >= 4
-                           && static_cast<double>(commonShapeCount) / total >= 0.5;
+        && static_cast<double>(commonShapeCount) / total >= 0.5;
 
     // The digit-run rule: most numbers have one run length of at least 3 digits.
     int commonRun = 0;
@@ -364,8 +364,7 @@ void refreshFlags(std::vector<SheetRecord>& records)
             commonRunCount = runCounts.value(length);
         }
     }
-    const bool runRule =
-        total >= 5 && commonRun >= 3 && 10LL * commonRunCount >= 7LL * total;
+    const bool runRule = total >= 5 && commonRun >= 3 && 10LL * commonRunCount >= 7LL * total;
 
     for (std::size_t i = 0; i < records.size(); ++i) {
         SheetRecord& r = records[i];
@@ -379,8 +378,8 @@ void refreshFlags(std::vector<SheetRecord>& records)
             flags.insert(SheetFlag::duplicate);
         if (hasNumber && shapeRule) {
             const QString& s = shapes[i];
-            const bool bothDigitsFirst =
-                commonShape.startsWith(QLatin1Char('9')) && s.startsWith(QLatin1Char('9'));
+            const bool bothDigitsFirst
+                = commonShape.startsWith(QLatin1Char('9')) && s.startsWith(QLatin1Char('9'));
             if (s != commonShape && !bothDigitsFirst
                 && static_cast<double>(shapeCounts.value(s)) / total < 0.2)
                 flags.insert(SheetFlag::unusualPattern);

@@ -22,26 +22,26 @@
 class OrderedJsonWriter;
 
 struct SheetRecord {
-    int page = 0;         // 0-based page index in the set; also the record's identity
-    QString number;       // empty when none was found
-    QString title;        // empty when none was found
+    int page = 0;  // 0-based page index in the set; also the record's identity
+    QString number;  // empty when none was found
+    QString title;  // empty when none was found
     double confidence = 0;  // of the number, 0 to 1
     ReadSource source = ReadSource::none;
-    SheetFlags flags;     // always the output of the flag pass
+    SheetFlags flags;  // always the output of the flag pass
     bool include = true;  // exported
-    QStringList alternatives;        // other number values the reader considered
-    bool edited = false;             // the user changed or confirmed the record
+    QStringList alternatives;  // other number values the reader considered
+    bool edited = false;  // the user changed or confirmed the record
     std::optional<QString> ocrRead;  // the recognized title before cleanup changed it
     std::vector<OCRChange> ocrChanges;
     std::vector<OCRTie> ocrTies;
-    bool titleUnsure = false;   // no title label was found, or the title reads oddly
+    bool titleUnsure = false;  // no title label was found, or the title reads oddly
     bool numberUnsure = false;  // other text in the box also looked like a sheet number
     std::optional<QString> bookmark;  // the page's bookmark, when it disagrees or stood in
 
     SheetRecord() = default;
     // No flags, included, not edited, no cleanup traces, both unsure markers off.
     SheetRecord(int page, QString number, QString title, double confidence, ReadSource source,
-                QStringList alternatives = {});
+        QStringList alternatives = {});
 
     int id() const { return page; }
 

@@ -29,13 +29,13 @@ void OrderedJsonWriter::beginObject()
 {
     beforeValue();
     m_out.append('{');
-    m_levels.push_back({Scope::object});
+    m_levels.push_back({ Scope::object });
 }
 
 void OrderedJsonWriter::endObject()
 {
-    Q_ASSERT(!m_levels.empty() && m_levels.back().scope == Scope::object
-             && !m_levels.back().keyPending);
+    Q_ASSERT(
+        !m_levels.empty() && m_levels.back().scope == Scope::object && !m_levels.back().keyPending);
     m_levels.pop_back();
     m_out.append('}');
 }
@@ -44,7 +44,7 @@ void OrderedJsonWriter::beginArray()
 {
     beforeValue();
     m_out.append('[');
-    m_levels.push_back({Scope::array});
+    m_levels.push_back({ Scope::array });
 }
 
 void OrderedJsonWriter::endArray()
@@ -56,8 +56,8 @@ void OrderedJsonWriter::endArray()
 
 void OrderedJsonWriter::key(QStringView name)
 {
-    Q_ASSERT(!m_levels.empty() && m_levels.back().scope == Scope::object
-             && !m_levels.back().keyPending);
+    Q_ASSERT(
+        !m_levels.empty() && m_levels.back().scope == Scope::object && !m_levels.back().keyPending);
     Level& level = m_levels.back();
     if (!level.empty)
         m_out.append(',');

@@ -15,36 +15,36 @@ TEST(EditGuard, EveryActionAgainstEveryState)
         bool asks;
         EditGuard afterConfirm;
     } cases[] = {
-        {false, false, Action::closeSet, false, {false, false}},
-        {false, false, Action::openAnother, false, {false, false}},
-        {false, false, Action::closeWindow, false, {false, true}},
-        {false, false, Action::quit, false, {false, true}},
-        {false, true, Action::closeSet, false, {false, true}},
-        {false, true, Action::openAnother, false, {false, true}},
-        {false, true, Action::closeWindow, false, {false, true}},
-        {false, true, Action::quit, false, {false, true}},
-        {true, false, Action::closeSet, true, {false, false}},
-        {true, false, Action::openAnother, true, {false, false}},
-        {true, false, Action::closeWindow, true, {true, true}},
-        {true, false, Action::quit, true, {true, true}},
-        {true, true, Action::closeSet, true, {false, true}},
-        {true, true, Action::openAnother, true, {false, true}},
-        {true, true, Action::closeWindow, false, {true, true}},
-        {true, true, Action::quit, false, {true, true}},
+        { false, false, Action::closeSet, false, { false, false } },
+        { false, false, Action::openAnother, false, { false, false } },
+        { false, false, Action::closeWindow, false, { false, true } },
+        { false, false, Action::quit, false, { false, true } },
+        { false, true, Action::closeSet, false, { false, true } },
+        { false, true, Action::openAnother, false, { false, true } },
+        { false, true, Action::closeWindow, false, { false, true } },
+        { false, true, Action::quit, false, { false, true } },
+        { true, false, Action::closeSet, true, { false, false } },
+        { true, false, Action::openAnother, true, { false, false } },
+        { true, false, Action::closeWindow, true, { true, true } },
+        { true, false, Action::quit, true, { true, true } },
+        { true, true, Action::closeSet, true, { false, true } },
+        { true, true, Action::openAnother, true, { false, true } },
+        { true, true, Action::closeWindow, false, { true, true } },
+        { true, true, Action::quit, false, { true, true } },
     };
     for (const auto& c : cases) {
-        EditGuard guard{c.unexported, c.quitConfirmed};
+        EditGuard guard { c.unexported, c.quitConfirmed };
         const std::string row = std::to_string(c.unexported) + std::to_string(c.quitConfirmed)
-                                + " action " + std::to_string(static_cast<int>(c.action));
+            + " action " + std::to_string(static_cast<int>(c.action));
         EXPECT_EQ(guard.needsConfirmation(c.action), c.asks) << row;
         guard.confirm(c.action);
         EXPECT_EQ(guard, c.afterConfirm) << row;
 
-        EditGuard edited{c.unexported, c.quitConfirmed};
+        EditGuard edited { c.unexported, c.quitConfirmed };
         edited.noteEdit();
-        EXPECT_EQ(edited, (EditGuard{true, c.quitConfirmed})) << row;
+        EXPECT_EQ(edited, (EditGuard { true, c.quitConfirmed })) << row;
         edited.noteExported();
-        EXPECT_EQ(edited, (EditGuard{false, c.quitConfirmed})) << row;
+        EXPECT_EQ(edited, (EditGuard { false, c.quitConfirmed })) << row;
     }
 }
 

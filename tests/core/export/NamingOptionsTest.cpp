@@ -11,8 +11,9 @@ TEST(NamingPreset, BuiltInListIsFixed)
     QStringList ids;
     for (const NamingPreset& p : presets)
         ids.append(p.id);
-    EXPECT_EQ(ids, QStringList({"number-title", "number-only", "underscores-caps", "no-punctuation",
-                                "set-order", "discipline-folders", "discipline-pdfs"}));
+    EXPECT_EQ(ids,
+        QStringList({ "number-title", "number-only", "underscores-caps", "no-punctuation",
+            "set-order", "discipline-folders", "discipline-pdfs" }));
     EXPECT_EQ(&NamingPreset::builtIn(), &presets);
     // The first preset is also what a fresh NamingOptions holds.
     EXPECT_EQ(presets[0].options, NamingOptions());
@@ -25,8 +26,8 @@ TEST(NamingPreset, BuiltInListIsFixed)
 TEST(NamingOptions, JsonKeyOrderAndRoundTrip)
 {
     EXPECT_EQ(NamingPreset::builtIn()[2].options.toJson(),
-              QByteArray(R"({"template":"{number}_{title}","spaces":"underscore","titleCase":"upper",)"
-                         R"("numberPunctuation":true,"maxLength":64,"grouping":"none"})"));
+        QByteArray(R"({"template":"{number}_{title}","spaces":"underscore","titleCase":"upper",)"
+                   R"("numberPunctuation":true,"maxLength":64,"grouping":"none"})"));
     for (const NamingPreset& p : NamingPreset::builtIn())
         EXPECT_EQ(NamingOptions::fromJson(p.options.toJson()), p.options) << p.id.toStdString();
 }
@@ -52,13 +53,20 @@ TEST(NamingOptions, StoredMaxLengthIsClamped)
         const char* stored;
         std::int64_t expected;
     } cases[] = {
-        {"150", 150}, {"20", 20},   {"8", 20},   {"-9223372036854775808", 20},
-        {"0", 20},    {"201", 200}, {"1e300", 200}, {"99999999999999999999", 200},
+        { "150", 150 },
+        { "20", 20 },
+        { "8", 20 },
+        { "-9223372036854775808", 20 },
+        { "0", 20 },
+        { "201", 200 },
+        { "1e300", 200 },
+        { "99999999999999999999", 200 },
     };
     for (const auto& c : cases) {
-        const QByteArray json = QByteArray(R"({"template":"{number}","spaces":"keep","titleCase":"asRead",)"
-                                           R"("numberPunctuation":false,"grouping":"disciplinePDFs","maxLength":)")
-                                + c.stored + "}";
+        const QByteArray json
+            = QByteArray(R"({"template":"{number}","spaces":"keep","titleCase":"asRead",)"
+                         R"("numberPunctuation":false,"grouping":"disciplinePDFs","maxLength":)")
+            + c.stored + "}";
         const auto options = NamingOptions::fromJson(json);
         ASSERT_TRUE(options) << c.stored;
         EXPECT_EQ(options->maxLength, c.expected) << c.stored;

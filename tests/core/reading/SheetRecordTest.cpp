@@ -11,7 +11,7 @@
 namespace {
 
 SheetRecord rec(int page, const QString& number, const QString& title = QStringLiteral("PLAN"),
-                double confidence = 0.9, bool include = true)
+    double confidence = 0.9, bool include = true)
 {
     SheetRecord r(page, number, title, confidence, ReadSource::textLayer);
     r.include = include;
@@ -53,7 +53,7 @@ TEST(SheetFlag, NamesOrderAndRoundTrip)
 TEST(SheetRecord, NewRecordDefaultsAndEquality)
 {
     const SheetRecord r(3, QStringLiteral("A-101"), QStringLiteral("PLAN"), 0.8, ReadSource::ocr,
-                        {QStringLiteral("A-102")});
+        { QStringLiteral("A-102") });
     EXPECT_TRUE(r.include);
     EXPECT_FALSE(r.edited);
     EXPECT_TRUE(r.flags.empty());
@@ -63,7 +63,8 @@ TEST(SheetRecord, NewRecordDefaultsAndEquality)
     SheetRecord same = r;
     EXPECT_EQ(same, r);
     EXPECT_EQ(qHash(same), qHash(r));
-    same.ocrTies.push_back({QStringLiteral("R00M"), {QStringLiteral("ROOM"), QStringLiteral("DOOM")}});
+    same.ocrTies.push_back(
+        { QStringLiteral("R00M"), { QStringLiteral("ROOM"), QStringLiteral("DOOM") } });
     EXPECT_NE(same, r);
 
     SheetRecord nan = r;
@@ -74,7 +75,7 @@ TEST(SheetRecord, NewRecordDefaultsAndEquality)
 TEST(SheetRecord, NeedsReviewAndDiscipline)
 {
     SheetRecord r = rec(0, QStringLiteral("fp-101"));
-    r.flags = {SheetFlag::ocr, SheetFlag::ocrFixed};
+    r.flags = { SheetFlag::ocr, SheetFlag::ocrFixed };
     EXPECT_FALSE(r.needsReview());
     r.flags.insert(SheetFlag::titleUnsure);
     EXPECT_TRUE(r.needsReview());
@@ -85,21 +86,21 @@ TEST(SheetRecord, NeedsReviewAndDiscipline)
 TEST(SheetRecord, JsonKeepsFieldOrderAndRoundTrips)
 {
     SheetRecord r(2, QStringLiteral("A-101"), QStringLiteral("FLOOR \"PLAN\""), 0.75,
-                  ReadSource::ocr, {QStringLiteral("A-1O1")});
-    r.flags = {SheetFlag::ocrFixed, SheetFlag::duplicate};
+        ReadSource::ocr, { QStringLiteral("A-1O1") });
+    r.flags = { SheetFlag::ocrFixed, SheetFlag::duplicate };
     r.include = false;
     r.ocrRead = QStringLiteral("FL00R PLAN");
-    r.ocrChanges = {{QStringLiteral("FL00R"), QStringLiteral("FLOOR"), OCRChange::Kind::snap}};
-    r.ocrTies = {{QStringLiteral("R00M"), {QStringLiteral("ROOM")}}};
+    r.ocrChanges = { { QStringLiteral("FL00R"), QStringLiteral("FLOOR"), OCRChange::Kind::snap } };
+    r.ocrTies = { { QStringLiteral("R00M"), { QStringLiteral("ROOM") } } };
     r.titleUnsure = true;
     const QByteArray json = r.toJson();
     EXPECT_EQ(json,
-              QByteArray(R"({"page":2,"number":"A-101","title":"FLOOR \"PLAN\"","confidence":0.75,)"
-                         R"("source":"ocr","flags":["duplicate","ocrFixed"],"include":false,)"
-                         R"("alternatives":["A-1O1"],"edited":false,"ocrRead":"FL00R PLAN",)"
-                         R"("ocrChanges":[{"read":"FL00R","fixed":"FLOOR","kind":"snap"}],)"
-                         R"("ocrTies":[{"read":"R00M","options":["ROOM"]}],"titleUnsure":true,)"
-                         R"("numberUnsure":false})"));
+        QByteArray(R"({"page":2,"number":"A-101","title":"FLOOR \"PLAN\"","confidence":0.75,)"
+                   R"("source":"ocr","flags":["duplicate","ocrFixed"],"include":false,)"
+                   R"("alternatives":["A-1O1"],"edited":false,"ocrRead":"FL00R PLAN",)"
+                   R"("ocrChanges":[{"read":"FL00R","fixed":"FLOOR","kind":"snap"}],)"
+                   R"("ocrTies":[{"read":"R00M","options":["ROOM"]}],"titleUnsure":true,)"
+                   R"("numberUnsure":false})"));
     EXPECT_EQ(SheetRecord::fromJson(json), r);
 
     SheetRecord nan = r;
@@ -119,17 +120,18 @@ TEST(SheetRecord, JsonReadingDefaultsAndFailures)
         const char* json;
     };
     const Case failures[] = {
-        {"missing page", R"({"number":"","title":"","confidence":1,"source":"none"})"},
-        {"missing confidence", R"({"page":0,"number":"","title":"","source":"none"})"},
-        {"fractional page", R"({"page":0.5,"number":"","title":"","confidence":1,"source":"none"})"},
-        {"unknown source", R"({"page":0,"number":"","title":"","confidence":1,"source":"OCR"})"},
-        {"unknown flag",
-         R"({"page":0,"number":"","title":"","confidence":1,"source":"none","flags":["odd"]})"},
-        {"include not bool",
-         R"({"page":0,"number":"","title":"","confidence":1,"source":"none","include":1})"},
-        {"change lacks kind",
-         R"({"page":0,"number":"","title":"","confidence":1,"source":"none",)"
-         R"("ocrChanges":[{"read":"a","fixed":"b"}]})"},
+        { "missing page", R"({"number":"","title":"","confidence":1,"source":"none"})" },
+        { "missing confidence", R"({"page":0,"number":"","title":"","source":"none"})" },
+        { "fractional page",
+            R"({"page":0.5,"number":"","title":"","confidence":1,"source":"none"})" },
+        { "unknown source", R"({"page":0,"number":"","title":"","confidence":1,"source":"OCR"})" },
+        { "unknown flag",
+            R"({"page":0,"number":"","title":"","confidence":1,"source":"none","flags":["odd"]})" },
+        { "include not bool",
+            R"({"page":0,"number":"","title":"","confidence":1,"source":"none","include":1})" },
+        { "change lacks kind",
+            R"({"page":0,"number":"","title":"","confidence":1,"source":"none",)"
+            R"("ocrChanges":[{"read":"a","fixed":"b"}]})" },
     };
     for (const Case& c : failures)
         EXPECT_FALSE(SheetRecord::fromJson(QByteArray(c.json)).has_value()) << c.name;
@@ -152,11 +154,11 @@ TEST(SheetAnalyzer, EmptySetStaysEmpty)
 
 TEST(SheetAnalyzer, DuplicatesIgnoreCaseAndExcludedSheets)
 {
-    auto flags = flagsAfterPass(records({QStringLiteral("a101"), QStringLiteral("A101")}));
+    auto flags = flagsAfterPass(records({ QStringLiteral("a101"), QStringLiteral("A101") }));
     EXPECT_TRUE(has(flags[0], SheetFlag::duplicate));
     EXPECT_TRUE(has(flags[1], SheetFlag::duplicate));
 
-    std::vector<SheetRecord> rs = records({QStringLiteral("a101"), QStringLiteral("A101")});
+    std::vector<SheetRecord> rs = records({ QStringLiteral("a101"), QStringLiteral("A101") });
     rs[1].include = false;
     flags = flagsAfterPass(rs);
     EXPECT_FALSE(has(flags[0], SheetFlag::duplicate));
@@ -172,13 +174,17 @@ TEST(SheetAnalyzer, UnusualPatternRules)
         std::vector<bool> flagged;
     };
     const Case cases[] = {
-        {"share 0.25 of four", {"A1", "A2", "A3", "A1.1"}, {false, false, false, false}},
-        {"share 0.2 of five", {"A1", "A2", "A3", "A4", "A1.1"}, {false, false, false, false, false}},
-        {"share 1/6", {"A1", "A2", "A3", "A4", "A5", "A1.1"}, {false, false, false, false, false, true}},
-        {"both begin with 9", {"1", "2", "3", "4", "5", "1.1"}, {false, false, false, false, false, false}},
-        {"short digit run of five", {"A101", "A102", "A103", "A104", "A1"},
-         {false, false, false, false, true}},
-        {"digit run off with four", {"A101", "A102", "A103", "A1"}, {false, false, false, false}},
+        { "share 0.25 of four", { "A1", "A2", "A3", "A1.1" }, { false, false, false, false } },
+        { "share 0.2 of five", { "A1", "A2", "A3", "A4", "A1.1" },
+            { false, false, false, false, false } },
+        { "share 1/6", { "A1", "A2", "A3", "A4", "A5", "A1.1" },
+            { false, false, false, false, false, true } },
+        { "both begin with 9", { "1", "2", "3", "4", "5", "1.1" },
+            { false, false, false, false, false, false } },
+        { "short digit run of five", { "A101", "A102", "A103", "A104", "A1" },
+            { false, false, false, false, true } },
+        { "digit run off with four", { "A101", "A102", "A103", "A1" },
+            { false, false, false, false } },
     };
     for (const Case& c : cases) {
         const auto flags = flagsAfterPass(records(c.numbers));
@@ -190,8 +196,7 @@ TEST(SheetAnalyzer, UnusualPatternRules)
 
 TEST(SheetAnalyzer, ShapeRuleLooksAtExcludedSheets)
 {
-    std::vector<SheetRecord> rs =
-        records({"A1", "A2", "A3", "A4", "A5", QStringLiteral("1-A")});
+    std::vector<SheetRecord> rs = records({ "A1", "A2", "A3", "A4", "A5", QStringLiteral("1-A") });
     rs[5].include = false;
     rs[5].edited = true;  // the shape part holds for edited records too
     EXPECT_TRUE(has(flagsAfterPass(rs)[5], SheetFlag::unusualPattern));
@@ -199,14 +204,14 @@ TEST(SheetAnalyzer, ShapeRuleLooksAtExcludedSheets)
 
 TEST(SheetAnalyzer, ConfidenceAndMissingFields)
 {
-    std::vector<SheetRecord> rs = {rec(0, "A1", "PLAN", 0.6), rec(1, "A2", "PLAN", 0.59),
-                                   rec(2, "", "PLAN", 0.1), rec(3, "A3", "", 0.9)};
+    std::vector<SheetRecord> rs = { rec(0, "A1", "PLAN", 0.6), rec(1, "A2", "PLAN", 0.59),
+        rec(2, "", "PLAN", 0.1), rec(3, "A3", "", 0.9) };
     rs[3].titleUnsure = true;
     const auto flags = flagsAfterPass(rs);
-    EXPECT_EQ(flags[0], SheetFlags{});
-    EXPECT_EQ(flags[1], SheetFlags{SheetFlag::lowConfidence});
-    EXPECT_EQ(flags[2], SheetFlags{SheetFlag::missingNumber});
-    EXPECT_EQ(flags[3], SheetFlags{SheetFlag::missingTitle});  // no titleUnsure without a title
+    EXPECT_EQ(flags[0], SheetFlags {});
+    EXPECT_EQ(flags[1], SheetFlags { SheetFlag::lowConfidence });
+    EXPECT_EQ(flags[2], SheetFlags { SheetFlag::missingNumber });
+    EXPECT_EQ(flags[3], SheetFlags { SheetFlag::missingTitle });  // no titleUnsure without a title
 }
 
 TEST(SheetAnalyzer, EditedRecordKeepsOnlyStructuralFlags)
@@ -216,17 +221,17 @@ TEST(SheetAnalyzer, EditedRecordKeepsOnlyStructuralFlags)
     r.numberUnsure = true;
     r.titleUnsure = true;
     r.bookmark = QStringLiteral("A-2 PLAN");
-    r.ocrTies = {{QStringLiteral("R00M"), {QStringLiteral("ROOM"), QStringLiteral("DOOM")}}};
+    r.ocrTies = { { QStringLiteral("R00M"), { QStringLiteral("ROOM"), QStringLiteral("DOOM") } } };
     r.ocrRead = QStringLiteral("PL4N");
-    r.flags = {SheetFlag::duplicate};  // stale flags are replaced
+    r.flags = { SheetFlag::duplicate };  // stale flags are replaced
 
-    auto flags = flagsAfterPass({r});
-    EXPECT_EQ(flags[0], (SheetFlags{SheetFlag::lowConfidence, SheetFlag::titleUnsure,
-                                    SheetFlag::bookmark, SheetFlag::ocrUnsure, SheetFlag::ocr,
-                                    SheetFlag::ocrFixed}));
+    auto flags = flagsAfterPass({ r });
+    EXPECT_EQ(flags[0],
+        (SheetFlags { SheetFlag::lowConfidence, SheetFlag::titleUnsure, SheetFlag::bookmark,
+            SheetFlag::ocrUnsure, SheetFlag::ocr, SheetFlag::ocrFixed }));
     r.edited = true;
-    flags = flagsAfterPass({r});
-    EXPECT_EQ(flags[0], SheetFlags{SheetFlag::ocr});
+    flags = flagsAfterPass({ r });
+    EXPECT_EQ(flags[0], SheetFlags { SheetFlag::ocr });
 }
 
 }  // namespace

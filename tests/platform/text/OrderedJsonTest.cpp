@@ -15,14 +15,14 @@ TEST(OrderedJsonWriter, KeepsKeyOrderAndNesting)
     OrderedJsonWriter w;
     w.beginObject();
     w.key(u"z");
-    w.value(std::int64_t{-9007199254740993});  // beyond a double's exact integers
+    w.value(std::int64_t { -9007199254740993 });  // beyond a double's exact integers
     w.key(u"a");
     w.beginArray();
     w.value(true);
     w.valueNull();
     w.beginObject();
     w.endObject();
-    w.value(QStringList{QStringLiteral("x")});
+    w.value(QStringList { QStringLiteral("x") });
     w.endArray();
     w.key(u"m");
     w.value(0.1);
@@ -48,8 +48,8 @@ TEST(OrderedJsonWriter, StringsReadBackExactly)
 
 TEST(OrderedJsonWriter, RefusesNumbersThatAreNotFinite)
 {
-    for (double d : {std::numeric_limits<double>::infinity(),
-                     std::numeric_limits<double>::quiet_NaN()}) {
+    for (double d :
+        { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() }) {
         OrderedJsonWriter w;
         EXPECT_THROW(w.value(d), std::domain_error);
     }

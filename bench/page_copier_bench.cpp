@@ -1,0 +1,99 @@
+// Splitting a whole real plan set into one file per page: the exact copier (every copy written
+// through its part file, read back, hashed and re-read) beside qpdf's page split with and without
+// its removal of unreferenced resources, measured in the same run. Reports pages per second,
+// bytes written per second and peak resident memory (our process's, and qpdf's own as GNU time
+// measures it).
+#include "pdf/copy/PageCopier.h"
+#include "tests/support/TestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kSets[] = {"qed-6.pdf", "kegonsa-15-rot.pdf"};
+
+long peakKib()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::uintmax_t folderBytes(const fs::path& dir)
+{
+    std::uintmax_t total = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        total += e.file_size();
+    return total;
+}
+
+void BM_PageCopierSplit(benchmark::State& state)
+{
+    const fs::path source = qwtest::planset(kSets[state.range(0)]);
+    std::uintmax_t written = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        qwtest::TempDir dir;
+        qw::PageCopier copier(source, [] { return false; });
+        pages = copier.pageCount();
+        for (int page = 0; page < pages; ++page)
+            copier.write({page}, dir / ("page-" + std::to_string(page) + ".pdf"),
+                         [] { return false; });
+        written += folderBytes(dir.path());
+    }
+    state.SetLabel(kSets[state.range(0)]);
+    state.SetItemsProcessed(state.iterations() * pages);
+    state.SetBytesProcessed(static_cast<std::int64_t>(written));
+    state.counters["peak_rss_kib"] = static_cast<double>(peakKib());
+}
+BENCHMARK(BM_PageCopierSplit)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void qpdfSplit(benchmark::State& state, bool removeUnreferenced)
+{
+    const fs::path source = qwtest::planset(kSets[state.range(0)]);
+    std::uintmax_t written = 0;
+    std::size_t pages = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        qwtest::TempDir dir;
+        std::vector<std::string> args{"-f", "%M", "qpdf", "--split-pages"};
+        if (!removeUnreferenced)
+            args.push_back("--remove-unreferenced-resources=no");
+        args.push_back(source.string());
+        args.push_back((dir / "page.pdf").string());
+        const auto r = qwtest::run("/usr/bin/time", args);
+        if (r.exitCode != 0) {
+            state.SkipWithError(("qpdf failed: " + r.err).c_str());
+            return;
+        }
+        pages = static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path()),
+                                                       fs::directory_iterator()));
+        written += folderBytes(dir.path());
+        // time prints qpdf's peak resident set in KiB as the last line of its error output.
+        const auto last = r.err.find_last_of('\n', r.err.size() - 2);
+        peak = std::max(peak, std::stol(r.err.substr(last == std::string::npos ? 0 : last + 1)));
+    }
+    state.SetLabel(kSets[state.range(0)]);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pages));
+    state.SetBytesProcessed(static_cast<std::int64_t>(written));
+    state.counters["peak_rss_kib"] = static_cast<double>(peak);
+}
+
+void BM_QpdfSplitKeepResources(benchmark::State& state) { qpdfSplit(state, false); }
+BENCHMARK(BM_QpdfSplitKeepResources)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QpdfSplitDefault(benchmark::State& state) { qpdfSplit(state, true); }
+BENCHMARK(BM_QpdfSplitDefault)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,199 @@
+#include "pdf/copy/PageCopier.h"
+
+#include "pdf/reader/PDFError.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/files/Files.h"
+#include "platform/qpdf/SecondParser.h"
+
+#include <system_error>
+
+namespace qw {
+
+namespace {
+
+[[noreturn]] void throwFileExists(const std::filesystem::path& path)
+{
+    throw std::filesystem::filesystem_error("the file exists already", path,
+                                            std::make_error_code(std::errc::file_exists));
+}
+
+std::filesystem::path partFileOf(const std::filesystem::path& target)
+{
+    std::filesystem::path part = target;
+    part += ".part";
+    return part;
+}
+
+// SHA-256 of a file as it stands on disk, read in pieces so that memory stays bounded.
+crypto::Bytes fileDigest(const std::filesystem::path& path, const PageCopier::Stop& stop)
+{
+    files::FileReader reader(path);
+    crypto::Sha256 sha;
+    std::vector<std::uint8_t> chunk(PageCopier::kReadChunk);
+    for (;;) {
+        if (stop && stop())
+            throw CopyCancelled();
+        const std::size_t n = reader.read(chunk);
+        if (n == 0)
+            break;
+        sha.update(std::span<const std::uint8_t>(chunk.data(), n));
+    }
+    return sha.finish();
+}
+
+} // namespace
+
+PageCopier::PageCopier(const std::filesystem::path& url, Stop stop)
+    : m_url(url), m_stop(std::make_shared<StopSlot>())
+{
+    m_stop->stop = [] { return false; };
+    try {
+        PDFBytes bytes = PDFBytes::fromFile(url);
+        m_source = std::make_unique<PDFSource>(std::move(bytes), std::move(stop), false);
+        m_pages = m_source->pages();
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
+
+    // The second parser must read the file the same way, or a verified copy would prove nothing.
+    auto second = SecondDocument::open(url);
+    if (!second)
+        throw ExactCopyError::damaged("the second PDF parser can't open it");
+    if (second->isEncrypted())
+        throw ExactCopyError::protectedFile();
+    if (m_pages.empty() || second->pageCount() != m_pages.size())
+        throw ExactCopyError::damaged("its page list can be read two ways");
+
+    for (std::size_t i = 0; i < m_pages.size(); ++i)
+        m_firstIndex.emplace(m_pages[i].num, static_cast<int>(i));
+
+    // From here on the source asks whatever probe the current write gave; the weak link keeps
+    // the source from answering for a copier that is gone.
+    std::weak_ptr<StopSlot> slot = m_stop;
+    m_source->cancelled = [slot] {
+        auto s = slot.lock();
+        return s && s->stop && s->stop();
+    };
+}
+
+PageCopier::~PageCopier() = default;
+
+void PageCopier::write(const std::vector<int>& pages, const std::filesystem::path& to, Stop stop)
+{
+    if (pages.empty())
+        throw ExactCopyError::damaged("a page that isn't there");
+    for (int page : pages) {
+        if (page < 0 || page >= pageCount())
+            throw ExactCopyError::damaged("a page that isn't there");
+    }
+    const std::filesystem::path part = partFileOf(to);
+    if (files::nameExists(to))
+        throwFileExists(to);
+    if (files::nameExists(part))
+        throwFileExists(part);
+
+    m_stop->stop = std::move(stop);
+
+    // Only a part file this call created is ever removed: one that appears meanwhile is someone
+    // else's.
+    bool created = false;
+    std::exception_ptr failure;
+    try {
+        writeAndCheck(pages, part, m_trims, created);
+    } catch (const ExactCopyError& e) {
+        if (e.kind() == ExactCopyError::Kind::mismatch && e.text() == "a resource" && m_trims) {
+            try {
+                if (created)
+                    files::removeFile(part);
+                created = false;
+                writeAndCheck(pages, part, false, created);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        } else {
+            failure = std::current_exception();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (!failure) {
+        try {
+            files::moveNoReplace(part, to);
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (created) {
+        try {
+            files::removeFile(part);
+        } catch (...) {
+            // the copy's own failure is what the caller needs to hear about
+        }
+    }
+    rethrowMapped(failure);
+}
+
+void PageCopier::writeAndCheck(const std::vector<int>& pages, const std::filesystem::path& part,
+                               bool trim, bool& created)
+{
+    PageWriter writer(*this, pages, trim);
+    try {
+        writer.write(part);
+    } catch (...) {
+        created = writer.createdFile();
+        throw;
+    }
+    created = writer.createdFile();
+    if (fileDigest(part, m_stop->stop) != writer.digest())
+        throw ExactCopyError::mismatch(pages.front(), "the file on disk");
+    checkCopy(pages, part, writer.log());
+}
+
+void PageCopier::checkCopy(const std::vector<int>& pages, const std::filesystem::path& part,
+                           const PageWriter::Log& log)
+{
+    PDFSource copy(PDFBytes::fromFile(part), m_stop->stop, false);
+    if (copy.pages().size() != pages.size())
+        throw ExactCopyError::mismatch(pages.front(), "page count");
+
+    for (const auto& [sourceNumber, copyNumber] : log.objects) {
+        auto place = m_source->places.find(sourceNumber);
+        if (place == m_source->places.end()
+            || place->second.kind != PDFSource::Place::Kind::offset)
+            continue; // only objects stored at an offset can be streams
+        auto original = m_source->lookupObject(sourceNumber, place->second.b);
+        if (!original || !original->stream)
+            continue;
+        auto copied = copy.lookupObject(copyNumber, 0);
+        if (copied && copied->stream) {
+            const auto [from, to] = *original->stream;
+            const auto [copyFrom, copyTo] = *copied->stream;
+            if (m_source->bytes.view(from, to) != copy.bytes.view(copyFrom, copyTo))
+                throw ExactCopyError::mismatch(pages.front(), "a stream");
+        } else if (!log.nulled.contains(sourceNumber)) {
+            throw ExactCopyError::mismatch(pages.front(), "a stream");
+        }
+    }
+}
+
+void PageCopier::rethrowMapped(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PDFError& e) {
+        switch (e.kind()) {
+        case PDFError::Kind::protected_:
+        case PDFError::Kind::locked:
+            throw ExactCopyError::protectedFile();
+        case PDFError::Kind::cancelled:
+            throw CopyCancelled();
+        case PDFError::Kind::damaged:
+            throw ExactCopyError::damaged(e.phrase());
+        }
+        throw;
+    }
+}
+
+} // namespace qw

@@ -1,0 +1,130 @@
+// The exact page copier's front door: one source opened for exact copying, writing verified copies
+// of chosen pages.
+#pragma once
+
+#include "pdf/copy/ExactCopyError.h"
+#include "pdf/copy/PageWriter.h"
+#include "pdf/reader/PDFObj.h"
+#include "pdf/reader/PDFSource.h"
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qw {
+
+// Opening reads the source strictly with the engine's reader and confirms through the second,
+// independent parser that it reads the same way. write() then produces any number of copies: each
+// is written under "<target>.part", read back and hashed, re-read by the engine's reader with
+// every copied stream compared byte for byte, and only then moved to its name. Nothing is ever
+// overwritten: an existing target or part file fails with file_exists and is left as it was.
+//
+// Errors: ExactCopyError (damaged, mismatch, protectedFile), CopyCancelled when the caller's stop
+// probe answers true, and the file layer's std::filesystem::filesystem_error unchanged.
+//
+// The copier owns its source (and the file's bytes) and its caches for its whole life. It runs
+// on its caller's thread, one write at a time; it is not safe to share between threads.
+class PageCopier {
+public:
+    using Stop = std::function<bool()>;
+
+    // One bookmark of the source.
+    struct Mark {
+        PDFObj title;                // the resolved /Title string token, as found
+        std::optional<PDFObj> dest;  // the explicit destination array, when it leads to a page
+        std::optional<int> page;     // 0-based source page of that destination
+        bool open = false;           // /Count is a positive integer
+        std::optional<PDFObj> color; // /C when an array holding no reference
+        std::optional<PDFObj> style; // /F when an integer
+        int parent = -1;             // index of the parent mark; -1 at the top level
+    };
+    struct MarkList {
+        std::vector<Mark> all;                  // parents before children, siblings in order
+        std::map<int, std::vector<int>> byPage; // source page to the indices of its marks
+    };
+    // A named destination's name, as bytes.
+    using NameBytes = std::string;
+
+    // A copy check object is rebuilt after this many copies.
+    static constexpr int kCheckReuse = 40;
+    // The read-back hashes the part file in pieces of this size, asking the stop probe before each.
+    static constexpr std::size_t kReadChunk = 4'194'304;
+
+    PageCopier(const std::filesystem::path& url, Stop stop);
+    ~PageCopier();
+    PageCopier(const PageCopier&) = delete;
+    PageCopier& operator=(const PageCopier&) = delete;
+
+    // Writes one verified copy holding the given source pages (0-based, in the order given,
+    // repetitions allowed) at `to`. Either `to` then holds a complete checked copy, or nothing was
+    // created: the part file never outlives the call. The copier stays usable after a failure.
+    void write(const std::vector<int>& pages, const std::filesystem::path& to, Stop stop);
+
+    int pageCount() const { return static_cast<int>(m_pages.size()); }
+
+    // Read by the page writer.
+    PDFSource& source() { return *m_source; }
+    const std::vector<PDFSource::Page>& pages() const { return m_pages; }
+    const std::unordered_map<std::int64_t, int>& firstIndex() const { return m_firstIndex; }
+    bool stopRequested() const { return m_stop->stop && m_stop->stop(); }
+
+    // Facts about the whole source, built on first use and kept for the copier's life. A failed
+    // build stores nothing and throws the reader's error.
+    const std::map<NameBytes, PDFObj>& namedDestinations();
+    const std::set<NameBytes>& oldDests() const { return m_oldDests; }
+    std::optional<std::pair<int, std::vector<PDFObj>>>
+    destinationPage(const std::optional<PDFObj>& destination, int depth);
+    const MarkList& marks();
+    bool ownsResources(int page);
+    std::optional<std::string> pageLabel(int page);
+    static std::string romanNumeral(std::int64_t n);
+    static std::string letterLabel(std::int64_t n);
+    // The bytes of a name or string token; none for anything else.
+    static std::optional<NameBytes> nameOrStringBytes(const PDFObj& value);
+
+    // The copier's error for any failure: reader errors become ExactCopyError or CopyCancelled,
+    // everything else passes unchanged.
+    [[noreturn]] static void rethrowMapped(std::exception_ptr error);
+
+private:
+    struct StopSlot {
+        Stop stop;
+    };
+
+    void writeAndCheck(const std::vector<int>& pages, const std::filesystem::path& part, bool trim,
+                       bool& created);
+    void checkCopy(const std::vector<int>& pages, const std::filesystem::path& part,
+                   const PageWriter::Log& log);
+    std::optional<PDFDict> catalog();
+    void walkNameTree(const std::optional<PDFObj>& node, int depth, std::set<std::int64_t>& visited,
+                      std::map<NameBytes, PDFObj>& result);
+    void walkNumberTree(const std::optional<PDFObj>& node, int depth,
+                        std::set<std::int64_t>& visited,
+                        std::vector<std::pair<std::int64_t, PDFDict>>& ranges);
+    void readOutlineItems(std::optional<PDFObj> item, int parent, int depth,
+                          std::set<std::int64_t>& visited, std::vector<Mark>& list);
+    std::set<std::int64_t> resourceObjects(const PDFDict& dict);
+
+    std::unique_ptr<PDFSource> m_source;
+    std::vector<PDFSource::Page> m_pages;
+    std::filesystem::path m_url;
+    std::unordered_map<std::int64_t, int> m_firstIndex;
+    std::shared_ptr<StopSlot> m_stop;
+    bool m_trims = true;
+    std::optional<MarkList> m_markList;
+    std::optional<std::map<std::int64_t, std::set<int>>> m_listUsers;
+    std::optional<std::map<NameBytes, PDFObj>> m_names;
+    std::set<NameBytes> m_oldDests;
+    std::optional<std::vector<std::pair<std::int64_t, PDFDict>>> m_labelRanges;
+};
+
+} // namespace qw

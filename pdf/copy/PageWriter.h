@@ -1,0 +1,195 @@
+// The writer of one exact copy: a new PDF holding chosen pages of a source, whose copied objects
+// are the source's bytes with their references renumbered.
+#pragma once
+
+#include "pdf/reader/PDFObj.h"
+#include "pdf/reader/PDFSource.h"
+#include "pdf/reader/PDFUsage.h"
+#include "platform/crypto/Crypto.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace qw {
+
+class PageCopier;
+
+namespace files {
+class NewFile;
+}
+
+// Made by the copier for one write attempt and used once: write(), then digest() and log() are
+// read. Reads the copier's source and caches; never changes the source. One thread.
+//
+// write() throws the reader's PDFError (damaged phrases, cancellation), PDFError::damaged with the
+// writer's own phrases, and the file layer's std::filesystem::filesystem_error unchanged. After a
+// failure the part file may stay, partly written, for the caller to remove (createdFile() says
+// whether this writer made it).
+class PageWriter {
+public:
+    // Output is written to the file once the buffer holds more than this.
+    static constexpr std::size_t kFlushAbove = 1'048'576;
+    // Stream data is appended in pieces of this size, the cancel probe asked after each.
+    static constexpr std::int64_t kStreamChunk = 4'194'304;
+    // Decoding for the drawing scan stops here: far beyond any real page's drawing.
+    static constexpr std::int64_t kScanCap = 128'000'000;
+    // Joined content parts are dropped past this, one below the scan cap.
+    static constexpr std::int64_t kJoinedCap = 127'999'999;
+    // Copied streams that could unpack to this much are marked so that the check won't decode.
+    static constexpr std::int64_t kHeavy = 96'000'000;
+    // Reference chains end here: a longer one runs in a circle.
+    static constexpr int kMaxFetches = 31;
+    // Parent chains of widgets and fields are climbed at most this far.
+    static constexpr int kMaxFieldDepth = 64;
+
+    // What the writer left out or changed, read by the copier and the copy check.
+    struct Log {
+        // Copy index to (position in /Annots to annotation keys left out as unknown).
+        std::map<int, std::map<int, std::set<std::string>>> unknown;
+        // Source object number to copy number, for every object copied through a reference.
+        std::map<std::int64_t, std::int64_t> objects;
+        // Source numbers of queued objects written as null because they look structural.
+        std::set<std::int64_t> nulled;
+        // Raw lengths of copied streams that could unpack to kHeavy bytes or more.
+        std::set<std::int64_t> heavy;
+        // True while no resource dictionary was copied whole.
+        bool trimmed = false;
+    };
+
+    PageWriter(PageCopier& copier, std::vector<int> wanted, bool trim);
+    ~PageWriter();
+    PageWriter(const PageWriter&) = delete;
+    PageWriter& operator=(const PageWriter&) = delete;
+
+    // Creates the file exclusively (an existing name fails with file_exists and is left alone),
+    // writes the whole copy, then syncs and closes it, a failing close included.
+    void write(const std::filesystem::path& to);
+
+    const Log& log() const { return m_log; }
+    // SHA-256 of every byte written; empty until write() succeeded.
+    const crypto::Bytes& digest() const { return m_digest; }
+    // Whether write() created its file (so that the file is the caller's to remove).
+    bool createdFile() const { return m_created; }
+
+    // The UTF-16 code units of a UTF-8 text, each as four upper-case hexadecimal digits.
+    static std::vector<std::string> utf16HexUnits(std::string_view text);
+    // Each byte of a digest as two upper-case hexadecimal digits.
+    static std::vector<std::string> hexDigits(std::span<const std::uint8_t> digest);
+    // The document identifier of a copy: MD5 over the source's first /ID string (when its /ID is
+    // a direct array starting with a string), then "<byte count> [<pages>]".
+    static std::string documentId(const PDFDict& sourceTrailer, std::int64_t sourceCount,
+                                  const std::vector<int>& wanted);
+
+private:
+    using Ref = std::pair<std::int64_t, std::int64_t>; // number, generation
+    struct Part {
+        PDFDict dict;
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+        std::int64_t num = 0;
+        std::int64_t gen = 0;
+    };
+    struct WorkItem {
+        PDFDict resources;
+        std::set<std::string> handled;
+    };
+
+    // Output.
+    void emit(std::string_view text) { m_buffer.append(text); }
+    void emitNumber(std::int64_t n) { m_buffer.append(std::to_string(n)); }
+    void flush(bool force);
+    void beginObject(std::int64_t number);
+    std::int64_t allocate();
+
+    // Objects and references.
+    std::optional<std::int64_t> copyNumber(std::int64_t num, std::int64_t gen, bool mapMode);
+    void writeValue(const PDFObj& value, bool mapMode);
+    void writeEntries(const PDFDict& dict, bool mapMode, bool isStream, const PDFDict* resources,
+                      const std::set<std::string, std::less<>>& skip);
+    void writeResources(const PDFDict& dict);
+    void writeDirect(const PDFObj& value);
+    PDFObj renumbered(const PDFObj& value);
+    void collectFields();
+    // Follows references one fetch at a time; none for a missing object.
+    std::optional<PDFObj> follow(const PDFObj& value);
+
+    // The drawing scan and trimming.
+    void collectPageUsage();
+    std::vector<Part> contentParts(const std::optional<PDFObj>& contents);
+    void scanJoinedContents(const std::optional<PDFObj>& contents);
+    void queueResources(const std::optional<PDFObj>& value);
+    void useColorSpace(const std::optional<PDFObj>& value, int depth);
+    void followResource(const std::optional<PDFObj>& value, int depth);
+    void followAppearance(const std::optional<PDFObj>& value, int depth);
+    void scanAppearanceText(const std::optional<PDFObj>& value);
+    void scanStream(const PDFDict& dict, std::int64_t from, std::int64_t to, std::int64_t num,
+                    std::int64_t gen);
+    void scanBytes(const Bytes& bytes);
+    std::optional<Bytes> decodeForScan(const PDFDict& dict, std::int64_t from, std::int64_t to,
+                                       std::int64_t num, std::int64_t gen);
+    bool usedName(const std::string& category, const std::string& name) const;
+    PDFDict resourcesToWrite(const PDFDict& resources, int index, bool forObject);
+
+    // Pages and annotations.
+    void writePage(int index, std::int64_t nodeNumber);
+    void writeAnnotation(const PDFDict& dict, int page, int position);
+    std::optional<std::string> fieldType(const PDFDict& dict);
+    void writeAppearance(const PDFObj& value);
+
+    // Queued objects, layers, catalog and document information.
+    void drainQueue();
+    void writeQueued(std::int64_t num, std::int64_t gen);
+    void writeLayer(std::int64_t num, std::int64_t gen);
+    std::optional<PDFObj> makeOutputIntents();
+    void writeCatalog(std::int64_t catalogNumber, std::int64_t nodeNumber,
+                      const std::optional<PDFObj>& intents);
+    std::optional<std::int64_t> writeInfo();
+
+    PageCopier& m_c;
+    PDFSource& m_src;
+    std::vector<int> m_wanted;
+    std::set<int> m_wantedSet;
+    bool m_trim;
+    Log m_log;
+    crypto::Bytes m_digest;
+
+    std::vector<std::int64_t> m_offsets;
+    std::vector<Ref> m_queue;
+    std::vector<std::int64_t> m_pageNew;
+    std::unordered_map<std::int64_t, std::int64_t> m_firstNew;
+    std::unordered_map<std::int64_t, std::int64_t> m_annotNew;
+    std::vector<std::vector<PDFObj>> m_annotPages;
+    std::unordered_map<std::int64_t, std::int64_t> m_fieldNew;
+    std::vector<Ref> m_fieldOrder;
+    std::vector<std::int64_t> m_fieldRoots;
+    std::unordered_set<std::int64_t> m_maps;
+    std::unordered_set<std::int64_t> m_writtenObjects;
+    std::unordered_set<std::int64_t> m_directLayers;
+    bool m_inRule = false;
+    std::vector<Ref> m_laterLayers;
+    int m_layerCount = 0;
+    PDFUsage m_used;
+    bool m_unread = false;
+
+    // State of the drawing scan.
+    std::unordered_set<std::int64_t> m_scannedStreams;
+    std::unordered_set<std::int64_t> m_followedObjects;
+    std::unordered_set<std::int64_t> m_queuedResources;
+    std::vector<WorkItem> m_work;
+
+    std::unique_ptr<files::NewFile> m_handle;
+    bool m_created = false;
+    crypto::Sha256 m_hash;
+    std::string m_buffer;
+    std::int64_t m_position = 0;
+};
+
+} // namespace qw

@@ -19,8 +19,8 @@ const qw::Bytes& largePage(std::size_t target = 8 << 20)
         for (int i = 0; s.size() < target; ++i) {
             const std::string n = std::to_string(i % 997);
             s += "q 0.24 w 1 0 0 1 " + n + ".5 " + n + " cm 0 0 m 12.25 0 l 12.25 8 l h S Q\n";
-            s += "/OC /MC" + std::to_string(i % 7) + " BDC BT /F" + std::to_string(i % 5) +
-                 " 9 Tf 1 0 0 1 " + n + " 40 Tm [(A-) -20 (" + n + ")] TJ ET EMC\n";
+            s += "/OC /MC" + std::to_string(i % 7) + " BDC BT /F" + std::to_string(i % 5)
+                + " 9 Tf 1 0 0 1 " + n + " 40 Tm [(A-) -20 (" + n + ")] TJ ET EMC\n";
             if (i % 16 == 0)
                 s += "/GS0 gs /Fm" + std::to_string(i % 3) + " Do /P0 cs /P0 scn 0 0 5 5 re f\n";
             if (i % 64 == 0)
@@ -34,7 +34,7 @@ const qw::Bytes& largePage(std::size_t target = 8 << 20)
 void BM_WalkContent(benchmark::State& state)
 {
     const qw::Bytes& page = largePage();
-    const qw::Bytes parts[] = {page};
+    const qw::Bytes parts[] = { page };
     for (auto _ : state) {
         qw::DrawingUse use;
         auto nesting = qw::walkContent(parts, use);
@@ -42,8 +42,8 @@ void BM_WalkContent(benchmark::State& state)
             state.SkipWithError("the generated page could not be followed");
         benchmark::DoNotOptimize(nesting);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(page.size()));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 BENCHMARK(BM_WalkContent)->Unit(benchmark::kMillisecond);
 
@@ -72,6 +72,6 @@ void BM_UsageScanNames(benchmark::State& state)
 }
 BENCHMARK(BM_UsageScanNames)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -24,15 +24,17 @@ const std::unordered_map<std::uint32_t, int>& operatorTable()
             int minimum;
             std::initializer_list<std::string_view> names;
         } groups[] = {
-            {0, {"b", "B", "b*", "B*", "BI", "BT", "BX", "EMC", "ET", "EX", "f", "F", "f*", "h", "n",
-                 "q", "Q", "s", "S", "T*", "W", "W*"}},
-            {1, {"BMC", "CS", "cs", "Do", "G", "g", "gs", "i", "j", "J", "M", "MP", "ri", "sh", "Tc",
-                 "Tj", "TJ", "TL", "Tr", "Ts", "Tw", "Tz", "w", "'"}},
-            {2, {"BDC", "d", "d0", "DP", "l", "m", "Td", "TD", "Tf"}},
-            {3, {"RG", "rg", "\""}},
-            {4, {"K", "k", "re", "v", "y"}},
-            {6, {"c", "cm", "d1", "Tm"}},
-            {-1, {"SC", "sc", "SCN", "scn"}},
+            { 0,
+                { "b", "B", "b*", "B*", "BI", "BT", "BX", "EMC", "ET", "EX", "f", "F", "f*", "h",
+                    "n", "q", "Q", "s", "S", "T*", "W", "W*" } },
+            { 1,
+                { "BMC", "CS", "cs", "Do", "G", "g", "gs", "i", "j", "J", "M", "MP", "ri", "sh",
+                    "Tc", "Tj", "TJ", "TL", "Tr", "Ts", "Tw", "Tz", "w", "'" } },
+            { 2, { "BDC", "d", "d0", "DP", "l", "m", "Td", "TD", "Tf" } },
+            { 3, { "RG", "rg", "\"" } },
+            { 4, { "K", "k", "re", "v", "y" } },
+            { 6, { "c", "cm", "d1", "Tm" } },
+            { -1, { "SC", "sc", "SCN", "scn" } },
         };
         for (const auto& g : groups)
             for (std::string_view name : g.names)
@@ -42,7 +44,7 @@ const std::unordered_map<std::uint32_t, int>& operatorTable()
     return table;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<int> operatorMinimum(std::string_view token) noexcept
 {
@@ -134,8 +136,9 @@ bool readImageDictionary(PDFCursor& cursor, InlineImage& image)
                 }
             } else if (k == "DP" || k == "DecodeParms") {
                 if (const auto* elements = value.asArray())
-                    image.decodeParms = elements->empty() ? std::nullopt
-                                                          : std::optional<PDFObj>(elements->front());
+                    image.decodeParms = elements->empty()
+                        ? std::nullopt
+                        : std::optional<PDFObj>(elements->front());
                 else
                     image.decodeParms = value;
             } else if (k == "IM" || k == "ImageMask") {
@@ -176,4 +179,4 @@ std::int64_t unfilteredLength(const InlineImage& image, int components) noexcept
     return image.height * ((image.width * components * bits + 7) / 8);
 }
 
-} // namespace qw::contentsyntax
+}  // namespace qw::contentsyntax

@@ -40,15 +40,15 @@ std::optional<std::int64_t> endMarkAt(const PDFBytes& bytes, std::int64_t at) no
 
 // What an inline image's dictionary says, keys in abbreviated or full form.
 struct InlineImage {
-    std::int64_t width = 0;         // 0 when not an integer
+    std::int64_t width = 0;  // 0 when not an integer
     std::int64_t height = 0;
     std::int64_t bitsPerComponent = 1;
-    bool hasFilter = false;         // any filter value except an empty array
-    std::string filter;             // the filter's name; empty when the value names none
+    bool hasFilter = false;  // any filter value except an empty array
+    std::string filter;  // the filter's name; empty when the value names none
     std::optional<PDFObj> decodeParms;
     bool imageMask = false;
-    std::optional<PDFObj> colorSpace;         // the last value given
-    std::vector<PDFObj> colorSpaceValues;     // every value given, in order
+    std::optional<PDFObj> colorSpace;  // the last value given
+    std::vector<PDFObj> colorSpaceValues;  // every value given, in order
 };
 
 // Reads key/value pairs from the cursor (just after BI) until ID stands at the position. False for
@@ -62,4 +62,4 @@ int componentsOf(const InlineImage& image);
 // Height × whole bytes per row; the caller has checked the size limits.
 std::int64_t unfilteredLength(const InlineImage& image, int components) noexcept;
 
-} // namespace qw::contentsyntax
+}  // namespace qw::contentsyntax

@@ -30,8 +30,8 @@ std::string ContentNesting::closingText() const
 
 bool DrawingUse::hasNames() const
 {
-    return !xobjects.empty() || !fonts.empty() || !patterns.empty() || !extGStates.empty() ||
-           !counts.empty();
+    return !xobjects.empty() || !fonts.empty() || !patterns.empty() || !extGStates.empty()
+        || !counts.empty();
 }
 
 void DrawingUse::countUse(const std::string& category, const std::string& name)
@@ -56,9 +56,12 @@ struct Operand {
 class Walker {
 public:
     Walker(PDFBytes bytes, std::vector<std::int64_t> joints, DrawingUse& use,
-           const std::function<void()>& check)
-        : m_bytes(std::move(bytes)), m_joints(std::move(joints)), m_use(use), m_check(check),
-          m_cursor(m_bytes)
+        const std::function<void()>& check)
+        : m_bytes(std::move(bytes))
+        , m_joints(std::move(joints))
+        , m_use(use)
+        , m_check(check)
+        , m_cursor(m_bytes)
     {
     }
 
@@ -148,12 +151,12 @@ std::optional<ContentNesting> Walker::run()
             }
             if (c == '(' || c == '<' || c == '[') {
                 m_cursor.parseObject();
-                pushOperand({true, false, {}});
+                pushOperand({ true, false, {} });
             } else if (c == ')' || c == '>' || c == ']' || c == '{' || c == '}') {
                 return std::nullopt;
             } else if (c == '/') {
                 const PDFObj name = m_cursor.parseObject();
-                pushOperand({true, true, name.name().value_or("")});
+                pushOperand({ true, true, name.name().value_or("") });
             } else {
                 while (p < n && pdfchar::isRegular(m_bytes[p]))
                     ++p;
@@ -161,10 +164,10 @@ std::optional<ContentNesting> Walker::run()
                 if (cs::isNumberByte(static_cast<std::uint8_t>(token.front()))) {
                     if (!cs::isNumberToken(token))
                         return std::nullopt;
-                    pushOperand({true, false, {}});
-                } else if (token.size() >= 4 &&
-                           (token == "true" || token == "false" || token == "null")) {
-                    pushOperand({true, false, {}});
+                    pushOperand({ true, false, {} });
+                } else if (token.size() >= 4
+                    && (token == "true" || token == "false" || token == "null")) {
+                    pushOperand({ true, false, {} });
                 } else if (!applyOperator(token)) {
                     return std::nullopt;
                 }
@@ -190,7 +193,7 @@ bool Walker::applyOperator(std::string_view op)
     const auto minimum = cs::operatorMinimum(op);
     if (!minimum) {
         if (std::any_of(op.begin(), op.end(),
-                        [](char ch) { return cs::isNumberByte(static_cast<std::uint8_t>(ch)); }))
+                [](char ch) { return cs::isNumberByte(static_cast<std::uint8_t>(ch)); }))
             return false;
         if (m_compat == 0)
             ++m_use.unknown;
@@ -254,8 +257,8 @@ bool Walker::applyOperator(std::string_view op)
     clearOperands();
     if (!ok)
         return false;
-    return m_save < contentwalk::kMaxNesting && m_underflow < contentwalk::kMaxNesting &&
-           m_marked < contentwalk::kMaxNesting;
+    return m_save < contentwalk::kMaxNesting && m_underflow < contentwalk::kMaxNesting
+        && m_marked < contentwalk::kMaxNesting;
 }
 
 bool Walker::skipInlineImage()
@@ -271,18 +274,17 @@ bool Walker::skipInlineImage()
         p += 2;
     else
         p += 1;
-    if (image.width < 1 || image.width > cs::kMaxImageSide || image.height < 1 ||
-        image.height > cs::kMaxImageSide || image.bitsPerComponent < 1 ||
-        image.bitsPerComponent > 16)
+    if (image.width < 1 || image.width > cs::kMaxImageSide || image.height < 1
+        || image.height > cs::kMaxImageSide || image.bitsPerComponent < 1
+        || image.bitsPerComponent > 16)
         return false;
 
     std::optional<std::int64_t> dataEnd;
     if (image.hasFilter) {
-        static const char* const measured[] = {"AHx", "ASCIIHexDecode", "A85",  "ASCII85Decode",
-                                               "RL",  "RunLengthDecode", "Fl",  "FlateDecode",
-                                               "LZW", "LZWDecode"};
+        static const char* const measured[] = { "AHx", "ASCIIHexDecode", "A85", "ASCII85Decode",
+            "RL", "RunLengthDecode", "Fl", "FlateDecode", "LZW", "LZWDecode" };
         const bool isMeasured = std::any_of(std::begin(measured), std::end(measured),
-                                            [&](const char* f) { return image.filter == f; });
+            [&](const char* f) { return image.filter == f; });
         if (!isMeasured)
             return searchEnd(true, p);
         dataEnd = measureFiltered(image, p);
@@ -304,7 +306,8 @@ bool Walker::skipInlineImage()
     return true;
 }
 
-std::optional<std::int64_t> Walker::measureFiltered(const cs::InlineImage& image, std::int64_t start)
+std::optional<std::int64_t> Walker::measureFiltered(
+    const cs::InlineImage& image, std::int64_t start)
 {
     const std::string& f = image.filter;
     if (f == "AHx" || f == "ASCIIHexDecode") {
@@ -338,13 +341,13 @@ std::optional<std::int64_t> Walker::flateEnd(std::int64_t start)
 {
     static constexpr std::size_t kChunk = 64 * 1024;
     std::array<Bytef, kChunk> sink;  // overwritten, never kept
-    z_stream zs{};
+    z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         return std::nullopt;
     struct End {
         z_stream& zs;
         ~End() { inflateEnd(&zs); }
-    } end{zs};
+    } end { zs };
 
     const std::int64_t available = m_bytes.count() - start;
     zs.next_in = const_cast<Bytef*>(m_bytes.base() + start);
@@ -392,7 +395,10 @@ std::optional<std::int64_t> Walker::lzwEnd(const cs::InlineImage& image, std::in
     int next = 258;
     bool first = true;
     for (;;) {
-        const int width = next + early >= 2048 ? 12 : next + early >= 1024 ? 11 : next + early >= 512 ? 10 : 9;
+        const int width = next + early >= 2048 ? 12
+            : next + early >= 1024             ? 11
+            : next + early >= 512              ? 10
+                                               : 9;
         if (bit + width > n * 8)
             return std::nullopt;
         int code = 0;
@@ -421,7 +427,8 @@ bool Walker::searchEnd(bool filtered, std::int64_t start)
             return false;
         from = *at + 1;
         const bool spaceBefore = *at > 0 && pdfchar::isSpace(m_bytes[*at - 1]);
-        if ((filtered || spaceBefore) && cs::eiAt(m_bytes, *at) && cs::looksLikeText(m_bytes, *at + 2)) {
+        if ((filtered || spaceBefore) && cs::eiAt(m_bytes, *at)
+            && cs::looksLikeText(m_bytes, *at + 2)) {
             if (candidate)
                 return false;  // two ends are possible: unclear
             candidate = *at;
@@ -433,10 +440,10 @@ bool Walker::searchEnd(bool filtered, std::int64_t start)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<ContentNesting> walkContent(std::span<const Bytes> parts, DrawingUse& use,
-                                          const std::function<void()>& check)
+std::optional<ContentNesting> walkContent(
+    std::span<const Bytes> parts, DrawingUse& use, const std::function<void()>& check)
 {
     Bytes joined;
     std::vector<std::int64_t> joints;
@@ -455,4 +462,4 @@ std::optional<ContentNesting> walkContent(std::span<const Bytes> parts, DrawingU
     return walker.run();
 }
 
-} // namespace qw
+}  // namespace qw

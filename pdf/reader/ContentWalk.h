@@ -17,9 +17,9 @@ namespace qw {
 // What a content stream leaves open at its end.
 struct ContentNesting {
     int underflow = 0;  // the largest excess of Q over q at any point
-    int depth = 0;      // q minus Q over the whole content; negative when Q outnumbers q
+    int depth = 0;  // q minus Q over the whole content; negative when Q outnumbers q
     bool inText = false;  // a BT still open
-    int marked = 0;     // BMC and BDC without their EMC
+    int marked = 0;  // BMC and BDC without their EMC
 
     // Closes everything the content leaves open: "EMC\n" × marked, "ET\n" when in text, then
     // "Q\n" × (underflow + depth + 1). Meant for drawing appended after the content, which was
@@ -31,11 +31,11 @@ struct ContentNesting {
 
 // The resource names one content stream uses; created empty by the caller, filled by the walk.
 struct DrawingUse {
-    std::set<std::string> xobjects;    // Do
-    std::set<std::string> fonts;       // Tf
-    std::set<std::string> patterns;    // scn, SCN
+    std::set<std::string> xobjects;  // Do
+    std::set<std::string> fonts;  // Tf
+    std::set<std::string> patterns;  // scn, SCN
     std::set<std::string> extGStates;  // gs
-    int unknown = 0;                   // operators not known, outside BX/EX
+    int unknown = 0;  // operators not known, outside BX/EX
     // Uses per name by category: "XObject", "ExtGState", "Pattern", "ColorSpace", "Shading".
     std::map<std::string, std::map<std::string, int>> counts;
 
@@ -49,7 +49,7 @@ namespace contentwalk {
 inline constexpr int kMaxNesting = 10'000;
 // Output inflated (and discarded) to find where Flate inline images end, over the whole walk.
 inline constexpr std::int64_t kMaxInflated = 1'073'741'824;
-} // namespace contentwalk
+}  // namespace contentwalk
 
 // Walks the decoded content streams of one page or form, joined with one LF between parts (a
 // "joint"). Returns none when the content can't be followed without guessing: a syntax error,
@@ -61,7 +61,7 @@ inline constexpr std::int64_t kMaxInflated = 1'073'741'824;
 // images) and may throw to stop it: the reader passes its time check, so cancellation and the
 // deadline apply (PDFError cancelled / damaged pass through). Otherwise nothing is thrown.
 // Thread-safe: touches only its arguments.
-std::optional<ContentNesting> walkContent(std::span<const Bytes> parts, DrawingUse& use,
-                                          const std::function<void()>& check = {});
+std::optional<ContentNesting> walkContent(
+    std::span<const Bytes> parts, DrawingUse& use, const std::function<void()>& check = {});
 
-} // namespace qw
+}  // namespace qw

@@ -14,10 +14,10 @@ std::set<std::int64_t> with(const std::set<std::int64_t>& visited, std::int64_t 
     return out;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<PDFDict> DrawingWalk::category(const std::optional<PDFDict>& resources,
-                                             std::string_view key)
+std::optional<PDFDict> DrawingWalk::category(
+    const std::optional<PDFDict>& resources, std::string_view key)
 {
     if (!resources)
         return std::nullopt;
@@ -27,8 +27,9 @@ std::optional<PDFDict> DrawingWalk::category(const std::optional<PDFDict>& resou
     return *value->asDict();
 }
 
-std::int64_t DrawingWalk::missingUses(const std::map<std::string, std::map<std::string, int>>& counts,
-                                      const std::optional<PDFDict>& resources)
+std::int64_t DrawingWalk::missingUses(
+    const std::map<std::string, std::map<std::string, int>>& counts,
+    const std::optional<PDFDict>& resources)
 {
     std::int64_t missing = 0;
     for (const auto& [cat, uses] : counts) {
@@ -43,7 +44,7 @@ std::int64_t DrawingWalk::missingUses(const std::map<std::string, std::map<std::
 }
 
 bool DrawingWalk::walkResources(const DrawingUse& use, const std::optional<PDFDict>& resources,
-                                int depth, const std::set<std::int64_t>& visited)
+    int depth, const std::set<std::int64_t>& visited)
 {
     if (depth >= kMaxDepth)
         return false;
@@ -66,7 +67,8 @@ bool DrawingWalk::walkResources(const DrawingUse& use, const std::optional<PDFDi
                 const auto subtype = src.resolve(found->value.asDict()->lookup("Subtype"));
                 if (!subtype || !subtype->isName("Form"))
                     continue;
-                if (!walkStream(value->num(), value->gen(), *found, false, resources, depth, visited))
+                if (!walkStream(
+                        value->num(), value->gen(), *found, false, resources, depth, visited))
                     return false;
             }
         }
@@ -82,10 +84,11 @@ bool DrawingWalk::walkResources(const DrawingUse& use, const std::optional<PDFDi
                 if (!found || !found->value.asDict() || !found->stream)
                     continue;
                 const auto type = src.resolve(found->value.asDict()->lookup("PatternType"));
-                if (!type || type->integer() != 1 || !type->isRaw() ||
-                    type->token().find('.') != std::string_view::npos)
+                if (!type || type->integer() != 1 || !type->isRaw()
+                    || type->token().find('.') != std::string_view::npos)
                     continue;
-                if (!walkStream(value->num(), value->gen(), *found, false, resources, depth, visited))
+                if (!walkStream(
+                        value->num(), value->gen(), *found, false, resources, depth, visited))
                     return false;
             }
         }
@@ -115,7 +118,8 @@ bool DrawingWalk::walkResources(const DrawingUse& use, const std::optional<PDFDi
                 const auto found = src.lookupObject(group->num(), group->gen());
                 if (!found || !found->value.asDict() || !found->stream)
                     continue;
-                if (!walkStream(group->num(), group->gen(), *found, false, resources, depth, visited))
+                if (!walkStream(
+                        group->num(), group->gen(), *found, false, resources, depth, visited))
                     return false;
             }
         }
@@ -140,17 +144,18 @@ bool DrawingWalk::walkResources(const DrawingUse& use, const std::optional<PDFDi
                 const auto fontResources = src.resolveDictUncached(fontDict.lookup("Resources"));
                 if (!procs)
                     continue;
-                const std::set<std::int64_t> inside =
-                    value->isRef() ? with(visited, value->num()) : visited;
-                const std::optional<PDFDict>& glyphResources = fontResources ? fontResources : resources;
+                const std::set<std::int64_t> inside
+                    = value->isRef() ? with(visited, value->num()) : visited;
+                const std::optional<PDFDict>& glyphResources
+                    = fontResources ? fontResources : resources;
                 for (const auto& entry : procs->entries) {
                     if (!entry.value.isRef())
                         return false;
                     const auto found = src.lookupObject(entry.value.num(), entry.value.gen());
                     if (!found || !found->value.asDict() || !found->stream)
                         continue;
-                    if (!walkStream(entry.value.num(), entry.value.gen(), *found, true, glyphResources,
-                                    depth, inside))
+                    if (!walkStream(entry.value.num(), entry.value.gen(), *found, true,
+                            glyphResources, depth, inside))
                         return false;
                 }
             }
@@ -160,8 +165,8 @@ bool DrawingWalk::walkResources(const DrawingUse& use, const std::optional<PDFDi
 }
 
 bool DrawingWalk::walkStream(std::int64_t num, std::int64_t gen, const PDFSource::Found& found,
-                             bool glyph, const std::optional<PDFDict>& fallback, int depth,
-                             const std::set<std::int64_t>& visited)
+    bool glyph, const std::optional<PDFDict>& fallback, int depth,
+    const std::set<std::int64_t>& visited)
 {
     if (const auto it = known.find(num); it != known.end()) {
         errors += it->second;
@@ -179,7 +184,7 @@ bool DrawingWalk::walkStream(std::int64_t num, std::int64_t gen, const PDFSource
     std::optional<Bytes> data;
     try {
         data = src.streamData(dict, found.stream->from, found.stream->to, kStreamCap,
-                              decodableFilters(), num, gen, false);
+            decodableFilters(), num, gen, false);
     } catch (const PDFError& e) {
         if (e.kind() == PDFError::Kind::cancelled)
             throw;
@@ -189,7 +194,7 @@ bool DrawingWalk::walkStream(std::int64_t num, std::int64_t gen, const PDFSource
         return false;
 
     DrawingUse use;
-    const Bytes parts[] = {std::move(*data)};
+    const Bytes parts[] = { std::move(*data) };
     const auto nesting = walkContent(parts, use, [this] { src.checkTime(); });
     if (!nesting || nesting->marked > 0 || (glyph && nesting->inText))
         return false;
@@ -205,4 +210,4 @@ bool DrawingWalk::walkStream(std::int64_t num, std::int64_t gen, const PDFSource
     return true;
 }
 
-} // namespace qw
+}  // namespace qw

@@ -31,33 +31,35 @@ public:
     // References followed in a row for a graphics state, as the reader's own lookups allow.
     static constexpr int kMaxLookups = 31;
 
-    explicit DrawingWalk(PDFSource& source) : src(source) { }
+    explicit DrawingWalk(PDFSource& source)
+        : src(source)
+    {
+    }
 
     PDFSource& src;
     std::map<std::int64_t, std::int64_t> known;  // stream number -> problems inside and below it
     std::int64_t budget = 0;  // streams that may still be read; with B, B - 1 can be read
     std::int64_t errors = 0;  // problems found: unknown operators, names the resources lack
-    std::int64_t reads = 0;   // streams read
+    std::int64_t reads = 0;  // streams read
 
     // Follows the names of an already walked content stream into its resources (none when the
     // content has none); depth 0 and an empty visited set for a page. True when every stream
     // reached could be followed. Throws TooMuch, and passes on PDFErrors of object access and of
     // the time check (cancelled, "it takes too long to read", "references in a circle", ...).
     bool walkResources(const DrawingUse& use, const std::optional<PDFDict>& resources, int depth,
-                       const std::set<std::int64_t>& visited);
+        const std::set<std::int64_t>& visited);
 
     // Follows one stream: walks its content and then its names. `fallback` is used as its
     // resources when it has none of its own; a glyph procedure never has its own.
     bool walkStream(std::int64_t num, std::int64_t gen, const PDFSource::Found& found, bool glyph,
-                    const std::optional<PDFDict>& fallback, int depth,
-                    const std::set<std::int64_t>& visited);
+        const std::optional<PDFDict>& fallback, int depth, const std::set<std::int64_t>& visited);
 
     // Uses of names that the resources do not define, summed over the categories of `counts`.
     std::int64_t missingUses(const std::map<std::string, std::map<std::string, int>>& counts,
-                             const std::optional<PDFDict>& resources);
+        const std::optional<PDFDict>& resources);
 
 private:
     std::optional<PDFDict> category(const std::optional<PDFDict>& resources, std::string_view key);
 };
 
-} // namespace qw
+}  // namespace qw

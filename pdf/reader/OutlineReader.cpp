@@ -18,7 +18,7 @@ struct Reader {
     const SecondDocument& doc;
     std::unordered_map<const void*, int> pageMap;
     std::unordered_set<const void*> visitedItems;
-    std::optional<NameMap> names; // built on first need
+    std::optional<NameMap> names;  // built on first need
     std::vector<Mark> marks;
 
     void walkItems(SecondObject item, int parent, int depth);
@@ -49,10 +49,11 @@ std::optional<std::string> destinationName(const SecondObject& value)
     return value.name();
 }
 
-void walkNameTree(const SecondObject& node, int depth, std::unordered_set<const void*>& visited,
-                  NameMap& out)
+void walkNameTree(
+    const SecondObject& node, int depth, std::unordered_set<const void*>& visited, NameMap& out)
 {
-    if (depth >= kMaxNameTreeDepth || !node.isDictionary() || !visited.insert(node.identity()).second)
+    if (depth >= kMaxNameTreeDepth || !node.isDictionary()
+        || !visited.insert(node.identity()).second)
         return;
     const SecondObject pairs = node.get("Names");
     const std::size_t n = pairs.size();
@@ -150,14 +151,14 @@ void Reader::walkItems(SecondObject item, int parent, int depth)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<Mark> read(const SecondDocument& document)
 {
     const SecondObject outlines = document.catalog().get("Outlines");
     if (!outlines.isDictionary())
         return {};
-    Reader reader{document, {}, {}, {}, {}};
+    Reader reader { document, {}, {}, {}, {} };
     const auto& pages = document.pages();
     for (std::size_t i = 0; i < pages.size(); ++i)
         reader.pageMap.try_emplace(pages[i].identity(), static_cast<int>(i));
@@ -170,4 +171,4 @@ std::string decodeTitle(std::span<const std::uint8_t> title)
     return decodeTextString(title);
 }
 
-} // namespace qw::OutlineReader
+}  // namespace qw::OutlineReader

@@ -17,10 +17,10 @@ namespace OutlineReader {
 
 // One bookmark.
 struct Mark {
-    Bytes title;             // the /Title string's bytes as in the file, not decoded
-    std::optional<int> page; // 0-based page index; none when the destination isn't a page here
-    int depth = 0;           // 0 at the top level
-    int parent = -1;         // index of the parent mark in the list; -1 at the top level
+    Bytes title;  // the /Title string's bytes as in the file, not decoded
+    std::optional<int> page;  // 0-based page index; none when the destination isn't a page here
+    int depth = 0;  // 0 at the top level
+    int parent = -1;  // index of the parent mark in the list; -1 at the top level
 
     friend bool operator==(const Mark&, const Mark&) = default;
 };
@@ -41,5 +41,5 @@ std::vector<Mark> read(const SecondDocument& document);
 // Title bytes as text (the PDF text-string decoding).
 std::string decodeTitle(std::span<const std::uint8_t> title);
 
-} // namespace OutlineReader
-} // namespace qw
+}  // namespace OutlineReader
+}  // namespace qw

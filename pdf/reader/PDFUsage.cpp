@@ -12,22 +12,22 @@ namespace cs = contentsyntax;
 
 const std::vector<std::string>& PDFUsage::categories()
 {
-    static const std::vector<std::string> list = {"Font",    "XObject", "ExtGState", "ColorSpace",
-                                                  "Pattern", "Shading", "Properties"};
+    static const std::vector<std::string> list
+        = { "Font", "XObject", "ExtGState", "ColorSpace", "Pattern", "Shading", "Properties" };
     return list;
 }
 
 const std::set<std::string>& PDFUsage::defaultSpaces()
 {
-    static const std::set<std::string> set = {"DefaultGray", "DefaultRGB", "DefaultCMYK"};
+    static const std::set<std::string> set = { "DefaultGray", "DefaultRGB", "DefaultCMYK" };
     return set;
 }
 
 const std::set<std::string>& PDFUsage::spaceFamilies()
 {
-    static const std::set<std::string> set = {
-        "DeviceGray", "DeviceRGB", "DeviceCMYK", "G",   "RGB",        "CMYK",   "I",      "Indexed",
-        "Pattern",    "CalGray",   "CalRGB",     "Lab", "ICCBased",   "Separation", "DeviceN"};
+    static const std::set<std::string> set
+        = { "DeviceGray", "DeviceRGB", "DeviceCMYK", "G", "RGB", "CMYK", "I", "Indexed", "Pattern",
+              "CalGray", "CalRGB", "Lab", "ICCBased", "Separation", "DeviceN" };
     return set;
 }
 
@@ -48,7 +48,10 @@ namespace {
 
 class Scanner {
 public:
-    Scanner(PDFUsage& usage, const PDFBytes& bytes) : m_usage(usage), m_bytes(bytes), m_cursor(bytes)
+    Scanner(PDFUsage& usage, const PDFBytes& bytes)
+        : m_usage(usage)
+        , m_bytes(bytes)
+        , m_cursor(bytes)
     {
         m_names.reserve(PDFUsage::kMaxNames + 1);
     }
@@ -109,8 +112,8 @@ bool Scanner::run()
                 if (cs::isNumberByte(static_cast<std::uint8_t>(token.front()))) {
                     m_result = false;
                     std::size_t lead = 0;
-                    while (lead < token.size() &&
-                           cs::isNumberByte(static_cast<std::uint8_t>(token[lead])))
+                    while (lead < token.size()
+                        && cs::isNumberByte(static_cast<std::uint8_t>(token[lead])))
                         ++lead;
                     op = token.substr(lead);
                 } else if (!cs::operatorMinimum(token)) {
@@ -190,9 +193,9 @@ bool Scanner::skipInlineImage()
     if (p >= n || !pdfchar::isSpace(m_bytes[p]))
         return false;
     ++p;
-    if (image.width < 1 || image.width > cs::kMaxImageSide || image.height < 1 ||
-        image.height > cs::kMaxImageSide || image.bitsPerComponent < 1 ||
-        image.bitsPerComponent > 16)
+    if (image.width < 1 || image.width > cs::kMaxImageSide || image.height < 1
+        || image.height > cs::kMaxImageSide || image.bitsPerComponent < 1
+        || image.bitsPerComponent > 16)
         return false;
 
     const int components = image.hasFilter ? 0 : cs::componentsOf(image);
@@ -221,7 +224,7 @@ bool Scanner::skipInlineImage()
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool PDFUsage::scan(const PDFBytes& bytes)
 {
@@ -248,4 +251,4 @@ void PDFUsage::scanNames(const PDFBytes& bytes)
     }
 }
 
-} // namespace qw
+}  // namespace qw

@@ -20,7 +20,7 @@ struct PDFUsage {
     static constexpr std::size_t kMaxNameLength = 127;
 
     std::map<std::string, std::set<std::string>> names;  // category -> names used
-    std::set<std::string> any;                           // names used in every category
+    std::set<std::string> any;  // names used in every category
 
     // Font, XObject, ExtGState, ColorSpace, Pattern, Shading, Properties.
     static const std::vector<std::string>& categories();
@@ -46,4 +46,4 @@ struct PDFUsage {
     friend bool operator==(const PDFUsage&, const PDFUsage&) = default;
 };
 
-} // namespace qw
+}  // namespace qw

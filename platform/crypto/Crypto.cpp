@@ -13,7 +13,7 @@ namespace qw::crypto {
 namespace {
 
 template <typename Ctx, void (*Init)(Ctx*), void (*Update)(Ctx*, size_t, const uint8_t*),
-          void (*Digest)(Ctx*, size_t, uint8_t*), std::size_t Size>
+    void (*Digest)(Ctx*, size_t, uint8_t*), std::size_t Size>
 Bytes oneShot(ByteView data)
 {
     Ctx ctx;
@@ -74,9 +74,15 @@ Bytes sha512(ByteView data)
     return oneShot<sha512_ctx, sha512_init, sha512_update, sha512_digest, kSha512Size>(data);
 }
 
-Md5::Md5() { md5_init(&m_ctx); }
+Md5::Md5()
+{
+    md5_init(&m_ctx);
+}
 
-void Md5::update(ByteView data) { md5_update(&m_ctx, data.size(), data.data()); }
+void Md5::update(ByteView data)
+{
+    md5_update(&m_ctx, data.size(), data.data());
+}
 
 Bytes Md5::finish()
 {
@@ -85,9 +91,15 @@ Bytes Md5::finish()
     return out;
 }
 
-Sha256::Sha256() { sha256_init(&m_ctx); }
+Sha256::Sha256()
+{
+    sha256_init(&m_ctx);
+}
 
-void Sha256::update(ByteView data) { sha256_update(&m_ctx, data.size(), data.data()); }
+void Sha256::update(ByteView data)
+{
+    sha256_update(&m_ctx, data.size(), data.data());
+}
 
 Bytes Sha256::finish()
 {
@@ -127,13 +139,13 @@ Bytes aesCbcEncrypt(ByteView key, ByteView iv, ByteView data)
     if (key.size() == 16) {
         aes128_ctx ctx;
         aes128_set_encrypt_key(&ctx, key.data());
-        cbc_encrypt(&ctx, aes128Encrypt, kAesBlockSize,
-                    chain, data.size(), out.data(), data.data());
+        cbc_encrypt(
+            &ctx, aes128Encrypt, kAesBlockSize, chain, data.size(), out.data(), data.data());
     } else {
         aes256_ctx ctx;
         aes256_set_encrypt_key(&ctx, key.data());
-        cbc_encrypt(&ctx, aes256Encrypt, kAesBlockSize,
-                    chain, data.size(), out.data(), data.data());
+        cbc_encrypt(
+            &ctx, aes256Encrypt, kAesBlockSize, chain, data.size(), out.data(), data.data());
     }
     return out;
 }
@@ -149,13 +161,13 @@ Bytes aesCbcDecrypt(ByteView key, ByteView iv, ByteView data)
     if (key.size() == 16) {
         aes128_ctx ctx;
         aes128_set_decrypt_key(&ctx, key.data());
-        cbc_decrypt(&ctx, aes128Decrypt, kAesBlockSize,
-                    chain, data.size(), out.data(), data.data());
+        cbc_decrypt(
+            &ctx, aes128Decrypt, kAesBlockSize, chain, data.size(), out.data(), data.data());
     } else {
         aes256_ctx ctx;
         aes256_set_decrypt_key(&ctx, key.data());
-        cbc_decrypt(&ctx, aes256Decrypt, kAesBlockSize,
-                    chain, data.size(), out.data(), data.data());
+        cbc_decrypt(
+            &ctx, aes256Decrypt, kAesBlockSize, chain, data.size(), out.data(), data.data());
     }
     return out;
 }

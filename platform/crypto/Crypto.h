@@ -5,8 +5,8 @@
 //
 // Errors: misuse that data can cause (a key, IV or block length the cipher can't take) throws
 // CryptoError; a failing system random source throws std::system_error with its errno. There is
-// never a weaker fallback. Bad PKCS#7 padding is not an exception: pkcs7Unpad returns nullopt so the
-// caller can word the failure itself.
+// never a weaker fallback. Bad PKCS#7 padding is not an exception: pkcs7Unpad returns nullopt so
+// the caller can word the failure itself.
 //
 // Thread-safety: the free functions keep no state and may run on any thread. The stateful objects
 // (Md5, Sha256, Rc4) belong to one thread at a time; they can be copied to fork their state.
@@ -31,7 +31,7 @@ using ByteView = std::span<const std::uint8_t>;
 
 inline ByteView bytesOf(std::string_view text)
 {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+    return { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() };
 }
 
 class CryptoError : public std::runtime_error {

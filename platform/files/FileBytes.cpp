@@ -15,7 +15,8 @@ namespace {
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error)
 {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+    throw std::filesystem::filesystem_error(
+        what, path, std::error_code(error, std::generic_category()));
 }
 
 struct Fd {
@@ -29,8 +30,8 @@ struct Fd {
 
 }  // namespace
 
-std::shared_ptr<const FileBytes> FileBytes::read(const std::filesystem::path& path,
-                                                 std::uint64_t mapAbove)
+std::shared_ptr<const FileBytes> FileBytes::read(
+    const std::filesystem::path& path, std::uint64_t mapAbove)
 {
     Fd file;
     do
@@ -38,7 +39,7 @@ std::shared_ptr<const FileBytes> FileBytes::read(const std::filesystem::path& pa
     while (file.fd < 0 && errno == EINTR);
     if (file.fd < 0)
         fail("cannot open file", path, errno);
-    struct stat st {};
+    struct stat st { };
     if (::fstat(file.fd, &st) != 0)
         fail("cannot read file attributes", path, errno);
     if (S_ISDIR(st.st_mode))
@@ -50,8 +51,8 @@ std::shared_ptr<const FileBytes> FileBytes::read(const std::filesystem::path& pa
         fail("cannot read file", path, EFBIG);
 
     if (S_ISREG(st.st_mode) && size > mapAbove && size > 0) {
-        void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE,
-                           file.fd, 0);
+        void* map
+            = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, file.fd, 0);
         if (map == MAP_FAILED)
             fail("cannot map file", path, errno);
         result->m_data = static_cast<const std::uint8_t*>(map);

@@ -19,8 +19,8 @@ public:
     // std::filesystem::filesystem_error carrying errno for any failure to open, stat, map or
     // read. A mapped file that another process shrinks while mapped is outside what a mapping
     // can protect against; the files we map are only ever read by us.
-    static std::shared_ptr<const FileBytes> read(const std::filesystem::path& path,
-                                                 std::uint64_t mapAbove);
+    static std::shared_ptr<const FileBytes> read(
+        const std::filesystem::path& path, std::uint64_t mapAbove);
 
     ~FileBytes();
     FileBytes(const FileBytes&) = delete;
@@ -28,7 +28,7 @@ public:
 
     const std::uint8_t* data() const { return m_data; }
     std::size_t size() const { return m_size; }
-    std::span<const std::uint8_t> bytes() const { return {m_data, m_size}; }
+    std::span<const std::uint8_t> bytes() const { return { m_data, m_size }; }
     bool mapped() const { return m_mapped; }
 
 private:

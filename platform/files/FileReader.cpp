@@ -8,7 +8,8 @@
 
 namespace qw::files {
 
-FileReader::FileReader(const std::filesystem::path& path) : m_path(path)
+FileReader::FileReader(const std::filesystem::path& path)
+    : m_path(path)
 {
     do
         m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -14,21 +14,22 @@ namespace {
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error)
 {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+    throw std::filesystem::filesystem_error(
+        what, path, std::error_code(error, std::generic_category()));
 }
 
-[[noreturn]] void fail(const char* what, const std::filesystem::path& from,
-                       const std::filesystem::path& to, int error)
+[[noreturn]] void fail(
+    const char* what, const std::filesystem::path& from, const std::filesystem::path& to, int error)
 {
-    throw std::filesystem::filesystem_error(what, from, to,
-                                            std::error_code(error, std::generic_category()));
+    throw std::filesystem::filesystem_error(
+        what, from, to, std::error_code(error, std::generic_category()));
 }
 
 }  // namespace
 
 bool nameExists(const std::filesystem::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) == 0)
         return true;
     if (errno == ENOENT || errno == ENOTDIR)
@@ -45,7 +46,7 @@ void moveNoReplace(const std::filesystem::path& from, const std::filesystem::pat
         fail("cannot move", from, to, error);
 
     // The file system can't promise "no replace" in one step: a hard link can't replace either.
-    struct stat st {};
+    struct stat st { };
     if (::lstat(from.c_str(), &st) != 0)
         fail("cannot move", from, to, errno);
     if (S_ISDIR(st.st_mode))

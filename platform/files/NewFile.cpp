@@ -12,7 +12,8 @@ namespace {
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error)
 {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+    throw std::filesystem::filesystem_error(
+        what, path, std::error_code(error, std::generic_category()));
 }
 
 }  // namespace
@@ -28,14 +29,19 @@ NewFile NewFile::create(const std::filesystem::path& path)
     return NewFile(path, fd);
 }
 
-NewFile::NewFile(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd)
+NewFile::NewFile(std::filesystem::path path, int fd)
+    : m_path(std::move(path))
+    , m_fd(fd)
 {
     m_buffer.reserve(kBufferSize);
 }
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_fd(other.m_fd), m_buffer(std::move(other.m_buffer)),
-      m_position(other.m_position), m_closed(other.m_closed)
+    : m_path(std::move(other.m_path))
+    , m_fd(other.m_fd)
+    , m_buffer(std::move(other.m_buffer))
+    , m_position(other.m_position)
+    , m_closed(other.m_closed)
 {
     other.m_fd = -1;
 }
@@ -54,7 +60,10 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept
     return *this;
 }
 
-NewFile::~NewFile() { discard(); }
+NewFile::~NewFile()
+{
+    discard();
+}
 
 void NewFile::discard() noexcept
 {
@@ -81,8 +90,8 @@ void NewFile::write(std::span<const std::uint8_t> bytes)
 
 void NewFile::write(std::string_view bytes)
 {
-    write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                        bytes.size()));
+    write(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 void NewFile::flush()

@@ -32,8 +32,8 @@ public:
     void write(std::string_view bytes);
     // Hands the buffered bytes to the kernel (no fsync).
     void flush();
-    // Flushes, fsyncs and closes; throws when any of them fails. Once it succeeded, further calls do
-    // nothing; after it failed, they throw again.
+    // Flushes, fsyncs and closes; throws when any of them fails. Once it succeeded, further calls
+    // do nothing; after it failed, they throw again.
     void close();
 
     // Bytes written so far, buffered ones included.

@@ -18,7 +18,10 @@ struct SecondDocument::State {
     mutable std::optional<std::vector<SecondObject>> pages;
 };
 
-SecondDocument::SecondDocument() : m_state(std::make_unique<State>()) { }
+SecondDocument::SecondDocument()
+    : m_state(std::make_unique<State>())
+{
+}
 
 SecondDocument::~SecondDocument()
 {
@@ -35,7 +38,8 @@ std::unique_ptr<SecondDocument> SecondDocument::open(const std::filesystem::path
     }
 }
 
-std::unique_ptr<SecondDocument> SecondDocument::openBytes(std::span<const std::uint8_t> bytes) noexcept
+std::unique_ptr<SecondDocument> SecondDocument::openBytes(
+    std::span<const std::uint8_t> bytes) noexcept
 {
     try {
         std::unique_ptr<SecondDocument> doc(new SecondDocument());
@@ -46,8 +50,8 @@ std::unique_ptr<SecondDocument> SecondDocument::openBytes(std::span<const std::u
     }
 }
 
-std::unique_ptr<SecondDocument> SecondDocument::finishOpen(std::unique_ptr<SecondDocument> doc,
-                                                           const char* path) noexcept
+std::unique_ptr<SecondDocument> SecondDocument::finishOpen(
+    std::unique_ptr<SecondDocument> doc, const char* path) noexcept
 {
     try {
         State& s = *doc->m_state;
@@ -57,8 +61,8 @@ std::unique_ptr<SecondDocument> SecondDocument::finishOpen(std::unique_ptr<Secon
             if (path) {
                 s.qpdf->processFile(path);
             } else {
-                s.qpdf->processMemoryFile("memory", reinterpret_cast<const char*>(s.bytes.data()),
-                                          s.bytes.size());
+                s.qpdf->processMemoryFile(
+                    "memory", reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size());
             }
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() != qpdf_e_password)
@@ -113,7 +117,7 @@ const std::vector<SecondObject>& SecondDocument::pages() const noexcept
                 return;
             }
             if (visitedNodes.insert(node.identity()).second)
-                stack.push_back({std::move(kids), 0});
+                stack.push_back({ std::move(kids), 0 });
         };
         visit(root);
         while (!stack.empty() && cache->size() < kMaxPages) {

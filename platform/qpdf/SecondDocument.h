@@ -45,8 +45,8 @@ public:
 private:
     struct State;
     SecondDocument();
-    static std::unique_ptr<SecondDocument> finishOpen(std::unique_ptr<SecondDocument> doc,
-                                                      const char* path) noexcept;
+    static std::unique_ptr<SecondDocument> finishOpen(
+        std::unique_ptr<SecondDocument> doc, const char* path) noexcept;
 
     std::unique_ptr<State> m_state;
     bool m_encrypted = false;

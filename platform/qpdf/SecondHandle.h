@@ -14,7 +14,8 @@ struct SecondObject::Handle {
 struct SecondObjectAccess {
     static SecondObject make(QPDFObjectHandle object)
     {
-        return SecondObject(std::make_shared<SecondObject::Handle>(SecondObject::Handle{std::move(object)}));
+        return SecondObject(
+            std::make_shared<SecondObject::Handle>(SecondObject::Handle { std::move(object) }));
     }
 };
 

@@ -11,7 +11,10 @@ namespace qw {
 
 SecondObject::SecondObject() = default;
 
-SecondObject::SecondObject(std::shared_ptr<Handle> handle) : m_h(std::move(handle)) { }
+SecondObject::SecondObject(std::shared_ptr<Handle> handle)
+    : m_h(std::move(handle))
+{
+}
 
 SecondObject::Kind SecondObject::kind() const noexcept
 {

@@ -19,7 +19,19 @@ namespace qw {
 // document, handles included.
 class SecondObject {
 public:
-    enum class Kind { absent, null, boolean, integer, real, name, string, array, dictionary, stream, other };
+    enum class Kind {
+        absent,
+        null,
+        boolean,
+        integer,
+        real,
+        name,
+        string,
+        array,
+        dictionary,
+        stream,
+        other
+    };
 
     SecondObject();
 

@@ -49,7 +49,8 @@ struct Parser {
     {
         if (i + 4 > s.size())
             fail();
-        const unsigned v = static_cast<unsigned>(std::stoul(std::string(s.substr(i, 4)), nullptr, 16));
+        const unsigned v
+            = static_cast<unsigned>(std::stoul(std::string(s.substr(i, 4)), nullptr, 16));
         i += 4;
         return v;
     }
@@ -68,11 +69,21 @@ struct Parser {
                 fail();
             c = s[i++];
             switch (c) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
             case 'u': {
                 unsigned cp = hex4();
                 if (cp >= 0xD800 && cp < 0xDC00 && take("\\u")) {
@@ -82,7 +93,8 @@ struct Parser {
                 appendUtf8(out, cp);
                 break;
             }
-            default: out += c;
+            default:
+                out += c;
             }
         }
         if (!take("\""))
@@ -143,7 +155,7 @@ struct Parser {
     }
 };
 
-} // namespace
+}  // namespace
 
 const Json& Json::operator[](std::string_view key) const
 {
@@ -156,7 +168,7 @@ const Json& Json::operator[](std::string_view key) const
 
 Json parseJson(std::string_view text)
 {
-    Parser p{text};
+    Parser p { text };
     Json v = p.value();
     p.space();
     if (p.i != text.size())
@@ -164,4 +176,4 @@ Json parseJson(std::string_view text)
     return v;
 }
 
-} // namespace qwtest
+}  // namespace qwtest

@@ -14,9 +14,9 @@ struct Json {
     Kind kind = Kind::null;
     bool boolean = false;
     double number = 0;
-    std::string string;                      // UTF-8, escapes decoded
+    std::string string;  // UTF-8, escapes decoded
     std::vector<Json> array;
-    std::vector<std::pair<std::string, Json>> object; // in document order
+    std::vector<std::pair<std::string, Json>> object;  // in document order
 
     // The member of an object, or a shared null value when absent.
     const Json& operator[](std::string_view key) const;
@@ -26,4 +26,4 @@ struct Json {
 // Parses one JSON document; throws std::runtime_error on malformed input.
 Json parseJson(std::string_view text);
 
-} // namespace qwtest
+}  // namespace qwtest

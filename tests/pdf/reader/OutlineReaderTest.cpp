@@ -22,15 +22,15 @@ std::string buildPdf(std::map<int, std::string> objects, const std::string& cata
     std::string text = "%PDF-1.7\n";
     for (const auto& [n, body] : objects)
         text += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
-    text += "{{xref}}trailer\n<< /Size " + std::to_string(objects.rbegin()->first + 1) +
-            " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    text += "{{xref}}trailer\n<< /Size " + std::to_string(objects.rbegin()->first + 1)
+        + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
     return qwtest::fixupPdf(text);
 }
 
 std::vector<OutlineReader::Mark> readMarks(const std::string& pdf)
 {
     auto doc = SecondDocument::openBytes(
-        {reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()});
+        { reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size() });
     if (!doc) {
         ADD_FAILURE() << "the second parser can't open the fixture";
         return {};
@@ -38,7 +38,10 @@ std::vector<OutlineReader::Mark> readMarks(const std::string& pdf)
     return OutlineReader::read(*doc);
 }
 
-std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string text(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
 
 struct Flat {
     std::string title;
@@ -53,10 +56,9 @@ void flatten(const qwtest::Json& items, int depth, int parent, std::vector<Flat>
         if (depth >= OutlineReader::kMaxDepth)
             return;
         const auto& pos = item["destpageposfrom1"];
-        out.push_back({item["title"].string,
-                       pos.isNull() ? std::nullopt
-                                    : std::optional<int>(static_cast<int>(pos.number) - 1),
-                       depth, parent});
+        out.push_back({ item["title"].string,
+            pos.isNull() ? std::nullopt : std::optional<int>(static_cast<int>(pos.number) - 1),
+            depth, parent });
         flatten(item["kids"], depth + 1, static_cast<int>(out.size() - 1), out);
     }
 }
@@ -80,16 +82,17 @@ std::string referenceFixture()
     o[23] = "<< /Title (B4) /A << /S /URI /URI (https://example.com) >> >>";
     o[13] = "<< /Title (Deep) /Next 14 0 R /First 100 0 R >>";
     for (int d = 0; d < 45; ++d)
-        o[100 + d] = "<< /Title (L" + std::to_string(d) + ") /Dest [5 0 R /Fit]" +
-                     (d < 44 ? " /First " + std::to_string(101 + d) + " 0 R" : "") + " >>";
+        o[100 + d] = "<< /Title (L" + std::to_string(d) + ") /Dest [5 0 R /Fit]"
+            + (d < 44 ? " /First " + std::to_string(101 + d) + " 0 R" : "") + " >>";
     o[14] = "<< /Title (E) /Next 15 0 R >>";
     o[15] = "<< /Title (F) /Next 14 0 R >>";
     return buildPdf(o, "/Outlines 10 0 R /Dests 8 0 R /Names << /Dests 9 0 R >>");
 }
 
-void expectSameAsQpdf(const std::filesystem::path& file, const std::vector<OutlineReader::Mark>& marks)
+void expectSameAsQpdf(
+    const std::filesystem::path& file, const std::vector<OutlineReader::Mark>& marks)
 {
-    const auto r = qwtest::run("qpdf", {"--json", "--json-key=outlines", file.string()});
+    const auto r = qwtest::run("qpdf", { "--json", "--json-key=outlines", file.string() });
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<Flat> expected;
     flatten(qwtest::parseJson(r.out)["outlines"], 0, -1, expected);
@@ -112,7 +115,7 @@ TEST(OutlineReaderTest, MarksEqualWhatQpdfReports)
     ASSERT_EQ(marks.size(), 48u);  // A, Sheet, B1-B4, Deep and L0-L38, E, F
 
     // Beyond the comparison: raw title bytes, the tree winning over /Dests, the depth cut.
-    const std::uint8_t sheet[] = {0xFE, 0xFF, 0, 'S', 0, 'h', 0, 'e', 0, 'e', 0, 't'};
+    const std::uint8_t sheet[] = { 0xFE, 0xFF, 0, 'S', 0, 'h', 0, 'e', 0, 'e', 0, 't' };
     EXPECT_EQ(marks[1].title, Bytes(std::begin(sheet), std::end(sheet)));
     EXPECT_EQ(marks[3].page, 3) << "B2: the name tree's (Same) wins";
     int deepest = 0, deepCount = 0;
@@ -128,7 +131,7 @@ TEST(OutlineReaderTest, MarksEqualWhatQpdfReports)
 
 TEST(OutlineReaderTest, RealPlanSetsAgreeWithQpdf)
 {
-    for (const char* name : {"qed-6.pdf", "kegonsa-15-rot.pdf"}) {
+    for (const char* name : { "qed-6.pdf", "kegonsa-15-rot.pdf" }) {
         const auto file = qwtest::planset(name);
         auto doc = SecondDocument::open(file);
         ASSERT_TRUE(doc) << name;
@@ -159,12 +162,12 @@ TEST(OutlineReaderTest, DestinationFormsAndSkippedItems)
         const char* title;
         std::optional<int> page;
     } expected[] = {
-        {"by number, then action", 2},
-        {"wrapped name", std::nullopt},  // a /Dest dictionary whose /D is a name is no form
-        {"dictionary dest", 1},
-        {"unknown name", std::nullopt},
-        {"", 3},  // an empty title; the tree's value is a dictionary with a /D array
-        {"not a page", std::nullopt},
+        { "by number, then action", 2 },
+        { "wrapped name", std::nullopt },  // a /Dest dictionary whose /D is a name is no form
+        { "dictionary dest", 1 },
+        { "unknown name", std::nullopt },
+        { "", 3 },  // an empty title; the tree's value is a dictionary with a /D array
+        { "not a page", std::nullopt },
     };
     ASSERT_EQ(marks.size(), std::size(expected));
     for (std::size_t i = 0; i < marks.size(); ++i) {
@@ -181,9 +184,9 @@ TEST(OutlineReaderTest, NoOutlinesGiveNoMarks)
         const char* name;
         std::string pdf;
     } cases[] = {
-        {"no /Outlines", buildPdf({{10, "<< >>"}}, "")},
-        {"no /First", buildPdf({{10, "<< /Type /Outlines >>"}}, "/Outlines 10 0 R")},
-        {"/Outlines not a dictionary", buildPdf({{10, "[1 2]"}}, "/Outlines 10 0 R")},
+        { "no /Outlines", buildPdf({ { 10, "<< >>" } }, "") },
+        { "no /First", buildPdf({ { 10, "<< /Type /Outlines >>" } }, "/Outlines 10 0 R") },
+        { "/Outlines not a dictionary", buildPdf({ { 10, "[1 2]" } }, "/Outlines 10 0 R") },
     };
     for (const auto& c : cases)
         EXPECT_TRUE(readMarks(c.pdf).empty()) << c.name;
@@ -191,8 +194,8 @@ TEST(OutlineReaderTest, NoOutlinesGiveNoMarks)
 
 TEST(OutlineReaderTest, DecodeTitle)
 {
-    const std::uint8_t utf16[] = {0xFE, 0xFF, 0x00, 0x41, 0x00, 0x42};
-    const std::uint8_t latin1[] = {0x41, 0xE9};
+    const std::uint8_t utf16[] = { 0xFE, 0xFF, 0x00, 0x41, 0x00, 0x42 };
+    const std::uint8_t latin1[] = { 0x41, 0xE9 };
     EXPECT_EQ(OutlineReader::decodeTitle(utf16), "AB");
     EXPECT_EQ(OutlineReader::decodeTitle(latin1), "A\xC3\xA9");
 }

@@ -19,8 +19,7 @@ std::string patterned(std::size_t size)
     return text;
 }
 
-template <typename F>
-std::error_code errorOf(F&& f)
+template <typename F> std::error_code errorOf(F&& f)
 {
     try {
         f();
@@ -51,7 +50,7 @@ TEST(NewFileTest, RefusesAnExistingNameAndPlantedLinks)
     qwtest::writeFile(dir / "taken.pdf", "original");
     fs::create_symlink(dir / "victim", dir / "dangling.pdf");
     fs::create_symlink(dir / "taken.pdf", dir / "link.pdf");
-    for (const char* name : {"taken.pdf", "dangling.pdf", "link.pdf"})
+    for (const char* name : { "taken.pdf", "dangling.pdf", "link.pdf" })
         EXPECT_EQ(errorOf([&] { NewFile::create(dir / name); }), std::errc::file_exists) << name;
     EXPECT_EQ(qwtest::readFile(dir / "taken.pdf"), "original");
     EXPECT_FALSE(nameExists(dir / "victim"));
@@ -64,7 +63,7 @@ TEST(MoveNoReplaceTest, RefusesATakenNameAndLeavesBothFilesAlone)
     const struct {
         const char* name;
         Move move;
-    } moves[] = {{"rename", moveNoReplace}, {"link then unlink", detail::moveByLink}};
+    } moves[] = { { "rename", moveNoReplace }, { "link then unlink", detail::moveByLink } };
     for (const auto& m : moves) {
         qwtest::TempDir dir;
         qwtest::writeFile(dir / "a.part", "new copy");
@@ -87,7 +86,7 @@ TEST(MoveNoReplaceTest, MovesAFolderButNotOntoAnEmptyOne)
     qwtest::writeFile(dir / "work (unfinished)" / "A-101.pdf", "sheet");
     makeFolder(dir / "taken");
     EXPECT_EQ(errorOf([&] { moveNoReplace(dir / "work (unfinished)", dir / "taken"); }),
-              std::errc::file_exists);
+        std::errc::file_exists);
     moveNoReplace(dir / "work (unfinished)", dir / "work");
     EXPECT_EQ(qwtest::readFile(dir / "work" / "A-101.pdf"), "sheet");
 }
@@ -98,7 +97,7 @@ TEST(FoldersTest, MakeFolderIsExclusiveAndRemovalOnlyTakesEmptyFolders)
     makeFolder(dir / "out");
     EXPECT_EQ(errorOf([&] { makeFolder(dir / "out"); }), std::errc::file_exists);
     EXPECT_EQ(errorOf([&] { makeFolder(dir / "missing" / "out"); }),
-              std::errc::no_such_file_or_directory);
+        std::errc::no_such_file_or_directory);
     makeFolders(dir / "out" / "A" / "B");
     qwtest::writeFile(dir / "out" / "A" / "keep.pdf", "keep");
 
@@ -107,7 +106,7 @@ TEST(FoldersTest, MakeFolderIsExclusiveAndRemovalOnlyTakesEmptyFolders)
     EXPECT_TRUE(removeFolderIfEmpty(dir / "out" / "A" / "B"));
     EXPECT_FALSE(nameExists(dir / "out" / "A" / "B"));
     EXPECT_EQ(errorOf([&] { removeFolderIfEmpty(dir / "out" / "A" / "keep.pdf"); }),
-              std::errc::not_a_directory);
+        std::errc::not_a_directory);
     EXPECT_EQ(errorOf([&] { removeFile(dir / "out" / "A"); }), std::errc::is_a_directory);
     removeFile(dir / "out" / "A" / "keep.pdf");
     EXPECT_FALSE(nameExists(dir / "out" / "A" / "keep.pdf"));
@@ -141,7 +140,7 @@ TEST(FileBytesTest, MappedAndReadFilesHoldTheSameBytes)
     const auto empty = FileBytes::read(dir / "empty", 0);
     EXPECT_EQ(empty->size(), 0u);
     EXPECT_EQ(errorOf([&] { FileBytes::read(dir / "missing", 0); }),
-              std::errc::no_such_file_or_directory);
+        std::errc::no_such_file_or_directory);
     EXPECT_EQ(errorOf([&] { FileBytes::read(dir.path(), 0); }), std::errc::is_a_directory);
 }
 

@@ -70,7 +70,7 @@ TEST(SecondDocumentTest, ValuesReadThroughTheAccessors)
 {
     const std::string pdf = qwtest::fixupPdf(kTree);
     auto doc = SecondDocument::openBytes(
-        {reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()});
+        { reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size() });
     ASSERT_TRUE(doc);
     const SecondObject v = doc->catalog().get("Values");
     ASSERT_TRUE(v.isDictionary());
@@ -105,11 +105,12 @@ TEST(SecondDocumentTest, UnreadableAndLockedFiles)
         const char* name;
         const char* user;
         bool unlocked;
-    } cases[] = {{"empty user password", "", true}, {"real user password", "secret", false}};
+    } cases[] = { { "empty user password", "", true }, { "real user password", "secret", false } };
     for (const auto& c : cases) {
         const auto out = dir / (std::string(c.name) + ".pdf");
-        const auto r = qwtest::run("qpdf", {"--encrypt", c.user, "owner", "256", "--",
-                                            (dir / "plain.pdf").string(), out.string()});
+        const auto r = qwtest::run("qpdf",
+            { "--encrypt", c.user, "owner", "256", "--", (dir / "plain.pdf").string(),
+                out.string() });
         ASSERT_EQ(r.exitCode, 0) << r.err;
         auto doc = SecondDocument::open(out);
         ASSERT_TRUE(doc) << c.name;
@@ -133,7 +134,7 @@ TEST(SecondDocumentTest, DamageAndClosedDocumentsNeverThrow)
     snprintf(broken, sizeof broken, "%010zu 00000 n\r\n", at4 + 20);
     pdf.replace(pdf.find(entry, xref), 20, broken);
     auto doc = SecondDocument::openBytes(
-        {reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()});
+        { reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size() });
     ASSERT_TRUE(doc);
     // Whatever the parser recovers, no access throws (every accessor is noexcept).
     std::size_t boxes = 0;

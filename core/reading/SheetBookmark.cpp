@@ -1,6 +1,7 @@
 #include "core/reading/SheetBookmark.h"
 
 #include "core/reading/SheetNumber.h"
+#include "pdf/reader/OutlineReader.h"
 #include "platform/text/UnicodeText.h"
 
 #include <QRegularExpression>
@@ -110,6 +111,31 @@ std::optional<SheetBookmark> SheetBookmark::parse(const QString& input)
     if (bookmark.endings.isEmpty())
         return std::nullopt;
     return bookmark;
+}
+
+std::map<int, SheetBookmark> SheetBookmark::read(const qw::SecondDocument* document)
+{
+    std::map<int, SheetBookmark> out;
+    if (!document)
+        return out;
+    const std::vector<qw::OutlineReader::Mark> marks = qw::OutlineReader::read(*document);
+    const std::size_t count = std::min(marks.size(), kMaxEntries);
+    for (std::size_t i = 0; i < count; ++i) {
+        const qw::OutlineReader::Mark& mark = marks[i];
+        if (!mark.page)
+            continue;
+        const std::optional<SheetBookmark> bookmark =
+            parse(QString::fromStdString(qw::OutlineReader::decodeTitle(mark.title)));
+        if (!bookmark)
+            continue;
+        const auto it = out.find(*mark.page);
+        if (it == out.end()) {
+            out.emplace(*mark.page, *bookmark);
+        } else if (it->second.number.isEmpty() && !bookmark->number.isEmpty()) {
+            it->second = *bookmark;
+        }
+    }
+    return out;
 }
 
 bool SheetBookmark::matches(const QString& value) const

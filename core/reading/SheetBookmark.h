@@ -7,7 +7,12 @@
 #include <QSet>
 #include <QString>
 
+#include <map>
 #include <optional>
+
+namespace qw {
+class SecondDocument;
+}
 
 struct SheetBookmark {
     // The bookmark title, white space collapsed to single spaces and trimmed.
@@ -24,6 +29,14 @@ struct SheetBookmark {
 
     // Reads a bookmark title; nothing when it gives neither a number nor an ending.
     static std::optional<SheetBookmark> parse(const QString& text);
+    // The set's bookmarks by page index (from 0), read through the second PDF parser's document
+    // of the set; no document gives an empty map. On each page the first bookmark with a number
+    // wins; a bookmark with endings only holds a page until a numbered one comes. Runs on the
+    // caller's thread with the caller's document.
+    static std::map<int, SheetBookmark> read(const qw::SecondDocument* document);
+    // Outline entries beyond this many are not looked at: sets have a few hundred sheets.
+    static constexpr std::size_t kMaxEntries = 50000;
+
     // Whether a number read on the page agrees with the bookmark.
     bool matches(const QString& value) const;
 };

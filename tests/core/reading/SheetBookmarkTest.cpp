@@ -1,8 +1,13 @@
 #include "core/reading/SheetBookmark.h"
 
+#include "platform/qpdf/SecondDocument.h"
 #include "tests/core/reading/TextPrinters.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -65,6 +70,55 @@ TEST(SheetBookmark, SameSheetNumber)
     };
     for (const Case& c : cases)
         EXPECT_EQ(sameSheetNumber(q(c.a), q(c.b)), c.same) << c.a << " / " << c.b;
+}
+
+// Two pages; the outline is one "Sheets" entry holding the sheets' bookmarks.
+std::string outlinePdf(const std::map<int, std::string>& sheets)
+{
+    std::map<int, std::string> objects = {
+        {1, "<< /Type /Catalog /Pages 2 0 R /Outlines 10 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"},
+        {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"},
+        {10, "<< /Type /Outlines /First 11 0 R /Last 11 0 R >>"},
+    };
+    const int first = sheets.begin()->first, last = sheets.rbegin()->first;
+    objects[11] = "<< /Title (Sheets) /Parent 10 0 R /First " + std::to_string(first) +
+                  " 0 R /Last " + std::to_string(last) + " 0 R >>";
+    for (auto it = sheets.begin(); it != sheets.end(); ++it) {
+        const auto next = std::next(it);
+        objects[it->first] = "<< /Parent 11 0 R " + it->second +
+                             (next == sheets.end() ? "" : " /Next " + std::to_string(next->first) + " 0 R") +
+                             " >>";
+    }
+    std::string text = "%PDF-1.7\n";
+    for (const auto& [n, body] : objects)
+        text += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    text += "{{xref}}trailer\n<< /Size " + std::to_string(objects.rbegin()->first + 1) +
+            " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    return qwtest::fixupPdf(text);
+}
+
+TEST(SheetBookmark, ReadKeepsTheFirstNumberedBookmarkOfAPage)
+{
+    const std::string pdf = outlinePdf({
+        {12, "/Title (A-101 - First Floor) /Dest [3 0 R /Fit]"},
+        {13, "/Title (Index A-3) /Dest [4 0 R /Fit]"},          // endings hold page 1 ...
+        {14, "/Title <FEFF0041002D00310030003200200053> /Dest [4 0 R /Fit]"},  // ... until A-102
+        {15, "/Title (A-103 Third) /Dest [4 0 R /Fit]"},        // a second number does not replace
+        {16, "/Title (Cover) /Dest [3 0 R /Fit]"},              // no number, no ending
+        {17, "/Title (B-1 Lost) /Dest [7 /Fit]"},               // no page of this document
+    });
+    const auto document =
+        qw::SecondDocument::openBytes({reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()});
+    ASSERT_TRUE(document);
+    const std::map<int, SheetBookmark> marks = SheetBookmark::read(document.get());
+    const std::map<int, SheetBookmark> expected = {
+        {0, {q("A-101 - First Floor"), q("A-101"), q("First Floor"), {}}},
+        {1, {q("A-102 S"), q("A-102"), q("S"), {}}},
+    };
+    EXPECT_EQ(marks, expected);
+    EXPECT_TRUE(SheetBookmark::read(nullptr).empty());
 }
 
 }  // namespace

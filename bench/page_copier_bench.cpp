@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSets[] = {"qed-6.pdf", "kegonsa-15-rot.pdf"};
+const char* const kSets[] = { "qed-6.pdf", "kegonsa-15-rot.pdf" };
 
 long peakKib()
 {
@@ -46,8 +46,8 @@ void BM_PageCopierSplit(benchmark::State& state)
         qw::PageCopier copier(source, [] { return false; });
         pages = copier.pageCount();
         for (int page = 0; page < pages; ++page)
-            copier.write({page}, dir / ("page-" + std::to_string(page) + ".pdf"),
-                         [] { return false; });
+            copier.write(
+                { page }, dir / ("page-" + std::to_string(page) + ".pdf"), [] { return false; });
         written += folderBytes(dir.path());
     }
     state.SetLabel(kSets[state.range(0)]);
@@ -65,7 +65,7 @@ void qpdfSplit(benchmark::State& state, bool removeUnreferenced)
     long peak = 0;
     for (auto _ : state) {
         qwtest::TempDir dir;
-        std::vector<std::string> args{"-f", "%M", "qpdf", "--split-pages"};
+        std::vector<std::string> args { "-f", "%M", "qpdf", "--split-pages" };
         if (!removeUnreferenced)
             args.push_back("--remove-unreferenced-resources=no");
         args.push_back(source.string());
@@ -75,8 +75,8 @@ void qpdfSplit(benchmark::State& state, bool removeUnreferenced)
             state.SkipWithError(("qpdf failed: " + r.err).c_str());
             return;
         }
-        pages = static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path()),
-                                                       fs::directory_iterator()));
+        pages = static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
         written += folderBytes(dir.path());
         // time prints qpdf's peak resident set in KiB as the last line of its error output.
         const auto last = r.err.find_last_of('\n', r.err.size() - 2);
@@ -88,12 +88,21 @@ void qpdfSplit(benchmark::State& state, bool removeUnreferenced)
     state.counters["peak_rss_kib"] = static_cast<double>(peak);
 }
 
-void BM_QpdfSplitKeepResources(benchmark::State& state) { qpdfSplit(state, false); }
-BENCHMARK(BM_QpdfSplitKeepResources)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_QpdfSplitKeepResources(benchmark::State& state)
+{
+    qpdfSplit(state, false);
+}
+BENCHMARK(BM_QpdfSplitKeepResources)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-void BM_QpdfSplitDefault(benchmark::State& state) { qpdfSplit(state, true); }
+void BM_QpdfSplitDefault(benchmark::State& state)
+{
+    qpdfSplit(state, true);
+}
 BENCHMARK(BM_QpdfSplitDefault)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

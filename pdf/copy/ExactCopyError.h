@@ -13,12 +13,15 @@ class ExactCopyError : public std::exception {
 public:
     enum class Kind { damaged, mismatch, protected_ };
 
-    static ExactCopyError damaged(std::string text) { return {Kind::damaged, std::move(text), 0}; }
+    static ExactCopyError damaged(std::string text)
+    {
+        return { Kind::damaged, std::move(text), 0 };
+    }
     static ExactCopyError mismatch(int page, std::string what)
     {
-        return {Kind::mismatch, std::move(what), page};
+        return { Kind::mismatch, std::move(what), page };
     }
-    static ExactCopyError protectedFile() { return {Kind::protected_, {}, 0}; }
+    static ExactCopyError protectedFile() { return { Kind::protected_, {}, 0 }; }
 
     Kind kind() const noexcept { return m_kind; }
     // The damaged phrase or the mismatch's what; empty for protectedFile.
@@ -38,7 +41,9 @@ public:
 
 private:
     ExactCopyError(Kind kind, std::string text, int page)
-        : m_kind(kind), m_text(std::move(text)), m_page(page)
+        : m_kind(kind)
+        , m_text(std::move(text))
+        , m_page(page)
     {
     }
     Kind m_kind;
@@ -53,4 +58,4 @@ public:
     const char* what() const noexcept override { return "cancelled"; }
 };
 
-} // namespace qw
+}  // namespace qw

@@ -10,9 +10,15 @@ KeySet unite(KeySet a, const KeySet& b)
     return a;
 }
 
-KeySet withStream(std::string_view text) { return unite(keySet(text), streamKeys()); }
+KeySet withStream(std::string_view text)
+{
+    return unite(keySet(text), streamKeys());
+}
 
-bool has(const PDFDict& d, std::string_view key) { return d.find(key) != nullptr; }
+bool has(const PDFDict& d, std::string_view key)
+{
+    return d.find(key) != nullptr;
+}
 
 // The decoded name of an entry's value when it is a name token as written.
 std::optional<std::string> nameOf(const PDFDict& d, std::string_view key)
@@ -27,7 +33,7 @@ bool nameIn(const PDFDict& d, std::string_view key, const KeySet& set)
     return n && set.contains(*n);
 }
 
-} // namespace
+}  // namespace
 
 KeySet keySet(std::string_view text)
 {
@@ -191,7 +197,7 @@ const KeySet& annotationKeys()
             "LLE Cap IT LLO CP Measure CO Vertices InkList QuadPoints CL RD DA Q DS RC Name T "
             "Subj CreationDate Sy Path Open State StateModel H MK RO OverlayText Repeat FT Ff TU "
             "TM MaxLen Opt TI I Rotate Cap ExData");
-        k.erase("ExData"); // extension data is never known: it is always left out
+        k.erase("ExData");  // extension data is never known: it is always left out
         return k;
     }();
     return s;
@@ -201,11 +207,11 @@ const KeySet& annotationDropKeys()
 {
     static const KeySet s = [] {
         KeySet k = neverCopiedKeys();
-        k.erase("Parent"); // the annotation writer decides /Parent itself
+        k.erase("Parent");  // the annotation writer decides /Parent itself
         return unite(std::move(k),
-                     keySet("PA Sound Movie 3DD 3DV 3DA 3DI 3DB RichMediaContent "
-                            "RichMediaSettings ExData TrapStyles AnnotStates FontFauxing Version "
-                            "DR Kids Lock SV URI PreviousVersion Rendition DOS Mac Unix"));
+            keySet("PA Sound Movie 3DD 3DV 3DA 3DI 3DB RichMediaContent "
+                   "RichMediaSettings ExData TrapStyles AnnotStates FontFauxing Version "
+                   "DR Kids Lock SV URI PreviousVersion Rendition DOS Mac Unix"));
     }();
     return s;
 }
@@ -293,22 +299,22 @@ bool isStructural(const PDFDict& d)
     if (nameIn(d, "Type", structuralTypes()))
         return true;
     if (has(d, "Contents") && (has(d, "MediaBox") || (has(d, "Parent") && has(d, "Resources"))))
-        return true; // a page
+        return true;  // a page
     if (nameIn(d, "Subtype", annotationSubtypes()) && has(d, "Rect"))
-        return true; // an annotation
+        return true;  // an annotation
     const PDFObj* p = d.find("P");
     if (nameOf(d, "S") && p && p->isRef())
-        return true; // a structure element
+        return true;  // a structure element
     if (has(d, "FT") && (has(d, "T") || has(d, "Kids")))
-        return true; // a form field
+        return true;  // a form field
     if (has(d, "Title") && has(d, "Parent"))
-        return true; // an outline item
+        return true;  // an outline item
     auto s = nameOf(d, "S");
     if (s && *s == "JavaScript")
         return true;
     if (has(d, "JS") || has(d, "EF") || has(d, "DParts") || has(d, "DPM"))
         return true;
-    return has(d, "ByteRange") && has(d, "Contents"); // a signature value
+    return has(d, "ByteRange") && has(d, "Contents");  // a signature value
 }
 
-} // namespace qw::pdfkeys
+}  // namespace qw::pdfkeys

@@ -58,4 +58,4 @@ const KeySet* knownKeys(bool isStream, const PDFDict& dict);
 // that must never be copied as a plain value. Nothing is resolved.
 bool isStructural(const PDFDict& dict);
 
-} // namespace qw::pdfkeys
+}  // namespace qw::pdfkeys

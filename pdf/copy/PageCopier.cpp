@@ -13,8 +13,8 @@ namespace {
 
 [[noreturn]] void throwFileExists(const std::filesystem::path& path)
 {
-    throw std::filesystem::filesystem_error("the file exists already", path,
-                                            std::make_error_code(std::errc::file_exists));
+    throw std::filesystem::filesystem_error(
+        "the file exists already", path, std::make_error_code(std::errc::file_exists));
 }
 
 std::filesystem::path partFileOf(const std::filesystem::path& target)
@@ -41,10 +41,11 @@ crypto::Bytes fileDigest(const std::filesystem::path& path, const PageCopier::St
     return sha.finish();
 }
 
-} // namespace
+}  // namespace
 
 PageCopier::PageCopier(const std::filesystem::path& url, Stop stop)
-    : m_url(url), m_stop(std::make_shared<StopSlot>())
+    : m_url(url)
+    , m_stop(std::make_shared<StopSlot>())
 {
     m_stop->stop = [] { return false; };
     try {
@@ -135,8 +136,8 @@ void PageCopier::write(const std::vector<int>& pages, const std::filesystem::pat
     rethrowMapped(failure);
 }
 
-void PageCopier::writeAndCheck(const std::vector<int>& pages, const std::filesystem::path& part,
-                               bool trim, bool& created)
+void PageCopier::writeAndCheck(
+    const std::vector<int>& pages, const std::filesystem::path& part, bool trim, bool& created)
 {
     PageWriter writer(*this, pages, trim);
     try {
@@ -151,8 +152,8 @@ void PageCopier::writeAndCheck(const std::vector<int>& pages, const std::filesys
     checkCopy(pages, part, writer.log());
 }
 
-void PageCopier::checkCopy(const std::vector<int>& pages, const std::filesystem::path& part,
-                           const PageWriter::Log& log)
+void PageCopier::checkCopy(
+    const std::vector<int>& pages, const std::filesystem::path& part, const PageWriter::Log& log)
 {
     PDFSource copy(PDFBytes::fromFile(part), m_stop->stop, false);
     if (copy.pages().size() != pages.size())
@@ -160,9 +161,8 @@ void PageCopier::checkCopy(const std::vector<int>& pages, const std::filesystem:
 
     for (const auto& [sourceNumber, copyNumber] : log.objects) {
         auto place = m_source->places.find(sourceNumber);
-        if (place == m_source->places.end()
-            || place->second.kind != PDFSource::Place::Kind::offset)
-            continue; // only objects stored at an offset can be streams
+        if (place == m_source->places.end() || place->second.kind != PDFSource::Place::Kind::offset)
+            continue;  // only objects stored at an offset can be streams
         auto original = m_source->lookupObject(sourceNumber, place->second.b);
         if (!original || !original->stream)
             continue;
@@ -196,4 +196,4 @@ void PageCopier::rethrowMapped(std::exception_ptr error)
     }
 }
 
-} // namespace qw
+}  // namespace qw

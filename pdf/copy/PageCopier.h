@@ -39,17 +39,17 @@ public:
 
     // One bookmark of the source.
     struct Mark {
-        PDFObj title;                // the resolved /Title string token, as found
+        PDFObj title;  // the resolved /Title string token, as found
         std::optional<PDFObj> dest;  // the explicit destination array, when it leads to a page
-        std::optional<int> page;     // 0-based source page of that destination
-        bool open = false;           // /Count is a positive integer
-        std::optional<PDFObj> color; // /C when an array holding no reference
-        std::optional<PDFObj> style; // /F when an integer
-        int parent = -1;             // index of the parent mark; -1 at the top level
+        std::optional<int> page;  // 0-based source page of that destination
+        bool open = false;  // /Count is a positive integer
+        std::optional<PDFObj> color;  // /C when an array holding no reference
+        std::optional<PDFObj> style;  // /F when an integer
+        int parent = -1;  // index of the parent mark; -1 at the top level
     };
     struct MarkList {
-        std::vector<Mark> all;                  // parents before children, siblings in order
-        std::map<int, std::vector<int>> byPage; // source page to the indices of its marks
+        std::vector<Mark> all;  // parents before children, siblings in order
+        std::map<int, std::vector<int>> byPage;  // source page to the indices of its marks
     };
     // A named destination's name, as bytes.
     using NameBytes = std::string;
@@ -81,8 +81,8 @@ public:
     // build stores nothing and throws the reader's error.
     const std::map<NameBytes, PDFObj>& namedDestinations();
     const std::set<NameBytes>& oldDests() const { return m_oldDests; }
-    std::optional<std::pair<int, std::vector<PDFObj>>>
-    destinationPage(const std::optional<PDFObj>& destination, int depth);
+    std::optional<std::pair<int, std::vector<PDFObj>>> destinationPage(
+        const std::optional<PDFObj>& destination, int depth);
     const MarkList& marks();
     bool ownsResources(int page);
     std::optional<std::string> pageLabel(int page);
@@ -100,18 +100,17 @@ private:
         Stop stop;
     };
 
-    void writeAndCheck(const std::vector<int>& pages, const std::filesystem::path& part, bool trim,
-                       bool& created);
+    void writeAndCheck(
+        const std::vector<int>& pages, const std::filesystem::path& part, bool trim, bool& created);
     void checkCopy(const std::vector<int>& pages, const std::filesystem::path& part,
-                   const PageWriter::Log& log);
+        const PageWriter::Log& log);
     std::optional<PDFDict> catalog();
     void walkNameTree(const std::optional<PDFObj>& node, int depth, std::set<std::int64_t>& visited,
-                      std::map<NameBytes, PDFObj>& result);
+        std::map<NameBytes, PDFObj>& result);
     void walkNumberTree(const std::optional<PDFObj>& node, int depth,
-                        std::set<std::int64_t>& visited,
-                        std::vector<std::pair<std::int64_t, PDFDict>>& ranges);
+        std::set<std::int64_t>& visited, std::vector<std::pair<std::int64_t, PDFDict>>& ranges);
     void readOutlineItems(std::optional<PDFObj> item, int parent, int depth,
-                          std::set<std::int64_t>& visited, std::vector<Mark>& list);
+        std::set<std::int64_t>& visited, std::vector<Mark>& list);
     std::set<std::int64_t> resourceObjects(const PDFDict& dict);
 
     std::unique_ptr<PDFSource> m_source;
@@ -127,4 +126,4 @@ private:
     std::optional<std::vector<std::pair<std::int64_t, PDFDict>>> m_labelRanges;
 };
 
-} // namespace qw
+}  // namespace qw

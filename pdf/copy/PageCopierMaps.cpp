@@ -28,8 +28,8 @@ std::string latin1Bytes(const std::string& utf8)
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         if (b >= 0xC0 && i + 1 < utf8.size()) {
-            out.push_back(static_cast<char>(((b & 0x03) << 6)
-                                            | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)));
+            out.push_back(static_cast<char>(
+                ((b & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)));
             ++i;
         } else {
             out.push_back(static_cast<char>(b));
@@ -38,9 +38,12 @@ std::string latin1Bytes(const std::string& utf8)
     return out;
 }
 
-std::string asText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string asText(const Bytes& bytes)
+{
+    return { bytes.begin(), bytes.end() };
+}
 
-} // namespace
+}  // namespace
 
 std::optional<PageCopier::NameBytes> PageCopier::nameOrStringBytes(const PDFObj& value)
 {
@@ -89,7 +92,7 @@ const std::map<PageCopier::NameBytes, PDFObj>& PageCopier::namedDestinations()
 }
 
 void PageCopier::walkNameTree(const std::optional<PDFObj>& node, int depth,
-                              std::set<std::int64_t>& visited, std::map<NameBytes, PDFObj>& result)
+    std::set<std::int64_t>& visited, std::map<NameBytes, PDFObj>& result)
 {
     if (!node)
         return;
@@ -125,8 +128,8 @@ void PageCopier::walkNameTree(const std::optional<PDFObj>& node, int depth,
     }
 }
 
-std::optional<std::pair<int, std::vector<PDFObj>>>
-PageCopier::destinationPage(const std::optional<PDFObj>& destination, int depth)
+std::optional<std::pair<int, std::vector<PDFObj>>> PageCopier::destinationPage(
+    const std::optional<PDFObj>& destination, int depth)
 {
     if (depth > kMaxDestinationDepth)
         return std::nullopt;
@@ -174,7 +177,7 @@ const PageCopier::MarkList& PageCopier::marks()
 }
 
 void PageCopier::readOutlineItems(std::optional<PDFObj> item, int parent, int depth,
-                                  std::set<std::int64_t>& visited, std::vector<Mark>& list)
+    std::set<std::int64_t>& visited, std::vector<Mark>& list)
 {
     while (item) {
         if (!item->isRef() || depth >= kMaxOutlineDepth || visited.size() >= kMaxOutlineItems)
@@ -195,8 +198,8 @@ void PageCopier::readOutlineItems(std::optional<PDFObj> item, int parent, int de
                         destination = m_source->resolve(action->lookup("D"));
                 }
             }
-            Mark mark{*title, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
-                      parent};
+            Mark mark { *title, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
+                parent };
             if (auto found = destinationPage(destination, 0)) {
                 mark.page = found->first;
                 mark.dest = PDFObj::array(found->second);
@@ -209,8 +212,8 @@ void PageCopier::readOutlineItems(std::optional<PDFObj> item, int parent, int de
             if (auto style = m_source->resolve(dict->lookup("F")); style && style->integer())
                 mark.style = style;
             list.push_back(std::move(mark));
-            readOutlineItems(dict->lookup("First"), static_cast<int>(list.size()) - 1, depth + 1,
-                             visited, list);
+            readOutlineItems(
+                dict->lookup("First"), static_cast<int>(list.size()) - 1, depth + 1, visited, list);
         }
         item = next;
     }
@@ -246,14 +249,14 @@ bool PageCopier::ownsResources(int page)
     const PDFSource::Page& p = m_pages.at(static_cast<std::size_t>(page));
     const PDFObj* own = p.own.find("Resources");
     if (!own || own->isNull())
-        return m_pages.size() == 1; // inherited resources are shared with the other pages
+        return m_pages.size() == 1;  // inherited resources are shared with the other pages
     for (std::int64_t number : resourceObjects(p.inherited)) {
         auto users = m_listUsers->find(number);
         if (users != m_listUsers->end() && users->second.size() > 1)
             return false;
     }
     if (auto resources = m_source->resolveDict(*own)) {
-        for (const char* category : {"XObject", "Pattern", "Font"}) {
+        for (const char* category : { "XObject", "Pattern", "Font" }) {
             auto entries = m_source->resolveDict(resources->lookup(category));
             if (!entries)
                 continue;
@@ -289,12 +292,12 @@ std::optional<std::string> PageCopier::pageLabel(int page)
             walkNumberTree(root->lookup("PageLabels"), 0, visited, ranges);
         }
         std::stable_sort(ranges.begin(), ranges.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+            [](const auto& a, const auto& b) { return a.first < b.first; });
         m_labelRanges = std::move(ranges);
     }
     const auto& ranges = *m_labelRanges;
     auto after = std::upper_bound(ranges.begin(), ranges.end(), static_cast<std::int64_t>(page),
-                                  [](std::int64_t p, const auto& r) { return p < r.first; });
+        [](std::int64_t p, const auto& r) { return p < r.first; });
     if (after == ranges.begin())
         return std::nullopt;
     const auto& [start, range] = *std::prev(after);
@@ -311,7 +314,7 @@ std::optional<std::string> PageCopier::pageLabel(int page)
         auto name = style->name();
         auto lower = [](std::string s) {
             std::transform(s.begin(), s.end(), s.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             return s;
         };
         if (name == "D")
@@ -329,8 +332,7 @@ std::optional<std::string> PageCopier::pageLabel(int page)
 }
 
 void PageCopier::walkNumberTree(const std::optional<PDFObj>& node, int depth,
-                                std::set<std::int64_t>& visited,
-                                std::vector<std::pair<std::int64_t, PDFDict>>& ranges)
+    std::set<std::int64_t>& visited, std::vector<std::pair<std::int64_t, PDFDict>>& ranges)
 {
     if (!node)
         return;
@@ -368,9 +370,9 @@ std::string PageCopier::romanNumeral(std::int64_t n)
 {
     if (n < 1 || n > kMaxRoman)
         return std::to_string(n);
-    static const std::pair<int, const char*> kPairs[] = {
-        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-        {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+    static const std::pair<int, const char*> kPairs[] = { { 1000, "M" }, { 900, "CM" },
+        { 500, "D" }, { 400, "CD" }, { 100, "C" }, { 90, "XC" }, { 50, "L" }, { 40, "XL" },
+        { 10, "X" }, { 9, "IX" }, { 5, "V" }, { 4, "IV" }, { 1, "I" } };
     std::string out;
     for (const auto& [value, text] : kPairs) {
         while (n >= value) {
@@ -385,8 +387,8 @@ std::string PageCopier::letterLabel(std::int64_t n)
 {
     if (n < 1 || n > kMaxLetters)
         return std::to_string(n);
-    return std::string(static_cast<std::size_t>((n - 1) / 26 + 1),
-                       static_cast<char>('A' + (n - 1) % 26));
+    return std::string(
+        static_cast<std::size_t>((n - 1) / 26 + 1), static_cast<char>('A' + (n - 1) % 26));
 }
 
-} // namespace qw
+}  // namespace qw

@@ -17,7 +17,7 @@ using KeySet = pdfkeys::KeySet;
 
 const KeySet& lengthOnly()
 {
-    static const KeySet s{"Length"};
+    static const KeySet s { "Length" };
     return s;
 }
 
@@ -29,8 +29,8 @@ const KeySet& nothingSkipped()
 
 const KeySet& resourceCategories()
 {
-    static const KeySet s =
-        pdfkeys::keySet("Font XObject ExtGState ColorSpace Pattern Shading Properties");
+    static const KeySet s
+        = pdfkeys::keySet("Font XObject ExtGState ColorSpace Pattern Shading Properties");
     return s;
 }
 
@@ -41,18 +41,24 @@ const KeySet& outputIntentKeys()
     return s;
 }
 
-std::string refText(std::int64_t number) { return std::to_string(number) + " 0 R"; }
+std::string refText(std::int64_t number)
+{
+    return std::to_string(number) + " 0 R";
+}
 
-std::string_view keyToken(const PDFDict::Entry& e) { return e.raw.token(); }
+std::string_view keyToken(const PDFDict::Entry& e)
+{
+    return e.raw.token();
+}
 
-} // namespace
+}  // namespace
 
 PageWriter::PageWriter(PageCopier& copier, std::vector<int> wanted, bool trim)
-    : m_c(copier),
-      m_src(copier.source()),
-      m_wanted(std::move(wanted)),
-      m_wantedSet(m_wanted.begin(), m_wanted.end()),
-      m_trim(trim)
+    : m_c(copier)
+    , m_src(copier.source())
+    , m_wanted(std::move(wanted))
+    , m_wantedSet(m_wanted.begin(), m_wanted.end())
+    , m_trim(trim)
 {
     m_log.trimmed = trim;
 }
@@ -73,8 +79,8 @@ void PageWriter::flush(bool force)
 
 void PageWriter::beginObject(std::int64_t number)
 {
-    m_offsets.at(static_cast<std::size_t>(number - 1)) =
-        m_position + static_cast<std::int64_t>(m_buffer.size());
+    m_offsets.at(static_cast<std::size_t>(number - 1))
+        = m_position + static_cast<std::int64_t>(m_buffer.size());
     emitNumber(number);
     emit(" 0 obj\n");
 }
@@ -170,10 +176,10 @@ void PageWriter::write(const std::filesystem::path& to)
                 beginObject(number->second);
                 auto dict = m_src.resolve(element);
                 if (dict && dict->isDict())
-                    writeAnnotation(*dict->asDict(), static_cast<int>(page),
-                                    static_cast<int>(position));
+                    writeAnnotation(
+                        *dict->asDict(), static_cast<int>(page), static_cast<int>(position));
                 else
-                    emit("null"); // numbered as a dictionary a moment ago; keeps the table whole
+                    emit("null");  // numbered as a dictionary a moment ago; keeps the table whole
                 emit("\nendobj\n");
                 flush(false);
             }
@@ -191,13 +197,13 @@ void PageWriter::write(const std::filesystem::path& to)
         xref += "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
         char entry[40];
         for (std::int64_t offset : m_offsets) {
-            std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offset));
+            std::snprintf(
+                entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offset));
             xref += entry;
         }
         emit(xref);
 
-        const std::string id =
-            documentId(m_src.trailer, m_src.bytes.count(), m_wanted);
+        const std::string id = documentId(m_src.trailer, m_src.bytes.count(), m_wanted);
         emit("trailer\n<</Size ");
         emitNumber(size);
         emit(" /Root ");
@@ -216,7 +222,7 @@ void PageWriter::write(const std::filesystem::path& to)
         m_handle.reset();
     } catch (...) {
         m_digest.clear();
-        m_handle.reset(); // closes without syncing; the caller removes the partial file
+        m_handle.reset();  // closes without syncing; the caller removes the partial file
         throw;
     }
 }
@@ -272,11 +278,12 @@ std::vector<std::string> PageWriter::hexDigits(std::span<const std::uint8_t> dig
     return out;
 }
 
-std::string PageWriter::documentId(const PDFDict& sourceTrailer, std::int64_t sourceCount,
-                                   const std::vector<int>& wanted)
+std::string PageWriter::documentId(
+    const PDFDict& sourceTrailer, std::int64_t sourceCount, const std::vector<int>& wanted)
 {
     crypto::Md5 md5;
-    if (const PDFObj* id = sourceTrailer.find("ID"); id && id->isArray() && !id->asArray()->empty()) {
+    if (const PDFObj* id = sourceTrailer.find("ID");
+        id && id->isArray() && !id->asArray()->empty()) {
         if (auto first = id->asArray()->front().stringBytes())
             md5.update(*first);
     }
@@ -300,7 +307,8 @@ std::optional<std::int64_t> PageWriter::copyNumber(std::int64_t num, std::int64_
 {
     if (m_c.firstIndex().contains(num) || m_src.pageNodes.contains(num))
         return std::nullopt;
-    if (const PDFObj* root = m_src.trailer.find("Root"); root && root->isRef() && root->num() == num)
+    if (const PDFObj* root = m_src.trailer.find("Root");
+        root && root->isRef() && root->num() == num)
         return std::nullopt;
     if (m_annotNew.contains(num) || m_fieldNew.contains(num))
         return std::nullopt;
@@ -375,7 +383,7 @@ void PageWriter::writeValue(const PDFObj& value, bool mapMode)
 }
 
 void PageWriter::writeEntries(const PDFDict& dict, bool mapMode, bool isStream,
-                              const PDFDict* resources, const std::set<std::string, std::less<>>& skip)
+    const PDFDict* resources, const std::set<std::string, std::less<>>& skip)
 {
     const KeySet* table = nullptr;
     bool halftone5 = false;
@@ -486,7 +494,7 @@ PDFObj PageWriter::renumbered(const PDFObj& value)
     case PDFObj::Kind::dict: {
         PDFDict out;
         for (const auto& e : value.asDict()->entries)
-            out.entries.push_back({e.key, e.raw, renumbered(e.value)});
+            out.entries.push_back({ e.key, e.raw, renumbered(e.value) });
         return PDFObj::dict(std::move(out));
     }
     }
@@ -596,8 +604,7 @@ void PageWriter::writeAnnotation(const PDFDict& dict, int page, int position)
     std::optional<std::string> type;
     if (widget)
         type = fieldType(dict);
-    const std::int64_t pageObject =
-        m_c.pages().at(static_cast<std::size_t>(m_wanted[page])).num;
+    const std::int64_t pageObject = m_c.pages().at(static_cast<std::size_t>(m_wanted[page])).num;
     const PDFObj* irt = dict.find("IRT");
     const bool repliesToCopied = irt && irt->isRef() && m_annotNew.contains(irt->num());
 
@@ -745,7 +752,7 @@ void PageWriter::writeQueued(std::int64_t num, std::int64_t gen)
             resources = resourcesToWrite(*r->asDict(), 0, true);
         emit("<<");
         writeEntries(dict, false, isStream, resources ? &*resources : nullptr,
-                     isStream ? lengthOnly() : nothingSkipped());
+            isStream ? lengthOnly() : nothingSkipped());
         if (!isStream) {
             emit(">>");
         } else {
@@ -760,8 +767,8 @@ void PageWriter::writeQueued(std::int64_t num, std::int64_t gen)
             flush(false);
             for (std::int64_t at = 0; at < length; at += kStreamChunk) {
                 const std::int64_t n = std::min(kStreamChunk, length - at);
-                m_buffer.append(reinterpret_cast<const char*>(data + at),
-                                static_cast<std::size_t>(n));
+                m_buffer.append(
+                    reinterpret_cast<const char*>(data + at), static_cast<std::size_t>(n));
                 flush(false);
                 if (m_c.stopRequested())
                     throw PDFError::cancelled();
@@ -840,7 +847,7 @@ std::optional<PDFObj> PageWriter::makeOutputIntents()
         PDFDict kept;
         for (const auto& e : intent->asDict()->entries) {
             if (outputIntentKeys().contains(e.key))
-                kept.entries.push_back({e.key, e.raw, renumbered(e.value)});
+                kept.entries.push_back({ e.key, e.raw, renumbered(e.value) });
         }
         out.push_back(PDFObj::dict(std::move(kept)));
     }
@@ -849,14 +856,14 @@ std::optional<PDFObj> PageWriter::makeOutputIntents()
     return PDFObj::array(std::move(out));
 }
 
-void PageWriter::writeCatalog(std::int64_t catalogNumber, std::int64_t nodeNumber,
-                              const std::optional<PDFObj>& intents)
+void PageWriter::writeCatalog(
+    std::int64_t catalogNumber, std::int64_t nodeNumber, const std::optional<PDFObj>& intents)
 {
     auto source = m_src.resolveDict(m_src.trailer.lookup("Root"));
     PDFDict catalog;
     catalog.append("Type", PDFObj::rawText("/Catalog"));
     if (source) {
-        for (const char* key : {"Version", "Extensions", "Lang"}) {
+        for (const char* key : { "Version", "Extensions", "Lang" }) {
             auto v = m_src.resolve(source->lookup(key));
             if (v && !v->containsReference())
                 catalog.append(key, *v);
@@ -898,14 +905,14 @@ std::optional<std::int64_t> PageWriter::writeInfo()
     if (!info)
         return std::nullopt;
     PDFDict taken;
-    for (const char* key : {"Creator", "Producer", "CreationDate", "ModDate"}) {
+    for (const char* key : { "Creator", "Producer", "CreationDate", "ModDate" }) {
         auto it = std::find_if(info->entries.begin(), info->entries.end(),
-                               [&](const PDFDict::Entry& e) { return e.key == key; });
+            [&](const PDFDict::Entry& e) { return e.key == key; });
         if (it == info->entries.end())
             continue;
         auto v = m_src.resolve(it->value);
         if (v && v->stringBytes())
-            taken.entries.push_back({it->key, it->raw, *v});
+            taken.entries.push_back({ it->key, it->raw, *v });
     }
     if (taken.empty())
         return std::nullopt;
@@ -917,4 +924,4 @@ std::optional<std::int64_t> PageWriter::writeInfo()
     return number;
 }
 
-} // namespace qw
+}  // namespace qw

@@ -85,11 +85,11 @@ public:
     static std::vector<std::string> hexDigits(std::span<const std::uint8_t> digest);
     // The document identifier of a copy: MD5 over the source's first /ID string (when its /ID is
     // a direct array starting with a string), then "<byte count> [<pages>]".
-    static std::string documentId(const PDFDict& sourceTrailer, std::int64_t sourceCount,
-                                  const std::vector<int>& wanted);
+    static std::string documentId(
+        const PDFDict& sourceTrailer, std::int64_t sourceCount, const std::vector<int>& wanted);
 
 private:
-    using Ref = std::pair<std::int64_t, std::int64_t>; // number, generation
+    using Ref = std::pair<std::int64_t, std::int64_t>;  // number, generation
     struct Part {
         PDFDict dict;
         std::int64_t from = 0;
@@ -113,7 +113,7 @@ private:
     std::optional<std::int64_t> copyNumber(std::int64_t num, std::int64_t gen, bool mapMode);
     void writeValue(const PDFObj& value, bool mapMode);
     void writeEntries(const PDFDict& dict, bool mapMode, bool isStream, const PDFDict* resources,
-                      const std::set<std::string, std::less<>>& skip);
+        const std::set<std::string, std::less<>>& skip);
     void writeResources(const PDFDict& dict);
     void writeDirect(const PDFObj& value);
     PDFObj renumbered(const PDFObj& value);
@@ -131,10 +131,10 @@ private:
     void followAppearance(const std::optional<PDFObj>& value, int depth);
     void scanAppearanceText(const std::optional<PDFObj>& value);
     void scanStream(const PDFDict& dict, std::int64_t from, std::int64_t to, std::int64_t num,
-                    std::int64_t gen);
+        std::int64_t gen);
     void scanBytes(const Bytes& bytes);
     std::optional<Bytes> decodeForScan(const PDFDict& dict, std::int64_t from, std::int64_t to,
-                                       std::int64_t num, std::int64_t gen);
+        std::int64_t num, std::int64_t gen);
     bool usedName(const std::string& category, const std::string& name) const;
     PDFDict resourcesToWrite(const PDFDict& resources, int index, bool forObject);
 
@@ -149,8 +149,8 @@ private:
     void writeQueued(std::int64_t num, std::int64_t gen);
     void writeLayer(std::int64_t num, std::int64_t gen);
     std::optional<PDFObj> makeOutputIntents();
-    void writeCatalog(std::int64_t catalogNumber, std::int64_t nodeNumber,
-                      const std::optional<PDFObj>& intents);
+    void writeCatalog(
+        std::int64_t catalogNumber, std::int64_t nodeNumber, const std::optional<PDFObj>& intents);
     std::optional<std::int64_t> writeInfo();
 
     PageCopier& m_c;
@@ -192,4 +192,4 @@ private:
     std::int64_t m_position = 0;
 };
 
-} // namespace qw
+}  // namespace qw

@@ -16,14 +16,14 @@ using KeySet = pdfkeys::KeySet;
 // Resource categories a trimmed dictionary keeps only the used names of.
 const KeySet& trimmedCategories()
 {
-    static const KeySet s =
-        pdfkeys::keySet("Font XObject ExtGState ColorSpace Pattern Shading Properties");
+    static const KeySet s
+        = pdfkeys::keySet("Font XObject ExtGState ColorSpace Pattern Shading Properties");
     return s;
 }
 
 // Categories whose resources the scan looks into, in this order; Properties never.
-constexpr const char* kFollowed[] = {"XObject", "Pattern", "Font", "ExtGState", "Shading",
-                                     "ColorSpace"};
+constexpr const char* kFollowed[]
+    = { "XObject", "Pattern", "Font", "ExtGState", "Shading", "ColorSpace" };
 
 // In use without being named by any operator.
 const KeySet& defaultSpaces()
@@ -50,7 +50,7 @@ constexpr int kMaxAppearanceDepth = 4;
 // Colorants looked at in one DeviceN colour space.
 constexpr std::size_t kMaxColorants = 64;
 
-} // namespace
+}  // namespace
 
 bool PageWriter::usedName(const std::string& category, const std::string& name) const
 {
@@ -60,8 +60,8 @@ bool PageWriter::usedName(const std::string& category, const std::string& name) 
     return set != m_used.names.end() && set->second.contains(name);
 }
 
-std::optional<Bytes> PageWriter::decodeForScan(const PDFDict& dict, std::int64_t from,
-                                               std::int64_t to, std::int64_t num, std::int64_t gen)
+std::optional<Bytes> PageWriter::decodeForScan(
+    const PDFDict& dict, std::int64_t from, std::int64_t to, std::int64_t num, std::int64_t gen)
 {
     try {
         return m_src.streamData(dict, from, to, kScanCap, decodableFilters(), num, gen, true);
@@ -79,12 +79,12 @@ void PageWriter::scanBytes(const Bytes& bytes)
         m_used.scanNames(data);
 }
 
-void PageWriter::scanStream(const PDFDict& dict, std::int64_t from, std::int64_t to,
-                            std::int64_t num, std::int64_t gen)
+void PageWriter::scanStream(
+    const PDFDict& dict, std::int64_t from, std::int64_t to, std::int64_t num, std::int64_t gen)
 {
     auto decoded = decodeForScan(dict, from, to, num, gen);
     if (!decoded) {
-        m_unread = true; // whole resources only from here on
+        m_unread = true;  // whole resources only from here on
         return;
     }
     scanBytes(*decoded);
@@ -103,8 +103,8 @@ void PageWriter::collectPageUsage()
         for (const Part& part : contentParts(contents)) {
             if (!m_scannedStreams.insert(part.num).second)
                 continue;
-            if (streamMayExceed(part.dict, m_src.bytes.base() + part.from, part.to - part.from,
-                                kScanCap))
+            if (streamMayExceed(
+                    part.dict, m_src.bytes.base() + part.from, part.to - part.from, kScanCap))
                 throw PDFError::damaged("a page with far too much drawing");
             scanStream(part.dict, part.from, part.to, part.num, part.gen);
         }
@@ -120,7 +120,7 @@ void PageWriter::collectPageUsage()
             const PDFDict& a = *annotation->asDict();
             followAppearance(a.lookup("AP"), 0);
             if (auto mk = m_src.resolveDict(a.lookup("MK"))) {
-                for (const char* key : {"I", "RI", "IX"})
+                for (const char* key : { "I", "RI", "IX" })
                     followResource(mk->lookup(key), 0);
             }
             scanAppearanceText(a.lookup("DA"));
@@ -195,8 +195,8 @@ std::vector<PageWriter::Part> PageWriter::contentParts(const std::optional<PDFOb
             continue;
         if (!found->stream || !found->value.isDict())
             throw PDFError::damaged("a page's contents");
-        parts.push_back({*found->value.asDict(), found->stream->from, found->stream->to,
-                         element.num(), element.gen()});
+        parts.push_back({ *found->value.asDict(), found->stream->from, found->stream->to,
+            element.num(), element.gen() });
     }
     return parts;
 }
@@ -228,7 +228,7 @@ void PageWriter::queueResources(const std::optional<PDFObj>& value)
         return;
     auto resolved = m_src.resolve(value);
     if (resolved && resolved->isDict() && !resolved->asDict()->empty())
-        m_work.push_back({*resolved->asDict(), {}});
+        m_work.push_back({ *resolved->asDict(), {} });
 }
 
 void PageWriter::useColorSpace(const std::optional<PDFObj>& value, int depth)
@@ -298,7 +298,7 @@ void PageWriter::followResource(const std::optional<PDFObj>& value, int depth)
     auto subtype = m_src.resolve(d.lookup("Subtype"));
     if (isStream && subtype && subtype->isName("Image")) {
         useColorSpace(d.lookup("ColorSpace"), 0);
-        for (const char* key : {"SMask", "Mask"}) {
+        for (const char* key : { "SMask", "Mask" }) {
             const PDFObj* mask = d.find(key);
             if (mask && mask->isRef())
                 followResource(*mask, depth + 1);
@@ -330,8 +330,8 @@ void PageWriter::followResource(const std::optional<PDFObj>& value, int depth)
                     continue;
                 auto found = m_src.lookupObject(e.value.num(), e.value.gen());
                 if (found && found->stream && found->value.isDict())
-                    scanStream(*found->value.asDict(), found->stream->from,
-                               found->stream->to, e.value.num(), e.value.gen());
+                    scanStream(*found->value.asDict(), found->stream->from, found->stream->to,
+                        e.value.num(), e.value.gen());
             }
         }
         queueResources(d.lookup("Resources"));
@@ -395,7 +395,7 @@ PDFDict PageWriter::resourcesToWrite(const PDFDict& resources, int index, bool f
                         kept.entries.push_back(entry);
                 }
                 if (!kept.empty())
-                    out.entries.push_back({e.key, e.raw, PDFObj::dict(std::move(kept))});
+                    out.entries.push_back({ e.key, e.raw, PDFObj::dict(std::move(kept)) });
             } else if (e.key == "ProcSet" || !e.value.containsReference()) {
                 out.entries.push_back(e);
             }
@@ -414,4 +414,4 @@ PDFDict PageWriter::resourcesToWrite(const PDFDict& resources, int index, bool f
     throw PDFError::damaged("a page whose drawing can't be followed");
 }
 
-} // namespace qw
+}  // namespace qw

@@ -15,8 +15,8 @@
 namespace qwtest::copy {
 
 // Writes fixupPdf(templ) to dir/name and returns the path.
-inline std::filesystem::path writePdf(const TempDir& dir, const std::string& name,
-                                      const std::string& templ)
+inline std::filesystem::path writePdf(
+    const TempDir& dir, const std::string& name, const std::string& templ)
 {
     const auto path = dir / name;
     writeFile(path, fixupPdf(templ));
@@ -38,10 +38,11 @@ inline std::optional<std::string> objectBody(const std::string& pdf, long number
 // `qpdf --check` passes with nothing on standard error and no warning in its report.
 inline ::testing::AssertionResult qpdfChecks(const std::filesystem::path& path)
 {
-    auto r = run("qpdf", {"--check", path.string()});
+    auto r = run("qpdf", { "--check", path.string() });
     if (r.exitCode != 0 || !r.err.empty() || r.out.find("WARNING") != std::string::npos)
-        return ::testing::AssertionFailure() << "qpdf --check " << path << " exit " << r.exitCode
-                                             << "\n" << r.out << r.err;
+        return ::testing::AssertionFailure()
+            << "qpdf --check " << path << " exit " << r.exitCode << "\n"
+            << r.out << r.err;
     return ::testing::AssertionSuccess();
 }
 
@@ -55,4 +56,4 @@ inline std::vector<std::string> filesIn(const std::filesystem::path& dir)
     return out;
 }
 
-} // namespace qwtest::copy
+}  // namespace qwtest::copy

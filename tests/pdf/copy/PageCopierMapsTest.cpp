@@ -19,10 +19,18 @@ TEST(PageCopierMapsTest, RomanNumeralsAndLetters)
         const char* roman;
         const char* letters;
     } cases[] = {
-        {1, "I", "A"},          {4, "IV", "D"},        {26, "XXVI", "Z"},
-        {27, "XXVII", "AA"},    {52, "LII", "ZZ"},     {53, "LIII", "AAA"},
-        {1994, "MCMXCIV", "1994"}, {3999, "MMMCMXCIX", "3999"}, {4000, "4000", "4000"},
-        {500, "D", "500"},      {0, "0", "0"},         {-3, "-3", "-3"},
+        { 1, "I", "A" },
+        { 4, "IV", "D" },
+        { 26, "XXVI", "Z" },
+        { 27, "XXVII", "AA" },
+        { 52, "LII", "ZZ" },
+        { 53, "LIII", "AAA" },
+        { 1994, "MCMXCIV", "1994" },
+        { 3999, "MMMCMXCIX", "3999" },
+        { 4000, "4000", "4000" },
+        { 500, "D", "500" },
+        { 0, "0", "0" },
+        { -3, "-3", "-3" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PageCopier::romanNumeral(c.n), c.roman) << c.n;
@@ -105,7 +113,7 @@ TEST(PageCopierMapsTest, ResourceOwners)
     PageCopier copier(writePdf(dir, "set.pdf", kSet), kNeverStop);
     // 0 and 1 share object 11; 2 draws a form whose resources are direct; 3 a form whose
     // resources are an object of their own; 4 and 5 inherit from the node.
-    const bool expected[] = {false, false, true, false, false, false};
+    const bool expected[] = { false, false, true, false, false, false };
     for (int page = 0; page < 6; ++page)
         EXPECT_EQ(copier.ownsResources(page), expected[page]) << page;
 }
@@ -140,8 +148,8 @@ TEST(PageCopierMapsTest, PageLabels)
 {
     TempDir dir;
     PageCopier copier(writePdf(dir, "set.pdf", kSet), kNeverStop);
-    const std::optional<std::string> expected[] = {std::nullopt, std::nullopt, "iv", "v", "B-1",
-                                                   "B-2"};
+    const std::optional<std::string> expected[]
+        = { std::nullopt, std::nullopt, "iv", "v", "B-1", "B-2" };
     for (int page = 0; page < 6; ++page)
         EXPECT_EQ(copier.pageLabel(page), expected[page]) << page;
 }
@@ -151,23 +159,23 @@ TEST(PageCopierMapsTest, NamedDestinationsAndLookups)
     TempDir dir;
     PageCopier copier(writePdf(dir, "set.pdf", kSet), kNeverStop);
     const auto& names = copier.namedDestinations();
-    EXPECT_EQ(names.size(), 4u); // Old, Both, Hop, Far; Chapter1 is keyed by a name: skipped
-    EXPECT_EQ(copier.oldDests(), (std::set<std::string>{"Old"}));
+    EXPECT_EQ(names.size(), 4u);  // Old, Both, Hop, Far; Chapter1 is keyed by a name: skipped
+    EXPECT_EQ(copier.oldDests(), (std::set<std::string> { "Old" }));
 
     auto page = [&](const std::string& name) -> std::optional<int> {
         auto found = copier.destinationPage(PDFObj::rawText(name), 0);
         return found ? std::optional<int>(found->first) : std::nullopt;
     };
-    EXPECT_EQ(page("(Both)"), 2);   // the tree's value wins over the old dictionary's
-    EXPECT_EQ(page("/Old"), 0);     // a name looks up the same bytes
-    EXPECT_EQ(page("(Hop)"), 0);    // dictionary, then name: two redirections
-    EXPECT_EQ(page("(Far)"), std::nullopt); // four redirections are too many
+    EXPECT_EQ(page("(Both)"), 2);  // the tree's value wins over the old dictionary's
+    EXPECT_EQ(page("/Old"), 0);  // a name looks up the same bytes
+    EXPECT_EQ(page("(Hop)"), 0);  // dictionary, then name: two redirections
+    EXPECT_EQ(page("(Far)"), std::nullopt);  // four redirections are too many
     EXPECT_EQ(page("(Chapter1)"), std::nullopt);
     EXPECT_EQ(page("(Nothing)"), std::nullopt);
-    EXPECT_EQ(copier.destinationPage(PDFObj::array({PDFObj::rawText("0"), PDFObj::rawText("/Fit")}),
-                                     0),
-              std::nullopt); // a page given by number leads nowhere
+    EXPECT_EQ(
+        copier.destinationPage(PDFObj::array({ PDFObj::rawText("0"), PDFObj::rawText("/Fit") }), 0),
+        std::nullopt);  // a page given by number leads nowhere
 }
 
-} // namespace
-} // namespace qw
+}  // namespace
+}  // namespace qw

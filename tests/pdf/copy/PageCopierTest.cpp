@@ -98,10 +98,10 @@ TEST(PageCopierTest, RefusalsLeaveNothingBehind)
     badLength.replace(badLength.find("/Length 31"), 10, "/Length 25");
     qwtest::writeFile(dir / "length.pdf", badLength);
     const auto encrypted = dir / "encrypted.pdf";
-    ASSERT_EQ(qwtest::run("qpdf", {"--encrypt", "", "owner", "256", "--", plain.string(),
-                                   encrypted.string()})
+    ASSERT_EQ(qwtest::run("qpdf",
+                  { "--encrypt", "", "owner", "256", "--", plain.string(), encrypted.string() })
                   .exitCode,
-              0);
+        0);
     const auto before = filesIn(dir.path());
 
     const struct {
@@ -110,19 +110,20 @@ TEST(PageCopierTest, RefusalsLeaveNothingBehind)
         std::vector<int> pages;
         ExactCopyError expected;
     } cases[] = {
-        {"encrypted", encrypted, {0}, ExactCopyError::protectedFile()},
-        {"wrong stream length", dir / "length.pdf", {0, 1},
-         ExactCopyError::damaged("a stream's length is wrong")},
-        {"undecodable drawing alone", unknownFilter, {1},
-         ExactCopyError::damaged("a page whose drawing can't be followed")},
-        {"no pages", plain, {}, ExactCopyError::damaged("a page that isn't there")},
-        {"negative page", plain, {-1}, ExactCopyError::damaged("a page that isn't there")},
-        {"page past the end", plain, {0, 2}, ExactCopyError::damaged("a page that isn't there")},
+        { "encrypted", encrypted, { 0 }, ExactCopyError::protectedFile() },
+        { "wrong stream length", dir / "length.pdf", { 0, 1 },
+            ExactCopyError::damaged("a stream's length is wrong") },
+        { "undecodable drawing alone", unknownFilter, { 1 },
+            ExactCopyError::damaged("a page whose drawing can't be followed") },
+        { "no pages", plain, {}, ExactCopyError::damaged("a page that isn't there") },
+        { "negative page", plain, { -1 }, ExactCopyError::damaged("a page that isn't there") },
+        { "page past the end", plain, { 0, 2 },
+            ExactCopyError::damaged("a page that isn't there") },
     };
     for (const auto& c : cases) {
         const auto target = dir / "out.pdf";
         EXPECT_EQ(copyError(attempt(c.source, c.pages, target)), c.expected) << c.name;
-        EXPECT_EQ(filesIn(dir.path()), before) << c.name; // no target, no part file
+        EXPECT_EQ(filesIn(dir.path()), before) << c.name;  // no target, no part file
     }
 }
 
@@ -131,10 +132,10 @@ TEST(PageCopierTest, UndecodableDrawingStillCopiesWholeSets)
     TempDir dir;
     const auto source = writePdf(dir, "filter.pdf", twoPages("/Filter /FooDecode"));
     PageCopier copier(source, kNeverStop);
-    copier.write({1, 0}, dir / "all.pdf", kNeverStop);
-    EXPECT_EQ(qwtest::run("qpdf", {"--show-npages", (dir / "all.pdf").string()}).out, "2\n");
+    copier.write({ 1, 0 }, dir / "all.pdf", kNeverStop);
+    EXPECT_EQ(qwtest::run("qpdf", { "--show-npages", (dir / "all.pdf").string() }).out, "2\n");
     // The one page without that stream can still be copied alone: its drawing is read.
-    copier.write({0}, dir / "first.pdf", kNeverStop);
+    copier.write({ 0 }, dir / "first.pdf", kNeverStop);
     EXPECT_EQ(qwtest::readFile(dir / "first.pdf").find("Courier"), std::string::npos);
 }
 
@@ -143,11 +144,11 @@ TEST(PageCopierTest, ExistingFilesAreNeverReplaced)
     TempDir dir;
     const auto source = writePdf(dir, "plain.pdf", twoPages(""));
     PageCopier copier(source, kNeverStop);
-    for (const char* taken : {"A-101.pdf", "A-101.pdf.part"}) {
+    for (const char* taken : { "A-101.pdf", "A-101.pdf.part" }) {
         qwtest::writeFile(dir / taken, "mine");
         const auto before = filesIn(dir.path());
         try {
-            copier.write({0}, dir / "A-101.pdf", kNeverStop);
+            copier.write({ 0 }, dir / "A-101.pdf", kNeverStop);
             ADD_FAILURE() << taken << ": no error";
         } catch (const fs::filesystem_error& e) {
             EXPECT_EQ(e.code(), std::errc::file_exists) << taken;
@@ -157,31 +158,31 @@ TEST(PageCopierTest, ExistingFilesAreNeverReplaced)
         fs::remove(dir / taken);
     }
     // The copier stays usable: the same target can be written once it is free.
-    copier.write({0}, dir / "A-101.pdf", kNeverStop);
+    copier.write({ 0 }, dir / "A-101.pdf", kNeverStop);
     EXPECT_TRUE(qpdfChecks(dir / "A-101.pdf"));
 }
 
 // Renders one page as a small gray bitmap.
 std::string render(const fs::path& pdf, int page, const fs::path& prefix)
 {
-    const auto r = qwtest::run("pdftoppm", {"-r", "6", "-gray", "-f", std::to_string(page), "-l",
-                                            std::to_string(page), "-singlefile", pdf.string(),
-                                            prefix.string()});
+    const auto r = qwtest::run("pdftoppm",
+        { "-r", "6", "-gray", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile",
+            pdf.string(), prefix.string() });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return qwtest::readFile(prefix.string() + ".pgm");
 }
 
 // The copy's pages rendered beside the source pages they came from, all renderings at once.
-void expectSameRendering(const fs::path& source, const fs::path& copy, const std::vector<int>& pages,
-                         const TempDir& dir)
+void expectSameRendering(
+    const fs::path& source, const fs::path& copy, const std::vector<int>& pages, const TempDir& dir)
 {
     std::vector<std::future<std::string>> copies, sources;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const auto n = std::to_string(i);
-        copies.push_back(std::async(std::launch::async, render, copy, static_cast<int>(i) + 1,
-                                    dir / ("copy" + n)));
-        sources.push_back(std::async(std::launch::async, render, source, pages[i] + 1,
-                                     dir / ("source" + n)));
+        copies.push_back(std::async(
+            std::launch::async, render, copy, static_cast<int>(i) + 1, dir / ("copy" + n)));
+        sources.push_back(
+            std::async(std::launch::async, render, source, pages[i] + 1, dir / ("source" + n)));
     }
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const std::string a = copies[i].get(), b = sources[i].get();
@@ -207,11 +208,11 @@ TEST(PageCopierTest, RealSetCopiesAreExact)
     TempDir dir;
     const auto out = dir / "out";
     fs::create_directory(out);
-    const std::vector<int> pages{0, 3, 3, 5};
+    const std::vector<int> pages { 0, 3, 3, 5 };
     PageCopier copier(source, kNeverStop);
     copier.write(pages, out / "a.pdf", kNeverStop);
     copier.write(pages, out / "b.pdf", kNeverStop);
-    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+    EXPECT_EQ(filesIn(out), (std::vector<std::string> { "a.pdf", "b.pdf" }));
 
     const std::string copy = qwtest::readFile(out / "a.pdf");
     EXPECT_EQ(copy, qwtest::readFile(out / "b.pdf"));
@@ -232,7 +233,7 @@ TEST(PageCopierTest, RealSetCopiesAreExact)
     EXPECT_GT(streams, 4u);
 
     // /ID: MD5 of the source's first identifier string, then "<size> [0, 3, 3, 5]".
-    const auto trailer = qwtest::run("qpdf", {"--show-object=trailer", source.string()}).out;
+    const auto trailer = qwtest::run("qpdf", { "--show-object=trailer", source.string() }).out;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(trailer, m, std::regex("/ID \\[ <([0-9a-f]+)>")));
     crypto::Bytes input;
@@ -249,20 +250,20 @@ TEST(PageCopierTest, RealSetPageWithAnnotationsAndCropBox)
     const auto source = qwtest::planset("qed-6.pdf");
     TempDir dir;
     PageCopier copier(source, kNeverStop);
-    copier.write({1}, dir / "one.pdf", kNeverStop);
+    copier.write({ 1 }, dir / "one.pdf", kNeverStop);
     const std::string copy = qwtest::readFile(dir / "one.pdf");
     EXPECT_NE(copy.find("/Annots ["), std::string::npos);
     EXPECT_NE(copy.find("/CropBox [0 0 2445.747 1589.798]"), std::string::npos);
     EXPECT_TRUE(qpdfChecks(dir / "one.pdf"));
-    expectSameRendering(source, dir / "one.pdf", {1}, dir);
+    expectSameRendering(source, dir / "one.pdf", { 1 }, dir);
 }
 
 // Six pages sharing one resource dictionary of six fonts and six 10,000-byte images; page i
 // draws font Fi and image Imi.
 std::string sharedSet()
 {
-    const char* fonts[] = {"Helvetica", "Courier", "Times-Roman", "Helvetica-Bold", "Courier-Bold",
-                           "Times-Bold"};
+    const char* fonts[]
+        = { "Helvetica", "Courier", "Times-Roman", "Helvetica-Bold", "Courier-Bold", "Times-Bold" };
     std::string kids, fontDict, imageDict, objects;
     for (int i = 0; i < 6; ++i) {
         const int page = 10 + i, font = 20 + i, image = 30 + i, content = 40 + i;
@@ -271,22 +272,23 @@ std::string sharedSet()
         fontDict += "/F" + n + " " + std::to_string(font) + " 0 R ";
         imageDict += "/Im" + n + " " + std::to_string(image) + " 0 R ";
         objects += std::to_string(page) + " 0 obj\n<</Type /Page /Parent 2 0 R /Contents "
-                   + std::to_string(content) + " 0 R>>\nendobj\n";
+            + std::to_string(content) + " 0 R>>\nendobj\n";
         objects += std::to_string(font) + " 0 obj\n<</Type /Font /Subtype /Type1 /BaseFont /"
-                   + fonts[i] + ">>\nendobj\n";
-        objects += std::to_string(image) + " 0 obj\n<</Type /XObject /Subtype /Image /Width 100 "
-                   "/Height 100 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length {{len:"
-                   + std::to_string(image) + "}}>>\nstream\n"
-                   + std::string(10000, static_cast<char>('a' + i)) + "\nendstream\nendobj\n";
+            + fonts[i] + ">>\nendobj\n";
+        objects += std::to_string(image)
+            + " 0 obj\n<</Type /XObject /Subtype /Image /Width 100 "
+              "/Height 100 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length {{len:"
+            + std::to_string(image) + "}}>>\nstream\n"
+            + std::string(10000, static_cast<char>('a' + i)) + "\nendstream\nendobj\n";
         objects += std::to_string(content) + " 0 obj\n<</Length {{len:" + std::to_string(content)
-                   + "}}>>\nstream\nBT /F" + n + " 20 Tf 10 10 Td (x) Tj ET q 50 0 0 50 20 20 cm /Im"
-                   + n + " Do Q\nendstream\nendobj\n";
+            + "}}>>\nstream\nBT /F" + n + " 20 Tf 10 10 Td (x) Tj ET q 50 0 0 50 20 20 cm /Im" + n
+            + " Do Q\nendstream\nendobj\n";
     }
     return "%PDF-1.4\n1 0 obj\n<</Type /Catalog /Pages 2 0 R>>\nendobj\n2 0 obj\n<</Type /Pages "
            "/Count 6 /Kids ["
-           + kids + "] /MediaBox [0 0 200 200] /Resources 3 0 R>>\nendobj\n3 0 obj\n<</Font <<"
-           + fontDict + ">> /XObject <<" + imageDict + ">>>>\nendobj\n" + objects
-           + "{{xref}}trailer\n<</Size 46 /Root 1 0 R>>\nstartxref\n{{startxref}}\n%%EOF\n";
+        + kids + "] /MediaBox [0 0 200 200] /Resources 3 0 R>>\nendobj\n3 0 obj\n<</Font <<"
+        + fontDict + ">> /XObject <<" + imageDict + ">>>>\nendobj\n" + objects
+        + "{{xref}}trailer\n<</Size 46 /Root 1 0 R>>\nstartxref\n{{startxref}}\n%%EOF\n";
 }
 
 TEST(PageCopierTest, OnePageOfSharedResourcesKeepsOnlyWhatItDraws)
@@ -294,14 +296,14 @@ TEST(PageCopierTest, OnePageOfSharedResourcesKeepsOnlyWhatItDraws)
     TempDir dir;
     const auto source = writePdf(dir, "shared.pdf", sharedSet());
     PageCopier copier(source, kNeverStop);
-    copier.write({4}, dir / "one.pdf", kNeverStop);
+    copier.write({ 4 }, dir / "one.pdf", kNeverStop);
     const auto one = (dir / "one.pdf").string();
 
-    const auto fonts = qwtest::run("pdffonts", {one}).out;
+    const auto fonts = qwtest::run("pdffonts", { one }).out;
     EXPECT_NE(fonts.find("Courier-Bold"), std::string::npos) << fonts;
-    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 3) << fonts; // heading, rule, one font
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 3) << fonts;  // heading, rule, one font
 
-    const auto images = qwtest::run("pdfimages", {"-list", one}).out;
+    const auto images = qwtest::run("pdfimages", { "-list", one }).out;
     EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 3) << images;
     EXPECT_NE(qwtest::readFile(dir / "one.pdf").find(std::string(10000, 'e')), std::string::npos);
 
@@ -330,7 +332,7 @@ TEST(PageCopierTest, CancelDuringAHugeStreamStopsWithinOneChunk)
         object("4 0 obj\n<</Length 8>>\nstream\n/Im0 Do\n\nendstream\nendobj\n");
         object("5 0 obj\n<</Type /XObject /Subtype /Image /Width 10000 /Height 20000 "
                "/ColorSpace /DeviceGray /BitsPerComponent 8 /Length "
-               + std::to_string(kData) + ">>\nstream\n");
+            + std::to_string(kData) + ">>\nstream\n");
         const std::string block(1 << 20, '\x7f');
         for (std::int64_t left = kData; left > 0; left -= static_cast<std::int64_t>(block.size()))
             out.write(block.data(), std::min<std::int64_t>(left, block.size()));
@@ -351,19 +353,19 @@ TEST(PageCopierTest, CancelDuringAHugeStreamStopsWithinOneChunk)
     std::uintmax_t sizeWhenStopped = 0;
     int yes = 0;
     PageCopier copier(source, kNeverStop);
-    EXPECT_THROW(copier.write({0}, target,
-                              [&] {
-                                  std::error_code ec;
-                                  const auto size = fs::file_size(part, ec);
-                                  if (ec || size < kStopPast)
-                                      return false;
-                                  sizeWhenStopped = size;
-                                  ++yes;
-                                  return true;
-                              }),
-                 CopyCancelled);
-    EXPECT_EQ(yes, 1); // the first "stop" ended the copy
-    EXPECT_LE(sizeWhenStopped, kStopPast + (5u << 20)); // one chunk plus the output buffer
+    EXPECT_THROW(copier.write({ 0 }, target,
+                     [&] {
+                         std::error_code ec;
+                         const auto size = fs::file_size(part, ec);
+                         if (ec || size < kStopPast)
+                             return false;
+                         sizeWhenStopped = size;
+                         ++yes;
+                         return true;
+                     }),
+        CopyCancelled);
+    EXPECT_EQ(yes, 1);  // the first "stop" ended the copy
+    EXPECT_LE(sizeWhenStopped, kStopPast + (5u << 20));  // one chunk plus the output buffer
     EXPECT_FALSE(fs::exists(part));
     EXPECT_FALSE(fs::exists(target));
 }
@@ -374,7 +376,8 @@ TEST(PageCopierTest, ReaderErrorsAreMapped)
         try {
             PageCopier::rethrowMapped(e);
         } catch (const ExactCopyError& x) {
-            return x.kind() == ExactCopyError::Kind::protected_ ? "protected" : "damaged " + x.text();
+            return x.kind() == ExactCopyError::Kind::protected_ ? "protected"
+                                                                : "damaged " + x.text();
         } catch (const CopyCancelled&) {
             return "cancelled";
         } catch (const std::runtime_error& x) {
@@ -389,5 +392,5 @@ TEST(PageCopierTest, ReaderErrorsAreMapped)
     EXPECT_EQ(mapped(std::make_exception_ptr(std::runtime_error("disk"))), "unchanged disk");
 }
 
-} // namespace
-} // namespace qw
+}  // namespace
+}  // namespace qw

@@ -116,23 +116,23 @@ struct Copied {
 
 // Writes one copy through a copier, keeping the writer's log.
 Copied writeCopy(const std::filesystem::path& source, const std::vector<int>& pages,
-                 const std::filesystem::path& target, bool trim = true)
+    const std::filesystem::path& target, bool trim = true)
 {
     PageCopier copier(source, [] { return false; });
     PageWriter writer(copier, pages, trim);
     writer.write(target);
     EXPECT_EQ(writer.digest(), crypto::sha256(crypto::bytesOf(qwtest::readFile(target))));
-    return {qwtest::readFile(target), writer.log()};
+    return { qwtest::readFile(target), writer.log() };
 }
 
 TEST(PageWriterTest, FileLayout)
 {
     TempDir dir;
     const auto source = writePdf(dir, "set.pdf", kShared);
-    const auto copy = writeCopy(source, {1, 1}, dir / "copy.pdf");
+    const auto copy = writeCopy(source, { 1, 1 }, dir / "copy.pdf");
     const std::string& pdf = copy.pdf;
 
-    EXPECT_EQ(pdf.substr(0, 9), "%PDF-1.4\n"); // a 1.3 source
+    EXPECT_EQ(pdf.substr(0, 9), "%PDF-1.4\n");  // a 1.3 source
     EXPECT_EQ(pdf.substr(9, 10), "%\xC3\xA2\xC3\xA3\xC3\x8F\xC3\x93\n");
     EXPECT_EQ(objectBody(pdf, 2), "<</Type /Pages /Count 2 /Kids [3 0 R 4 0 R]>>");
     EXPECT_EQ(objectBody(pdf, 1)->substr(0, 22), "<</Pages 2 0 R\n/Type /");
@@ -147,12 +147,12 @@ TEST(PageWriterTest, FileLayout)
         const std::string entry = pdf.substr(table + 20 * static_cast<std::size_t>(n), 20);
         ASSERT_TRUE(std::regex_match(entry, std::regex("\\d{10} 00000 n \n"))) << entry;
         EXPECT_EQ(pdf.compare(std::stoul(entry.substr(0, 10)), std::to_string(n).size() + 6,
-                              std::to_string(n) + " 0 obj"),
-                  0)
+                      std::to_string(n) + " 0 obj"),
+            0)
             << "object " << n;
     }
     EXPECT_NE(pdf.find("trailer\n<</Size " + std::to_string(size) + " /Root 1 0 R /Info "),
-              std::string::npos);
+        std::string::npos);
 
     // The identifier hashes the source's byte count and the page list (the source has no /ID).
     const auto sourceSize = std::filesystem::file_size(source);
@@ -171,7 +171,7 @@ TEST(PageWriterTest, PagesAnnotationsAndCopiedObjects)
 {
     TempDir dir;
     const auto source = writePdf(dir, "set.pdf", kShared);
-    const auto copy = writeCopy(source, {0}, dir / "copy.pdf");
+    const auto copy = writeCopy(source, { 0 }, dir / "copy.pdf");
     const std::string& pdf = copy.pdf;
 
     // Page 3, annotations 4 (source 30) and 5 (source 31); the unlisted element becomes null.
@@ -179,7 +179,7 @@ TEST(PageWriterTest, PagesAnnotationsAndCopiedObjects)
     EXPECT_NE(page.find("<</Parent 2 0 R\n"), std::string::npos);
     EXPECT_NE(page.find("\n/Annots [4 0 R null 5 0 R]\n"), std::string::npos);
     EXPECT_NE(page.find("\n/Rotate 90\n"), std::string::npos);
-    EXPECT_NE(page.find("\n/MediaBox [0 0 200 200]\n"), std::string::npos); // inherited
+    EXPECT_NE(page.find("\n/MediaBox [0 0 200 200]\n"), std::string::npos);  // inherited
     EXPECT_EQ(page.find("Thumb"), std::string::npos);
     EXPECT_EQ(page.find("PieceInfo"), std::string::npos);
     // Resources trimmed to what the page draws, written inline.
@@ -191,11 +191,11 @@ TEST(PageWriterTest, PagesAnnotationsAndCopiedObjects)
     EXPECT_EQ(page.find("/Bar"), std::string::npos);
 
     EXPECT_EQ(objectBody(pdf, 4),
-              "<</Type /Annot\n/Subtype /Text\n/Rect [0 0 10 10]\n/P 3 0 R\n/Popup 5 0 R\n"
-              "/Contents (note)\n/MyNum 4\n>>");
+        "<</Type /Annot\n/Subtype /Text\n/Rect [0 0 10 10]\n/P 3 0 R\n/Popup 5 0 R\n"
+        "/Contents (note)\n/MyNum 4\n>>");
     EXPECT_EQ(objectBody(pdf, 5),
-              "<</Type /Annot\n/Subtype /Popup\n/Rect [0 0 10 10]\n/Parent 4 0 R\n>>");
-    EXPECT_EQ(copy.log.unknown.at(0).at(0), (std::set<std::string>{"MyKey"}));
+        "<</Type /Annot\n/Subtype /Popup\n/Rect [0 0 10 10]\n/Parent 4 0 R\n>>");
+    EXPECT_EQ(copy.log.unknown.at(0).at(0), (std::set<std::string> { "MyKey" }));
 
     // The content stream (Length given indirectly) gets a direct length; the annotation of a page
     // left out, reached through the font's /Widths array, is written as null.
@@ -203,15 +203,16 @@ TEST(PageWriterTest, PagesAnnotationsAndCopiedObjects)
     EXPECT_EQ(content, "<</Length 31>>\nstream\nBT /F1 12 Tf 10 10 Td (a) Tj ET\nendstream");
     EXPECT_FALSE(copy.log.objects.contains(14));
     EXPECT_EQ(objectBody(pdf, copy.log.objects.at(32)), "null");
-    EXPECT_EQ(copy.log.nulled, (std::set<std::int64_t>{32}));
+    EXPECT_EQ(copy.log.nulled, (std::set<std::int64_t> { 32 }));
     EXPECT_FALSE(copy.log.objects.contains(8));  // the unused font
-    EXPECT_FALSE(copy.log.objects.contains(13)); // reached only through left-out keys
+    EXPECT_FALSE(copy.log.objects.contains(13));  // reached only through left-out keys
     EXPECT_TRUE(copy.log.trimmed);
 
     // Catalog and document information keep only their few entries.
     const auto catalog = objectBody(pdf, 1).value();
-    EXPECT_EQ(catalog, "<</Pages 2 0 R\n/Type /Catalog\n/Lang (en-US)\n"
-                       "/ViewerPreferences <</PrintScaling /None\n/Direction /R2L\n>>\n>>");
+    EXPECT_EQ(catalog,
+        "<</Pages 2 0 R\n/Type /Catalog\n/Lang (en-US)\n"
+        "/ViewerPreferences <</PrintScaling /None\n/Direction /R2L\n>>\n>>");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(pdf, m, std::regex(" /Info (\\d+) 0 R")));
     EXPECT_EQ(objectBody(pdf, std::stol(m[1])), "<</Creator (test)\n>>");
@@ -222,7 +223,7 @@ TEST(PageWriterTest, SharedPartsAndGenericDictionaries)
 {
     TempDir dir;
     const auto source = writePdf(dir, "set.pdf", kShared);
-    const auto copy = writeCopy(source, {1}, dir / "copy.pdf");
+    const auto copy = writeCopy(source, { 1 }, dir / "copy.pdf");
     const std::string& pdf = copy.pdf;
 
     // A font selected at the end of one content part and used in the next is kept, as is the image
@@ -232,12 +233,12 @@ TEST(PageWriterTest, SharedPartsAndGenericDictionaries)
     EXPECT_NE(page.find("/Im1 "), std::string::npos);
     EXPECT_EQ(page.find("/F1 "), std::string::npos);
     EXPECT_NE(page.find("\n/Contents [" + std::to_string(copy.log.objects.at(11)) + " 0 R "
-                        + std::to_string(copy.log.objects.at(12)) + " 0 R]\n"),
-              std::string::npos);
+                  + std::to_string(copy.log.objects.at(12)) + " 0 R]\n"),
+        std::string::npos);
     // A key outside the font's table that holds a reference is left out; a plain one stays; a
     // never-copied key goes whatever it holds.
     EXPECT_EQ(objectBody(pdf, copy.log.objects.at(8)),
-              "<</Type /Font\n/Subtype /Type1\n/BaseFont /Courier\n/MyFlag 3\n>>");
+        "<</Type /Font\n/Subtype /Type1\n/BaseFont /Courier\n/MyFlag 3\n>>");
     EXPECT_TRUE(qpdfChecks(dir / "copy.pdf"));
 }
 
@@ -248,7 +249,7 @@ TEST(PageWriterTest, WrongGenerationIsRefused)
     TempDir dir;
     const auto source = writePdf(dir, "set.pdf", text);
     PageCopier copier(source, [] { return false; });
-    PageWriter writer(copier, {0}, true);
+    PageWriter writer(copier, { 0 }, true);
     try {
         writer.write(dir / "copy.pdf");
         FAIL() << "no error";
@@ -260,11 +261,12 @@ TEST(PageWriterTest, WrongGenerationIsRefused)
 
 TEST(PageWriterTest, Utf16HexUnits)
 {
-    EXPECT_EQ(PageWriter::utf16HexUnits("A-6"), (std::vector<std::string>{"0041", "002D", "0036"}));
+    EXPECT_EQ(
+        PageWriter::utf16HexUnits("A-6"), (std::vector<std::string> { "0041", "002D", "0036" }));
     EXPECT_EQ(PageWriter::utf16HexUnits("\xC3\xA9\xF0\x9F\x98\x80"),
-              (std::vector<std::string>{"00E9", "D83D", "DE00"}));
+        (std::vector<std::string> { "00E9", "D83D", "DE00" }));
     EXPECT_TRUE(PageWriter::utf16HexUnits("").empty());
 }
 
-} // namespace
-} // namespace qw
+}  // namespace
+}  // namespace qw

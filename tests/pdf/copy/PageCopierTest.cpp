@@ -157,6 +157,22 @@ TEST(PageCopierTest, ExistingFilesAreNeverReplaced)
         EXPECT_EQ(filesIn(dir.path()), before) << taken;
         fs::remove(dir / taken);
     }
+    // A target that appears while the copy is being checked is not replaced either; the part
+    // file goes.
+    const auto target = dir / "A-102.pdf";
+    try {
+        copier.write({ 0 }, target, [&] {
+            if (fs::exists(dir / "A-102.pdf.part") && !fs::exists(target))
+                qwtest::writeFile(target, "theirs");
+            return false;
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.code(), std::errc::file_exists);
+    }
+    EXPECT_EQ(qwtest::readFile(target), "theirs");
+    EXPECT_FALSE(fs::exists(dir / "A-102.pdf.part"));
+
     // The copier stays usable: the same target can be written once it is free.
     copier.write({ 0 }, dir / "A-101.pdf", kNeverStop);
     EXPECT_TRUE(qpdfChecks(dir / "A-101.pdf"));

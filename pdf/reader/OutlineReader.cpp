@@ -166,6 +166,12 @@ std::vector<Mark> read(const SecondDocument& document)
     return std::move(reader.marks);
 }
 
+std::vector<Mark> read(const std::filesystem::path& path)
+{
+    const auto document = SecondDocument::open(path);
+    return document ? read(*document) : std::vector<Mark> {};
+}
+
 std::string decodeTitle(std::span<const std::uint8_t> title)
 {
     return decodeTextString(title);

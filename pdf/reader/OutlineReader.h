@@ -4,6 +4,7 @@
 #include "pdf/reader/PDFBytes.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,9 @@ inline constexpr int kMaxNameTreeDepth = 50;
 // or skip the affected branch quietly. Page indices count pages as document.pages() lists them;
 // a page object listed twice takes its first index. Touches only its own locals and the document.
 std::vector<Mark> read(const SecondDocument& document);
+// Opens the file with the second parser and reads its bookmarks; a file the parser can't open,
+// or a locked one, gives none.
+std::vector<Mark> read(const std::filesystem::path& path);
 
 // Title bytes as text (the PDF text-string decoding).
 std::string decodeTitle(std::span<const std::uint8_t> title);

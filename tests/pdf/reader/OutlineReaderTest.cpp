@@ -190,6 +190,19 @@ TEST(OutlineReaderTest, NoOutlinesGiveNoMarks)
     };
     for (const auto& c : cases)
         EXPECT_TRUE(readMarks(c.pdf).empty()) << c.name;
+
+    // Files the second parser can't open, or can't unlock, have no bookmarks either.
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "junk.pdf", "not a PDF");
+    EXPECT_TRUE(OutlineReader::read(dir / "junk.pdf").empty());
+    EXPECT_TRUE(OutlineReader::read(dir / "missing.pdf").empty());
+    qwtest::writeFile(dir / "plain.pdf", referenceFixture());
+    EXPECT_EQ(OutlineReader::read(dir / "plain.pdf").size(), 48u);
+    const auto r = qwtest::run("qpdf",
+        { "--encrypt", "user", "owner", "256", "--", (dir / "plain.pdf").string(),
+            (dir / "locked.pdf").string() });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(OutlineReader::read(dir / "locked.pdf").empty());
 }
 
 TEST(OutlineReaderTest, DecodeTitle)

@@ -2,6 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace fixtures {
@@ -51,10 +52,11 @@ std::string content(const Page& page, double minX, double minY, double maxX, dou
 
 }  // namespace
 
-std::string makePdf(const std::vector<Page>& pages)
+std::string makePdf(const std::vector<Page>& pages, const std::vector<Bookmark>& bookmarks)
 {
     std::string kids, objects;
     int next = 4;
+    bool extra = false;
     for (const Page& page : pages) {
         const bool turned = page.rotation == 90 || page.rotation == 270;
         const double cw = turned ? page.height : page.width;
@@ -73,22 +75,44 @@ std::string makePdf(const std::vector<Page>& pages)
         objects += std::to_string(contentObj) + " 0 obj\n<< /Length {{len:" + std::to_string(contentObj)
                    + "}} >>\nstream\n" + stream + "\nendstream\nendobj\n";
         objects += page.extra;
+        extra = extra || !page.extra.empty();
     }
+    std::string outlines;
+    if (!bookmarks.empty()) {
+        const int root = next++;
+        const int first = next;
+        const int last = first + int(bookmarks.size()) - 1;
+        outlines = " /Outlines " + std::to_string(root) + " 0 R";
+        objects += std::to_string(root) + " 0 obj\n<< /Type /Outlines /First " + std::to_string(first)
+                   + " 0 R /Last " + std::to_string(last) + " 0 R /Count "
+                   + std::to_string(bookmarks.size()) + " >>\nendobj\n";
+        for (std::size_t i = 0; i < bookmarks.size(); ++i) {
+            const int self = next++;
+            const int pageObj = 4 + 2 * bookmarks[i].first;
+            objects += std::to_string(self) + " 0 obj\n<< /Title (" + bookmarks[i].second
+                       + ") /Parent " + std::to_string(root) + " 0 R /Dest [" + std::to_string(pageObj)
+                       + " 0 R /Fit]" + (self > first ? " /Prev " + std::to_string(self - 1) + " 0 R" : "")
+                       + (self < last ? " /Next " + std::to_string(self + 1) + " 0 R" : "")
+                       + " >>\nendobj\n";
+        }
+    }
+    const int size = extra ? std::max(200, next) : next;
     const std::string templ =
         "%PDF-1.7\n"
-        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R" + outlines + " >>\nendobj\n"
         "2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size())
         + " >>\nendobj\n"
         "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\n"
         "endobj\n"
-        + objects + "{{xref}}trailer\n<< /Size 200 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+        + objects + "{{xref}}trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
     return qwtest::fixupPdf(templ);
 }
 
-QString writePdf(const std::string& dir, const std::string& name, const std::vector<Page>& pages)
+QString writePdf(const std::string& dir, const std::string& name, const std::vector<Page>& pages,
+                 const std::vector<Bookmark>& bookmarks)
 {
     const std::string path = dir + "/" + name;
-    qwtest::writeFile(path, makePdf(pages));
+    qwtest::writeFile(path, makePdf(pages, bookmarks));
     return QString::fromStdString(path);
 }
 

@@ -32,9 +32,13 @@ struct Page {
     std::string extra;        // further objects, numbered from 100
 };
 
-// A whole PDF file of these pages (Helvetica text).
-std::string makePdf(const std::vector<Page>& pages);
+// A bookmark: the page it opens (from 0) and its title (ASCII).
+using Bookmark = std::pair<int, std::string>;
+
+// A whole PDF file of these pages (Helvetica text), with an outline of the bookmarks in order.
+std::string makePdf(const std::vector<Page>& pages, const std::vector<Bookmark>& bookmarks = {});
 // Writes it into `dir` under `name` and gives the path.
-QString writePdf(const std::string& dir, const std::string& name, const std::vector<Page>& pages);
+QString writePdf(const std::string& dir, const std::string& name, const std::vector<Page>& pages,
+                 const std::vector<Bookmark>& bookmarks = {});
 
 }  // namespace fixtures

@@ -1,0 +1,234 @@
+#include "core/reading/SetReader.h"
+
+#include "core/reading/PageReader.h"
+#include "core/reading/ReadingFrame.h"
+#include "core/reading/SheetAnalyzer.h"
+#include "platform/poppler/PdfKit.h"
+#include "platform/qpdf/SecondDocument.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <numeric>
+
+namespace SetReader {
+
+namespace {
+
+ReadError::Kind kindOf(const qw::pdfkit::PdfKitError& e)
+{
+    return e.kind() == qw::pdfkit::PdfKitError::Kind::locked ? ReadError::Kind::locked
+                                                             : ReadError::Kind::unreadable;
+}
+
+std::unique_ptr<qw::pdfkit::Document> openDocument(const QString& path)
+{
+    try {
+        return qw::pdfkit::Document::open(path);
+    } catch (const qw::pdfkit::PdfKitError& e) {
+        throw ReadError(kindOf(e));
+    }
+}
+
+// Shared by the workers of one read.
+class Results {
+public:
+    explicit Results(std::size_t count) : m_items(count) {}
+
+    void put(std::size_t slot, RegionText text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_items[slot] = std::move(text);
+    }
+    int finishOne()
+    {
+        std::lock_guard lock(m_mutex);
+        return ++m_done;
+    }
+    std::vector<std::optional<RegionText>> take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::move(m_items);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::optional<RegionText>> m_items;
+    int m_done = 0;
+};
+
+// The set's bookmarks by page; a file the second parser can't open has none.
+SheetAnalyzer::Bookmarks readBookmarks(const QString& path)
+{
+    const auto document = qw::SecondDocument::open(std::filesystem::path(path.toStdString()));
+    return SheetBookmark::read(document.get());
+}
+
+RegionText emptyText(int page)
+{
+    return RegionText(page, {}, ReadSource::none, QSizeF(0, 0));
+}
+
+}  // namespace
+
+Options::Options(bool ocr, OCRMode ocrMode)
+    : ocr(ocr), ocrMode(ocrMode),
+      workers(std::max(1, std::min(QThread::idealThreadCount(), kMaxDefaultWorkers)))
+{
+}
+
+const char* ReadError::what() const noexcept
+{
+    switch (m_kind) {
+    case Kind::locked:
+        return "the PDF needs a password";
+    case Kind::empty:
+        return "the PDF has no pages";
+    case Kind::unreadable:
+        break;
+    }
+    return "the file does not open as a PDF";
+}
+
+PageSizes pageSizes(const QString& path)
+{
+    const auto doc = openDocument(path);
+    PageSizes result;
+    result.count = doc->pageCount();
+    if (result.count <= 0)
+        throw ReadError(ReadError::Kind::empty);
+    result.sizes.reserve(std::size_t(result.count));
+    for (int i = 0; i < result.count; ++i) {
+        const auto page = doc->page(i);
+        result.sizes.push_back(page ? page->displaySize() : QSizeF(0, 0));
+    }
+    return result;
+}
+
+RegionText readPage(const qw::pdfkit::Page& page, int index, const TitleBlockRegion& region,
+                    bool /*ocr*/, OCRMode /*ocrMode*/)
+{
+    const QSizeF size = page.displaySize();
+    const NormRect box = region.rectFor(size);
+    const PageReader::RegionLines lines = PageReader::regionLines(page, box);
+    const ReadSource source = lines.inside.empty() ? ReadSource::none : ReadSource::textLayer;
+    return ReadingFrame::make(index, lines.inside, source, lines.near, box.scaled(size));
+}
+
+void runWorkers(int count, const std::function<void(int)>& body)
+{
+    if (count <= 0)
+        return;
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
+    std::vector<std::unique_ptr<QThread>> threads;
+    threads.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<QThread> thread(QThread::create([&body, &failures, i] {
+            try {
+                body(i);
+            } catch (...) {
+                failures[std::size_t(i)] = std::current_exception();
+            }
+        }));
+        thread->setStackSize(kWorkerStackSize);
+        thread->start();
+        threads.push_back(std::move(thread));
+    }
+    for (auto& thread : threads)
+        thread->wait();
+    for (const auto& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& region,
+                                  const std::optional<std::vector<int>>& pages,
+                                  const Options& options, const Progress& progress,
+                                  const CancelProbe& isCancelled)
+{
+    return detail::readTexts(path, region, pages, options, progress, isCancelled, openDocument);
+}
+
+std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockRegion& region,
+                                          const std::optional<std::vector<int>>& pages,
+                                          const Options& options, const Progress& progress,
+                                          const CancelProbe& isCancelled,
+                                          const DocumentOpener& open)
+{
+    const int n = pageSizes(path).count;
+    std::vector<int> positions;
+    if (pages) {
+        positions = *pages;
+    } else {
+        positions.resize(std::size_t(n));
+        std::iota(positions.begin(), positions.end(), 0);
+    }
+    const int total = int(positions.size());
+    Results results(positions.size());
+    const int threads = std::max(1, std::min(total, options.workers));
+
+    std::atomic<bool> failed = false;
+    auto work = [&](int w) {
+        // A worker that can't open the file fails the whole read: its pages would otherwise
+        // come back as blank records in a read that reports success.
+        std::unique_ptr<qw::pdfkit::Document> doc;
+        try {
+            doc = open(path);
+        } catch (const qw::pdfkit::PdfKitError& e) {
+            failed = true;
+            throw ReadError(kindOf(e));
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+        for (int pos = w; pos < total; pos += threads) {
+            if (failed || (isCancelled && isCancelled()))
+                return;
+            {  // one page's objects go before the next page is read
+                const int index = positions[std::size_t(pos)];
+                const auto page = doc->page(index);
+                if (page)
+                    results.put(std::size_t(pos),
+                                readPage(*page, index, region, options.ocr, options.ocrMode));
+            }
+            const int done = results.finishOne();
+            if (progress)
+                progress(done, total);
+        }
+    };
+    try {
+        runWorkers(threads, work);
+    } catch (const ReadError&) {
+        if (isCancelled && isCancelled())
+            throw Cancelled();
+        throw;
+    }
+    if (isCancelled && isCancelled())
+        throw Cancelled();
+
+    std::vector<std::optional<RegionText>> filled = results.take();
+    std::vector<RegionText> texts;
+    texts.reserve(filled.size());
+    for (std::size_t i = 0; i < filled.size(); ++i)
+        texts.push_back(filled[i] ? std::move(*filled[i]) : emptyText(positions[i]));
+    return texts;
+}
+
+std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& region,
+                                 const Options& options, const Progress& progress,
+                                 const CancelProbe& isCancelled)
+{
+    std::vector<RegionText> texts = readTexts(path, region, std::nullopt, options, progress,
+                                              isCancelled);
+    // The recognition pass over suspect pages joins here once recognition is part of the reader.
+    if (isCancelled && isCancelled())
+        throw Cancelled();
+    const SheetAnalyzer::Bookmarks bookmarks = readBookmarks(path);
+    return SheetAnalyzer::analyze(texts, bookmarks);
+}
+
+}  // namespace SetReader

@@ -1,0 +1,116 @@
+// Reading a plan set: checking that a PDF can be read with its page sizes, reading one page's
+// title-block box, and reading every page of a set on a pool of worker threads with progress and
+// cancellation.
+//
+// Threads: readTexts and readSet block the calling thread while up to Options::workers worker
+// threads (never more than the page count) read the pages; each worker opens its own document.
+// `progress` is called on the worker threads, outside any lock: calls may overlap and arrive out
+// of order, so the receiver moves each (done, total) pair to its own thread. `isCancelled` is
+// called from the workers and the calling thread and must be thread-safe.
+//
+// Errors: ReadError (unreadable, locked, empty) from the file check or when a worker can't open
+// the file; Cancelled when `isCancelled` answers true. A cancelled read returns nothing.
+#pragma once
+
+#include "core/reading/OCRChange.h"
+#include "core/reading/RegionText.h"
+#include "core/reading/SheetRecord.h"
+#include "core/reading/TitleBlockRegion.h"
+
+#include <QSizeF>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qw::pdfkit {
+class Document;
+class Page;
+}
+
+namespace SetReader {
+
+// Most worker threads by default: more gain little, the PDF kit's layout work is memory-bound.
+inline constexpr int kMaxDefaultWorkers = 6;
+// Worker stack size: page reading and recognition recurse deeply on some files.
+inline constexpr unsigned kWorkerStackSize = 4 * 1024 * 1024;
+
+struct Options {
+    bool ocr = false;                // text recognition may be used
+    OCRMode ocrMode = OCRMode::raw;  // how recognized titles are cleaned up
+    int workers = 1;                 // most worker threads to use
+
+    // workers = min(active processors, 6).
+    Options(bool ocr, OCRMode ocrMode);
+};
+
+class ReadError : public std::exception {
+public:
+    enum class Kind {
+        unreadable,  // the file does not open as a PDF
+        locked,      // the PDF needs a password
+        empty,       // the PDF has no pages
+    };
+    explicit ReadError(Kind kind) : m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+    const char* what() const noexcept override;
+    friend bool operator==(const ReadError& a, const ReadError& b) { return a.m_kind == b.m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// The read was cancelled by its caller. Not a failure: callers show nothing for it.
+class Cancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
+using Progress = std::function<void(int done, int total)>;
+using CancelProbe = std::function<bool()>;
+
+struct PageSizes {
+    int count = 0;
+    std::vector<QSizeF> sizes;  // displayed size of each page; (0, 0) for a page that can't be had
+};
+
+// Throws ReadError.
+PageSizes pageSizes(const QString& path);
+
+// The title-block text of one page: the region fitted to the page, its text-layer lines turned
+// into the box's reading frame; source none when no line lies inside the box. Recognition is not
+// joined to the set reader yet: with `ocr` on, the text layer is returned all the same.
+RegionText readPage(const qw::pdfkit::Page& page, int index, const TitleBlockRegion& region,
+                    bool ocr, OCRMode ocrMode);
+
+// The worker part of readSet alone over the given pages (all when absent), in that order. A page
+// index the file doesn't have comes back as an empty text with that index. Throws ReadError and
+// Cancelled.
+std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& region,
+                                  const std::optional<std::vector<int>>& pages,
+                                  const Options& options, const Progress& progress,
+                                  const CancelProbe& isCancelled);
+
+// One record per page, in page order, with flags. Throws ReadError and Cancelled.
+std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& region,
+                                 const Options& options, const Progress& progress,
+                                 const CancelProbe& isCancelled);
+
+// Runs body(0) … body(count − 1) each on its own new thread with a 4 MiB stack and returns when
+// all have ended. An exception escaping a body is rethrown here after every thread has ended
+// (the first one, by worker index).
+void runWorkers(int count, const std::function<void(int)>& body);
+
+namespace detail {
+// How workers open their documents; the tests put a failing opener here.
+using DocumentOpener = std::function<std::unique_ptr<qw::pdfkit::Document>(const QString&)>;
+std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& region,
+                                  const std::optional<std::vector<int>>& pages,
+                                  const Options& options, const Progress& progress,
+                                  const CancelProbe& isCancelled, const DocumentOpener& open);
+}  // namespace detail
+
+}  // namespace SetReader

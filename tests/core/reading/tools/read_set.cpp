@@ -1,0 +1,117 @@
+// Test-support program: reads a plan set with the set reader and prints one JSON line per sheet
+// (page, number, title, confidence, source, flags). Not installed; the tests and the reading
+// benchmark run it.
+//
+//   qw_read_set SET.pdf [--box X,Y,W,H] [--memory MEMORY.json] [--workers N]
+//
+// The box is a normalised rectangle of the first page. Without one, the box remembered for the
+// set's file name in MEMORY.json is used, else the default lower-right box.
+#include "core/reading/RegionMemory.h"
+#include "core/reading/SetReader.h"
+#include "platform/text/OrderedJson.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: qw_read_set SET.pdf [--box X,Y,W,H] [--memory MEMORY.json] [--workers N]\n",
+               stderr);
+    return 2;
+}
+
+std::optional<NormRect> parseBox(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = parts[i].toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return NormRect(v[0], v[1], v[2], v[3]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString path = args[0];
+    std::optional<NormRect> box;
+    QString memoryPath;
+    SetReader::Options options(false, OCRMode::raw);
+    for (int i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return usage();
+        const QString& value = args[i + 1];
+        if (args[i] == QLatin1String("--box")) {
+            box = parseBox(value);
+            if (!box)
+                return usage();
+        } else if (args[i] == QLatin1String("--memory")) {
+            memoryPath = value;
+        } else if (args[i] == QLatin1String("--workers")) {
+            options.workers = value.toInt();
+        } else {
+            return usage();
+        }
+    }
+
+    try {
+        const SetReader::PageSizes sizes = SetReader::pageSizes(path);
+        const QSizeF reference = sizes.sizes.empty() ? QSizeF(2592, 1728) : sizes.sizes.front();
+        std::optional<TitleBlockRegion> region;
+        if (box) {
+            region = TitleBlockRegion(*box, reference.width(), reference.height());
+        } else if (!memoryPath.isEmpty()) {
+            QFile file(memoryPath);
+            if (file.open(QIODevice::ReadOnly))
+                if (const auto memory = RegionMemory::fromJson(file.readAll()))
+                    region = memory->region(QFileInfo(path).fileName());
+        }
+        if (!region)
+            region = TitleBlockRegion(NormRect(0.75, 0.75, 0.23, 0.23), reference.width(),
+                                      reference.height());
+
+        const auto records = SetReader::readSet(path, *region, options, {}, {});
+        for (const SheetRecord& r : records) {
+            OrderedJsonWriter w;
+            w.beginObject();
+            w.key(u"page");
+            w.value(r.page);
+            w.key(u"number");
+            w.value(r.number);
+            w.key(u"title");
+            w.value(r.title);
+            w.key(u"confidence");
+            w.value(r.confidence);
+            w.key(u"source");
+            w.value(toString(r.source));
+            w.key(u"flags");
+            QStringList flags;
+            for (SheetFlag f : r.flags)
+                flags << toString(f);
+            w.value(flags);
+            w.endObject();
+            std::printf("%s\n", w.take().constData());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qw_read_set: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

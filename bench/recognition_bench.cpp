@@ -14,8 +14,7 @@ namespace {
 const qw::OCRSettings& pageSettings()
 {
     static const qw::OCRSettings settings(qw::OCRSettings::Level::accurate,
-                                          QStringList{"en-US", "es-ES"}, false, false, 0.0f,
-                                          std::nullopt, {}, 1);
+        QStringList { "en-US", "es-ES" }, false, false, 0.0f, std::nullopt, {}, 1);
     return settings;
 }
 
@@ -29,8 +28,8 @@ const QImage& titleBlock()
 void warmUp()
 {
     static const bool once = [] {
-        qw::OCRReader::read(titleBlock(), 1, pageSettings(), true, 40, &qw::OCRReader::perform,
-                            0.5f, 1.5);
+        qw::OCRReader::read(
+            titleBlock(), 1, pageSettings(), true, 40, &qw::OCRReader::perform, 0.5f, 1.5);
         return true;
     }();
     (void)once;
@@ -42,8 +41,8 @@ void BM_MultiRoundRead(benchmark::State& state)
     int rereads = 0;
     std::size_t lines = 0;
     for (auto _ : state) {
-        const qw::OCRResult r = qw::OCRReader::read(titleBlock(), 1, pageSettings(), true, 40,
-                                                    &qw::OCRReader::perform, 0.5f, 1.5);
+        const qw::OCRResult r = qw::OCRReader::read(
+            titleBlock(), 1, pageSettings(), true, 40, &qw::OCRReader::perform, 0.5f, 1.5);
         rereads = r.rereads;
         lines = r.lines.size();
     }
@@ -57,8 +56,8 @@ void BM_FirstPassOnly(benchmark::State& state)
 {
     warmUp();
     for (auto _ : state) {
-        const qw::OCRResult r = qw::OCRReader::read(titleBlock(), 1, pageSettings(), false, 40,
-                                                    &qw::OCRReader::perform, 0.5f, 1.5);
+        const qw::OCRResult r = qw::OCRReader::read(
+            titleBlock(), 1, pageSettings(), false, 40, &qw::OCRReader::perform, 0.5f, 1.5);
         benchmark::DoNotOptimize(r.lines.size());
     }
     state.SetItemsProcessed(state.iterations());
@@ -75,9 +74,9 @@ void BM_TesseractCommandLine(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const qwtest::RunResult r = qwtest::run(
-            "tesseract", {png, "stdout", "--psm", "11", "--oem", "1", "--dpi", "300", "-l",
-                          "eng+spa", "-c", "load_system_dawg=0", "-c", "load_freq_dawg=0"});
+        const qwtest::RunResult r = qwtest::run("tesseract",
+            { png, "stdout", "--psm", "11", "--oem", "1", "--dpi", "300", "-l", "eng+spa", "-c",
+                "load_system_dawg=0", "-c", "load_freq_dawg=0" });
         if (r.exitCode != 0) {
             state.SkipWithError("tesseract failed");
             return;
@@ -94,7 +93,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");  // no window is shown
-    QGuiApplication app(argc, argv);              // fonts for drawing the image
+    QGuiApplication app(argc, argv);  // fonts for drawing the image
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

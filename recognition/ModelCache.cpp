@@ -21,7 +21,11 @@ QString keyOf(const std::optional<QStringList>& languages)
 
 }  // namespace
 
-OwnCopy::OwnCopy(Looker look, Clock clock) : m_look(std::move(look)), m_clock(std::move(clock)) {}
+OwnCopy::OwnCopy(Looker look, Clock clock)
+    : m_look(std::move(look))
+    , m_clock(std::move(clock))
+{
+}
 
 bool OwnCopy::answer(const std::optional<QStringList>& languages)
 {
@@ -49,8 +53,7 @@ Look look(const std::optional<QStringList>& languages)
         return Look::noFolder;
     if (!recognizer::languageDataPresent(*folder, languages))
         return Look::noData;
-    return recognizer::languageDataLoadable(*folder, languages) ? Look::loadable
-                                                                : Look::unloadable;
+    return recognizer::languageDataLoadable(*folder, languages) ? Look::loadable : Look::unloadable;
 }
 
 bool hasOwnCopy(const std::optional<QStringList>& languages)

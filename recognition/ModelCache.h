@@ -19,13 +19,13 @@
 namespace qw::ModelCache {
 
 // Looking reads and loads language data: not more often than this while it is missing.
-inline constexpr std::chrono::seconds kLookInterval{30};
+inline constexpr std::chrono::seconds kLookInterval { 30 };
 
 // What one look at the language data finds.
 enum class Look {
-    noFolder,    // the data folder does not exist: look again at the next call
-    noData,      // a language's data file is missing: look again after the interval
-    loadable,    // present and loads: the lasting answer is yes
+    noFolder,  // the data folder does not exist: look again at the next call
+    noData,  // a language's data file is missing: look again after the interval
+    loadable,  // present and loads: the lasting answer is yes
     unloadable,  // present but does not load: the lasting answer is no
 };
 

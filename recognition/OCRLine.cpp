@@ -20,7 +20,7 @@ QRectF OCRLine::boxFor(qsizetype from, qsizetype to) const
     bool any = false;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (const OCRWord& word : words) {
-        if (!(word.lower < end && start < word.upper))
+        if (!(word.offsets.lower < end && start < word.offsets.upper))
             continue;
         const QRectF& b = word.box;
         if (!any) {
@@ -44,14 +44,15 @@ qsizetype OCRResult::recoveredCount(const std::vector<OCRLine>& lines)
 size_t qHash(const OCRWord& word, size_t seed) noexcept
 {
     const QRectF& b = word.box;
-    return qHashMulti(seed, word.text, word.lower, word.upper, b.x(), b.y(), b.width(), b.height());
+    return qHashMulti(seed, word.text, word.offsets.lower, word.offsets.upper, b.x(), b.y(),
+        b.width(), b.height());
 }
 
 size_t qHash(const OCRLine& line, size_t seed) noexcept
 {
     const QRectF& b = line.box;
     seed = qHashMulti(seed, line.text, line.candidates, line.confidence, b.x(), b.y(), b.width(),
-                      b.height(), line.recovered);
+        b.height(), line.recovered);
     for (const OCRWord& w : line.words)
         seed = qHashMulti(seed, qHash(w));
     return seed;

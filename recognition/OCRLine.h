@@ -16,10 +16,15 @@
 namespace qw {
 
 struct OCRWord {
-    QString text;
     // Position in the line's text, counted in user-perceived characters: [lower, upper).
-    qsizetype lower = 0;
-    qsizetype upper = 0;
+    struct Offsets {
+        qsizetype lower = 0;
+        qsizetype upper = 0;
+        bool operator==(const Offsets&) const = default;
+    };
+
+    QString text;
+    Offsets offsets;
     QRectF box;
 
     bool operator==(const OCRWord&) const = default;
@@ -28,7 +33,7 @@ struct OCRWord {
 struct OCRLine {
     QString text;
     QStringList candidates;  // best first; the first equals text
-    float confidence = 0;    // 0..1
+    float confidence = 0;  // 0..1
     QRectF box;
     std::vector<OCRWord> words;
     bool recovered = false;  // added by a reread rather than by the first pass
@@ -45,8 +50,8 @@ struct OCRLine {
 struct OCRResult {
     std::vector<OCRLine> lines;
     std::vector<QRectF> unread;  // detected text areas no line covers after all passes
-    int rereads = 0;             // recognition requests made after the first pass
-    bool complete = true;        // false when a reread failed and the rounds stopped early
+    int rereads = 0;  // recognition requests made after the first pass
+    bool complete = true;  // false when a reread failed and the rounds stopped early
 
     // How many of the lines were added by rereads.
     static qsizetype recoveredCount(const std::vector<OCRLine>& lines);
@@ -56,7 +61,10 @@ struct OCRResult {
 class OCRError : public std::exception {
 public:
     enum class Kind { stopped };
-    explicit OCRError(Kind kind = Kind::stopped) : m_kind(kind) {}
+    explicit OCRError(Kind kind = Kind::stopped)
+        : m_kind(kind)
+    {
+    }
     Kind kind() const { return m_kind; }
     const char* what() const noexcept override { return "the recognition was stopped"; }
 

@@ -13,12 +13,30 @@ namespace qw::OCRReader {
 namespace {
 
 // Boxes are y-up; QRectF's y() is the lower edge here.
-double minX(const QRectF& r) { return r.x(); }
-double maxX(const QRectF& r) { return r.x() + r.width(); }
-double minY(const QRectF& r) { return r.y(); }
-double maxY(const QRectF& r) { return r.y() + r.height(); }
-double midX(const QRectF& r) { return r.x() + r.width() / 2; }
-double midY(const QRectF& r) { return r.y() + r.height() / 2; }
+double minX(const QRectF& r)
+{
+    return r.x();
+}
+double maxX(const QRectF& r)
+{
+    return r.x() + r.width();
+}
+double minY(const QRectF& r)
+{
+    return r.y();
+}
+double maxY(const QRectF& r)
+{
+    return r.y() + r.height();
+}
+double midX(const QRectF& r)
+{
+    return r.x() + r.width() / 2;
+}
+double midY(const QRectF& r)
+{
+    return r.y() + r.height() / 2;
+}
 
 QRectF unite(const QRectF& a, const QRectF& b)
 {
@@ -44,8 +62,8 @@ QRectF inset(const QRectF& r, double dx, double dy)
 
 bool containsRect(const QRectF& outer, const QRectF& inner)
 {
-    return minX(inner) >= minX(outer) && maxX(inner) <= maxX(outer) &&
-           minY(inner) >= minY(outer) && maxY(inner) <= maxY(outer);
+    return minX(inner) >= minX(outer) && maxX(inner) <= maxX(outer) && minY(inner) >= minY(outer)
+        && maxY(inner) <= maxY(outer);
 }
 
 // Half-open, as a point on the far edge belongs to the next box.
@@ -90,15 +108,24 @@ std::vector<OCRLine> withLetterOrNumber(std::vector<OCRLine> lines)
 int turnedHalf(int orientation)
 {
     switch (orientation) {
-    case 1: return 3;
-    case 2: return 4;
-    case 3: return 1;
-    case 4: return 2;
-    case 5: return 7;
-    case 6: return 8;
-    case 7: return 5;
-    case 8: return 6;
-    default: return 3;
+    case 1:
+        return 3;
+    case 2:
+        return 4;
+    case 3:
+        return 1;
+    case 4:
+        return 2;
+    case 5:
+        return 7;
+    case 6:
+        return 8;
+    case 7:
+        return 5;
+    case 8:
+        return 6;
+    default:
+        return 3;
     }
 }
 
@@ -117,8 +144,8 @@ constexpr float kUpsideDownLead = 0.25f;
 // Adds the upside-down pass's lines. A line goes in where nothing was read; it replaces
 // first-pass lines it covers only when it is clearly the surer reading of the same place (the
 // first pass turns upside-down text into confident-looking letters of its own).
-void addUpsideDownLines(const std::vector<OCRLine>& turned, std::vector<OCRLine>& lines,
-                        float minimumConfidence)
+void addUpsideDownLines(
+    const std::vector<OCRLine>& turned, std::vector<OCRLine>& lines, float minimumConfidence)
 {
     for (OCRLine candidate : turned) {
         const QRectF& b = candidate.box;
@@ -139,11 +166,11 @@ void addUpsideDownLines(const std::vector<OCRLine>& turned, std::vector<OCRLine>
         }
         const double pad = std::max(2.0, 0.1 * b.height());
         const QRectF reach = inset(b, -pad, -pad);
-        const bool replaces =
-            std::all_of(overlapping.begin(), overlapping.end(), [&](std::size_t i) {
-                return !lines[i].recovered && containsRect(reach, lines[i].box) &&
-                       candidate.confidence >= lines[i].confidence + kUpsideDownLead;
-            });
+        const bool replaces
+            = std::all_of(overlapping.begin(), overlapping.end(), [&](std::size_t i) {
+                  return !lines[i].recovered && containsRect(reach, lines[i].box)
+                      && candidate.confidence >= lines[i].confidence + kUpsideDownLead;
+              });
         if (!replaces)
             continue;
         for (auto it = overlapping.rbegin(); it != overlapping.rend(); ++it)
@@ -154,8 +181,8 @@ void addUpsideDownLines(const std::vector<OCRLine>& turned, std::vector<OCRLine>
 
 // Grows an uncovered area into a region worth rereading; nothing when it is too small or a
 // region already tried holds it.
-std::optional<QRectF> grownRegion(const QRectF& G, double W, double H,
-                                  const std::vector<QRectF>& tried)
+std::optional<QRectF> grownRegion(
+    const QRectF& G, double W, double H, const std::vector<QRectF>& tried)
 {
     const double dx = std::max(4.0, 0.2 * G.height());
     const double dy = std::max(2.0, 0.25 * G.height());
@@ -169,8 +196,8 @@ std::optional<QRectF> grownRegion(const QRectF& G, double W, double H,
     return grown;
 }
 
-std::vector<QRectF> grownRegions(const std::vector<QRectF>& areas, double W, double H,
-                                 const std::vector<QRectF>& tried)
+std::vector<QRectF> grownRegions(
+    const std::vector<QRectF>& areas, double W, double H, const std::vector<QRectF>& tried)
 {
     std::vector<QRectF> regions;
     for (const QRectF& area : areas) {
@@ -198,17 +225,16 @@ QSizeF orientedSize(const QImage& image, int orientation)
 }
 
 void perform(const recognizer::ImageRequestHandler& handler,
-             const std::vector<recognizer::Request>& requests)
+    const std::vector<recognizer::Request>& requests)
 {
     recognizer::perform(handler, requests);
 }
 
 std::optional<OCRLine> line(const recognizer::RecognizedTextObservation& observation,
-                            int candidates, const std::optional<QRectF>& regionOfInterest,
-                            double W, double H)
+    int candidates, const std::optional<QRectF>& regionOfInterest, double W, double H)
 {
-    const std::vector<recognizer::RecognizedText> top =
-        observation.topCandidates(std::max(1, candidates));
+    const std::vector<recognizer::RecognizedText> top
+        = observation.topCandidates(std::max(1, candidates));
     if (top.empty())
         return std::nullopt;
     const recognizer::RecognizedText& first = top.front();
@@ -218,13 +244,14 @@ std::optional<OCRLine> line(const recognizer::RecognizedTextObservation& observa
     const QRectF r = regionOfInterest.value_or(QRectF(0, 0, 1, 1));
     auto place = [&](const QRectF& b) {
         return QRectF((r.x() + r.width() * b.x()) * W, (r.y() + r.height() * b.y()) * H,
-                      b.width() * r.width() * W, b.height() * r.height() * H);
+            b.width() * r.width() * W, b.height() * r.height() * H);
     };
 
     OCRLine out;
     out.text = first.string();
     out.box = place(observation.boundingBox);
-    static const QRegularExpression run = UnicodeText::regex(QStringLiteral("\\S+"));
+    // One per thread: a pattern object is not for concurrent use.
+    thread_local const QRegularExpression run = UnicodeText::regex(QStringLiteral("\\S+"));
     auto matches = run.globalMatch(out.text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch m = matches.next();
@@ -232,8 +259,8 @@ std::optional<OCRLine> line(const recognizer::RecognizedTextObservation& observa
         word.text = m.captured();
         const auto box = first.boundingBox(m.capturedStart(), m.capturedEnd());
         word.box = box ? place(*box) : out.box;
-        word.lower = UnicodeText::characterCount(out.text.left(m.capturedStart()));
-        word.upper = word.lower + UnicodeText::characterCount(word.text);
+        word.offsets.lower = UnicodeText::characterCount(out.text.left(m.capturedStart()));
+        word.offsets.upper = word.offsets.lower + UnicodeText::characterCount(word.text);
         out.words.push_back(std::move(word));
     }
     for (const auto& candidate : top)
@@ -244,8 +271,7 @@ std::optional<OCRLine> line(const recognizer::RecognizedTextObservation& observa
 }
 
 std::vector<OCRLine> lines(const recognizer::RecognizeTextRequest& request,
-                           const std::optional<QRectF>& regionOfInterest, int candidates, double W,
-                           double H)
+    const std::optional<QRectF>& regionOfInterest, int candidates, double W, double H)
 {
     std::vector<OCRLine> out;
     for (const auto& observation : request.results) {
@@ -255,8 +281,8 @@ std::vector<OCRLine> lines(const recognizer::RecognizeTextRequest& request,
     return out;
 }
 
-std::vector<OCRLine> normalizedLines(const recognizer::RecognizeTextRequest& request,
-                                     int candidates)
+std::vector<OCRLine> normalizedLines(
+    const recognizer::RecognizeTextRequest& request, int candidates)
 {
     return lines(request, std::nullopt, candidates, 1, 1);
 }
@@ -265,7 +291,7 @@ std::vector<QRectF> textRectangles(const QImage& image, int orientation, const P
 {
     recognizer::DetectTextRectanglesRequest detection;
     const recognizer::ImageRequestHandler handler(image, orientation);
-    perform(handler, {&detection});
+    perform(handler, { &detection });
     return detection.results;
 }
 
@@ -274,9 +300,9 @@ OCRLine normalized(OCRLine line, double W, double H)
     return scaledLine(std::move(line), 1.0 / W, 1.0 / H);
 }
 
-OCRResult read(const QImage& image, int orientation, const OCRSettings& settings,
-               bool allowRereads, int rereadLimit, const Perform& perform,
-               float minimumConfidence, double gapFactor, const OwnCopyProbe& ownCopy)
+OCRResult read(const QImage& image, int orientation, const OCRSettings& settings, bool allowRereads,
+    int rereadLimit, const Perform& perform, float minimumConfidence, double gapFactor,
+    const OwnCopyProbe& ownCopy)
 {
     const QSizeF size = orientedSize(image, orientation);
     const double W = size.width(), H = size.height();
@@ -284,9 +310,9 @@ OCRResult read(const QImage& image, int orientation, const OCRSettings& settings
     recognizer::DetectTextRectanglesRequest detection;
     const recognizer::ImageRequestHandler handler(image, orientation);
     if (allowRereads)
-        perform(handler, {&recognition, &detection});
+        perform(handler, { &recognition, &detection });
     else
-        perform(handler, {&recognition});
+        perform(handler, { &recognition });
 
     std::vector<OCRLine> first = lines(recognition, std::nullopt, settings.candidates, W, H);
     if (!allowRereads) {
@@ -299,20 +325,19 @@ OCRResult read(const QImage& image, int orientation, const OCRSettings& settings
     for (const QRectF& r : detection.results)
         rects.push_back(scaled(r, W, H));
     const bool own = ownCopy ? ownCopy(settings) : ModelCache::hasOwnCopy(settings.languages);
-    return readPasses(std::move(first), std::move(rects), image, orientation, settings,
-                      rereadLimit, W, H, minimumConfidence, gapFactor, own, perform);
+    return readPasses(std::move(first), std::move(rects), image, orientation, settings, rereadLimit,
+        W, H, minimumConfidence, gapFactor, own, perform);
 }
 
 OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRects,
-                     const QImage& image, int orientation, const OCRSettings& settings,
-                     int rereadLimit, double W, double H, float minimumConfidence,
-                     double gapFactor, bool ownCopy, const Perform& perform)
+    const QImage& image, int orientation, const OCRSettings& settings, int rereadLimit, double W,
+    double H, float minimumConfidence, double gapFactor, bool ownCopy, const Perform& perform)
 {
     if (settings.minimumTextHeight) {
         const double least = double(*settings.minimumTextHeight) * H * 0.8;
         std::erase_if(textRects, [&](const QRectF& r) { return r.height() < least; });
     }
-    RereadBudget budget{std::max(0, rereadLimit), 0};
+    RereadBudget budget { std::max(0, rereadLimit), 0 };
     std::vector<QRectF> tried;
     std::vector<OCRLine> lines = std::move(firstLines);
     bool complete = true;
@@ -324,15 +349,15 @@ OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRe
             budget.rereads = 1;
             try {
                 addUpsideDownLines(readUpsideDown(image, orientation, settings, W, H, perform),
-                                   lines, minimumConfidence);
+                    lines, minimumConfidence);
             } catch (...) {
                 complete = false;
                 return;
             }
         }
         for (int round = 0;;) {
-            std::vector<QRectF> regions =
-                grownRegions(uncoveredRects(textRects, lines, gapFactor), W, H, tried);
+            std::vector<QRectF> regions
+                = grownRegions(uncoveredRects(textRects, lines, gapFactor), W, H, tried);
             if (regions.empty())
                 regions = grownRegions(uncoveredParts(textRects, lines, gapFactor), W, H, tried);
             if (regions.empty() || budget.budget <= 0) {
@@ -348,8 +373,8 @@ OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRe
                 tried.push_back(region);
                 std::vector<OCRLine> reread;
                 try {
-                    reread = rereadRegion(image, orientation, settings, 0, false, budget, region,
-                                          W, H, perform);
+                    reread = rereadRegion(
+                        image, orientation, settings, 0, false, budget, region, W, H, perform);
                 } catch (...) {
                     complete = false;
                     return;
@@ -381,16 +406,15 @@ OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRe
 }
 
 std::vector<OCRLine> readUpsideDown(const QImage& image, int orientation,
-                                    const OCRSettings& settings, double W, double H,
-                                    const Perform& perform)
+    const OCRSettings& settings, double W, double H, const Perform& perform)
 {
     const int turned = turnedHalf(orientation);
     const QSizeF size = orientedSize(image, turned);
     recognizer::RecognizeTextRequest request = settings.makeRequest(std::nullopt);
     const recognizer::ImageRequestHandler handler(image, turned);
-    perform(handler, {&request});
-    std::vector<OCRLine> out =
-        lines(request, std::nullopt, settings.candidates, size.width(), size.height());
+    perform(handler, { &request });
+    std::vector<OCRLine> out
+        = lines(request, std::nullopt, settings.candidates, size.width(), size.height());
     auto back = [&](QRectF& r) { r = QRectF(W - maxX(r), H - maxY(r), r.width(), r.height()); };
     for (OCRLine& l : out) {
         back(l.box);
@@ -400,10 +424,9 @@ std::vector<OCRLine> readUpsideDown(const QImage& image, int orientation,
     return withLetterOrNumber(std::move(out));
 }
 
-std::vector<OCRLine> rereadRegion(const QImage& image, int orientation,
-                                  const OCRSettings& settings, int depth, bool splitFirst,
-                                  RereadBudget& budget, const QRectF& region, double W, double H,
-                                  const Perform& perform)
+std::vector<OCRLine> rereadRegion(const QImage& image, int orientation, const OCRSettings& settings,
+    int depth, bool splitFirst, RereadBudget& budget, const QRectF& region, double W, double H,
+    const Perform& perform)
 {
     std::vector<OCRLine> found;
     if (!splitFirst) {
@@ -414,7 +437,7 @@ std::vector<OCRLine> rereadRegion(const QImage& image, int orientation,
         const QRectF roi(region.x() / W, region.y() / H, region.width() / W, region.height() / H);
         recognizer::RecognizeTextRequest request = settings.makeRequest(roi);
         const recognizer::ImageRequestHandler handler(image, orientation);
-        perform(handler, {&request});
+        perform(handler, { &request });
         found = withLetterOrNumber(lines(request, roi, settings.candidates, W, H));
     }
     if (!found.empty() || depth >= 2)
@@ -426,10 +449,10 @@ std::vector<OCRLine> rereadRegion(const QImage& image, int orientation,
     const double s = region.width() / 6;
     const QRectF left(minX(region), minY(region), mid + s - minX(region), region.height());
     const QRectF right(mid - s, minY(region), maxX(region) - mid + s, region.height());
-    const std::vector<OCRLine> leftLines =
-        rereadRegion(image, orientation, settings, depth + 1, false, budget, left, W, H, perform);
-    const std::vector<OCRLine> rightLines =
-        rereadRegion(image, orientation, settings, depth + 1, false, budget, right, W, H, perform);
+    const std::vector<OCRLine> leftLines
+        = rereadRegion(image, orientation, settings, depth + 1, false, budget, left, W, H, perform);
+    const std::vector<OCRLine> rightLines = rereadRegion(
+        image, orientation, settings, depth + 1, false, budget, right, W, H, perform);
 
     std::vector<OCRLine> combined;
     auto take = [&](const std::vector<OCRLine>& half, bool leftHalf) {
@@ -442,8 +465,8 @@ std::vector<OCRLine> rereadRegion(const QImage& image, int orientation,
                 bool clash = false;
                 for (const OCRLine& m : combined) {
                     for (const OCRWord& other : m.words) {
-                        const double overlap = std::min(maxX(w.box), maxX(other.box)) -
-                                               std::max(minX(w.box), minX(other.box));
+                        const double overlap = std::min(maxX(w.box), maxX(other.box))
+                            - std::max(minX(w.box), minX(other.box));
                         if (overlap > 0.5 * std::min(w.box.width(), other.box.width()))
                             clash = true;
                     }
@@ -457,8 +480,8 @@ std::vector<OCRLine> rereadRegion(const QImage& image, int orientation,
             for (const OCRWord& w : kept)
                 keptBox = unite(keptBox, w.box);
             auto match = std::find_if(combined.begin(), combined.end(), [&](const OCRLine& m) {
-                return verticalOverlap(m.box, keptBox) >
-                       0.5 * std::min(m.box.height(), keptBox.height());
+                return verticalOverlap(m.box, keptBox)
+                    > 0.5 * std::min(m.box.height(), keptBox.height());
             });
             if (match != combined.end()) {
                 std::vector<OCRWord> words = match->words;
@@ -480,8 +503,8 @@ bool mergeLine(OCRLine L, std::vector<OCRLine>& lines)
     std::vector<std::size_t> overlapping;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const QRectF& e = lines[i].box;
-        if (verticalOverlap(e, L.box) > 0.5 * std::min(e.height(), L.box.height()) &&
-            maxX(e) > minX(L.box) && maxX(L.box) > minX(e))
+        if (verticalOverlap(e, L.box) > 0.5 * std::min(e.height(), L.box.height())
+            && maxX(e) > minX(L.box) && maxX(L.box) > minX(e))
             overlapping.push_back(i);
     }
     if (overlapping.empty()) {
@@ -525,7 +548,7 @@ bool mergeLine(OCRLine L, std::vector<OCRLine>& lines)
 OCRLine joinWords(std::vector<OCRWord> words, float confidence)
 {
     std::stable_sort(words.begin(), words.end(),
-                     [](const OCRWord& a, const OCRWord& b) { return minX(a.box) < minX(b.box); });
+        [](const OCRWord& a, const OCRWord& b) { return minX(a.box) < minX(b.box); });
     OCRLine out;
     qsizetype count = 0;
     for (OCRWord& w : words) {
@@ -534,9 +557,9 @@ OCRLine joinWords(std::vector<OCRWord> words, float confidence)
             count += 1;
         }
         out.text += w.text;
-        w.lower = count;
+        w.offsets.lower = count;
         count += UnicodeText::characterCount(w.text);
-        w.upper = count;
+        w.offsets.upper = count;
     }
     if (!words.empty()) {
         out.box = words.front().box;
@@ -544,16 +567,15 @@ OCRLine joinWords(std::vector<OCRWord> words, float confidence)
             out.box = unite(out.box, w.box);
     }
     out.words = std::move(words);
-    out.candidates = QStringList{out.text};
+    out.candidates = QStringList { out.text };
     out.confidence = confidence;
     out.recovered = false;
     return out;
 }
 
 OCRResult improve(const std::vector<OCRLine>& lines, const std::vector<QRectF>& textRects,
-                  const QImage& image, int orientation, const OCRSettings& settings,
-                  int rereadLimit, float minimumConfidence, double gapFactor,
-                  const Perform& perform)
+    const QImage& image, int orientation, const OCRSettings& settings, int rereadLimit,
+    float minimumConfidence, double gapFactor, const Perform& perform)
 {
     const QSizeF size = orientedSize(image, orientation);
     const double W = size.width(), H = size.height();
@@ -565,24 +587,24 @@ OCRResult improve(const std::vector<OCRLine>& lines, const std::vector<QRectF>& 
         rects.push_back(scaled(r, W, H));
     const bool own = ModelCache::hasOwnCopy(settings.languages);
     return readPasses(std::move(pixelLines), std::move(rects), image, orientation, settings,
-                      rereadLimit, W, H, minimumConfidence, gapFactor, own, perform);
+        rereadLimit, W, H, minimumConfidence, gapFactor, own, perform);
 }
 
 std::vector<OCRLine> readRegion(const QImage& image, int orientation, const OCRSettings& settings,
-                                bool splitFirst, const Perform& perform, const QRectF& region)
+    bool splitFirst, const Perform& perform, const QRectF& region)
 {
     const QSizeF size = orientedSize(image, orientation);
     const double W = size.width(), H = size.height();
-    RereadBudget budget{kRegionRequestLimit, 0};
-    std::vector<OCRLine> out = rereadRegion(image, orientation, settings, 0, splitFirst, budget,
-                                            scaled(region, W, H), W, H, perform);
+    RereadBudget budget { kRegionRequestLimit, 0 };
+    std::vector<OCRLine> out = rereadRegion(
+        image, orientation, settings, 0, splitFirst, budget, scaled(region, W, H), W, H, perform);
     for (OCRLine& l : out)
         l = normalized(std::move(l), W, H);
     return out;
 }
 
-std::vector<QRectF> uncoveredSpans(const std::vector<QRectF>& lineBoxes, const QRectF& R,
-                                   double gapFactor)
+std::vector<QRectF> uncoveredSpans(
+    const std::vector<QRectF>& lineBoxes, const QRectF& R, double gapFactor)
 {
     const double pad = std::max(2.0, 0.1 * R.height());
     std::vector<std::pair<double, double>> covered;
@@ -591,7 +613,7 @@ std::vector<QRectF> uncoveredSpans(const std::vector<QRectF>& lineBoxes, const Q
             covered.emplace_back(minX(B) - pad, maxX(B) + pad);
     }
     std::stable_sort(covered.begin(), covered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+        [](const auto& a, const auto& b) { return a.first < b.first; });
 
     std::vector<std::pair<double, double>> gaps;
     double cursor = minX(R);
@@ -623,8 +645,8 @@ std::vector<QRectF> uncoveredSpans(const std::vector<QRectF>& lineBoxes, const Q
     return spans;
 }
 
-std::vector<QRectF> uncoveredRects(const std::vector<QRectF>& textRects,
-                                   const std::vector<OCRLine>& lines, double gapFactor)
+std::vector<QRectF> uncoveredRects(
+    const std::vector<QRectF>& textRects, const std::vector<OCRLine>& lines, double gapFactor)
 {
     const std::vector<QRectF> boxes = boxesOf(lines);
     std::vector<QRectF> chosen;
@@ -635,8 +657,8 @@ std::vector<QRectF> uncoveredRects(const std::vector<QRectF>& textRects,
     return groupRects(chosen, textRects);
 }
 
-std::vector<QRectF> uncoveredParts(const std::vector<QRectF>& textRects,
-                                   const std::vector<OCRLine>& lines, double gapFactor)
+std::vector<QRectF> uncoveredParts(
+    const std::vector<QRectF>& textRects, const std::vector<OCRLine>& lines, double gapFactor)
 {
     const std::vector<QRectF> boxes = boxesOf(lines);
     std::vector<QRectF> spans;
@@ -647,16 +669,16 @@ std::vector<QRectF> uncoveredParts(const std::vector<QRectF>& textRects,
     return groupRects(spans, textRects);
 }
 
-std::vector<QRectF> groupRects(const std::vector<QRectF>& rects,
-                               const std::vector<QRectF>& allTextRects)
+std::vector<QRectF> groupRects(
+    const std::vector<QRectF>& rects, const std::vector<QRectF>& allTextRects)
 {
     std::vector<QRectF> sorted = rects;
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const QRectF& a, const QRectF& b) { return minX(a) < minX(b); });
+        [](const QRectF& a, const QRectF& b) { return minX(a) < minX(b); });
     std::vector<QRectF> groups;
     for (const QRectF& r : sorted) {
         auto g = std::find_if(groups.begin(), groups.end(),
-                              [&](const QRectF& G) { return joinsGroup(G, allTextRects, r); });
+            [&](const QRectF& G) { return joinsGroup(G, allTextRects, r); });
         if (g != groups.end())
             *g = unite(*g, r);
         else

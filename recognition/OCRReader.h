@@ -32,14 +32,14 @@
 namespace qw::OCRReader {
 
 using Perform = std::function<void(const recognizer::ImageRequestHandler& handler,
-                                   const std::vector<recognizer::Request>& requests)>;
+    const std::vector<recognizer::Request>& requests)>;
 
 // Whether the upside-down pass may run for these settings; empty = ModelCache::hasOwnCopy.
 using OwnCopyProbe = std::function<bool(const OCRSettings& settings)>;
 
 // Requests made after the first pass: counted just before each is made, shared by reference.
 struct RereadBudget {
-    int budget = 0;   // requests still allowed
+    int budget = 0;  // requests still allowed
     int rereads = 0;  // requests made so far
 };
 
@@ -55,19 +55,17 @@ QSizeF orientedSize(const QImage& image, int orientation);
 
 // The real Perform: runs the requests through the recognizer layer.
 void perform(const recognizer::ImageRequestHandler& handler,
-             const std::vector<recognizer::Request>& requests);
+    const std::vector<recognizer::Request>& requests);
 
 // A ran request's observations as lines (boxes in pixels of a W x H image), in its order.
 std::vector<OCRLine> lines(const recognizer::RecognizeTextRequest& request,
-                           const std::optional<QRectF>& regionOfInterest, int candidates, double W,
-                           double H);
+    const std::optional<QRectF>& regionOfInterest, int candidates, double W, double H);
 // One observation as a line; nothing when it has no reading or its best reading is blank.
 std::optional<OCRLine> line(const recognizer::RecognizedTextObservation& observation,
-                            int candidates, const std::optional<QRectF>& regionOfInterest,
-                            double W, double H);
+    int candidates, const std::optional<QRectF>& regionOfInterest, double W, double H);
 // As lines, with the boxes left normalised.
-std::vector<OCRLine> normalizedLines(const recognizer::RecognizeTextRequest& request,
-                                     int candidates);
+std::vector<OCRLine> normalizedLines(
+    const recognizer::RecognizeTextRequest& request, int candidates);
 // The normalised boxes of the detected text areas.
 std::vector<QRectF> textRectangles(const QImage& image, int orientation, const Perform& perform);
 // A pixel line with its line and word boxes divided by (W, H).
@@ -75,26 +73,23 @@ OCRLine normalized(OCRLine line, double W, double H);
 
 // --- Multi-round reading ---
 
-OCRResult read(const QImage& image, int orientation, const OCRSettings& settings,
-               bool allowRereads, int rereadLimit, const Perform& perform,
-               float minimumConfidence, double gapFactor, const OwnCopyProbe& ownCopy = {});
+OCRResult read(const QImage& image, int orientation, const OCRSettings& settings, bool allowRereads,
+    int rereadLimit, const Perform& perform, float minimumConfidence, double gapFactor,
+    const OwnCopyProbe& ownCopy = {});
 
 // The passes after the first; never throws. Lines and rectangles in pixels.
 OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRects,
-                     const QImage& image, int orientation, const OCRSettings& settings,
-                     int rereadLimit, double W, double H, float minimumConfidence,
-                     double gapFactor, bool ownCopy, const Perform& perform);
+    const QImage& image, int orientation, const OCRSettings& settings, int rereadLimit, double W,
+    double H, float minimumConfidence, double gapFactor, bool ownCopy, const Perform& perform);
 
 // Lines read from the image turned half a turn, mapped back into the caller's W x H pixels.
 std::vector<OCRLine> readUpsideDown(const QImage& image, int orientation,
-                                    const OCRSettings& settings, double W, double H,
-                                    const Perform& perform);
+    const OCRSettings& settings, double W, double H, const Perform& perform);
 
 // Lines read inside a region (pixels), splitting a long empty region in halves.
-std::vector<OCRLine> rereadRegion(const QImage& image, int orientation,
-                                  const OCRSettings& settings, int depth, bool splitFirst,
-                                  RereadBudget& budget, const QRectF& region, double W, double H,
-                                  const Perform& perform);
+std::vector<OCRLine> rereadRegion(const QImage& image, int orientation, const OCRSettings& settings,
+    int depth, bool splitFirst, RereadBudget& budget, const QRectF& region, double W, double H,
+    const Perform& perform);
 
 // Offers a reread line to the lines; true when they changed.
 bool mergeLine(OCRLine reread, std::vector<OCRLine>& lines);
@@ -104,29 +99,28 @@ OCRLine joinWords(std::vector<OCRWord> words, float confidence);
 
 // Improves an earlier first pass (normalised lines and rectangles) without running it again.
 OCRResult improve(const std::vector<OCRLine>& lines, const std::vector<QRectF>& textRects,
-                  const QImage& image, int orientation, const OCRSettings& settings,
-                  int rereadLimit, float minimumConfidence, double gapFactor,
-                  const Perform& perform);
+    const QImage& image, int orientation, const OCRSettings& settings, int rereadLimit,
+    float minimumConfidence, double gapFactor, const Perform& perform);
 
 // Rereads one normalised region with a budget of kRegionRequestLimit; normalised lines.
 std::vector<OCRLine> readRegion(const QImage& image, int orientation, const OCRSettings& settings,
-                                bool splitFirst, const Perform& perform, const QRectF& region);
+    bool splitFirst, const Perform& perform, const QRectF& region);
 
 // --- Uncovered text areas (pixels) ---
 
 // The stretches of R, left to right, that no line on R's row covers; empty when they are
 // too small to matter.
-std::vector<QRectF> uncoveredSpans(const std::vector<QRectF>& lineBoxes, const QRectF& R,
-                                   double gapFactor);
+std::vector<QRectF> uncoveredSpans(
+    const std::vector<QRectF>& lineBoxes, const QRectF& R, double gapFactor);
 // Every text rectangle with an uncovered span, taken whole, grouped into lines.
-std::vector<QRectF> uncoveredRects(const std::vector<QRectF>& textRects,
-                                   const std::vector<OCRLine>& lines, double gapFactor);
+std::vector<QRectF> uncoveredRects(
+    const std::vector<QRectF>& textRects, const std::vector<OCRLine>& lines, double gapFactor);
 // The uncovered spans of every text rectangle, grouped into lines.
-std::vector<QRectF> uncoveredParts(const std::vector<QRectF>& textRects,
-                                   const std::vector<OCRLine>& lines, double gapFactor);
+std::vector<QRectF> uncoveredParts(
+    const std::vector<QRectF>& textRects, const std::vector<OCRLine>& lines, double gapFactor);
 // Rectangles joined into line-like groups, in the order the groups were started.
-std::vector<QRectF> groupRects(const std::vector<QRectF>& rects,
-                               const std::vector<QRectF>& allTextRects);
+std::vector<QRectF> groupRects(
+    const std::vector<QRectF>& rects, const std::vector<QRectF>& allTextRects);
 // Whether C continues the group G on the same text line.
 bool joinsGroup(const QRectF& G, const std::vector<QRectF>& allTextRects, const QRectF& C);
 

@@ -25,9 +25,9 @@ struct OCRSettings {
 
     // `candidates` below 1 becomes 1.
     OCRSettings(Level level, std::optional<QStringList> languages,
-                std::optional<bool> automaticallyDetectsLanguage, bool languageCorrection,
-                std::optional<float> minimumTextHeight, std::optional<int> revision,
-                QStringList customWords, int candidates);
+        std::optional<bool> automaticallyDetectsLanguage, bool languageCorrection,
+        std::optional<float> minimumTextHeight, std::optional<int> revision,
+        QStringList customWords, int candidates);
 
     bool operator==(const OCRSettings&) const = default;
 

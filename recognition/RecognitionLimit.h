@@ -12,7 +12,7 @@ inline constexpr int kConcurrentRecognitions = 4;
 
 class Slot {
 public:
-    Slot();   // waits for a free slot
+    Slot();  // waits for a free slot
     ~Slot();  // frees it
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;

@@ -28,15 +28,15 @@ void limitThreads()
     std::call_once(once, [] { setenv("OMP_THREAD_LIMIT", "1", 1); });
 }
 
-std::unique_ptr<tesseract::TessBaseAPI> initialise(const QString& folder,
-                                                   const EngineConfiguration& config)
+std::unique_ptr<tesseract::TessBaseAPI> initialise(
+    const QString& folder, const EngineConfiguration& config)
 {
     limitThreads();
-    std::vector<std::string> names{"debug_file"};
-    std::vector<std::string> values{"/dev/null"};
+    std::vector<std::string> names { "debug_file" };
+    std::vector<std::string> values { "/dev/null" };
     if (!config.correction) {
-        names.insert(names.end(), {"load_system_dawg", "load_freq_dawg"});
-        values.insert(values.end(), {"0", "0"});
+        names.insert(names.end(), { "load_system_dawg", "load_freq_dawg" });
+        values.insert(values.end(), { "0", "0" });
     }
     // The engine reads its extra words from a file while it initialises; the file goes after.
     QTemporaryFile words;
@@ -57,7 +57,8 @@ std::unique_ptr<tesseract::TessBaseAPI> initialise(const QString& folder,
     const std::string path = folder.toStdString();
     const std::string languages = config.languages.toStdString();
     if (api->Init(path.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names,
-                  &values, false) != 0)
+            &values, false)
+        != 0)
         return nullptr;
     // Title blocks hold scattered labels in cells: find every piece of text, in no set order.
     api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
@@ -68,14 +69,18 @@ std::unique_ptr<tesseract::TessBaseAPI> initialise(const QString& folder,
 
 }  // namespace
 
-EnginePool::Lease::Lease(EnginePool& pool, EngineConfiguration config,
-                         std::unique_ptr<tesseract::TessBaseAPI> api)
-    : m_pool(&pool), m_config(std::move(config)), m_api(std::move(api))
+EnginePool::Lease::Lease(
+    EnginePool& pool, EngineConfiguration config, std::unique_ptr<tesseract::TessBaseAPI> api)
+    : m_pool(&pool)
+    , m_config(std::move(config))
+    , m_api(std::move(api))
 {
 }
 
 EnginePool::Lease::Lease(Lease&& other) noexcept
-    : m_pool(other.m_pool), m_config(std::move(other.m_config)), m_api(std::move(other.m_api))
+    : m_pool(other.m_pool)
+    , m_config(std::move(other.m_config))
+    , m_api(std::move(other.m_api))
 {
 }
 
@@ -111,13 +116,13 @@ EnginePool::Lease EnginePool::take(const EngineConfiguration& config)
         throw RecognizerError("the recognizer's language data is missing");
     std::unique_ptr<tesseract::TessBaseAPI> api = initialise(*folder, config);
     if (!api)
-        throw RecognizerError("the recognizer's language data cannot be loaded: " +
-                              config.languages.toStdString());
+        throw RecognizerError(
+            "the recognizer's language data cannot be loaded: " + config.languages.toStdString());
     return Lease(*this, config, std::move(api));
 }
 
-void EnginePool::giveBack(const EngineConfiguration& config,
-                          std::unique_ptr<tesseract::TessBaseAPI> api)
+void EnginePool::giveBack(
+    const EngineConfiguration& config, std::unique_ptr<tesseract::TessBaseAPI> api)
 {
     api->Clear();  // frees the image and its results
     std::unique_ptr<tesseract::TessBaseAPI> surplus;  // destroyed outside the lock
@@ -127,7 +132,7 @@ void EnginePool::giveBack(const EngineConfiguration& config,
     while (it != m_idle.end() && !(it->config == config))
         ++it;
     if (it == m_idle.end())
-        it = m_idle.insert(m_idle.begin(), Idle{config, {}});
+        it = m_idle.insert(m_idle.begin(), Idle { config, {} });
     else
         m_idle.splice(m_idle.begin(), m_idle, it);
     if (it->engines.size() < kMaxIdlePerConfiguration)
@@ -140,7 +145,7 @@ void EnginePool::giveBack(const EngineConfiguration& config,
 
 bool EnginePool::canInitialise(const QString& folder, const QString& languages)
 {
-    return initialise(folder, EngineConfiguration{languages, true, {}}) != nullptr;
+    return initialise(folder, EngineConfiguration { languages, true, {} }) != nullptr;
 }
 
 }  // namespace qw::recognizer

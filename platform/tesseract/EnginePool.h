@@ -30,7 +30,7 @@ public:
     class Lease {
     public:
         Lease(EnginePool& pool, EngineConfiguration config,
-              std::unique_ptr<tesseract::TessBaseAPI> api);
+            std::unique_ptr<tesseract::TessBaseAPI> api);
         Lease(Lease&&) noexcept;
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;

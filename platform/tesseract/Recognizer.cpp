@@ -72,7 +72,7 @@ struct Word {
 // Builds one reading of a line from its words, with glyph `swapGlyph` of word `swapWord` read as
 // `swapText` (no swap when swapWord < 0).
 RecognizedText buildReading(const std::vector<Word>& words, float confidence, int swapWord,
-                            int swapGlyph, const QString& swapText)
+    int swapGlyph, const QString& swapText)
 {
     QString text;
     std::vector<RecognizedText::Span> spans;
@@ -84,9 +84,9 @@ RecognizedText buildReading(const std::vector<Word>& words, float confidence, in
             const Glyph& glyph = words[w].glyphs[g];
             const qsizetype from = text.size();
             text += (w == swapWord && g == swapGlyph) ? swapText : glyph.text;
-            spans.push_back({from, text.size(), glyph.box, false});
+            spans.push_back({ from, text.size(), glyph.box, false });
         }
-        spans.push_back({wordStart, text.size(), words[w].box, true});
+        spans.push_back({ wordStart, text.size(), words[w].box, true });
     }
     return RecognizedText(text, confidence, std::move(spans));
 }
@@ -105,30 +105,28 @@ std::vector<RecognizedText> readings(const std::vector<Word>& words, float confi
         for (int g = 0; g < int(words[w].glyphs.size()); ++g) {
             const Glyph& glyph = words[w].glyphs[g];
             for (const auto& [alt, p] : glyph.alternatives)
-                swaps.push_back({w, g, alt, glyph.probability - p});
+                swaps.push_back({ w, g, alt, glyph.probability - p });
         }
     }
-    std::stable_sort(swaps.begin(), swaps.end(),
-                     [](const Swap& a, const Swap& b) { return a.loss < b.loss; });
+    std::stable_sort(
+        swaps.begin(), swaps.end(), [](const Swap& a, const Swap& b) { return a.loss < b.loss; });
 
     std::vector<RecognizedText> result;
     result.push_back(buildReading(words, confidence, -1, -1, {}));
     for (const Swap& s : swaps) {
         if (int(result.size()) >= kMaxCandidates)
             break;
-        RecognizedText r = buildReading(words, std::clamp(confidence - s.loss, 0.0f, 1.0f), s.word,
-                                        s.glyph, s.text);
-        const bool repeat = std::any_of(result.begin(), result.end(), [&](const RecognizedText& e) {
-            return e.string() == r.string();
-        });
+        RecognizedText r = buildReading(
+            words, std::clamp(confidence - s.loss, 0.0f, 1.0f), s.word, s.glyph, s.text);
+        const bool repeat = std::any_of(result.begin(), result.end(),
+            [&](const RecognizedText& e) { return e.string() == r.string(); });
         if (!repeat)
             result.push_back(std::move(r));
     }
     return result;
 }
 
-std::vector<RecognizedTextObservation> collectLines(tesseract::TessBaseAPI& api,
-                                                    const Frame& frame)
+std::vector<RecognizedTextObservation> collectLines(tesseract::TessBaseAPI& api, const Frame& frame)
 {
     using namespace tesseract;
     std::vector<RecognizedTextObservation> lines;
@@ -141,7 +139,7 @@ std::vector<RecognizedTextObservation> collectLines(tesseract::TessBaseAPI& api,
     float lineConfidence = 0;
     auto finishLine = [&] {
         if (!words.empty())
-            lines.push_back({lineBox, readings(words, lineConfidence)});
+            lines.push_back({ lineBox, readings(words, lineConfidence) });
         words.clear();
     };
 
@@ -189,10 +187,9 @@ std::vector<RecognizedTextObservation> collectLines(tesseract::TessBaseAPI& api,
             } while (choices.Next());
             // Only the likeliest other reading of a glyph makes a candidate line.
             if (glyph.alternatives.size() > 1) {
-                auto best = std::max_element(
-                    glyph.alternatives.begin(), glyph.alternatives.end(),
+                auto best = std::max_element(glyph.alternatives.begin(), glyph.alternatives.end(),
                     [](const auto& a, const auto& b) { return a.second < b.second; });
-                glyph.alternatives = {*best};
+                glyph.alternatives = { *best };
             }
             word.glyphs.push_back(std::move(glyph));
         } while (!glyphs.IsAtFinalElement(RIL_WORD, RIL_SYMBOL) && glyphs.Next(RIL_SYMBOL));
@@ -218,7 +215,7 @@ PixelRect pixelRegion(const QRectF& roi, int width, int height)
     const int top = std::clamp(int(std::floor(y0)), 0, height);
     const int right = std::clamp(int(std::ceil(x1)), 0, width);
     const int bottom = std::clamp(int(std::ceil(y1)), 0, height);
-    return {left, top, right - left, bottom - top};
+    return { left, top, right - left, bottom - top };
 }
 
 void setImage(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler)
@@ -228,15 +225,15 @@ void setImage(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler)
     api.SetSourceResolution(handler.ppi());
 }
 
-void recognise(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler,
-               RecognizeTextRequest& request)
+void recognise(
+    tesseract::TessBaseAPI& api, const ImageRequestHandler& handler, RecognizeTextRequest& request)
 {
     const QImage& img = handler.upright();
     const double W = img.width(), H = img.height();
     request.results.clear();
     setImage(api, handler);
 
-    Frame frame{0, 0, W, H, H};
+    Frame frame { 0, 0, W, H, H };
     if (request.regionOfInterest) {
         const QRectF& roi = *request.regionOfInterest;
         const PixelRect px = pixelRegion(roi, img.width(), img.height());
@@ -244,8 +241,8 @@ void recognise(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler,
             return;
         api.SetRectangle(px.left, px.top, px.width, px.height);
         // Boxes are relative to the region as given, not to its rounding to whole pixels.
-        frame = Frame{roi.left() * W, (1.0 - roi.top() - roi.height()) * H, roi.width() * W,
-                      roi.height() * H, H};
+        frame = Frame { roi.left() * W, (1.0 - roi.top() - roi.height()) * H, roi.width() * W,
+            roi.height() * H, H };
         if (frame.width <= 0 || frame.height <= 0)
             return;
     }
@@ -263,13 +260,13 @@ void recognise(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler,
 }
 
 void detect(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler,
-            DetectTextRectanglesRequest& request)
+    DetectTextRectanglesRequest& request)
 {
     using namespace tesseract;
     const QImage& img = handler.upright();
     request.results.clear();
     setImage(api, handler);
-    const Frame frame{0, 0, double(img.width()), double(img.height()), double(img.height())};
+    const Frame frame { 0, 0, double(img.width()), double(img.height()), double(img.height()) };
     std::unique_ptr<PageIterator> it(api.AnalyseLayout());
     if (!it)
         return;
@@ -288,7 +285,7 @@ QStringList languageCodes(const std::optional<QStringList>& tags)
 {
     QStringList codes;
     if (!tags || tags->isEmpty())
-        return {QStringLiteral("eng")};
+        return { QStringLiteral("eng") };
     for (const QString& tag : *tags) {
         const QString code = languageCode(tag);
         if (code.isEmpty())
@@ -314,8 +311,8 @@ std::optional<QRectF> RecognizedText::boundingBox(qsizetype from, qsizetype to) 
             continue;
         }
         for (const Span& glyph : m_spans) {
-            if (!glyph.word && glyph.from >= word.from && glyph.to <= word.to && glyph.to > from &&
-                glyph.from < to)
+            if (!glyph.word && glyph.from >= word.from && glyph.to <= word.to && glyph.to > from
+                && glyph.from < to)
                 box = unite(box, glyph.box);
         }
     }
@@ -325,7 +322,7 @@ std::optional<QRectF> RecognizedText::boundingBox(qsizetype from, qsizetype to) 
 std::vector<RecognizedText> RecognizedTextObservation::topCandidates(int n) const
 {
     const auto count = std::min<std::size_t>(std::max(1, n), candidates.size());
-    return {candidates.begin(), candidates.begin() + qsizetype(count)};
+    return { candidates.begin(), candidates.begin() + qsizetype(count) };
 }
 
 QImage orientedImage(const QImage& image, int orientation)
@@ -356,8 +353,8 @@ ImageRequestHandler::ImageRequestHandler(const QImage& image, int orientation)
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         throw RecognizerError("the image is empty");
     QImage gray = image.format() == QImage::Format_Grayscale8
-                      ? image
-                      : image.convertToFormat(QImage::Format_Grayscale8);
+        ? image
+        : image.convertToFormat(QImage::Format_Grayscale8);
     if (gray.isNull())
         throw RecognizerError("the image cannot be read");
     m_orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
@@ -374,13 +371,14 @@ void perform(const ImageRequestHandler& handler, const std::vector<Request>& req
 {
     // Layout analysis needs no particular language: it reuses the batch's recognition engine
     // configuration so that no extra engine is initialised.
-    EngineConfiguration config{QStringLiteral("eng"), false, {}};
+    EngineConfiguration config { QStringLiteral("eng"), false, {} };
     for (const Request& request : requests) {
         if (auto* const* recognition = std::get_if<RecognizeTextRequest*>(&request);
             recognition && *recognition) {
-            config = EngineConfiguration{
+            config = EngineConfiguration {
                 languageCodes((*recognition)->recognitionLanguages).join(QLatin1Char('+')),
-                (*recognition)->usesLanguageCorrection, (*recognition)->customWords};
+                (*recognition)->usesLanguageCorrection, (*recognition)->customWords
+            };
             break;
         }
     }
@@ -388,9 +386,10 @@ void perform(const ImageRequestHandler& handler, const std::vector<Request>& req
         if (auto* const* recognition = std::get_if<RecognizeTextRequest*>(&request)) {
             if (!*recognition)
                 continue;
-            const EngineConfiguration own{
+            const EngineConfiguration own {
                 languageCodes((*recognition)->recognitionLanguages).join(QLatin1Char('+')),
-                (*recognition)->usesLanguageCorrection, (*recognition)->customWords};
+                (*recognition)->usesLanguageCorrection, (*recognition)->customWords
+            };
             EnginePool::Lease engine = EnginePool::shared().take(own);
             recognise(engine.api(), handler, **recognition);
         } else if (auto* const* detection = std::get_if<DetectTextRectanglesRequest*>(&request)) {

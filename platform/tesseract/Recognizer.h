@@ -60,7 +60,9 @@ public:
 
     RecognizedText() = default;
     RecognizedText(QString string, float confidence, std::vector<Span> spans)
-        : m_string(std::move(string)), m_confidence(confidence), m_spans(std::move(spans))
+        : m_string(std::move(string))
+        , m_confidence(confidence)
+        , m_spans(std::move(spans))
     {
     }
 

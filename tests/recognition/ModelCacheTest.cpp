@@ -11,22 +11,22 @@ namespace {
 struct Scripted {
     std::vector<Look> answers;  // one per look; the last repeats
     int looks = 0;
-    std::chrono::steady_clock::time_point now{};
-    OwnCopy probe{[this](const std::optional<QStringList>&) {
-                      const Look a = answers[std::min<std::size_t>(looks, answers.size() - 1)];
-                      ++looks;
-                      return a;
-                  },
-                  [this] { return now; }};
+    std::chrono::steady_clock::time_point now {};
+    OwnCopy probe { [this](const std::optional<QStringList>&) {
+                       const Look a = answers[std::min<std::size_t>(looks, answers.size() - 1)];
+                       ++looks;
+                       return a;
+                   },
+        [this] { return now; } };
 };
 
-const QStringList kPage{"en-US", "es-ES"};
+const QStringList kPage { "en-US", "es-ES" };
 
 }  // namespace
 
 TEST(ModelCache, NoFolderLooksAgainAtOnce)
 {
-    Scripted s{{Look::noFolder, Look::loadable}};
+    Scripted s { { Look::noFolder, Look::loadable } };
     EXPECT_FALSE(s.probe.answer(kPage));
     EXPECT_TRUE(s.probe.answer(kPage));
     EXPECT_EQ(s.looks, 2);
@@ -34,7 +34,7 @@ TEST(ModelCache, NoFolderLooksAgainAtOnce)
 
 TEST(ModelCache, MissingDataIsLookedForEveryThirtySeconds)
 {
-    Scripted s{{Look::noData, Look::noData, Look::loadable}};
+    Scripted s { { Look::noData, Look::noData, Look::loadable } };
     EXPECT_FALSE(s.probe.answer(kPage));
     s.now += 10s;
     EXPECT_FALSE(s.probe.answer(kPage));
@@ -51,8 +51,8 @@ TEST(ModelCache, MissingDataIsLookedForEveryThirtySeconds)
 
 TEST(ModelCache, AnAnswerLasts)
 {
-    for (Look last : {Look::loadable, Look::unloadable}) {
-        Scripted s{{last, Look::noData}};
+    for (Look last : { Look::loadable, Look::unloadable }) {
+        Scripted s { { last, Look::noData } };
         const bool expected = last == Look::loadable;
         EXPECT_EQ(s.probe.answer(kPage), expected);
         s.now += 3600s;
@@ -63,17 +63,17 @@ TEST(ModelCache, AnAnswerLasts)
 
 TEST(ModelCache, EachLanguageSetHasItsOwnAnswer)
 {
-    Scripted s{{Look::loadable, Look::unloadable}};
+    Scripted s { { Look::loadable, Look::unloadable } };
     EXPECT_TRUE(s.probe.answer(kPage));
-    EXPECT_TRUE(s.probe.answer(QStringList{"en", "es"}));  // the same languages
-    EXPECT_FALSE(s.probe.answer(QStringList{"en-US"}));
+    EXPECT_TRUE(s.probe.answer(QStringList { "en", "es" }));  // the same languages
+    EXPECT_FALSE(s.probe.answer(QStringList { "en-US" }));
     EXPECT_EQ(s.looks, 2);
 }
 
 TEST(ModelCache, RealData)
 {
     EXPECT_EQ(look(kPage), Look::loadable);
-    EXPECT_EQ(look(QStringList{"fr-FR"}), Look::noData);
+    EXPECT_EQ(look(QStringList { "fr-FR" }), Look::noData);
     EXPECT_TRUE(hasOwnCopy(kPage));
-    EXPECT_FALSE(hasOwnCopy(QStringList{"fr-FR"}));
+    EXPECT_FALSE(hasOwnCopy(QStringList { "fr-FR" }));
 }

@@ -47,7 +47,7 @@ std::vector<CliLine> cliLines(const std::string& tsv)
         const QRectF box(f[6].toDouble(), f[7].toDouble(), f[8].toDouble(), f[9].toDouble());
         if (f[0] == "4") {
             index[id] = lines.size();
-            lines.push_back({QString(), box});
+            lines.push_back({ QString(), box });
         } else if (f[0] == "5" && !f[11].trimmed().isEmpty() && index.count(id)) {
             QString& text = lines[index[id]].text;
             text += (text.isEmpty() ? "" : " ") + f[11].trimmed();
@@ -60,7 +60,7 @@ std::vector<CliLine> cliLines(const std::string& tsv)
 OCRResult readWithGate(const QImage& image, bool ownCopy)
 {
     return OCRReader::read(image, 1, qwtest::pageSettings(), true, 40, &OCRReader::perform, 0.5f,
-                           1.5, [ownCopy](const OCRSettings&) { return ownCopy; });
+        1.5, [ownCopy](const OCRSettings&) { return ownCopy; });
 }
 
 }  // namespace
@@ -71,16 +71,15 @@ TEST(RealRecognition, FirstPassMatchesTheCommandLine)
     qwtest::TempDir dir;
     const std::string png = (dir / "title-block.png").string();
     ASSERT_TRUE(image.save(QString::fromStdString(png)));
-    const qwtest::RunResult cli =
-        qwtest::run("tesseract", {png, "stdout", "--psm", "11", "--oem", "1", "--dpi", "300", "-l",
-                                  "eng+spa", "-c", "load_system_dawg=0", "-c", "load_freq_dawg=0",
-                                  "tsv"});
+    const qwtest::RunResult cli = qwtest::run("tesseract",
+        { png, "stdout", "--psm", "11", "--oem", "1", "--dpi", "300", "-l", "eng+spa", "-c",
+            "load_system_dawg=0", "-c", "load_freq_dawg=0", "tsv" });
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
     const std::vector<CliLine> expected = cliLines(cli.out);
     ASSERT_GE(expected.size(), 5u);
 
-    const OCRResult first = OCRReader::read(image, 1, qwtest::pageSettings(), false, 40,
-                                            &OCRReader::perform, 0.5f, 1.5);
+    const OCRResult first = OCRReader::read(
+        image, 1, qwtest::pageSettings(), false, 40, &OCRReader::perform, 0.5f, 1.5);
     ASSERT_EQ(first.lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].text.toStdString());
@@ -101,13 +100,13 @@ TEST(RealRecognition, FirstPassMatchesTheCommandLine)
 TEST(RealRecognition, UpsideDownLabelIsRecoveredOnlyThroughTheGate)
 {
     const QImage image = qwtest::titleBlockImage(true);
-    for (bool own : {true, false}) {
+    for (bool own : { true, false }) {
         SCOPED_TRACE(own ? "own copy present" : "no own copy");
         const OCRResult r = readWithGate(image, own);
-        const auto north = std::find_if(r.lines.begin(), r.lines.end(),
-                                        [](const OCRLine& l) { return l.text == "NORTH"; });
-        const auto sheet = std::find_if(r.lines.begin(), r.lines.end(),
-                                        [](const OCRLine& l) { return l.text == "A-101"; });
+        const auto north = std::find_if(
+            r.lines.begin(), r.lines.end(), [](const OCRLine& l) { return l.text == "NORTH"; });
+        const auto sheet = std::find_if(
+            r.lines.begin(), r.lines.end(), [](const OCRLine& l) { return l.text == "A-101"; });
         EXPECT_NE(sheet, r.lines.end());  // the upright reading stays either way
         if (!own) {
             EXPECT_EQ(north, r.lines.end());
@@ -129,20 +128,19 @@ TEST(RealRecognition, SixThreadsStayWithinTheLimitAndAgreeWithASerialRun)
     constexpr int kImages = 20, kThreads = 6;
     std::vector<QImage> images;
     for (int i = 0; i < kImages; ++i)
-        images.push_back(qwtest::drawLabels(
-            420, 110, {{QStringLiteral("SHEET A-%1").arg(101 + i * 7), 20, 75, 14, i % 2 == 0}}));
+        images.push_back(qwtest::drawLabels(420, 110,
+            { { QStringLiteral("SHEET A-%1").arg(101 + i * 7), 20, 75, 14, i % 2 == 0 } }));
 
-    std::atomic<int> running{0}, most{0};
+    std::atomic<int> running { 0 }, most { 0 };
     const OCRReader::Perform counted = [&](const recognizer::ImageRequestHandler& handler,
                                            const std::vector<recognizer::Request>& requests) {
         const int now = ++running;
         int seen = most.load();
-        while (now > seen && !most.compare_exchange_weak(seen, now)) {
-        }
+        while (now > seen && !most.compare_exchange_weak(seen, now)) { }
         struct Leave {
             std::atomic<int>& n;
             ~Leave() { --n; }
-        } leave{running};
+        } leave { running };
         OCRReader::perform(handler, requests);
     };
     auto readOne = [&](int i) {

@@ -17,19 +17,19 @@ QRectF toPixels(const QRectF& b, double W, double H)
     return QRectF(b.x() * W, H - (b.y() + b.height()) * H, b.width() * W, b.height() * H);
 }
 
-std::vector<RecognizedTextObservation> recognise(const QImage& image, int orientation,
-                                                 std::optional<QRectF> roi = std::nullopt)
+std::vector<RecognizedTextObservation> recognise(
+    const QImage& image, int orientation, std::optional<QRectF> roi = std::nullopt)
 {
     RecognizeTextRequest request;
-    request.recognitionLanguages = QStringList{"en-US", "es-ES"};
+    request.recognitionLanguages = QStringList { "en-US", "es-ES" };
     request.usesLanguageCorrection = false;
     request.regionOfInterest = roi;
-    perform(ImageRequestHandler(image, orientation), {&request});
+    perform(ImageRequestHandler(image, orientation), { &request });
     return request.results;
 }
 
-const RecognizedTextObservation* find(const std::vector<RecognizedTextObservation>& lines,
-                                      const QString& text)
+const RecognizedTextObservation* find(
+    const std::vector<RecognizedTextObservation>& lines, const QString& text)
 {
     for (const auto& line : lines)
         if (!line.candidates.empty() && line.candidates.front().string() == text)
@@ -51,9 +51,15 @@ TEST(Recognizer, OrientationTurnsPixelsUpright)
         QPoint dark;
     };
     const Case cases[] = {
-        {1, {3, 2}, {0, 0}}, {2, {3, 2}, {2, 0}}, {3, {3, 2}, {2, 1}}, {4, {3, 2}, {0, 1}},
-        {5, {2, 3}, {0, 0}}, {6, {2, 3}, {1, 0}}, {7, {2, 3}, {1, 2}}, {8, {2, 3}, {0, 2}},
-        {0, {3, 2}, {0, 0}},
+        { 1, { 3, 2 }, { 0, 0 } },
+        { 2, { 3, 2 }, { 2, 0 } },
+        { 3, { 3, 2 }, { 2, 1 } },
+        { 4, { 3, 2 }, { 0, 1 } },
+        { 5, { 2, 3 }, { 0, 0 } },
+        { 6, { 2, 3 }, { 1, 0 } },
+        { 7, { 2, 3 }, { 1, 2 } },
+        { 8, { 2, 3 }, { 0, 2 } },
+        { 0, { 3, 2 }, { 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);
@@ -77,8 +83,8 @@ TEST(Recognizer, LanguageTagsAndData)
 
     qwtest::TempDir empty;
     const QString none = QString::fromStdString(empty.path().string());
-    EXPECT_FALSE(languageDataPresent(none, QStringList{"en-US"}));
-    EXPECT_FALSE(languageDataLoadable(none, QStringList{"en-US"}));
+    EXPECT_FALSE(languageDataPresent(none, QStringList { "en-US" }));
+    EXPECT_FALSE(languageDataLoadable(none, QStringList { "en-US" }));
 
     // A file with the right name that is no language data is present but not loadable.
     qwtest::writeFile(empty / "eng.traineddata", "not language data");
@@ -87,23 +93,23 @@ TEST(Recognizer, LanguageTagsAndData)
 
     const std::optional<QString> folder = dataFolder();
     ASSERT_TRUE(folder);
-    EXPECT_TRUE(languageDataPresent(*folder, QStringList{"en-US", "es-ES"}));
-    EXPECT_TRUE(languageDataLoadable(*folder, QStringList{"en-US", "es-ES"}));
-    EXPECT_FALSE(languageDataPresent(*folder, QStringList{"fr-FR"}));
+    EXPECT_TRUE(languageDataPresent(*folder, QStringList { "en-US", "es-ES" }));
+    EXPECT_TRUE(languageDataLoadable(*folder, QStringList { "en-US", "es-ES" }));
+    EXPECT_FALSE(languageDataPresent(*folder, QStringList { "fr-FR" }));
 }
 
 TEST(Recognizer, RefusesWhatItCannotRead)
 {
     EXPECT_THROW(ImageRequestHandler(QImage(), 1), RecognizerError);
     RecognizeTextRequest request;
-    request.recognitionLanguages = QStringList{"fr-FR"};
+    request.recognitionLanguages = QStringList { "fr-FR" };
     const QImage image = qwtest::drawLabels(200, 80, {});
-    EXPECT_THROW(perform(ImageRequestHandler(image, 1), {&request}), RecognizerError);
+    EXPECT_THROW(perform(ImageRequestHandler(image, 1), { &request }), RecognizerError);
 }
 
 TEST(Recognizer, ReadsLinesWithCandidatesAndBoxes)
 {
-    const QImage image = qwtest::drawLabels(700, 200, {{"SHEET A-101", 40, 90, 14, true}});
+    const QImage image = qwtest::drawLabels(700, 200, { { "SHEET A-101", 40, 90, 14, true } });
     const auto lines = recognise(image, 1);
     const RecognizedTextObservation* line = find(lines, "SHEET A-101");
     ASSERT_NE(line, nullptr) << "read " << lines.size() << " lines";
@@ -139,7 +145,7 @@ TEST(Recognizer, RegionAndOrientationBoxesMapBack)
 {
     // The same word read in the whole image, in a region of interest, and from the image
     // turned a quarter: every box maps back to the same pixels.
-    const QImage image = qwtest::drawLabels(600, 300, {{"PLUMBING", 300, 220, 12}});
+    const QImage image = qwtest::drawLabels(600, 300, { { "PLUMBING", 300, 220, 12 } });
     const double W = image.width(), H = image.height();
     const auto wholeLines = recognise(image, 1);
     const auto whole = find(wholeLines, "PLUMBING");
@@ -152,7 +158,7 @@ TEST(Recognizer, RegionAndOrientationBoxesMapBack)
     ASSERT_NE(inRegion, nullptr);
     const QRectF b = inRegion->boundingBox;
     const QRectF mapped(roi.x() + roi.width() * b.x(), roi.y() + roi.height() * b.y(),
-                        roi.width() * b.width(), roi.height() * b.height());
+        roi.width() * b.width(), roi.height() * b.height());
     const QRectF got = toPixels(mapped, W, H);
     EXPECT_NEAR(got.left(), expected.left(), 1.0);
     EXPECT_NEAR(got.top(), expected.top(), 1.0);
@@ -173,14 +179,15 @@ TEST(Recognizer, RegionAndOrientationBoxesMapBack)
 TEST(Recognizer, DetectsTextLines)
 {
     const QImage image = qwtest::drawLabels(
-        800, 300, {{"GENERAL NOTES", 40, 80, 12}, {"ISSUED FOR PERMIT", 300, 230, 12}});
+        800, 300, { { "GENERAL NOTES", 40, 80, 12 }, { "ISSUED FOR PERMIT", 300, 230, 12 } });
     DetectTextRectanglesRequest detection;
-    perform(ImageRequestHandler(image, 1), {&detection});
+    perform(ImageRequestHandler(image, 1), { &detection });
     ASSERT_EQ(detection.results.size(), 2u);
     std::vector<QRectF> px;
     for (const QRectF& r : detection.results)
         px.push_back(toPixels(r, image.width(), image.height()));
-    std::sort(px.begin(), px.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+    std::sort(
+        px.begin(), px.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
     EXPECT_NEAR(px[0].left(), 40, 6);
     EXPECT_NEAR(px[0].bottom(), 80, 6);
     EXPECT_NEAR(px[1].left(), 300, 6);

@@ -17,15 +17,15 @@ inline constexpr double kTestPpi = 300;
 
 struct Label {
     QString text;
-    double x = 0;         // left end of the baseline, pixels from the left
+    double x = 0;  // left end of the baseline, pixels from the left
     double baseline = 0;  // pixels from the top
-    double points = 10;   // type size
+    double points = 10;  // type size
     bool bold = false;
     bool upsideDown = false;  // turned half a turn about the baseline's left end
 };
 
-inline QImage drawLabels(int width, int height, const std::vector<Label>& labels,
-                         const std::vector<QLineF>& rules = {})
+inline QImage drawLabels(
+    int width, int height, const std::vector<Label>& labels, const std::vector<QLineF>& rules = {})
 {
     QImage image(width, height, QImage::Format_Grayscale8);
     image.fill(255);
@@ -61,18 +61,22 @@ inline QImage drawLabels(int width, int height, const std::vector<Label>& labels
 inline QImage titleBlockImage(bool upsideDownLabel = false)
 {
     const int w = 900, h = 480;
-    std::vector<Label> labels{
-        {QStringLiteral("RIVERSIDE MEDICAL OFFICE"), 40, 80, 10},
-        {QStringLiteral("1200 Harbor Way, Suite 300"), 40, 150, 10},
-        {QStringLiteral("FIRST FLOOR PLAN"), 40, 290, 14, true},
-        {QStringLiteral("SHEET"), 40, 410, 10},
-        {QStringLiteral("A-101"), 400, 420, 14, true},
+    std::vector<Label> labels {
+        { QStringLiteral("RIVERSIDE MEDICAL OFFICE"), 40, 80, 10 },
+        { QStringLiteral("1200 Harbor Way, Suite 300"), 40, 150, 10 },
+        { QStringLiteral("FIRST FLOOR PLAN"), 40, 290, 14, true },
+        { QStringLiteral("SHEET"), 40, 410, 10 },
+        { QStringLiteral("A-101"), 400, 420, 14, true },
     };
     if (upsideDownLabel)
-        labels.push_back({QStringLiteral("NORTH"), 850, 380, 10, false, true});
-    const std::vector<QLineF> rules{
-        {10, 10, w - 10, 10}, {w - 10, 10, w - 10, h - 10}, {w - 10, h - 10, 10, h - 10},
-        {10, h - 10, 10, 10}, {10, 200, w - 10, 200},       {10, 330, w - 10, 330},
+        labels.push_back({ QStringLiteral("NORTH"), 850, 380, 10, false, true });
+    const std::vector<QLineF> rules {
+        { 10, 10, w - 10, 10 },
+        { w - 10, 10, w - 10, h - 10 },
+        { w - 10, h - 10, 10, h - 10 },
+        { 10, h - 10, 10, 10 },
+        { 10, 200, w - 10, 200 },
+        { 10, 330, w - 10, 330 },
     };
     return drawLabels(w, h, labels, rules);
 }

@@ -16,11 +16,15 @@ std::string objectBody(int count)
 {
     std::string s;
     for (int i = 1; i <= count; ++i) {
-        s += std::to_string(i) + " 0 obj\n<< /Type /Page /Parent 3 0 R /MediaBox [0 0 2592 1728]"
-             " /Resources << /Font << /F1 " + std::to_string(i + 7) + " 0 R /F2 8 0 R >>"
-             " /XObject << /Im0 9 0 R >> /ProcSet [/PDF /Text /ImageC] >>"
-             " /Contents [10 0 R 11 0 R] /Rotate 90 /UserUnit 1.0"
-             " /Title (Sheet A-" + std::to_string(i) + " \\(first floor\\)) /ID <0123456789ABCDEF> >>\nendobj\n";
+        s += std::to_string(i)
+            + " 0 obj\n<< /Type /Page /Parent 3 0 R /MediaBox [0 0 2592 1728]"
+              " /Resources << /Font << /F1 "
+            + std::to_string(i + 7)
+            + " 0 R /F2 8 0 R >>"
+              " /XObject << /Im0 9 0 R >> /ProcSet [/PDF /Text /ImageC] >>"
+              " /Contents [10 0 R 11 0 R] /Rotate 90 /UserUnit 1.0"
+              " /Title (Sheet A-"
+            + std::to_string(i) + " \\(first floor\\)) /ID <0123456789ABCDEF> >>\nendobj\n";
     }
     return s;
 }
@@ -88,7 +92,7 @@ std::string drawingText(std::size_t size)
     while (s.size() < size) {
         x = x * 1103515245u + 12345u;
         s += std::to_string(x % 2592) + " " + std::to_string((x >> 11) % 1728) + " m "
-             + std::to_string((x >> 3) % 2592) + " " + std::to_string((x >> 7) % 1728) + " l S\n";
+            + std::to_string((x >> 3) % 2592) + " " + std::to_string((x >> 7) % 1728) + " l S\n";
     }
     s.resize(size);
     return s;
@@ -99,7 +103,7 @@ std::string deflated(const std::string& in)
     uLongf size = compressBound(static_cast<uLong>(in.size()));
     std::string out(size, '\0');
     compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-              reinterpret_cast<const Bytef*>(in.data()), static_cast<uLong>(in.size()), 6);
+        reinterpret_cast<const Bytef*>(in.data()), static_cast<uLong>(in.size()), 6);
     out.resize(size);
     return out;
 }
@@ -158,7 +162,7 @@ constexpr std::size_t kStreamSize = 16 << 20;
 
 std::span<const std::uint8_t> span(const std::string& s)
 {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+    return { reinterpret_cast<const std::uint8_t*>(s.data()), s.size() };
 }
 
 void BM_FlateDecode(benchmark::State& state)
@@ -177,7 +181,7 @@ void BM_ZlibInflateReference(benchmark::State& state)
     for (auto _ : state) {
         uLongf size = static_cast<uLongf>(out.size());
         uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                   reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size()));
+            reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size()));
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kStreamSize));
@@ -193,6 +197,6 @@ void BM_LzwDecode(benchmark::State& state)
 }
 BENCHMARK(BM_LzwDecode)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -20,9 +20,12 @@ constexpr std::string_view kHeader = "%PDF-";
 // copying them would double the memory they take.
 constexpr std::uint64_t kMapAbove = 96'000'000;
 
-} // namespace
+}  // namespace
 
-PDFBytes::PDFBytes() : m_s(std::make_shared<const Storage>()) { }
+PDFBytes::PDFBytes()
+    : m_s(std::make_shared<const Storage>())
+{
+}
 
 std::int64_t PDFBytes::findHeader(const std::uint8_t* data, std::size_t size)
 {
@@ -41,8 +44,8 @@ PDFBytes PDFBytes::fromFile(const std::filesystem::path& path)
     return fromData(std::move(file), data, size);
 }
 
-PDFBytes PDFBytes::fromData(std::shared_ptr<const void> holder, const std::uint8_t* data,
-                            std::size_t size)
+PDFBytes PDFBytes::fromData(
+    std::shared_ptr<const void> holder, const std::uint8_t* data, std::size_t size)
 {
     auto s = std::make_shared<Storage>();
     s->holder = std::move(holder);
@@ -78,8 +81,8 @@ PDFBytes PDFBytes::fromBytes(std::string_view bytes)
     return fromBytes(Bytes(bytes.begin(), bytes.end()));
 }
 
-std::optional<std::int64_t> PDFBytes::find(std::string_view pattern, std::int64_t from,
-                                           std::optional<std::int64_t> to) const
+std::optional<std::int64_t> PDFBytes::find(
+    std::string_view pattern, std::int64_t from, std::optional<std::int64_t> to) const
 {
     const std::int64_t end = to ? std::min(*to, count()) : count();
     if (from < 0 || from >= end)
@@ -87,8 +90,8 @@ std::optional<std::int64_t> PDFBytes::find(std::string_view pattern, std::int64_
     const auto len = static_cast<std::int64_t>(pattern.size());
     if (len > end - from)
         return std::nullopt;
-    const void* hit = memmem(base() + from, static_cast<std::size_t>(end - from), pattern.data(),
-                             pattern.size());
+    const void* hit = memmem(
+        base() + from, static_cast<std::size_t>(end - from), pattern.data(), pattern.size());
     if (!hit)
         return std::nullopt;
     return static_cast<const std::uint8_t*>(hit) - base();
@@ -113,4 +116,4 @@ bool PDFBytes::matches(std::string_view pattern, std::int64_t at) const noexcept
     return std::memcmp(base() + at, pattern.data(), pattern.size()) == 0;
 }
 
-} // namespace qw
+}  // namespace qw

@@ -28,8 +28,8 @@ public:
 
     // Bytes already in memory, kept alive by `holder` for as long as any copy lives; the header
     // is searched for in the first bytes. Never fails.
-    static PDFBytes fromData(std::shared_ptr<const void> holder, const std::uint8_t* data,
-                             std::size_t size);
+    static PDFBytes fromData(
+        std::shared_ptr<const void> holder, const std::uint8_t* data, std::size_t size);
     static PDFBytes fromData(Bytes data);
 
     // A private copy of the bytes; offset 0 is the first byte (no header search). For decoded
@@ -46,13 +46,14 @@ public:
     std::uint8_t operator[](std::int64_t at) const noexcept { return m_s->base[at]; }
     std::string_view view(std::int64_t from, std::int64_t to) const noexcept
     {
-        return {reinterpret_cast<const char*>(m_s->base + from), static_cast<std::size_t>(to - from)};
+        return { reinterpret_cast<const char*>(m_s->base + from),
+            static_cast<std::size_t>(to - from) };
     }
 
     // First occurrence of `pattern` lying wholly inside [from, min(to, count)); none when `from`
     // is negative or not below that end.
     std::optional<std::int64_t> find(std::string_view pattern, std::int64_t from,
-                                     std::optional<std::int64_t> to = std::nullopt) const;
+        std::optional<std::int64_t> to = std::nullopt) const;
     // Last occurrence lying wholly inside [from, count); none when `from` is outside [0, count).
     std::optional<std::int64_t> findLast(std::string_view pattern, std::int64_t from) const;
     // Whether the bytes at `at` equal `pattern`; false when negative or running past the end.
@@ -68,10 +69,13 @@ private:
         std::int64_t count = 0;
         std::int64_t headerOffset = 0;
     };
-    explicit PDFBytes(std::shared_ptr<const Storage> s) : m_s(std::move(s)) { }
+    explicit PDFBytes(std::shared_ptr<const Storage> s)
+        : m_s(std::move(s))
+    {
+    }
     static std::int64_t findHeader(const std::uint8_t* data, std::size_t size);
 
     std::shared_ptr<const Storage> m_s;
 };
 
-} // namespace qw
+}  // namespace qw

@@ -16,19 +16,25 @@ enum : std::uint8_t { kSpace = 1, kDelim = 2 };
 constexpr std::array<std::uint8_t, 256> makeClasses()
 {
     std::array<std::uint8_t, 256> t {};
-    for (int c : {0, 9, 10, 12, 13, 32})
+    for (int c : { 0, 9, 10, 12, 13, 32 })
         t[c] = kSpace;
-    for (char c : {'%', '(', ')', '/', '<', '>', '[', ']', '{', '}'})
+    for (char c : { '%', '(', ')', '/', '<', '>', '[', ']', '{', '}' })
         t[static_cast<unsigned char>(c)] = kDelim;
     return t;
 }
 constexpr std::array<std::uint8_t, 256> kClasses = makeClasses();
-} // namespace
+}  // namespace
 
-bool isSpace(std::uint8_t c) noexcept { return kClasses[c] == kSpace; }
-bool isDelimiter(std::uint8_t c) noexcept { return kClasses[c] == kDelim; }
+bool isSpace(std::uint8_t c) noexcept
+{
+    return kClasses[c] == kSpace;
+}
+bool isDelimiter(std::uint8_t c) noexcept
+{
+    return kClasses[c] == kDelim;
+}
 
-} // namespace pdfchar
+}  // namespace pdfchar
 
 using pdfchar::isDigit;
 using pdfchar::isRegular;
@@ -40,15 +46,22 @@ namespace {
 struct DepthGuard {
     int& depth;
     int saved;
-    explicit DepthGuard(int& d) : depth(d), saved(d) { }
+    explicit DepthGuard(int& d)
+        : depth(d)
+        , saved(d)
+    {
+    }
     ~DepthGuard() { depth = saved; }
 };
 
-} // namespace
+}  // namespace
 
 PDFCursor::PDFCursor(PDFBytes bytes, std::int64_t position, int depth)
-    : position(position), depth(depth), m_bytes(std::move(bytes)), m_base(m_bytes.base()),
-      m_count(m_bytes.count())
+    : position(position)
+    , depth(depth)
+    , m_bytes(std::move(bytes))
+    , m_base(m_bytes.base())
+    , m_count(m_bytes.count())
 {
 }
 
@@ -201,8 +214,8 @@ PDFObj PDFCursor::parseObject()
         const std::int64_t start = position;
         if (position + 1 >= m_count)
             throw PDFError::damaged("an unfinished string");
-        const void* close = std::memchr(m_base + position + 1, '>',
-                                        static_cast<std::size_t>(m_count - position - 1));
+        const void* close = std::memchr(
+            m_base + position + 1, '>', static_cast<std::size_t>(m_count - position - 1));
         if (!close) {
             position = m_count;
             throw PDFError::damaged("an unfinished string");
@@ -274,7 +287,7 @@ PDFObj PDFCursor::parseDictionary()
                 held = dict.find(name);
         }
         if (!held) {
-            dict.entries.push_back({std::move(name), std::move(key), std::move(value)});
+            dict.entries.push_back({ std::move(name), std::move(key), std::move(value) });
         } else if (!held->isSame(value)) {
             throw PDFError::damaged("a dictionary has " + name + " twice");
         }
@@ -283,4 +296,4 @@ PDFObj PDFCursor::parseDictionary()
     throw PDFError::damaged("an unfinished dictionary");
 }
 
-} // namespace qw
+}  // namespace qw

@@ -12,11 +12,17 @@ namespace qw {
 
 // Byte classes shared by every scanner of the reader.
 namespace pdfchar {
-bool isSpace(std::uint8_t c) noexcept;     // NUL TAB LF FF CR SPACE (not VT)
-bool isDelimiter(std::uint8_t c) noexcept; // % ( ) / < > [ ] { }
-inline bool isDigit(std::uint8_t c) noexcept { return c >= '0' && c <= '9'; }
-inline bool isRegular(std::uint8_t c) noexcept { return !isSpace(c) && !isDelimiter(c); }
-} // namespace pdfchar
+bool isSpace(std::uint8_t c) noexcept;  // NUL TAB LF FF CR SPACE (not VT)
+bool isDelimiter(std::uint8_t c) noexcept;  // % ( ) / < > [ ] { }
+inline bool isDigit(std::uint8_t c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+inline bool isRegular(std::uint8_t c) noexcept
+{
+    return !isSpace(c) && !isDelimiter(c);
+}
+}  // namespace pdfchar
 
 // A value owned by one caller at a time. None of the operations reads past `bytes().count()`.
 // Parse errors throw PDFError::damaged and leave the position wherever scanning stopped.
@@ -30,8 +36,8 @@ public:
     explicit PDFCursor(PDFBytes bytes, std::int64_t position = 0, int depth = 0);
 
     const PDFBytes& bytes() const noexcept { return m_bytes; }
-    std::int64_t position = 0; // offset of the next byte to read
-    int depth = 0;             // parseObject calls in progress
+    std::int64_t position = 0;  // offset of the next byte to read
+    int depth = 0;  // parseObject calls in progress
 
     bool atEnd() const noexcept { return position >= m_count; }
     // The byte at the position (only when not at the end).
@@ -60,4 +66,4 @@ private:
     std::int64_t m_count;
 };
 
-} // namespace qw
+}  // namespace qw

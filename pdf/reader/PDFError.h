@@ -12,13 +12,16 @@ namespace qw {
 class PDFError : public std::exception {
 public:
     enum class Kind {
-        damaged,    // the file is malformed or ambiguous
-        protected_, // encrypted, and the opener refused encrypted files (C++ keyword: trailing _)
-        locked,     // encrypted, and the empty user password does not open it
+        damaged,  // the file is malformed or ambiguous
+        protected_,  // encrypted, and the opener refused encrypted files (C++ keyword: trailing _)
+        locked,  // encrypted, and the empty user password does not open it
         cancelled,  // the caller's cancel probe answered yes
     };
 
-    static PDFError damaged(std::string phrase) { return PDFError(Kind::damaged, std::move(phrase)); }
+    static PDFError damaged(std::string phrase)
+    {
+        return PDFError(Kind::damaged, std::move(phrase));
+    }
     static PDFError protectedFile() { return PDFError(Kind::protected_, "protected"); }
     static PDFError locked() { return PDFError(Kind::locked, "locked"); }
     static PDFError cancelled() { return PDFError(Kind::cancelled, "cancelled"); }
@@ -36,9 +39,13 @@ public:
     }
 
 private:
-    PDFError(Kind kind, std::string text) : m_kind(kind), m_text(std::move(text)) { }
+    PDFError(Kind kind, std::string text)
+        : m_kind(kind)
+        , m_text(std::move(text))
+    {
+    }
     Kind m_kind;
     std::string m_text;
 };
 
-} // namespace qw
+}  // namespace qw

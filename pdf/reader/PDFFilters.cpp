@@ -24,9 +24,15 @@ constexpr std::int64_t kLzwRatio = 2560;
 constexpr std::int64_t kRunLengthRatio = 64;
 constexpr std::int64_t kAscii85Ratio = 4;
 
-[[noreturn]] void fail(const char* phrase) { throw PDFError::damaged(phrase); }
+[[noreturn]] void fail(const char* phrase)
+{
+    throw PDFError::damaged(phrase);
+}
 
-void tooMuch() { fail("a stream that unpacks to far too much"); }
+void tooMuch()
+{
+    fail("a stream that unpacks to far too much");
+}
 
 // Grows `out` to hold `needed` bytes, doubling but never reserving far past the cap.
 void reserveFor(Bytes& out, std::size_t needed, std::int64_t cap)
@@ -82,8 +88,8 @@ int hexValue(std::uint8_t c)
 }
 
 // Follows one array element through references: at most kMaxLookups lookups.
-std::optional<PDFObj> followElement(const PDFObj& element, const StreamAccess& access,
-                                    const char* missingPhrase)
+std::optional<PDFObj> followElement(
+    const PDFObj& element, const StreamAccess& access, const char* missingPhrase)
 {
     PDFObj value = element;
     for (int lookups = 0; value.isRef(); ++lookups) {
@@ -101,8 +107,8 @@ std::optional<PDFObj> followElement(const PDFObj& element, const StreamAccess& a
 }
 
 // Reads an integer parameter (resolved); none when absent or not an integer.
-std::optional<std::int64_t> intParam(const PDFDict& parms, std::string_view key,
-                                     const StreamAccess& access)
+std::optional<std::int64_t> intParam(
+    const PDFDict& parms, std::string_view key, const StreamAccess& access)
 {
     const PDFObj* v = parms.find(key);
     if (!v)
@@ -111,12 +117,12 @@ std::optional<std::int64_t> intParam(const PDFDict& parms, std::string_view key,
     return r ? r->integer() : std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 const FilterSet& decodableFilters()
 {
-    static const FilterSet names {"FlateDecode", "Fl",  "ASCIIHexDecode",  "AHx", "ASCII85Decode",
-                                  "A85",         "RunLengthDecode", "RL", "LZWDecode", "LZW"};
+    static const FilterSet names { "FlateDecode", "Fl", "ASCIIHexDecode", "AHx", "ASCII85Decode",
+        "A85", "RunLengthDecode", "RL", "LZWDecode", "LZW" };
     return names;
 }
 
@@ -130,7 +136,7 @@ Bytes flateDecode(std::span<const std::uint8_t> in, std::int64_t cap)
     struct End {
         z_stream& z;
         ~End() { inflateEnd(&z); }
-    } end {z};
+    } end { z };
 
     Bytes out;
     std::size_t offered = 0;
@@ -203,7 +209,7 @@ Bytes ascii85Decode(std::span<const std::uint8_t> in, std::int64_t cap)
     auto groupValue = [&]() {
         std::uint32_t v = 0;
         for (int i = 0; i < 5; ++i)
-            v = v * 85u + digits[i]; // wraps modulo 2^32 on purpose
+            v = v * 85u + digits[i];  // wraps modulo 2^32 on purpose
         return v;
     };
     for (std::uint8_t c : in) {
@@ -254,7 +260,7 @@ Bytes runLengthDecode(std::span<const std::uint8_t> in, std::int64_t cap)
                 fail("a packed stream");
             reserveFor(out, out.size() + count, cap);
             out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
-                       in.begin() + static_cast<std::ptrdiff_t>(i + count));
+                in.begin() + static_cast<std::ptrdiff_t>(i + count));
             i += count;
         }
         if (static_cast<std::int64_t>(out.size()) > cap)
@@ -277,7 +283,7 @@ Bytes lzwDecode(std::span<const std::uint8_t> in, std::int64_t earlyChange, std:
     };
     std::vector<Entry> table(kTableSize);
     for (int i = 0; i < 256; ++i)
-        table[i] = {0, 1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)};
+        table[i] = { 0, 1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i) };
 
     Bytes out;
     std::uint64_t bitBuf = 0;
@@ -313,8 +319,8 @@ Bytes lzwDecode(std::span<const std::uint8_t> in, std::int64_t earlyChange, std:
             if (next < kTableSize) {
                 const Entry& p = table[prev];
                 const std::uint8_t tail = code == next ? p.first : table[code].first;
-                table[next] = {static_cast<std::uint16_t>(prev),
-                               static_cast<std::uint16_t>(p.length + 1), tail, p.first};
+                table[next] = { static_cast<std::uint16_t>(prev),
+                    static_cast<std::uint16_t>(p.length + 1), tail, p.first };
                 ++next;
             }
             const std::size_t len = table[code].length;
@@ -337,7 +343,7 @@ Bytes lzwDecode(std::span<const std::uint8_t> in, std::int64_t earlyChange, std:
 }
 
 Bytes undoPredictor(std::span<const std::uint8_t> in, std::int64_t rowBytes,
-                    std::int64_t bytesPerPixel, std::int64_t cap)
+    std::int64_t bytesPerPixel, std::int64_t cap)
 {
     const auto len = static_cast<std::int64_t>(in.size());
     const std::int64_t rows = (len + rowBytes) / (rowBytes + 1);
@@ -359,10 +365,18 @@ Bytes undoPredictor(std::span<const std::uint8_t> in, std::int64_t rowBytes,
             const int c = above && i >= bytesPerPixel ? above[i - bytesPerPixel] : 0;
             int pred = 0;
             switch (type) {
-            case 0: pred = 0; break;
-            case 1: pred = a; break;
-            case 2: pred = b; break;
-            case 3: pred = (a + b) / 2; break;
+            case 0:
+                pred = 0;
+                break;
+            case 1:
+                pred = a;
+                break;
+            case 2:
+                pred = b;
+                break;
+            case 3:
+                pred = (a + b) / 2;
+                break;
             case 4: {
                 const int p = a + b - c;
                 const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
@@ -376,11 +390,10 @@ Bytes undoPredictor(std::span<const std::uint8_t> in, std::int64_t rowBytes,
     return out;
 }
 
-} // namespace filters
+}  // namespace filters
 
 std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint8_t> raw,
-                                  std::int64_t cap, const FilterSet& allowed,
-                                  const StreamAccess& access)
+    std::int64_t cap, const FilterSet& allowed, const StreamAccess& access)
 {
     // 1. The filter names.
     std::vector<std::string> names;
@@ -443,8 +456,8 @@ std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint
 
     // 7. Each filter in order.
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::span<const std::uint8_t> data =
-            fromFile ? raw : std::span<const std::uint8_t>(current);
+        const std::span<const std::uint8_t> data
+            = fromFile ? raw : std::span<const std::uint8_t>(current);
         const PDFDict* p = i < parms.size() && parms[i] ? &*parms[i] : nullptr;
         const Decoder decoder = decoderFor(names[i]);
         if (decoder == Decoder::none)
@@ -452,16 +465,25 @@ std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint
         Bytes decoded;
         if (fromFile || !data.empty()) {
             switch (decoder) {
-            case Decoder::flate: decoded = filters::flateDecode(data, cap); break;
-            case Decoder::asciiHex: decoded = filters::asciiHexDecode(data); break;
-            case Decoder::ascii85: decoded = filters::ascii85Decode(data, cap); break;
-            case Decoder::runLength: decoded = filters::runLengthDecode(data, cap); break;
+            case Decoder::flate:
+                decoded = filters::flateDecode(data, cap);
+                break;
+            case Decoder::asciiHex:
+                decoded = filters::asciiHexDecode(data);
+                break;
+            case Decoder::ascii85:
+                decoded = filters::ascii85Decode(data, cap);
+                break;
+            case Decoder::runLength:
+                decoded = filters::runLengthDecode(data, cap);
+                break;
             case Decoder::lzw: {
                 const auto early = p ? intParam(*p, "EarlyChange", access) : std::nullopt;
                 decoded = filters::lzwDecode(data, early.value_or(1), cap);
                 break;
             }
-            case Decoder::none: break;
+            case Decoder::none:
+                break;
             }
         }
         if ((decoder == Decoder::flate || decoder == Decoder::lzw) && p) {
@@ -486,8 +508,8 @@ std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint
     return current;
 }
 
-bool streamMayExceed(const PDFDict& dict, const std::uint8_t* data, std::int64_t length,
-                     std::int64_t limit)
+bool streamMayExceed(
+    const PDFDict& dict, const std::uint8_t* data, std::int64_t length, std::int64_t limit)
 {
     std::optional<std::string> first;
     bool asFlate = false;
@@ -530,11 +552,15 @@ bool streamMayExceed(const PDFDict& dict, const std::uint8_t* data, std::int64_t
         return produced >= limit;
     }
     switch (decoder) {
-    case Decoder::lzw: return mulSat(length, kLzwRatio) >= limit;
-    case Decoder::runLength: return mulSat(length, kRunLengthRatio) >= limit;
-    case Decoder::ascii85: return mulSat(length, kAscii85Ratio) >= limit;
-    default: return length >= limit;
+    case Decoder::lzw:
+        return mulSat(length, kLzwRatio) >= limit;
+    case Decoder::runLength:
+        return mulSat(length, kRunLengthRatio) >= limit;
+    case Decoder::ascii85:
+        return mulSat(length, kAscii85Ratio) >= limit;
+    default:
+        return length >= limit;
     }
 }
 
-} // namespace qw
+}  // namespace qw

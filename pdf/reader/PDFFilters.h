@@ -24,8 +24,8 @@ const FilterSet& decodableFilters();
 // written (/Filter not resolved; a reference counts as Flate) without decoding it whole. A Flate
 // stream that the ratio cannot rule out is inflated into a reused buffer until it reaches the
 // limit. `data` holds the raw (still encrypted, if so) bytes, `length` of them.
-bool streamMayExceed(const PDFDict& dict, const std::uint8_t* data, std::int64_t length,
-                     std::int64_t limit);
+bool streamMayExceed(
+    const PDFDict& dict, const std::uint8_t* data, std::int64_t length, std::int64_t limit);
 
 // What the filter chain needs from the file it reads: following references and decrypting.
 // PDFSource provides these; tests can give their own.
@@ -43,8 +43,7 @@ struct StreamAccess {
 // length and every decoder's output. None when a filter is not in `allowed` or has no decoder.
 // Throws PDFError::damaged with the filters' phrases.
 std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint8_t> raw,
-                                  std::int64_t cap, const FilterSet& allowed,
-                                  const StreamAccess& access);
+    std::int64_t cap, const FilterSet& allowed, const StreamAccess& access);
 
 // The decoders, exposed for tests and benchmarks. Each throws PDFError::damaged.
 namespace filters {
@@ -66,8 +65,8 @@ Bytes lzwDecode(std::span<const std::uint8_t> in, std::int64_t earlyChange, std:
 // PNG predictors (one type byte before each row); rows × rowBytes is checked against `cap`
 // before anything is allocated.
 Bytes undoPredictor(std::span<const std::uint8_t> in, std::int64_t rowBytes,
-                    std::int64_t bytesPerPixel, std::int64_t cap);
+    std::int64_t bytesPerPixel, std::int64_t cap);
 
-} // namespace filters
+}  // namespace filters
 
-} // namespace qw
+}  // namespace qw

@@ -24,28 +24,34 @@ constexpr std::size_t kMaxNumberChars = 40;
 // Integers must stay exact in a double and far from any overflow.
 constexpr double kMaxMagnitude = 1e15;
 
-} // namespace
+}  // namespace
 
 PDFObj PDFObj::raw(PDFBytes bytes, std::int64_t from, std::int64_t to)
 {
-    return PDFObj(Raw {std::move(bytes), from, to});
+    return PDFObj(Raw { std::move(bytes), from, to });
 }
 
 PDFObj PDFObj::rawText(std::string_view text)
 {
     PDFBytes b = PDFBytes::fromBytes(text);
     const std::int64_t n = b.count();
-    return PDFObj(Raw {std::move(b), 0, n});
+    return PDFObj(Raw { std::move(b), 0, n });
 }
 
-PDFObj PDFObj::ref(std::int64_t num, std::int64_t gen) { return PDFObj(Ref {num, gen}); }
+PDFObj PDFObj::ref(std::int64_t num, std::int64_t gen)
+{
+    return PDFObj(Ref { num, gen });
+}
 
 PDFObj PDFObj::array(std::vector<PDFObj> elements)
 {
     return PDFObj(std::make_shared<const std::vector<PDFObj>>(std::move(elements)));
 }
 
-PDFObj PDFObj::dict(PDFDict dict) { return PDFObj(std::make_shared<const PDFDict>(std::move(dict))); }
+PDFObj PDFObj::dict(PDFDict dict)
+{
+    return PDFObj(std::make_shared<const PDFDict>(std::move(dict)));
+}
 
 std::string_view PDFObj::token() const
 {
@@ -112,7 +118,10 @@ std::optional<std::int64_t> PDFObj::integer() const
     return static_cast<std::int64_t>(std::trunc(v));
 }
 
-bool PDFObj::isNull() const noexcept { return isRaw() && token() == "null"; }
+bool PDFObj::isNull() const noexcept
+{
+    return isRaw() && token() == "null";
+}
 
 std::optional<Bytes> PDFObj::stringBytes() const
 {
@@ -219,7 +228,7 @@ void PDFDict::append(std::string_view key, PDFObj value)
 {
     std::string token = "/";
     token.append(key);
-    entries.push_back({std::string(key), PDFObj::rawText(token), std::move(value)});
+    entries.push_back({ std::string(key), PDFObj::rawText(token), std::move(value) });
 }
 
 PDFDict::Entry PDFDict::remove(std::size_t index)
@@ -229,4 +238,4 @@ PDFDict::Entry PDFDict::remove(std::size_t index)
     return e;
 }
 
-} // namespace qw
+}  // namespace qw

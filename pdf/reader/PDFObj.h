@@ -42,7 +42,7 @@ public:
     const PDFBytes& rawBytes() const { return std::get<Raw>(m_v).bytes; }
     std::int64_t from() const { return std::get<Raw>(m_v).from; }
     std::int64_t to() const { return std::get<Raw>(m_v).to; }
-    std::string_view token() const; // the raw bytes as written; empty for other kinds
+    std::string_view token() const;  // the raw bytes as written; empty for other kinds
 
     // References (valid only for Kind::ref).
     std::int64_t num() const { return std::get<Ref>(m_v).num; }
@@ -80,7 +80,10 @@ private:
     using Dict = std::shared_ptr<const PDFDict>;
     using Value = std::variant<Raw, Ref, Array, Dict>;
 
-    explicit PDFObj(Value v) : m_v(std::move(v)) { }
+    explicit PDFObj(Value v)
+        : m_v(std::move(v))
+    {
+    }
     Value m_v;
 };
 
@@ -90,8 +93,8 @@ private:
 class PDFDict {
 public:
     struct Entry {
-        std::string key; // decoded, without '/' (UTF-8 of the ISO Latin-1 bytes)
-        PDFObj raw;      // the key token as written, '/' included
+        std::string key;  // decoded, without '/' (UTF-8 of the ISO Latin-1 bytes)
+        PDFObj raw;  // the key token as written, '/' included
         PDFObj value;
     };
 
@@ -113,4 +116,4 @@ public:
     bool empty() const noexcept { return entries.empty(); }
 };
 
-} // namespace qw
+}  // namespace qw

@@ -22,13 +22,13 @@ int hexValue(unsigned char c)
 constexpr std::array<char32_t, 256> makeDocEncoding()
 {
     std::array<char32_t, 256> t {};
-    const char32_t low[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
+    const char32_t low[8] = { 0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC };
     for (int i = 0; i < 8; ++i)
         t[0x18 + i] = low[i];
-    const char32_t high[33] = {
-        0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
-        0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
-        0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0, 0x20AC};
+    const char32_t high[33] = { 0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044,
+        0x2039, 0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122,
+        0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161,
+        0x017E, 0, 0x20AC };
     for (int i = 0; i < 33; ++i)
         t[0x80 + i] = high[i];
     return t;
@@ -43,7 +43,8 @@ std::string decodeUtf16(std::span<const std::uint8_t> b, bool bigEndian)
     out.reserve(b.size());
     for (std::size_t i = 0; i < b.size(); i += 2) {
         auto unit = [&](std::size_t at) -> char32_t {
-            return bigEndian ? (char32_t(b[at]) << 8 | b[at + 1]) : (char32_t(b[at + 1]) << 8 | b[at]);
+            return bigEndian ? (char32_t(b[at]) << 8 | b[at + 1])
+                             : (char32_t(b[at + 1]) << 8 | b[at]);
         };
         char32_t u = unit(i);
         if (u >= 0xD800 && u <= 0xDBFF) {
@@ -62,7 +63,7 @@ std::string decodeUtf16(std::span<const std::uint8_t> b, bool bigEndian)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void appendUtf8(std::string& out, char32_t cp)
 {
@@ -175,12 +176,23 @@ Bytes decodeLiteralString(std::string_view body)
         }
         const auto e = static_cast<unsigned char>(body[++i]);
         switch (e) {
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'b': out.push_back(8); break;
-        case 'f': out.push_back(12); break;
-        case '\n': break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case 'b':
+            out.push_back(8);
+            break;
+        case 'f':
+            out.push_back(12);
+            break;
+        case '\n':
+            break;
         case '\r':
             if (i + 1 < n && body[i + 1] == '\n')
                 ++i;
@@ -243,9 +255,9 @@ bool bytesEqual(std::span<const std::uint8_t> prefix, std::span<const std::uint8
 
 std::string decodeTextString(std::span<const std::uint8_t> bytes)
 {
-    static constexpr std::uint8_t kUtf16BE[] = {0xFE, 0xFF};
-    static constexpr std::uint8_t kUtf16LE[] = {0xFF, 0xFE};
-    static constexpr std::uint8_t kUtf8[] = {0xEF, 0xBB, 0xBF};
+    static constexpr std::uint8_t kUtf16BE[] = { 0xFE, 0xFF };
+    static constexpr std::uint8_t kUtf16LE[] = { 0xFF, 0xFE };
+    static constexpr std::uint8_t kUtf8[] = { 0xEF, 0xBB, 0xBF };
     if (bytesEqual(kUtf16BE, bytes))
         return decodeUtf16(bytes.subspan(2), true);
     if (bytesEqual(kUtf16LE, bytes))
@@ -264,4 +276,4 @@ std::string decodeTextString(std::span<const std::uint8_t> bytes)
     return out;
 }
 
-} // namespace qw
+}  // namespace qw

@@ -37,4 +37,4 @@ void appendUtf8(std::string& out, char32_t cp);
 // `bytes` as UTF-8 text with each invalid sequence replaced by U+FFFD.
 std::string utf8Repaired(std::string_view bytes);
 
-} // namespace qw
+}  // namespace qw

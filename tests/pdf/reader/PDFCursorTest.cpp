@@ -24,8 +24,10 @@ PDFObj parse(std::string_view text, std::int64_t* endPos = nullptr)
 std::string show(const PDFObj& o)
 {
     switch (o.kind()) {
-    case PDFObj::Kind::raw: return "raw:" + std::string(o.token());
-    case PDFObj::Kind::ref: return "ref:" + std::to_string(o.num()) + "," + std::to_string(o.gen());
+    case PDFObj::Kind::raw:
+        return "raw:" + std::string(o.token());
+    case PDFObj::Kind::ref:
+        return "ref:" + std::to_string(o.num()) + "," + std::to_string(o.gen());
     case PDFObj::Kind::array: {
         std::string s = "[";
         for (const auto& e : *o.asArray())
@@ -46,35 +48,35 @@ struct ParseCase {
     const char* name;
     std::string input;
     std::string shown;
-    std::int64_t end; // position after the value
+    std::int64_t end;  // position after the value
 };
 
 TEST(PDFCursor, ParsesValues)
 {
     const ParseCase cases[] = {
-        {"reference", "12 0 R", "ref:12,0", 6},
-        {"RG is an operator, not a reference", "12 0 RG", "raw:12", 2},
-        {"comment between number and generation", "12%c\n0 R", "ref:12,0", 8},
-        {"generation glued to R", "1 0R", "ref:1,0", 4},
-        {"signed number is never a reference", "+1 0 R", "raw:+1", 2},
-        {"16-digit object number", "1234567890123456 0 R", "raw:1234567890123456", 16},
-        {"16-digit generation", "1 1234567890123456 R", "raw:1", 1},
-        {"R at the very end", "3 4 R", "ref:3,4", 5},
-        {"generation reaching the end", "3 4", "raw:3", 1},
-        {"R followed by a delimiter", "3 4 R/X", "ref:3,4", 5},
-        {"name", "/Type/Page", "raw:/Type", 5},
-        {"lone slash", "/ 1", "raw:/", 1},
-        {"balanced string", "(a(b)c) x", "raw:(a(b)c)", 7},
-        {"escaped parenthesis", "(a\\)b)", "raw:(a\\)b)", 6},
-        {"hex string", "<41 42>", "raw:<41 42>", 7},
-        {"empty array", "[ \n ]", "[]", 5},
-        {"array", "[1 2 0 R/N]", "[raw:1 ref:2,0 raw:/N ]", 11},
-        {"dictionary", "<</A 1/B[2]>>", "{A=raw:1 B=[raw:2 ] }", 13},
-        {"same key twice with the same value", "<</A 1 /A 1>>", "{A=raw:1 }", 13},
-        {"escaped key", "<</A#42 1>>", "{AB=raw:1 }", 11},
-        {"leading comment", "% hi\r 7", "raw:7", 7},
-        {"keyword", "endobj", "raw:endobj", 6},
-        {"VT is an ordinary byte", "a\vb c", "raw:a\vb", 3},
+        { "reference", "12 0 R", "ref:12,0", 6 },
+        { "RG is an operator, not a reference", "12 0 RG", "raw:12", 2 },
+        { "comment between number and generation", "12%c\n0 R", "ref:12,0", 8 },
+        { "generation glued to R", "1 0R", "ref:1,0", 4 },
+        { "signed number is never a reference", "+1 0 R", "raw:+1", 2 },
+        { "16-digit object number", "1234567890123456 0 R", "raw:1234567890123456", 16 },
+        { "16-digit generation", "1 1234567890123456 R", "raw:1", 1 },
+        { "R at the very end", "3 4 R", "ref:3,4", 5 },
+        { "generation reaching the end", "3 4", "raw:3", 1 },
+        { "R followed by a delimiter", "3 4 R/X", "ref:3,4", 5 },
+        { "name", "/Type/Page", "raw:/Type", 5 },
+        { "lone slash", "/ 1", "raw:/", 1 },
+        { "balanced string", "(a(b)c) x", "raw:(a(b)c)", 7 },
+        { "escaped parenthesis", "(a\\)b)", "raw:(a\\)b)", 6 },
+        { "hex string", "<41 42>", "raw:<41 42>", 7 },
+        { "empty array", "[ \n ]", "[]", 5 },
+        { "array", "[1 2 0 R/N]", "[raw:1 ref:2,0 raw:/N ]", 11 },
+        { "dictionary", "<</A 1/B[2]>>", "{A=raw:1 B=[raw:2 ] }", 13 },
+        { "same key twice with the same value", "<</A 1 /A 1>>", "{A=raw:1 }", 13 },
+        { "escaped key", "<</A#42 1>>", "{AB=raw:1 }", 11 },
+        { "leading comment", "% hi\r 7", "raw:7", 7 },
+        { "keyword", "endobj", "raw:endobj", 6 },
+        { "VT is an ordinary byte", "a\vb c", "raw:a\vb", 3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,22 +89,22 @@ TEST(PDFCursor, ParsesValues)
 TEST(PDFCursor, RefusesMalformedValues)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"  % only a comment", "the file ends inside an object"},
-        {")", "an unexpected character"},
-        {"{", "an unexpected character"},
-        {"(abc", "an unfinished string"},
-        {"(a\\)", "an unfinished string"},
-        {"<41", "an unfinished string"},
-        {"<", "an unfinished string"},
-        {"[1 2", "an unfinished array"},
-        {"<</A 1", "an unfinished dictionary"},
-        {"<<", "an unfinished dictionary"},
-        {"<<1 2>>", "a dictionary key that isn't a name"},
-        {"<</A>>", "a dictionary key without a value"},
-        {"<</A %c\n>>", "a dictionary key without a value"},
-        {"<</A 1/A 2>>", "a dictionary has A twice"},
-        {"<</Ty#70e 1/Type 2>>", "a dictionary has Type twice"},
-        {"[)]", "an unexpected character"},
+        { "  % only a comment", "the file ends inside an object" },
+        { ")", "an unexpected character" },
+        { "{", "an unexpected character" },
+        { "(abc", "an unfinished string" },
+        { "(a\\)", "an unfinished string" },
+        { "<41", "an unfinished string" },
+        { "<", "an unfinished string" },
+        { "[1 2", "an unfinished array" },
+        { "<</A 1", "an unfinished dictionary" },
+        { "<<", "an unfinished dictionary" },
+        { "<<1 2>>", "a dictionary key that isn't a name" },
+        { "<</A>>", "a dictionary key without a value" },
+        { "<</A %c\n>>", "a dictionary key without a value" },
+        { "<</A 1/A 2>>", "a dictionary has A twice" },
+        { "<</Ty#70e 1/Type 2>>", "a dictionary has Type twice" },
+        { "[)]", "an unexpected character" },
     };
     for (const auto& [input, phrase] : cases) {
         SCOPED_TRACE(input);
@@ -140,12 +142,12 @@ TEST(PDFCursor, ReadsIntegersAndKeywords)
         std::int64_t position;
     };
     const Case cases[] = {
-        {"0042 ", 42, 4},
-        {"7", 7, 1},
-        {"123456789012345x", 123456789012345, 15},
-        {"1234567890123456", std::nullopt, 0},
-        {" 1", std::nullopt, 0},
-        {"x", std::nullopt, 0},
+        { "0042 ", 42, 4 },
+        { "7", 7, 1 },
+        { "123456789012345x", 123456789012345, 15 },
+        { "1234567890123456", std::nullopt, 0 },
+        { " 1", std::nullopt, 0 },
+        { "x", std::nullopt, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -206,4 +208,4 @@ TEST(PDFBytes, SearchesStayInsideTheirBounds)
     EXPECT_FALSE(b.matches("a", -1));
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,7 @@ namespace {
 
 std::span<const std::uint8_t> span(const std::string& s)
 {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+    return { reinterpret_cast<const std::uint8_t*>(s.data()), s.size() };
 }
 
 PDFDict dictOf(std::string_view text)
@@ -62,9 +62,8 @@ struct FakeFile {
 };
 
 std::optional<std::string> decode(std::string_view dict, const std::string& data,
-                                  std::int64_t cap = 1 << 20,
-                                  const FilterSet& allowed = decodableFilters(),
-                                  FakeFile* file = nullptr)
+    std::int64_t cap = 1 << 20, const FilterSet& allowed = decodableFilters(),
+    FakeFile* file = nullptr)
 {
     FakeFile none;
     FakeFile& f = file ? *file : none;
@@ -81,14 +80,15 @@ TEST(Filters, Flate)
     EXPECT_EQ(textOf(flateDecode(span(packed), 1 << 20)), text);
     EXPECT_EQ(textOf(flateDecode(span(packed + "junk after the end"), 1 << 20)), text);
     EXPECT_EQ(textOf(flateDecode(span(packed), static_cast<std::int64_t>(text.size()))), text);
-    EXPECT_EQ(phraseOf([&] { flateDecode(span(packed), static_cast<std::int64_t>(text.size()) - 1); }),
-              "a stream that unpacks to far too much");
+    EXPECT_EQ(
+        phraseOf([&] { flateDecode(span(packed), static_cast<std::int64_t>(text.size()) - 1); }),
+        "a stream that unpacks to far too much");
     const std::string cut = packed.substr(0, packed.size() - 6);
     EXPECT_EQ(phraseOf([&] { flateDecode(span(cut), 1 << 20); }), "a packed stream is cut off");
     EXPECT_EQ(phraseOf([&] { flateDecode(span(std::string("not zlib at all")), 1 << 20); }),
-              "a packed stream is cut off");
-    EXPECT_EQ(phraseOf([&] { decode("<</Filter/FlateDecode>>", ""); }),
-              "a packed stream is cut off");
+        "a packed stream is cut off");
+    EXPECT_EQ(
+        phraseOf([&] { decode("<</Filter/FlateDecode>>", ""); }), "a packed stream is cut off");
 }
 
 TEST(Filters, FlateBombStopsAtTheCap)
@@ -96,7 +96,7 @@ TEST(Filters, FlateBombStopsAtTheCap)
     const std::string bomb = deflateText(std::string(50'000'000, '\0'));
     EXPECT_LT(bomb.size(), 100'000u);
     EXPECT_EQ(phraseOf([&] { flateDecode(span(bomb), 1'000'000); }),
-              "a stream that unpacks to far too much");
+        "a stream that unpacks to far too much");
 }
 
 TEST(Filters, AsciiHex)
@@ -114,28 +114,53 @@ TEST(Filters, Ascii85)
     EXPECT_EQ(textOf(ascii85Decode(span("9jqo^"), 100)), "Man ");
     EXPECT_EQ(textOf(ascii85Decode(span("9jqo~>"), 100)), "Man");
     EXPECT_EQ(textOf(ascii85Decode(span("9 j\nqo^ z~> garbage"), 100)),
-              std::string("Man ") + std::string(4, '\0'));
-    EXPECT_EQ(textOf(ascii85Decode(span("9"), 100)), ""); // a single leftover digit is dropped
+        std::string("Man ") + std::string(4, '\0'));
+    EXPECT_EQ(textOf(ascii85Decode(span("9"), 100)), "");  // a single leftover digit is dropped
     EXPECT_EQ(textOf(ascii85Decode(span("s8W-!"), 100)), "\xFF\xFF\xFF\xFF");
-    EXPECT_EQ(ascii85Decode(span("uuuuu"), 100).size(), 4u); // above 2^32: wraps, no error
+    EXPECT_EQ(ascii85Decode(span("uuuuu"), 100).size(), 4u);  // above 2^32: wraps, no error
     EXPECT_EQ(phraseOf([&] { ascii85Decode(span("9jz"), 100); }), "a packed stream");
     EXPECT_EQ(phraseOf([&] { ascii85Decode(span("9jqo^v"), 100); }), "a packed stream");
     // Output is capped like every other decoder's.
     EXPECT_EQ(ascii85Decode(span("zzzz"), 16).size(), 16u);
     EXPECT_EQ(phraseOf([&] { ascii85Decode(span("zzzzz"), 16); }),
-              "a stream that unpacks to far too much");
+        "a stream that unpacks to far too much");
 }
 
 TEST(Filters, RunLength)
 {
-    EXPECT_EQ(textOf(runLengthDecode(span("\xFF" "A"), 100)), "AA");
-    EXPECT_EQ(textOf(runLengthDecode(span(std::string("\x02" "abc\x80" "zz", 7)), 100)), "abc");
-    EXPECT_EQ(textOf(runLengthDecode(span(std::string("\x00" "q", 2)), 100)), "q");
+    EXPECT_EQ(textOf(runLengthDecode(span("\xFF"
+                                          "A"),
+                  100)),
+        "AA");
+    EXPECT_EQ(textOf(runLengthDecode(span(std::string("\x02"
+                                                      "abc\x80"
+                                                      "zz",
+                                         7)),
+                  100)),
+        "abc");
+    EXPECT_EQ(textOf(runLengthDecode(span(std::string("\x00"
+                                                      "q",
+                                         2)),
+                  100)),
+        "q");
     EXPECT_EQ(phraseOf([&] { runLengthDecode(span("\xFF"), 100); }), "a packed stream");
-    EXPECT_EQ(phraseOf([&] { runLengthDecode(span("\x05" "ab"), 100); }), "a packed stream");
-    EXPECT_EQ(runLengthDecode(span("\x81" "a"), 128).size(), 128u);
-    EXPECT_EQ(phraseOf([&] { runLengthDecode(span("\x81" "a"), 127); }),
-              "a stream that unpacks to far too much");
+    EXPECT_EQ(phraseOf([&] {
+        runLengthDecode(span("\x05"
+                             "ab"),
+            100);
+    }),
+        "a packed stream");
+    EXPECT_EQ(runLengthDecode(span("\x81"
+                                   "a"),
+                  128)
+                  .size(),
+        128u);
+    EXPECT_EQ(phraseOf([&] {
+        runLengthDecode(span("\x81"
+                             "a"),
+            127);
+    }),
+        "a stream that unpacks to far too much");
 }
 
 TEST(Filters, Lzw)
@@ -146,9 +171,10 @@ TEST(Filters, Lzw)
     EXPECT_EQ(textOf(lzwDecode(span(lzwEncode(text)), 1, 1 << 22)), text);
     EXPECT_EQ(textOf(lzwDecode(span(lzwEncode(text, false)), 0, 1 << 22)), text);
     EXPECT_EQ(phraseOf([&] { lzwDecode(span(lzwEncode(text)), 1, 1000); }),
-              "a stream that unpacks to far too much");
+        "a stream that unpacks to far too much");
     // Clear (256) then 300 as 9-bit codes: 100000000 100101100.
-    EXPECT_EQ(phraseOf([&] { lzwDecode(span(std::string("\x80\x4B\x00", 3)), 1, 100); }), "a packed stream");
+    EXPECT_EQ(phraseOf([&] { lzwDecode(span(std::string("\x80\x4B\x00", 3)), 1, 100); }),
+        "a packed stream");
     // Running out of bits ends the data without an error.
     EXPECT_EQ(textOf(lzwDecode(span(lzwEncode("ABABABA").substr(0, 3)), 1, 100)).substr(0, 1), "A");
 }
@@ -159,17 +185,15 @@ TEST(Filters, PngPredictors)
     const std::string rows = std::string("\x02\x01\x02\x03\x04\x02\x01\x01\x01\x01", 10);
     const std::string stream = deflateText(rows);
     EXPECT_EQ(decode("<</Filter/FlateDecode/DecodeParms<</Predictor 12/Columns 4>>>>", stream),
-              std::string("\x01\x02\x03\x04\x02\x03\x04\x05", 8));
+        std::string("\x01\x02\x03\x04\x02\x03\x04\x05", 8));
     EXPECT_EQ(phraseOf([&] { decode("<</Filter/Fl/DecodeParms<</Predictor 2>>>>", stream); }),
-              "an unknown predictor");
-    EXPECT_EQ(phraseOf([&] {
-                  decode("<</Filter/Fl/DecodeParms<</Predictor 12/Columns 0>>>>", stream);
-              }),
-              "an unknown predictor");
-    EXPECT_EQ(phraseOf([&] {
-                  decode("<</Filter/Fl/DecodeParms<</Predictor 12/Colors 64>>>>", stream);
-              }),
-              "an unknown predictor");
+        "an unknown predictor");
+    EXPECT_EQ(
+        phraseOf([&] { decode("<</Filter/Fl/DecodeParms<</Predictor 12/Columns 0>>>>", stream); }),
+        "an unknown predictor");
+    EXPECT_EQ(
+        phraseOf([&] { decode("<</Filter/Fl/DecodeParms<</Predictor 12/Colors 64>>>>", stream); }),
+        "an unknown predictor");
     // /Predictor 1 means none.
     EXPECT_EQ(decode("<</Filter/Fl/DecodeParms<</Predictor 1/Columns 4>>>>", stream), rows);
 
@@ -180,18 +204,23 @@ TEST(Filters, PngPredictors)
         std::string out;
     };
     const Case cases[] = {
-        {"none", std::string("\x00\x05\x06", 3), 2, 1, "\x05\x06"},
-        {"sub", std::string("\x01\x05\x06", 3), 2, 1, "\x05\x0B"},
-        {"sub, 2 bytes per pixel", std::string("\x01\x05\x06\x01\x01", 5), 4, 2, "\x05\x06\x06\x07"},
-        {"average", std::string("\x00\x04\x08\x03\x01\x01", 6), 2, 1, std::string("\x04\x08\x03\x06", 4)},
-        {"paeth", std::string("\x00\x0A\x14\x04\x01\x02", 6), 2, 1, std::string("\x0B\x16", 2).insert(0, "\x0A\x14")},
-        {"short last row", std::string("\x00\x01\x02\x02\x07", 5), 2, 1, std::string("\x01\x02\x08\x02", 4)},
+        { "none", std::string("\x00\x05\x06", 3), 2, 1, "\x05\x06" },
+        { "sub", std::string("\x01\x05\x06", 3), 2, 1, "\x05\x0B" },
+        { "sub, 2 bytes per pixel", std::string("\x01\x05\x06\x01\x01", 5), 4, 2,
+            "\x05\x06\x06\x07" },
+        { "average", std::string("\x00\x04\x08\x03\x01\x01", 6), 2, 1,
+            std::string("\x04\x08\x03\x06", 4) },
+        { "paeth", std::string("\x00\x0A\x14\x04\x01\x02", 6), 2, 1,
+            std::string("\x0B\x16", 2).insert(0, "\x0A\x14") },
+        { "short last row", std::string("\x00\x01\x02\x02\x07", 5), 2, 1,
+            std::string("\x01\x02\x08\x02", 4) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(textOf(undoPredictor(span(c.in), c.rowBytes, c.bpp, 100)), c.out);
     }
-    EXPECT_EQ(phraseOf([&] { undoPredictor(span("\x05\x01"), 1, 1, 100); }), "an unknown predictor");
+    EXPECT_EQ(
+        phraseOf([&] { undoPredictor(span("\x05\x01"), 1, 1, 100); }), "an unknown predictor");
 }
 
 TEST(Filters, PredictorRowsAreCappedBeforeAllocating)
@@ -199,11 +228,11 @@ TEST(Filters, PredictorRowsAreCappedBeforeAllocating)
     // One decoded byte would otherwise become a 126 MB row.
     const std::string one = deflateText(std::string(1, '\0'));
     EXPECT_EQ(phraseOf([&] {
-                  decode("<</Filter/FlateDecode/DecodeParms<</Predictor 12/Columns 999999"
-                         "/Colors 63/BitsPerComponent 16>>>>",
-                         one, 64'000'000);
-              }),
-              "a stream that unpacks to far too much");
+        decode("<</Filter/FlateDecode/DecodeParms<</Predictor 12/Columns 999999"
+               "/Colors 63/BitsPerComponent 16>>>>",
+            one, 64'000'000);
+    }),
+        "a stream that unpacks to far too much");
 }
 
 TEST(Filters, FilterChainsAndTheirNames)
@@ -222,13 +251,14 @@ TEST(Filters, FilterChainsAndTheirNames)
     EXPECT_EQ(decode("<<>>", "as is"), "as is");
 
     // Names outside the caller's set give no data, whatever the data.
-    const FilterSet flateOnly {"FlateDecode", "Fl"};
-    EXPECT_EQ(decode("<</Filter[/FlateDecode/ASCII85Decode]>>", "???", 100, flateOnly),
-              std::nullopt);
+    const FilterSet flateOnly { "FlateDecode", "Fl" };
+    EXPECT_EQ(
+        decode("<</Filter[/FlateDecode/ASCII85Decode]>>", "???", 100, flateOnly), std::nullopt);
     EXPECT_EQ(decode("<</Filter/DCTDecode>>", "jpeg", 100), std::nullopt);
     EXPECT_EQ(decode("<</Filter/AHx>>", "41", 100, FilterSet {}), std::nullopt);
     // A name the caller accepts but nobody decodes also gives no data.
-    EXPECT_EQ(decode("<</Filter/DCTDecode>>", "jpeg", 100, FilterSet {"DCTDecode"}), std::nullopt);
+    EXPECT_EQ(
+        decode("<</Filter/DCTDecode>>", "jpeg", 100, FilterSet { "DCTDecode" }), std::nullopt);
 
     std::string fifteen = "<</Filter[", sixteen, packed = "deep";
     for (int i = 0; i < 15; ++i) {
@@ -254,28 +284,29 @@ TEST(Filters, FollowsReferencesInFiltersAndParameters)
     file.put(5, "2");
     EXPECT_EQ(decode("<</Filter 3 0 R>>", "41", 100, decodableFilters(), &file), "A");
     EXPECT_EQ(phraseOf([&] { decode("<</Filter[9 0 R]>>", "41", 100, decodableFilters(), &file); }),
-              "a stream's filters");
+        "a stream's filters");
 
     const std::string rows = deflateText(std::string("\x02\x01\x02\x02\x01\x01", 6));
     EXPECT_EQ(decode("<</Filter/Fl/DecodeParms[4 0 R]>>", rows, 100, decodableFilters(), &file),
-              std::string("\x01\x02\x02\x03", 4));
+        std::string("\x01\x02\x02\x03", 4));
     EXPECT_EQ(decode("<</Filter/Fl/DP 4 0 R>>", rows, 100, decodableFilters(), &file),
-              std::string("\x01\x02\x02\x03", 4));
+        std::string("\x01\x02\x02\x03", 4));
     // A missing or null parameters entry means no parameters.
     EXPECT_EQ(decode("<</Filter/Fl/DecodeParms[9 0 R]>>", rows, 100, decodableFilters(), &file),
-              std::string("\x02\x01\x02\x02\x01\x01", 6));
+        std::string("\x02\x01\x02\x02\x01\x01", 6));
 
     // 31 lookups that still end in a reference are a circle.
     for (int i = 10; i < 41; ++i)
         file.put(i, std::to_string(i + 1) + " 0 R");
     file.put(41, "/AHx");
     EXPECT_EQ(decode("<</Filter[11 0 R]>>", "41", 100, decodableFilters(), &file), "A");
-    EXPECT_EQ(phraseOf([&] { decode("<</Filter[10 0 R]>>", "41", 100, decodableFilters(), &file); }),
-              "references in a circle");
+    EXPECT_EQ(
+        phraseOf([&] { decode("<</Filter[10 0 R]>>", "41", 100, decodableFilters(), &file); }),
+        "references in a circle");
     EXPECT_EQ(phraseOf([&] {
-                  decode("<</Filter/Fl/DecodeParms[10 0 R]>>", rows, 100, decodableFilters(), &file);
-              }),
-              "references in a circle");
+        decode("<</Filter/Fl/DecodeParms[10 0 R]>>", rows, 100, decodableFilters(), &file);
+    }),
+        "references in a circle");
 }
 
 TEST(Filters, DecryptsBeforeDecoding)
@@ -288,7 +319,7 @@ TEST(Filters, DecryptsBeforeDecoding)
             c ^= 0x20;
         return b;
     };
-    const std::string xored = "\x14\x11"; // "41" xor 0x20
+    const std::string xored = "\x14\x11";  // "41" xor 0x20
     auto out = decodeStream(dictOf("<</Filter/AHx>>"), span(xored), 100, decodableFilters(), a);
     ASSERT_TRUE(out);
     EXPECT_EQ(textOf(*out), "A");
@@ -300,7 +331,7 @@ TEST(Filters, MayExceedJudgesByTheFirstFilter)
     const std::string small = deflateText(std::string(1000, 'a'));
     auto may = [](std::string_view dict, const std::string& data, std::int64_t limit) {
         return streamMayExceed(dictOf(dict), reinterpret_cast<const std::uint8_t*>(data.data()),
-                               static_cast<std::int64_t>(data.size()), limit);
+            static_cast<std::int64_t>(data.size()), limit);
     };
     struct Case {
         const char* name;
@@ -311,21 +342,21 @@ TEST(Filters, MayExceedJudgesByTheFirstFilter)
     };
     const std::string tenBytes(10, 'x');
     const Case cases[] = {
-        {"flate reaching the limit", "<</Filter/FlateDecode>>", bomb, 2'000'000, true},
-        {"flate one below", "<</Filter/FlateDecode>>", bomb, 2'000'001, false},
-        {"flate ruled out by the ratio", "<</Filter/Fl>>", small, 1'000'000, false},
-        {"reference judged as flate", "<</Filter 5 0 R>>", bomb, 1'500'000, true},
-        {"array beginning with a reference", "<</Filter[5 0 R]>>", tenBytes, 10, true},
-        {"array beginning with a reference, below", "<</Filter[5 0 R]>>", tenBytes, 11, false},
-        {"no filter: the limit itself", "<<>>", tenBytes, 10, true},
-        {"no filter", "<<>>", tenBytes, 11, false},
-        {"run length", "<</Filter/RL>>", tenBytes, 640, true},
-        {"run length below", "<</Filter/RL>>", tenBytes, 641, false},
-        {"LZW expands past 1400", "<</Filter[/LZW/Fl]>>", tenBytes, 25'600, true},
-        {"LZW below", "<</Filter/LZWDecode>>", tenBytes, 25'601, false},
-        {"ASCII85 z", "<</Filter/A85>>", tenBytes, 40, true},
-        {"ASCII85 below", "<</Filter/ASCII85Decode>>", tenBytes, 41, false},
-        {"ASCIIHex", "<</Filter/AHx>>", tenBytes, 11, false},
+        { "flate reaching the limit", "<</Filter/FlateDecode>>", bomb, 2'000'000, true },
+        { "flate one below", "<</Filter/FlateDecode>>", bomb, 2'000'001, false },
+        { "flate ruled out by the ratio", "<</Filter/Fl>>", small, 1'000'000, false },
+        { "reference judged as flate", "<</Filter 5 0 R>>", bomb, 1'500'000, true },
+        { "array beginning with a reference", "<</Filter[5 0 R]>>", tenBytes, 10, true },
+        { "array beginning with a reference, below", "<</Filter[5 0 R]>>", tenBytes, 11, false },
+        { "no filter: the limit itself", "<<>>", tenBytes, 10, true },
+        { "no filter", "<<>>", tenBytes, 11, false },
+        { "run length", "<</Filter/RL>>", tenBytes, 640, true },
+        { "run length below", "<</Filter/RL>>", tenBytes, 641, false },
+        { "LZW expands past 1400", "<</Filter[/LZW/Fl]>>", tenBytes, 25'600, true },
+        { "LZW below", "<</Filter/LZWDecode>>", tenBytes, 25'601, false },
+        { "ASCII85 z", "<</Filter/A85>>", tenBytes, 40, true },
+        { "ASCII85 below", "<</Filter/ASCII85Decode>>", tenBytes, 41, false },
+        { "ASCIIHex", "<</Filter/AHx>>", tenBytes, 11, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,15 +394,15 @@ TEST(Filters, MayExceedNeverUnderstatesRealExpansion)
             lzw.push_back(static_cast<char>((acc << (8 - bits)) & 0xFF));
     }
     const Bytes lzwOut = lzwDecode(span(lzw), 1, 1 << 24);
-    EXPECT_GT(lzwOut.size(), lzw.size() * 1400); // more than the ratio once assumed
+    EXPECT_GT(lzwOut.size(), lzw.size() * 1400);  // more than the ratio once assumed
     const std::string z(100, 'z');
     const Bytes a85Out = ascii85Decode(span(z), 1 << 20);
     auto may = [](std::string_view dict, const std::string& data, std::int64_t limit) {
         return streamMayExceed(dictOf(dict), reinterpret_cast<const std::uint8_t*>(data.data()),
-                               static_cast<std::int64_t>(data.size()), limit);
+            static_cast<std::int64_t>(data.size()), limit);
     };
     EXPECT_TRUE(may("<</Filter/LZW>>", lzw, static_cast<std::int64_t>(lzwOut.size())));
     EXPECT_TRUE(may("<</Filter/A85>>", z, static_cast<std::int64_t>(a85Out.size())));
 }
 
-} // namespace
+}  // namespace

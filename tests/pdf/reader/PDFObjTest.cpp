@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace qw;
 
 namespace {
@@ -19,27 +18,27 @@ PDFObj parse(std::string_view text)
 TEST(PDFObj, ReadsNumbersAsStrtodDoesInThePosixLocale)
 {
     const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
-        {"12", 12},
-        {"0012", 12},
-        {"+4", 4},
-        {"-3.9", -3},
-        {"-0.5", 0},
-        {".5", 0},
-        {"12.0", 12},
-        {"1e3", 1000},
-        {"0x1A", 26},
-        {"999999999999999", 999999999999999},
-        {"1e15", std::nullopt},
-        {"-1e15", std::nullopt},
-        {"12a", std::nullopt},
-        {"null", std::nullopt},
-        {"nan", std::nullopt},
-        {"inf", std::nullopt},
-        {"\v1", std::nullopt},
-        {"1" + std::string(38, '0'), std::nullopt}, // 39 characters, but 1e38
-        {"0000000000000000000000000000000000000007", std::nullopt}, // 40 characters
-        {"000000000000000000000000000000000000007", 7},             // 39 characters
-        {"/12", std::nullopt},
+        { "12", 12 },
+        { "0012", 12 },
+        { "+4", 4 },
+        { "-3.9", -3 },
+        { "-0.5", 0 },
+        { ".5", 0 },
+        { "12.0", 12 },
+        { "1e3", 1000 },
+        { "0x1A", 26 },
+        { "999999999999999", 999999999999999 },
+        { "1e15", std::nullopt },
+        { "-1e15", std::nullopt },
+        { "12a", std::nullopt },
+        { "null", std::nullopt },
+        { "nan", std::nullopt },
+        { "inf", std::nullopt },
+        { "\v1", std::nullopt },
+        { "1" + std::string(38, '0'), std::nullopt },  // 39 characters, but 1e38
+        { "0000000000000000000000000000000000000007", std::nullopt },  // 40 characters
+        { "000000000000000000000000000000000000007", 7 },  // 39 characters
+        { "/12", std::nullopt },
     };
     for (const auto& [token, value] : cases) {
         SCOPED_TRACE(token);
@@ -53,7 +52,7 @@ TEST(PDFObj, DecodesNamesAndStrings)
     EXPECT_EQ(parse("/A#20B").name(), "A B");
     EXPECT_EQ(parse("/A#2").name(), "A#2");
     EXPECT_EQ(parse("/A#zz").name(), "A#zz");
-    EXPECT_EQ(parse("/caf#E9").name(), "caf\xC3\xA9"); // Latin-1 é
+    EXPECT_EQ(parse("/caf#E9").name(), "caf\xC3\xA9");  // Latin-1 é
     EXPECT_EQ(parse("/").name(), "");
     EXPECT_EQ(parse("12").name(), std::nullopt);
     EXPECT_TRUE(parse("/Ty#70e").isName("Type"));
@@ -91,14 +90,14 @@ TEST(PDFDict, SetAppendAndRemoveKeepOrder)
     EXPECT_EQ(d.entries[1].value.token(), "9");
 
     d.append("A", PDFObj::rawText("5"));
-    EXPECT_EQ(d.lookup("A")->token(), "1"); // the first entry wins
-    d.set("A", std::nullopt);                // removes only the first
+    EXPECT_EQ(d.lookup("A")->token(), "1");  // the first entry wins
+    d.set("A", std::nullopt);  // removes only the first
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(d.lookup("A")->token(), "5");
     EXPECT_EQ(d.entries.back().raw.token(), "/A");
 
     d.set("New Key", PDFObj::rawText("true"));
-    EXPECT_EQ(d.entries.back().raw.token(), "/New Key"); // written as given, no escaping
+    EXPECT_EQ(d.entries.back().raw.token(), "/New Key");  // written as given, no escaping
     d.set("Absent", std::nullopt);
     EXPECT_EQ(d.size(), 4u);
 
@@ -108,4 +107,4 @@ TEST(PDFDict, SetAppendAndRemoveKeepOrder)
     EXPECT_EQ(d.lookup("Zzz"), std::nullopt);
 }
 
-} // namespace
+}  // namespace

@@ -1,0 +1,316 @@
+// Opening a PDF file: the header, the chain of cross-reference sections, the encryption gate.
+#include "pdf/reader/PDFSource.h"
+
+#include "pdf/reader/PDFError.h"
+
+#include <unordered_set>
+
+namespace qw {
+
+namespace {
+
+[[noreturn]] void damaged(std::string phrase)
+{
+    throw PDFError::damaged(std::move(phrase));
+}
+
+const FilterSet& flateOnly()
+{
+    static const FilterSet names { "FlateDecode", "Fl" };
+    return names;
+}
+
+bool hasEncrypt(const PDFDict& trailer)
+{
+    const PDFObj* e = trailer.find("Encrypt");
+    return e && !e->isNull();
+}
+
+}  // namespace
+
+PDFSource::PDFSource(PDFBytes fileBytes, std::function<bool()> cancelProbe, bool readsEncrypted)
+    : bytes(std::move(fileBytes))
+    , readsEncrypted(readsEncrypted)
+    , cancelled(std::move(cancelProbe))
+{
+    deadline = Clock::now() + kTimeLimit;
+    if (bytes.count() < kMinSize)
+        damaged("too short");
+    if (!bytes.matches("%PDF-", 0))
+        damaged("it doesn't start as a PDF");
+    readTables();
+    openSecurity();
+    checkPlaces();
+    scanBody();
+    const auto root = resolve(trailer.lookup("Root"));
+    const PDFDict* rootDict = root ? root->asDict() : nullptr;
+    const PDFObj* pagesRef = rootDict ? rootDict->find("Pages") : nullptr;
+    if (!pagesRef || !pagesRef->isRef())
+        damaged("no page list");
+    deadline = Clock::time_point::max();
+}
+
+std::string PDFSource::version() const
+{
+    std::string v;
+    for (std::int64_t at = 5; at < bytes.count() && v.size() < 3; ++at) {
+        const std::uint8_t c = bytes[at];
+        if (!pdfchar::isDigit(c) && c != '.')
+            break;
+        v.push_back(static_cast<char>(c));
+    }
+    return v.size() == 3 ? v : "1.7";
+}
+
+void PDFSource::openSecurity()
+{
+    const PDFObj* enc = trailer.find("Encrypt");
+    if (!enc || enc->isNull())
+        return;
+    if (!readsEncrypted)
+        throw PDFError::protectedFile();
+    // The encryption dictionary can't be read from an object stream: that stream would need
+    // the key it holds.
+    if (enc->isRef()) {
+        auto it = places.find(enc->num());
+        if (it != places.end() && it->second.kind == Place::Kind::packed)
+            damaged("its encryption");
+    }
+    const auto dict = resolve(*enc);
+    if (!dict || !dict->asDict())
+        damaged("its encryption");
+    Bytes firstId;
+    if (const auto ids = resolve(trailer.lookup("ID"))) {
+        if (const auto* arr = ids->asArray(); arr && !arr->empty()) {
+            if (const auto first = resolve(arr->front()))
+                firstId = first->stringBytes().value_or(Bytes {});
+        }
+    }
+    security = std::make_shared<const PDFSecurity>(
+        *dict->asDict(), firstId, [this](const std::optional<PDFObj>& v) { return resolve(v); });
+    // Anything decoded so far was read without decryption.
+    m_packs.clear();
+    m_packOrder.clear();
+    m_packSize = 0;
+    m_settings.clear();
+}
+
+void PDFSource::readTables()
+{
+    const auto start
+        = bytes.findLast("startxref", std::max<std::int64_t>(0, bytes.count() - kTailSearch));
+    if (!start)
+        damaged("its end is missing");
+    lastStart = *start;
+    PDFCursor c(bytes, *start + 9);
+    c.skipSpace();
+    const auto newest = c.readInteger();
+    if (!newest)
+        damaged("its end is missing");
+
+    checkTime();
+    std::unordered_set<std::int64_t> visited;
+    std::int64_t offset = *newest;
+    for (bool first = true;; first = false) {
+        if (!visited.insert(offset).second || visited.size() > kMaxSections)
+            damaged("its tables run in a circle");
+        Section s = readSection(offset);
+        if (first) {
+            trailer = s.trailer;
+            newestTable = offset;
+            newestIsStream = s.isStream;
+        } else if (hasEncrypt(s.trailer)) {
+            // Every update must agree on the encryption, or readers could decrypt it two ways.
+            const PDFObj* mine = s.trailer.find("Encrypt");
+            const PDFObj* newestEnc = trailer.find("Encrypt");
+            if (!readsEncrypted || !hasEncrypt(trailer) || !mine->isSame(*newestEnc))
+                throw PDFError::protectedFile();
+        }
+        if (const PDFObj* xrefStm = s.trailer.find("XRefStm")) {
+            const auto at = xrefStm->integer();
+            if (s.isStream || !at)
+                damaged("its tables");
+            Section extra = readSection(*at);
+            if (!extra.isStream)
+                damaged("its tables");
+            for (const auto& [num, place] : extra.table) {
+                auto it = s.table.find(num);
+                if (it == s.table.end())
+                    s.table.emplace(num, place);
+                else if (!(it->second == place))
+                    damaged("a hybrid file that reads two ways");
+            }
+        }
+        for (const auto& [num, place] : s.table)
+            places.emplace(num, place);  // newer sections were merged first and win
+        const PDFObj* prev = s.trailer.find("Prev");
+        if (!prev)
+            break;
+        const auto prevAt = prev->integer();
+        if (!prevAt || *prevAt < 1)
+            damaged("its tables");
+        checkTime();
+        offset = *prevAt;
+    }
+}
+
+PDFSource::Section PDFSource::readSection(std::int64_t offset)
+{
+    if (offset < 1 || offset >= bytes.count())
+        damaged("its tables aren't where it says");
+    PDFCursor c(bytes, offset);
+    c.skipWhiteOnly();
+    Section s;
+    if (bytes.matches("xref", c.position)) {
+        c.position += 4;
+        readClassicTable(c, s);
+    } else {
+        s.isStream = true;
+        readTableStream(c, s);
+    }
+    return s;
+}
+
+void PDFSource::readClassicTable(PDFCursor& c, Section& s)
+{
+    // A subsection can't list more entries than the file has room for.
+    const std::int64_t maxCount = bytes.count() / kClassicEntryBytes + 1;
+    for (;;) {
+        if (c.expect("trailer")) {
+            const PDFObj t = c.parseObject();
+            if (!t.asDict())
+                damaged("its tables");
+            s.trailer = *t.asDict();
+            return;
+        }
+        const auto first = c.readInteger();
+        if (!first)
+            damaged("its tables");
+        c.skipSpace();
+        const auto count = c.readInteger();
+        if (!count || *count > maxCount)
+            damaged("its tables");
+        for (std::int64_t i = 0; i < *count; ++i) {
+            checkTime();
+            c.skipSpace();
+            const auto at = c.readInteger();
+            c.skipSpace();
+            const auto gen = at ? c.readInteger() : std::nullopt;
+            c.skipSpace();
+            if (!at || !gen || c.atEnd())
+                damaged("its tables");
+            const std::uint8_t kind = c.peek();
+            ++c.position;
+            Place place;
+            if (kind == 'f')
+                place = Place::freed();
+            else if (kind == 'n')
+                place = *at == 0 ? Place::nowhere() : Place::offset(*at, *gen);
+            else
+                damaged("its tables");
+            addEntry(*first + i, place, s.table);
+        }
+    }
+}
+
+void PDFSource::readTableStream(PDFCursor& c, Section& s)
+{
+    const std::int64_t header = c.position;
+    const auto num = c.readInteger();
+    c.skipSpace();
+    const auto gen = num ? c.readInteger() : std::nullopt;
+    if (!num || !gen || !c.expect("obj"))
+        damaged("its tables aren't where it says");
+    listed[header] = *num;
+
+    PDFCursor body(bytes, c.position);
+    const Found found = readObject(body);
+    const PDFDict* dict = found.value.asDict();
+    const PDFObj* type = dict ? dict->find("Type") : nullptr;
+    if (!found.stream || !type || !type->isName("XRef"))
+        damaged("its tables aren't where it says");
+
+    // Entries are taken as written: a reference counts as a wrong value.
+    std::vector<std::int64_t> widths;
+    const PDFObj* w = dict->find("W");
+    if (!w || !w->asArray())
+        damaged("its tables aren't where it says");
+    for (const PDFObj& e : *w->asArray()) {
+        if (const auto v = e.integer())
+            widths.push_back(*v);
+    }
+    if (widths.size() < 3)
+        damaged("its tables aren't where it says");
+    for (std::int64_t v : widths) {
+        if (v < 0 || v > kMaxFieldWidth)
+            damaged("its tables aren't where it says");
+    }
+    const PDFObj* sizeObj = dict->find("Size");
+    const auto size = sizeObj ? sizeObj->integer() : std::nullopt;
+    if (!size)
+        damaged("its tables aren't where it says");
+
+    // A cross-reference stream is never encrypted.
+    const auto data = streamData(
+        *dict, found.stream->from, found.stream->to, kTableStreamCap, flateOnly(), 0, 0, true);
+    if (!data)
+        damaged("object streams packed in an unknown way");
+
+    std::vector<std::int64_t> index;
+    if (const PDFObj* idx = dict->find("Index"); idx && idx->asArray()) {
+        for (const PDFObj& e : *idx->asArray())
+            index.push_back(e.integer().value_or(-1));
+    } else {
+        index = { 0, *size };
+    }
+    const std::int64_t entrySize = widths[0] + widths[1] + widths[2];
+    if (entrySize < 1 || index.size() % 2 != 0)
+        damaged("its tables");
+
+    const auto length = static_cast<std::int64_t>(data->size());
+    std::int64_t at = 0;
+    auto field = [&](std::int64_t width, std::int64_t fallback) {
+        if (width == 0)
+            return fallback;
+        std::uint64_t v = 0;
+        for (std::int64_t k = 0; k < width; ++k)
+            v = (v << 8) | (*data)[static_cast<std::size_t>(at++)];
+        return v > static_cast<std::uint64_t>(kMaxFieldValue) ? kMaxFieldValue
+                                                              : static_cast<std::int64_t>(v);
+    };
+    for (std::size_t p = 0; p < index.size(); p += 2) {
+        const std::int64_t start = index[p], n = index[p + 1];
+        if (start < 0 || n < 0 || n > length / entrySize)
+            damaged("its tables");
+        for (std::int64_t i = 0; i < n; ++i) {
+            checkTime();
+            if (at + entrySize > length)
+                damaged("its tables");
+            const std::int64_t type = field(widths[0], 1);
+            const std::int64_t f2 = field(widths[1], 0);
+            const std::int64_t f3 = field(widths[2], 0);
+            Place place;
+            if (type == 1)
+                place = f2 == 0 ? Place::nowhere() : Place::offset(f2, f3);
+            else if (type == 2)
+                place = Place::packed(f2, f3);
+            else
+                place = Place::freed();
+            addEntry(start + i, place, s.table);
+        }
+    }
+    s.trailer = *dict;
+}
+
+void PDFSource::addEntry(std::int64_t num, const Place& place, std::map<std::int64_t, Place>& table)
+{
+    auto [it, added] = table.emplace(num, place);
+    if (!added) {
+        if (!(it->second == place))
+            damaged("a table lists object " + std::to_string(num) + " twice");
+    }
+    if (place.kind == Place::Kind::offset)
+        listed[place.a] = num;
+}
+
+}  // namespace qw

@@ -1,0 +1,188 @@
+// An opened PDF file: its cross-reference data, object access, object streams, the page tree.
+#pragma once
+
+#include "pdf/reader/PDFBytes.h"
+#include "pdf/reader/PDFCursor.h"
+#include "pdf/reader/PDFFilters.h"
+#include "pdf/reader/PDFObj.h"
+#include "pdf/reader/PDFSecurity.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qw {
+
+// Opening reads every cross-reference section along the chain of updates, sets up the security
+// handler for encrypted files, proves that the tables and the body agree, and checks that a page
+// list exists; a file that fails any of it is refused with a PDFError and nothing of it survives.
+// The reader never repairs.
+//
+// One thread at a time: a PDFSource has no locks, and its caches and counters change while
+// objects are read. Its bytes and the values it returns are immutable and may be shared.
+// Every operation throws PDFError (damaged with its phrase, protected, locked, cancelled); errors
+// inside a read leave the source usable.
+class PDFSource {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Where an object lives.
+    struct Place {
+        enum class Kind { offset, packed, free, nowhere };
+        Kind kind = Kind::free;
+        std::int64_t a = 0;  // offset: the header's offset; packed: the object stream's number
+        std::int64_t b = 0;  // offset: the generation; packed: the index in the stream
+
+        static Place offset(std::int64_t at, std::int64_t generation)
+        {
+            return { Kind::offset, at, generation };
+        }
+        static Place packed(std::int64_t stream, std::int64_t index)
+        {
+            return { Kind::packed, stream, index };
+        }
+        static Place freed() { return { Kind::free, 0, 0 }; }
+        static Place nowhere() { return { Kind::nowhere, 0, 0 }; }
+        friend bool operator==(const Place&, const Place&) = default;
+    };
+
+    // A stream's raw (still encoded, possibly encrypted) data in `bytes` offsets.
+    struct StreamRange {
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+        friend bool operator==(const StreamRange&, const StreamRange&) = default;
+    };
+
+    // One object as read: its value (for a stream, its dictionary) and the stream's data range.
+    struct Found {
+        PDFObj value;
+        std::optional<StreamRange> stream;
+    };
+
+    // One leaf of the page tree. `inherited` holds Resources, MediaBox, CropBox and Rotate from
+    // the page or its nearest ancestor that has them (not null), in the order first set.
+    struct Page {
+        std::int64_t num = 0;
+        std::int64_t generation = 0;
+        PDFDict own;
+        PDFDict inherited;
+    };
+
+    // A decoded object stream and where each of its objects starts: (object number, offset).
+    struct Pack {
+        PDFBytes bytes;
+        std::vector<std::pair<std::int64_t, std::int64_t>> offsets;
+    };
+
+    // Limits, each with its reason.
+    static constexpr std::chrono::seconds kTimeLimit { 90 };  // opening, and one page-tree walk
+    static constexpr std::int64_t kProbeEvery = 256;  // accesses between cancel probes
+    static constexpr std::int64_t kMinSize = 33;  // no smaller file can be a PDF
+    static constexpr std::int64_t kTailSearch = 4096;  // "startxref" lies near the end
+    static constexpr std::size_t kMaxSections = 99999;  // updates along one /Prev chain
+    static constexpr std::int64_t kClassicEntryBytes = 18;  // smallest classic entry written
+    static constexpr std::int64_t kTableStreamCap = 64'000'000;  // decoded cross-reference stream
+    static constexpr std::int64_t kMaxFieldValue = std::int64_t(1) << 50;  // stream table fields
+    static constexpr int kMaxFieldWidth = 8;  // bytes per stream table field
+    static constexpr int kMaxLookups = 31;  // references followed in a row
+    static constexpr int kMaxNesting = 19;  // readObject calls in progress
+    static constexpr std::int64_t kEndstreamSlack = 8;  // white space before endstream
+    static constexpr std::int64_t kPackCap = 64'000'000;  // one decoded object stream
+    static constexpr std::int64_t kPackCacheBudget = 64'000'000;  // all cached object streams
+    static constexpr int kMaxTreeDepth = 100;  // page-tree levels
+    static constexpr std::size_t kMaxPages = 199999;  // pages collected
+    static constexpr int kMaxHeaderRun = 24;  // header runs the scan matches
+
+    // Opens the file. `cancelled` is asked every 256th object access; with `readsEncrypted`
+    // false an encrypted file fails with PDFError::protected_.
+    PDFSource(PDFBytes bytes, std::function<bool()> cancelled, bool readsEncrypted);
+    PDFSource(const PDFSource&) = delete;
+    PDFSource& operator=(const PDFSource&) = delete;
+
+    // Set by opening and never changed afterwards.
+    PDFBytes bytes;  // every offset counts from its header
+    PDFDict trailer;  // the newest section's trailer (or stream dict)
+    std::map<std::int64_t, Place> places;  // the effective table, newest section wins
+    std::map<std::int64_t, std::int64_t> listed;  // offset → number of every listed object
+    std::shared_ptr<const PDFSecurity> security;  // null for an unencrypted file
+    const bool readsEncrypted;
+    std::int64_t newestTable = 0;  // the number after the last "startxref"
+    bool newestIsStream = false;  // whether that section is a stream
+    std::int64_t lastStart = 0;  // offset of the last "startxref"
+
+    // Changed while objects are read; callers may replace `cancelled` and set `deadline`.
+    std::function<bool()> cancelled;
+    Clock::time_point deadline = Clock::time_point::max();  // max(): no deadline runs
+    std::int64_t asked = 0;  // object accesses so far
+    std::set<std::int64_t> pageNodes;  // inner page-tree nodes, from pages()
+
+    // The header's version, three characters ("1.7" unless exactly three digits or dots).
+    std::string version() const;
+
+    // Counts one access; every 256th asks the cancel probe and checks the deadline.
+    void checkTime();
+    // The object listed under num with generation gen; none when unlisted or free.
+    std::optional<Found> lookupObject(std::int64_t num, std::int64_t gen);
+    // Follows references (at most 31 lookups) to a direct value; null and missing give none.
+    std::optional<PDFObj> resolve(const std::optional<PDFObj>& value);
+    // resolve, then the dictionary (a stream's dictionary counts); cached by object number.
+    std::optional<PDFDict> resolveDict(const std::optional<PDFObj>& value);
+    std::optional<PDFDict> resolveDictUncached(const std::optional<PDFObj>& value);
+    // resolve, then the array's elements.
+    std::optional<std::vector<PDFObj>> resolveArray(const std::optional<PDFObj>& value);
+    // The position just after the header "num gen obj" when it stands at `at`.
+    std::optional<std::int64_t> bodyStart(
+        std::int64_t num, std::int64_t gen, std::int64_t at) const;
+    // The object whose body starts at the cursor (just after its "obj"); the cursor moves.
+    Found readObject(PDFCursor& cursor);
+    // The decoded object stream num (cached, first in first out within 64,000,000 bytes).
+    std::shared_ptr<const Pack> unpackObjectStream(std::int64_t num);
+    // The page tree's leaves in document order, under its own 90-second deadline; fills pageNodes.
+    std::vector<Page> pages();
+
+    // A stream's data decoded through its filters (see decodeStream): [from, to) is its raw range,
+    // `cap` bounds raw and decoded lengths, num gen select the decryption key; with `raw` true
+    // nothing is decrypted. None when a filter is not in `allowed`.
+    std::optional<Bytes> streamData(const PDFDict& dict, std::int64_t from, std::int64_t to,
+        std::int64_t cap, const FilterSet& allowed, std::int64_t num, std::int64_t gen, bool raw);
+
+    // Cache state, for tests and diagnostics.
+    std::int64_t packSize() const { return m_packSize; }
+    const std::deque<std::int64_t>& packOrder() const { return m_packOrder; }
+
+private:
+    struct Section {
+        PDFDict trailer;
+        std::map<std::int64_t, Place> table;
+        bool isStream = false;
+    };
+
+    void readTables();
+    Section readSection(std::int64_t offset);
+    void readClassicTable(PDFCursor& c, Section& s);
+    void readTableStream(PDFCursor& c, Section& s);
+    void addEntry(std::int64_t num, const Place& place, std::map<std::int64_t, Place>& table);
+    void openSecurity();
+    void checkPlaces();
+    void scanBody();
+    void walkPageTree(const PDFObj& node, const PDFDict& inherited, int depth,
+        std::vector<Page>& pages, std::set<std::int64_t>& seen);
+
+    std::unordered_map<std::int64_t, std::shared_ptr<const Pack>> m_packs;
+    std::deque<std::int64_t> m_packOrder;
+    std::int64_t m_packSize = 0;
+    std::set<std::int64_t> m_packing;
+    int m_nesting = 0;
+    std::unordered_map<std::int64_t, PDFObj> m_settings;  // dictionaries reached by reference
+};
+
+}  // namespace qw

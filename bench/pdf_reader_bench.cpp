@@ -1,12 +1,19 @@
 // Throughput of the strict PDF reader: lexing and parsing objects, decoding Flate and LZW streams
-// (beside zlib's own inflate of the same data).
+// (beside zlib's own inflate of the same data), and opening a large generated plan set, walking
+// its page tree and reading every object (beside libqpdf opening it and listing its pages).
 #include "pdf/reader/PDFCursor.h"
 #include "pdf/reader/PDFFilters.h"
+#include "pdf/reader/PDFSource.h"
+#include "tests/support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
+// qpdf 11 asks its users to say they use std::shared_ptr in place of its PointerHolder.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
 #include <zlib.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -196,6 +203,122 @@ void BM_LzwDecode(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (kStreamSize / 4)));
 }
 BENCHMARK(BM_LzwDecode)->Unit(benchmark::kMillisecond);
+
+// A plan set of 4,000 pages with shared resources, written by us and packed into object streams
+// by qpdf; made once per run.
+constexpr int kPages = 4000;
+
+const std::filesystem::path& largeSet()
+{
+    static qwtest::TempDir dir;
+    static const std::filesystem::path path = [] {
+        std::string out = "%PDF-1.7\n";
+        std::vector<std::size_t> offsets;
+        auto add = [&](const std::string& body) {
+            offsets.push_back(out.size());
+            out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+        };
+        // 1 catalog, 2 root of the tree, 3 font, then 40 inner nodes of 100 pages each.
+        std::string kids;
+        for (int i = 0; i < kPages / 100; ++i)
+            kids += std::to_string(4 + i) + " 0 R ";
+        add("<</Type/Catalog/Pages 2 0 R>>");
+        add("<</Type/Pages/Kids[" + kids + "]/Count " + std::to_string(kPages)
+            + "/Resources<</Font<</F1 3 0 R>>>>/MediaBox[0 0 2592 1728]>>");
+        add("<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+        const int firstPage = 4 + kPages / 100;
+        for (int i = 0; i < kPages / 100; ++i) {
+            std::string leafs;
+            for (int j = 0; j < 100; ++j)
+                leafs += std::to_string(firstPage + 2 * (i * 100 + j)) + " 0 R ";
+            add("<</Type/Pages/Parent 2 0 R/Kids[" + leafs + "]/Count 100>>");
+        }
+        for (int p = 0; p < kPages; ++p) {
+            const std::string content = deflated(drawingText(2000) + "BT /F1 24 Tf 2300 60 Td (A-"
+                + std::to_string(p) + ") Tj ET\n");
+            add("<</Type/Page/Parent " + std::to_string(4 + p / 100) + " 0 R/Contents "
+                + std::to_string(firstPage + 2 * p + 1) + " 0 R/Rotate 90>>");
+            add("<</Length " + std::to_string(content.size()) + "/Filter/FlateDecode>>stream\n"
+                + content + "\nendstream");
+        }
+        const std::size_t xref = out.size();
+        out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f\r\n";
+        char line[32];
+        for (std::size_t at : offsets) {
+            snprintf(line, sizeof line, "%010zu 00000 n\r\n", at);
+            out += line;
+        }
+        out += "trailer\n<</Size " + std::to_string(offsets.size() + 1)
+            + "/Root 1 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        qwtest::writeFile(dir / "plain.pdf", out);
+        qwtest::run("qpdf",
+            { "--object-streams=generate", (dir / "plain.pdf").string(),
+                (dir / "large.pdf").string() });
+        return dir / "large.pdf";
+    }();
+    return path;
+}
+
+std::unique_ptr<qw::PDFSource> openLarge(const qw::PDFBytes& bytes)
+{
+    return std::make_unique<qw::PDFSource>(
+        bytes, [] { return false; }, false);
+}
+
+void BM_OpenLargeSet(benchmark::State& state)
+{
+    const qw::PDFBytes bytes = qw::PDFBytes::fromFile(largeSet());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(openLarge(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes.count());
+}
+BENCHMARK(BM_OpenLargeSet)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAndWalkPageTree(benchmark::State& state)
+{
+    const qw::PDFBytes bytes = qw::PDFBytes::fromFile(largeSet());
+    for (auto _ : state) {
+        auto src = openLarge(bytes);
+        if (src->pages().size() != kPages)
+            state.SkipWithError("wrong page count");
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kPages);
+}
+BENCHMARK(BM_OpenAndWalkPageTree)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAndReadEveryObject(benchmark::State& state)
+{
+    const qw::PDFBytes bytes = qw::PDFBytes::fromFile(largeSet());
+    std::int64_t objects = 0;
+    for (auto _ : state) {
+        auto src = openLarge(bytes);
+        objects = 0;
+        for (const auto& [num, place] : src->places) {
+            using Kind = qw::PDFSource::Place::Kind;
+            if (place.kind == Kind::offset || place.kind == Kind::packed) {
+                benchmark::DoNotOptimize(
+                    src->lookupObject(num, place.kind == Kind::offset ? place.b : 0));
+                ++objects;
+            }
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * objects);
+}
+BENCHMARK(BM_OpenAndReadEveryObject)->Unit(benchmark::kMillisecond);
+
+void BM_QpdfOpenAndListPages(benchmark::State& state)
+{
+    const std::string path = largeSet().string();
+    for (auto _ : state) {
+        QPDF q;
+        q.setSuppressWarnings(true);
+        q.processFile(path.c_str());
+        if (q.getAllPages().size() != kPages)
+            state.SkipWithError("wrong page count");
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kPages);
+}
+BENCHMARK(BM_QpdfOpenAndListPages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,0 +1,83 @@
+// Reading a whole real plan set with the set reader (text layer, worker threads), reporting pages
+// per second and the share of sheet numbers and titles that match the truth files exactly, beside
+// `pdftotext -bbox-layout` of the same set timed in the same run.
+#include "core/reading/SetReader.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const char* const kSets[] = {"qed-6", "kegonsa-15-rot"};
+
+struct Truth {
+    TitleBlockRegion region;
+    std::vector<std::pair<QString, QString>> sheets;  // number, title
+};
+
+Truth truth(const std::string& set, const QSizeF& firstPage)
+{
+    QFile file(QString::fromStdString(qwtest::planset(set + ".truth.json").string()));
+    Truth t;
+    if (!file.open(QIODevice::ReadOnly))
+        return t;
+    const QJsonArray pages = QJsonDocument::fromJson(file.readAll())["pages"].toArray();
+    const QJsonArray b = pages.first()["box"].toArray();
+    t.region = TitleBlockRegion(NormRect(b[0].toDouble(), b[1].toDouble(), b[2].toDouble(),
+                                         b[3].toDouble()),
+                                firstPage.width(), firstPage.height());
+    for (const QJsonValue& v : pages)
+        t.sheets.emplace_back(v["number"].toString(), v["title"].toString());
+    return t;
+}
+
+void BM_ReadSet(benchmark::State& state)
+{
+    const std::string set = kSets[state.range(0)];
+    state.SetLabel(set);
+    const QString path = QString::fromStdString(qwtest::planset(set + ".pdf").string());
+    const SetReader::PageSizes sizes = SetReader::pageSizes(path);
+    const Truth t = truth(set, sizes.sizes.front());
+    SetReader::Options options(false, OCRMode::raw);
+    std::vector<SheetRecord> records;
+    for (auto _ : state)
+        records = SetReader::readSet(path, t.region, options, {}, {});
+    int numbers = 0, titles = 0;
+    for (std::size_t i = 0; i < records.size() && i < t.sheets.size(); ++i) {
+        numbers += records[i].number == t.sheets[i].first;
+        titles += records[i].title == t.sheets[i].second;
+    }
+    const double pages = double(t.sheets.size());
+    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()) * pages,
+                                                   benchmark::Counter::kIsRate);
+    state.counters["exact numbers"] = numbers / pages;
+    state.counters["exact titles"] = titles / pages;
+    state.counters["workers"] = options.workers;
+}
+
+void BM_PdftotextBboxLayout(benchmark::State& state)
+{
+    const std::string set = kSets[state.range(0)];
+    state.SetLabel(set);
+    const std::string path = qwtest::planset(set + ".pdf").string();
+    const int pages = SetReader::pageSizes(QString::fromStdString(path)).count;
+    for (auto _ : state) {
+        const auto r = qwtest::run("pdftotext", {"-bbox-layout", path, "-"});
+        if (r.exitCode != 0)
+            state.SkipWithError("pdftotext failed");
+        benchmark::DoNotOptimize(r.out.size());
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()) * pages,
+                                                   benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadSet)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PdftotextBboxLayout)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -55,6 +55,12 @@ void PDFSource::scanBody()
     const std::int64_t count = bytes.count();
     std::int64_t budget = kScanBudgetPerByte * count + kScanBudgetBase;
     std::int64_t skipUntil = 0;
+    struct LastParse {
+        std::int64_t listedAt = -1;
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        std::optional<Found> found;
+    } lastParsed;
 
     // Matches "digits white digits white" backwards from just before `p`; the header's start.
     auto headerStart = [&](std::int64_t p) -> std::optional<std::int64_t> {
@@ -100,12 +106,20 @@ void PDFSource::scanBody()
             if (c.expect("obj")) {
                 if (c.position == p + 3)
                     continue;  // L's own header, standing a little after its listed offset
-                const std::int64_t start = c.position;
-                std::optional<Found> parsed;
-                try {
-                    parsed = readObject(c);
-                } catch (const PDFError&) {
+                // Many header-like texts inside one big listed object would parse it again
+                // and again: the result of its last parse is kept (the parse is the same).
+                if (lastParsed.listedAt != l) {
+                    const std::int64_t start = c.position;
+                    std::optional<Found> found;
+                    try {
+                        found = readObject(c);
+                    } catch (const PDFError&) {
+                    }
+                    lastParsed = { l, start, c.position, std::move(found) };
                 }
+                const std::optional<Found>& parsed = lastParsed.found;
+                c.position = lastParsed.end;
+                const std::int64_t start = lastParsed.start;
                 budget -= std::max<std::int64_t>(0, c.position - start);
                 if (parsed) {
                     if (parsed->stream) {

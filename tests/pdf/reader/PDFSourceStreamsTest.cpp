@@ -225,6 +225,13 @@ TEST(PDFSourceChecks, ScansForUnlistedHeaders)
     std::vector<std::string> withStream = onePage();
     withStream.push_back(streamBody("", "1 0 obj\n2 0 obj\n3 0 obj<</Type/Catalog>>"));
     EXPECT_NO_THROW(openText(buildPdf(withString)));
+    // Many such texts in one big object are judged from one parse of it.
+    std::string many = "[";
+    for (int i = 0; i < 20000; ++i)
+        many += "(1 0 obj)";
+    std::vector<std::string> withMany = onePage();
+    withMany.push_back(many + "]");
+    EXPECT_NO_THROW(openText(buildPdf(withMany)));
     EXPECT_NO_THROW(openText(buildPdf(withStream)));
 
     const std::string base = buildPdf(onePage());

@@ -131,6 +131,27 @@ TEST(PDFSourceOpen, ClassicEntriesAreTokens)
     EXPECT_EQ(src->pages().size(), 1u);
 }
 
+TEST(PDFSourceOpen, GatesEncryption)
+{
+    const std::string plain = buildPdf(onePage());
+    EXPECT_EQ(
+        openText(replaced(plain, "/Root 1 0 R", "/Root 1 0 R/Encrypt null"))->security, nullptr);
+    const std::string notDict = replaced(plain, "/Root 1 0 R", "/Root 1 0 R/Encrypt 2 0 R");
+    EXPECT_EQ(errorOf([&] { openText(notDict); }).kind(), PDFError::Kind::protected_);
+    EXPECT_EQ(
+        phraseOf([&] { openText(replaced(notDict, "/Encrypt 2 0 R", "/Encrypt[1 2]  "), true); }),
+        "its encryption");
+
+    // An older update that was encrypted, under a newest trailer that isn't: refused as protected
+    // even for an opener that reads encrypted files.
+    const std::size_t firstXref = plain.find("xref\n");
+    std::string older = replaced(plain, "/Root 1 0 R", "/Root 1 0 R/Encrypt<</Filter/Standard>>");
+    const std::size_t xref = older.size();
+    older += "xref\n0 1\n0000000000 65535 f\r\ntrailer\n<</Size 5/Root 1 0 R/Prev "
+        + std::to_string(firstXref) + ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    EXPECT_EQ(errorOf([&] { openText(older, true); }).kind(), PDFError::Kind::protected_);
+}
+
 TEST(PDFSourceObjects, ResolvesReferenceChains)
 {
     // Object 5 starts a chain of references; objects 5 to 34 refer on, 35 holds a number.

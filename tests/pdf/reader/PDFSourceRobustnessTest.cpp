@@ -44,8 +44,33 @@ TEST(PDFSourceRealSets, OpensThePlanSets)
         SCOPED_TRACE(name);
         PDFSource src(
             PDFBytes::fromFile(planset(name)), [] { return false; }, false);
-        EXPECT_EQ(src.pages().size(), pageCount);
-        EXPECT_GT(readAll(src), 0u);
+        const auto pages = src.pages();
+        EXPECT_EQ(pages.size(), pageCount);
+        // Every object reads; the first page's drawing decodes (images are left alone: slow
+        // under the sanitizers and no different in kind).
+        for (const auto& [num, place] : src.places) {
+            if (place.kind == PDFSource::Place::Kind::offset) {
+                EXPECT_NO_THROW(src.lookupObject(num, place.b)) << num;
+            } else if (place.kind == PDFSource::Place::Kind::packed) {
+                EXPECT_NO_THROW(src.lookupObject(num, 0)) << num;
+            }
+        }
+        const auto contents = src.resolve(pages[0].own.lookup("Contents"));
+        ASSERT_TRUE(contents);
+        std::vector<PDFObj> parts = contents->isArray()
+            ? *contents->asArray()
+            : std::vector<PDFObj> { *pages[0].own.lookup("Contents") };
+        std::size_t decoded = 0;
+        for (const PDFObj& part : parts) {
+            ASSERT_TRUE(part.isRef());
+            const auto found = src.lookupObject(part.num(), part.gen());
+            ASSERT_TRUE(found && found->stream);
+            const auto data = src.streamData(*found->value.asDict(), found->stream->from,
+                found->stream->to, 64'000'000, decodableFilters(), part.num(), part.gen(), false);
+            ASSERT_TRUE(data);
+            decoded += data->size();
+        }
+        EXPECT_GT(decoded, 1000u);
     }
 }
 

@@ -1,0 +1,120 @@
+// Exporting a real plan set end to end (verified exact copies of every sheet, both index files,
+// the folder renamed), beside qpdf splitting the same set into one file per page in the same run.
+#include "core/export/NamingPreset.h"
+#include "core/export/SheetExporter.h"
+
+#include "tests/support/MiniJson.h"
+#include "tests/support/TestSupport.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kSets[] = {"qed-6", "kegonsa-15-rot"};
+
+fs::path setPath(const std::string& name)
+{
+    return fs::path(QW_PLANSETS_DIR) / (name + ".pdf");
+}
+
+// The set's records as its truth file gives them: every page included.
+std::vector<SheetRecord> truthRecords(const std::string& name)
+{
+    const qwtest::Json truth =
+        qwtest::parseJson(qwtest::readFile(fs::path(QW_PLANSETS_DIR) / (name + ".truth.json")));
+    std::vector<SheetRecord> records;
+    for (const qwtest::Json& page : truth["pages"].array)
+        records.emplace_back(int(page["page"].number), QString::fromStdString(page["number"].string),
+                             QString::fromStdString(page["title"].string), 1,
+                             ReadSource::textLayer);
+    return records;
+}
+
+void BM_SheetExporter(benchmark::State& state)
+{
+    const std::string name = kSets[state.range(0)];
+    const fs::path source = setPath(name);
+    if (!fs::exists(source)) {
+        state.SkipWithError("plan set missing");
+        return;
+    }
+    const std::vector<SheetRecord> records = truthRecords(name);
+    const FileNamer::Context context {QString::fromStdString(name), std::int64_t(records.size()),
+                                      {{"A", "Architectural"}, {"C", "Civil"}}};
+    NamingOptions naming;
+    for (const NamingPreset& preset : NamingPreset::builtIn())
+        if (preset.id == QLatin1String("number-title"))
+            naming = preset.options;
+    const ExportPlan plan = ExportPlan::make(records, naming, context, IndexLabels());
+
+    for (auto _ : state) {
+        // Making and removing the parent folder is not part of an export.
+        state.PauseTiming();
+        std::optional<qwtest::TempDir> parent(std::in_place);
+        state.ResumeTiming();
+        const ExportResult result = SheetExporter::exportSheets(
+            source, plan, parent->path(), context.setName + " - Sheets", context.setName, context,
+            true, true, IndexLabels(), "Jan 5, 2025", {}, [] { return false; });
+        benchmark::DoNotOptimize(result.files.data());
+        state.PauseTiming();
+        parent.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(name);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(source)));
+    state.counters["files"] = double(plan.items.size());
+}
+BENCHMARK(BM_SheetExporter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QpdfSplitPages(benchmark::State& state)
+{
+    const std::string name = kSets[state.range(0)];
+    const fs::path source = setPath(name);
+    if (!fs::exists(source)) {
+        state.SkipWithError("plan set missing");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<qwtest::TempDir> out(std::in_place);
+        state.ResumeTiming();
+        const qwtest::RunResult r =
+            qwtest::run("qpdf", {"--split-pages", "--remove-unreferenced-resources=no",
+                                 source.string(), (*out / "page.pdf").string()});
+        if (r.exitCode != 0) {
+            state.SkipWithError("qpdf failed");
+            return;
+        }
+        state.PauseTiming();
+        out.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(name);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(source)));
+}
+// Real time: the work happens in a child process.
+BENCHMARK(BM_QpdfSplitPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");  // no window is shown
+    QGuiApplication app(argc, argv);              // fonts for the printable index
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,56 @@
+// Carrying out an export plan: every planned file is written as a verified exact copy into a new
+// working folder inside the folder the user chose, then the index files, and only then does the
+// folder get its final name. A folder under the final name therefore always holds a complete
+// export; a stopped export leaves nothing, or a folder marked unfinished that holds only whole,
+// verified sheet files. The source is only read; nothing is ever overwritten.
+//
+// Folder names: "<name>" (made safe, "Sheets" when nothing is left), numbered "<name> 2",
+// "<name> 3" … when either that name or its working form "<name> (<unfinished>)" is taken.
+//
+// Errors, before anything is on disk: SetReader::ReadError (unreadable, locked) when the source
+// can't be opened; the copier's errors unchanged (qw::ExactCopyError, qw::CopyCancelled,
+// std::filesystem::filesystem_error) when it refuses the source; std::filesystem::filesystem_error
+// when the working folder can't be made, or with invalid_argument when a plan path is absolute,
+// empty or leaves the export folder. After the working folder exists, every failure and a stop are
+// thrown as ExportStopped.
+//
+// Threads: runs on the caller's thread and keeps no shared state. progress is called on that
+// thread after each file; stop is asked before each file and, inside the copier, while a file is
+// written, so it must be safe to call while another thread sets what it reads. The printable
+// index needs a QGuiApplication.
+#pragma once
+
+#include "core/export/ExportPlan.h"
+#include "core/export/ExportResult.h"
+#include "core/export/ExportStopped.h"
+#include "core/export/FileNamer.h"
+#include "core/export/IndexLabels.h"
+#include "core/export/SheetIndex.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+namespace SheetExporter {
+
+// The folder name is cut to this many characters: room is left for the number and the word
+// that marks an unfinished folder within a file name's 255 bytes.
+inline constexpr std::int64_t kFolderNameLength = 80;
+// The word for an unfinished folder is cut to this many characters.
+inline constexpr std::int64_t kUnfinishedLength = 40;
+
+using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+using Stop = std::function<bool()>;
+
+// Exports the plan's items from source into a new folder inside folder. name is the wanted folder
+// name; setName and date appear in the printable index; the context gives the discipline names of
+// the index files. Returns where everything went.
+ExportResult exportSheets(const std::filesystem::path& source, const ExportPlan& plan,
+                          const std::filesystem::path& folder, const QString& name,
+                          const QString& setName, const FileNamer::Context& context, bool writeCSV,
+                          bool writeIndexPDF, const IndexLabels& labels, const QString& date,
+                          const Progress& progress, const Stop& stop);
+
+}  // namespace SheetExporter

@@ -6,7 +6,6 @@
 
 #include <tesseract/baseapi.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace qw::recognizer {
@@ -20,18 +19,9 @@ constexpr std::size_t kMaxIdlePerConfiguration = 4;
 // without keeping every engine ever made (each holds tens of megabytes).
 constexpr std::size_t kMaxConfigurations = 4;
 
-void limitThreads()
-{
-    // Recognitions already run side by side; OpenMP threads inside each one only slow them.
-    // Set once, before the first engine exists, when OpenMP reads it.
-    static std::once_flag once;
-    std::call_once(once, [] { setenv("OMP_THREAD_LIMIT", "1", 1); });
-}
-
 std::unique_ptr<tesseract::TessBaseAPI> initialise(
     const QString& folder, const EngineConfiguration& config)
 {
-    limitThreads();
     std::vector<std::string> names { "debug_file" };
     std::vector<std::string> values { "/dev/null" };
     if (!config.correction) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTransform>
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -369,6 +370,11 @@ ImageRequestHandler::ImageRequestHandler(const QImage& image, int orientation)
 
 void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests)
 {
+    // Recognitions already run side by side; OpenMP threads inside each one only slow them
+    // (badly, when the machine is busy: they spin). The OpenMP runtime reads OMP_THREAD_LIMIT
+    // when it loads, before any code of ours runs, so parallel regions are switched off here
+    // instead, for the calling thread (the setting belongs to each thread).
+    omp_set_max_active_levels(0);
     // Layout analysis needs no particular language: it reuses the batch's recognition engine
     // configuration so that no extra engine is initialised.
     EngineConfiguration config { QStringLiteral("eng"), false, {} };

@@ -14,7 +14,8 @@
 //
 // Engines: Tesseract's Init is slow, so initialised engines are kept in a pool per configuration
 // (languages, language correction, custom words) and reused. The pool itself does not limit how
-// many recognitions run at once: callers do that (see recognition/RecognitionLimit.h).
+// many recognitions run at once: callers do that (see recognition/RecognitionLimit.h). Each
+// recognition runs on the calling thread alone: perform switches OpenMP off for that thread.
 //
 // Errors: RecognizerError for an unknown language, missing or unloadable language data, an image
 // that cannot be read, or a failed recognition. Nothing else is thrown except std::bad_alloc.

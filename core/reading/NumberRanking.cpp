@@ -1,6 +1,7 @@
 #include "core/reading/NumberRanking.h"
 
 #include "core/reading/ParserTables.h"
+#include "platform/text/TextScan.h"
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ bool isReference(const QString& before, const QString& nb)
 NumberLabel numberLabel(const QString& text)
 {
     const QString n = labelForm(text);
-    if (n.isEmpty() || UnicodeText::characterCount(n) > kMaxLabelLength)
+    if (n.isEmpty() || TextScan::characterCount(n) > kMaxLabelLength)
         return NumberLabel::none;
     const QStringList ws = words(n);
     if (anyWordIn(ws, supersededWords()))
@@ -69,11 +70,11 @@ NumberLabel numberLabel(const QString& text)
             return foundLabel;
         // "SHEET 3 OF 12" is no label: a one-word label must stand alone.
         if (label.contains(QLatin1Char(' ')) &&
-            (n.endsWith(QLatin1Char(' ') + label) || n.startsWith(label + QLatin1Char(' '))))
+            (endsWithWord(n, label) || startsWithWord(n, label)))
             return foundLabel;
     }
     for (const QString& label : sheetNumberLabels())
-        if (UnicodeText::characterCount(label) >= kMinFuzzyNumberLabel && withinOneEdit(n, label))
+        if (TextScan::characterCount(label) >= kMinFuzzyNumberLabel && withinOneEdit(n, label))
             return foundLabel;
 
     if (ws.size() < 2)
@@ -193,15 +194,15 @@ QList<Candidate> numberCandidates(const RegionText& text)
 
         for (const SheetNumber::Candidate& c : SheetNumber::candidates(line.text)) {
             const QString p = SheetNumber::leadingLetters(c.value);
-            const qsizetype pLength = UnicodeText::characterCount(p);
+            const qsizetype pLength = TextScan::characterCount(p);
             double s = 0.35;
-            if (SheetNumber::disciplineLetters().contains(UnicodeText::leftCharacters(p, 1)))
+            if (SheetNumber::disciplineLetters().contains(TextScan::leftCharacters(p, 1)))
                 s = s + 0.1;
             if (pLength == 2 && !SheetNumber::twoLetterPrefixes().contains(p))
                 s = s - 0.1;
             if (pLength == 3)
                 s = s - 0.1;
-            if (UnicodeText::numberCount(c.value) >= 2)
+            if (TextScan::numberCount(c.value) >= 2)
                 s = s + 0.08;
             if (c.alone)
                 s = s + 0.12;

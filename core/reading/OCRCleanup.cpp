@@ -1,12 +1,13 @@
 #include "core/reading/OCRCleanup.h"
 
 #include "core/reading/SheetNumber.h"
+#include "platform/text/TextScan.h"
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
 #include <limits>
 
-using UnicodeText::characters;
+using TextScan::characters;
 using UnicodeText::isLetter;
 using UnicodeText::isNumber;
 using UnicodeText::isWhitespace;
@@ -48,13 +49,13 @@ qsizetype longestVocabularyWord(const QSet<QString>& vocabulary)
 {
     qsizetype longest = 0;
     for (const QString& w : vocabulary)
-        longest = std::max(longest, UnicodeText::characterCount(w));
+        longest = std::max(longest, TextScan::characterCount(w));
     return longest;
 }
 
 QString normalisedForm(const QString& reading)
 {
-    return UnicodeText::collapseWhitespace(UnicodeText::upper(reading));
+    return TextScan::collapseWhitespace(UnicodeText::upper(reading));
 }
 
 }  // namespace
@@ -121,7 +122,7 @@ QStringList splitTokens(const QString& text)
 
 bool looksLikeSheetNumber(const QString& token)
 {
-    const QString t = UnicodeText::trimCharacters(UnicodeText::upper(token),
+    const QString t = TextScan::trimCharacters(UnicodeText::upper(token),
                                                   QStringLiteral(".,:;()#[]\"'"));
     const QStringList chars = characters(t);
     bool anyNumber = false, anyLetter = false;
@@ -176,7 +177,7 @@ double score(const QString& reading, const QSet<QString>& vocabulary)
 {
     int counted = 0, known = 0;
     for (const QString& w : alphanumericWords(UnicodeText::upper(reading))) {
-        if (UnicodeText::characterCount(w) < 2 || UnicodeText::letterCount(w) == 0)
+        if (TextScan::characterCount(w) < 2 || TextScan::letterCount(w) == 0)
             continue;
         ++counted;
         known += vocabulary.contains(w) ? 1 : 0;
@@ -303,7 +304,7 @@ Snap snap(const QString& word, const QSet<QString>& vocabulary)
 
     const QString u = UnicodeText::upper(core);
     const QStringList uChars = characters(u);
-    if (uChars.size() < 3 || UnicodeText::letterCount(u) == 0 || looksLikeSheetNumber(u) ||
+    if (uChars.size() < 3 || TextScan::letterCount(u) == 0 || looksLikeSheetNumber(u) ||
         vocabulary.contains(u))
         return Snap::none();
     for (const QString& ch : uChars)
@@ -396,8 +397,8 @@ QString matchCase(const QString& word, const QString& read)
     if (upperCount >= lowerCount)
         return UnicodeText::upper(word);
     if (!chars.isEmpty() && UnicodeText::isUpper(chars.first()))
-        return UnicodeText::upper(UnicodeText::leftCharacters(word, 1)) +
-               UnicodeText::lower(UnicodeText::dropFirstCharacters(word, 1));
+        return UnicodeText::upper(TextScan::leftCharacters(word, 1)) +
+               UnicodeText::lower(TextScan::dropFirstCharacters(word, 1));
     return UnicodeText::lower(word);
 }
 

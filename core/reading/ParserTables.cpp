@@ -1,5 +1,6 @@
 #include "core/reading/ParserTables.h"
 
+#include "platform/text/TextScan.h"
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace TitleBlockParser {
 
 namespace {
 
-using UnicodeText::characters;
+using TextScan::characters;
 
 QStringList listOf(std::initializer_list<const char*> items)
 {
@@ -37,21 +38,29 @@ bool found(const QRegularExpression& re, const QString& text)
     return re.isValid() && re.match(text).hasMatch();
 }
 
+struct SizedLabel {
+    QString label;
+    qsizetype length = 0;  // characters
+};
+using SizedLabels = std::vector<SizedLabel>;
+
 // The labels, longest first; labels of equal length keep their order.
-QStringList byLengthUncached(const QStringList& labels)
+SizedLabels byLengthUncached(const QStringList& labels)
 {
-    std::vector<QString> sorted(labels.begin(), labels.end());
-    UnicodeText::stableSort(sorted, [](const QString& a, const QString& b) {
-        return UnicodeText::characterCount(a) > UnicodeText::characterCount(b);
+    SizedLabels sorted;
+    for (const QString& label : labels)
+        sorted.push_back({label, TextScan::characterCount(label)});
+    UnicodeText::stableSort(sorted, [](const SizedLabel& a, const SizedLabel& b) {
+        return a.length > b.length;
     });
-    return QStringList(sorted.begin(), sorted.end());
+    return sorted;
 }
 
-const QStringList& byLength(const QStringList& labels, QStringList& scratch)
+const SizedLabels& byLength(const QStringList& labels, SizedLabels& scratch)
 {
-    static const QStringList numberSorted = byLengthUncached(numberLabels());
-    static const QStringList titleSorted = byLengthUncached(titleLabels());
-    static const QStringList otherSorted = byLengthUncached(otherLabels());
+    static const SizedLabels numberSorted = byLengthUncached(numberLabels());
+    static const SizedLabels titleSorted = byLengthUncached(titleLabels());
+    static const SizedLabels otherSorted = byLengthUncached(otherLabels());
     if (&labels == &numberLabels())
         return numberSorted;
     if (&labels == &titleLabels())
@@ -196,12 +205,12 @@ QString labelForm(const QString& text)
     QString u = UnicodeText::upper(text);
     u.replace(QLatin1Char('.'), QLatin1Char(' '));
     u.replace(QLatin1Char(':'), QLatin1Char(' '));
-    return UnicodeText::collapseWhitespace(u);
+    return TextScan::collapseWhitespace(u);
 }
 
 QString collapsedUpper(const QString& text)
 {
-    return UnicodeText::collapseWhitespace(UnicodeText::upper(text));
+    return TextScan::collapseWhitespace(UnicodeText::upper(text));
 }
 
 QStringList words(const QString& text)
@@ -209,14 +218,16 @@ QStringList words(const QString& text)
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-qsizetype letters(const QString& text) { return UnicodeText::letterCount(text); }
+qsizetype letters(const QString& text) { return TextScan::letterCount(text); }
 
-qsizetype digits(const QString& text) { return UnicodeText::numberCount(text); }
+qsizetype digits(const QString& text) { return TextScan::numberCount(text); }
 
-bool withinOneEdit(const QString& a, const QString& b)
+namespace {
+
+// withinOneEdit over sequences whose elements compare with ==.
+template <typename Seq>
+bool sequencesWithinOneEdit(const Seq& ca, const Seq& cb)
 {
-    const QStringList ca = characters(a);
-    const QStringList cb = characters(b);
     const qsizetype la = ca.size(), lb = cb.size();
     if (std::abs(la - lb) > 1)
         return false;
@@ -225,11 +236,11 @@ bool withinOneEdit(const QString& a, const QString& b)
         ++p;
     if (p == la && p == lb)
         return true;
-    auto sameFrom = [](const QStringList& x, qsizetype i, const QStringList& y, qsizetype j) {
+    auto sameFrom = [](const Seq& x, qsizetype i, const Seq& y, qsizetype j) {
         if (x.size() - i != y.size() - j)
             return false;
         for (; i < x.size(); ++i, ++j)
-            if (x[i] != y[j])
+            if (!(x[i] == y[j]))
                 return false;
         return true;
     };
@@ -240,33 +251,53 @@ bool withinOneEdit(const QString& a, const QString& b)
     return sameFrom(ca, p + 1, cb, p);
 }
 
+}  // namespace
+
+bool startsWithWord(const QString& text, const QString& prefix)
+{
+    return text.size() > prefix.size() && text.startsWith(prefix) &&
+           text.at(prefix.size()) == QLatin1Char(' ');
+}
+
+bool endsWithWord(const QString& text, const QString& suffix)
+{
+    return text.size() > suffix.size() && text.endsWith(suffix) &&
+           text.at(text.size() - suffix.size() - 1) == QLatin1Char(' ');
+}
+
+bool withinOneEdit(const QString& a, const QString& b)
+{
+    if (TextScan::isSimple(a) && TextScan::isSimple(b))
+        return sequencesWithinOneEdit(QStringView(a), QStringView(b));
+    return sequencesWithinOneEdit(characters(a), characters(b));
+}
+
 std::optional<LabelMatch> matchLabel(const QString& text, const QStringList& labels)
 {
     // Misreadings are tolerated only in labels long enough not to be mistaken for other words.
     constexpr qsizetype kMinFuzzyLabel = 9;
 
     const QString n = labelForm(text);
-    QStringList scratch;
-    for (const QString& label : byLength(labels, scratch)) {
+    SizedLabels scratch;
+    for (const auto& [label, labelLength] : byLength(labels, scratch)) {
         if (n == label)
             return LabelMatch{label, QString()};
-        const qsizetype labelLength = UnicodeText::characterCount(label);
         if (labelLength >= kMinFuzzyLabel && withinOneEdit(n, label))
             return LabelMatch{label, QString()};
-        if (!n.startsWith(label + QLatin1Char(' ')))
+        if (!startsWithWord(n, label))
             continue;
-        const QString t = UnicodeText::trimWhitespace(text);
+        const QString t = TextScan::trimWhitespace(text);
         const qsizetype colon = t.indexOf(QLatin1Char(':'));
         if (colon >= 0 && labelForm(t.left(colon)) == label)
-            return LabelMatch{label, UnicodeText::trimWhitespace(t.mid(colon + 1))};
-        return LabelMatch{label, UnicodeText::dropFirstCharacters(n, labelLength + 1)};
+            return LabelMatch{label, TextScan::trimWhitespace(t.mid(colon + 1))};
+        return LabelMatch{label, TextScan::dropFirstCharacters(n, labelLength + 1)};
     }
     return std::nullopt;
 }
 
 bool isOtherLabel(const QString& text)
 {
-    const QString trimmed = UnicodeText::trimWhitespace(text);
+    const QString trimmed = TextScan::trimWhitespace(text);
     if (trimmed.endsWith(QLatin1Char(':')))
         return true;
     const QString n = labelForm(text);

@@ -50,6 +50,10 @@ QStringList words(const QString& text);
 qsizetype letters(const QString& text);
 qsizetype digits(const QString& text);
 
+// `text` starts with `prefix` followed by a space / ends with a space followed by `suffix`.
+bool startsWithWord(const QString& text, const QString& prefix);
+bool endsWithWord(const QString& text, const QString& suffix);
+
 // --- Text tests ---
 // Equal, or one character inserted, deleted or substituted.
 bool withinOneEdit(const QString& a, const QString& b);

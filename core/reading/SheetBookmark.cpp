@@ -2,6 +2,7 @@
 
 #include "core/reading/SheetNumber.h"
 #include "pdf/reader/OutlineReader.h"
+#include "platform/text/TextScan.h"
 #include "platform/text/UnicodeText.h"
 
 #include <QRegularExpression>
@@ -9,7 +10,7 @@
 
 namespace {
 
-using UnicodeText::characters;
+using TextScan::characters;
 
 // Endings longer than this are phrases, not numbers.
 constexpr qsizetype kMaxEndingLength = 12;
@@ -54,7 +55,7 @@ bool isOneOf(const QString& ch, QStringView set)
 std::optional<SheetBookmark> SheetBookmark::parse(const QString& input)
 {
     SheetBookmark bookmark;
-    bookmark.text = UnicodeText::collapseWhitespace(input);
+    bookmark.text = TextScan::collapseWhitespace(input);
     const QString rest = removePrefix(removePrefix(bookmark.text, runningNumberPrefix()), wordPrefix());
 
     // Split once at the first white space, colon or underscore, skipping empty pieces.
@@ -91,7 +92,7 @@ std::optional<SheetBookmark> SheetBookmark::parse(const QString& input)
             accepted = piece.contains(QLatin1Char('-'));
         if (accepted) {
             bookmark.number = number;
-            bookmark.title = UnicodeText::trimCharacters(
+            bookmark.title = TextScan::trimCharacters(
                 secondPiece, QStringLiteral(" -\u2013\u2014:._"));
             return bookmark;
         }
@@ -161,10 +162,10 @@ bool sameSheetNumber(const QString& a, const QString& b)
         return false;
     if (ca == cb)
         return true;
-    const bool aShorter = UnicodeText::characterCount(ca) < UnicodeText::characterCount(cb);
+    const bool aShorter = TextScan::characterCount(ca) < TextScan::characterCount(cb);
     const QString& shorter = aShorter ? ca : cb;
     const QString& longer = aShorter ? cb : ca;
-    const double shortLength = static_cast<double>(UnicodeText::characterCount(shorter));
-    const double longLength = static_cast<double>(UnicodeText::characterCount(longer));
+    const double shortLength = static_cast<double>(TextScan::characterCount(shorter));
+    const double longLength = static_cast<double>(TextScan::characterCount(longer));
     return longer.startsWith(shorter) && shortLength > 0.9 * longLength;
 }

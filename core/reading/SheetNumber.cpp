@@ -1,5 +1,6 @@
 #include "core/reading/SheetNumber.h"
 
+#include "platform/text/TextScan.h"
 #include "platform/text/UnicodeText.h"
 
 #include <QRegularExpression>
@@ -9,7 +10,7 @@ namespace SheetNumber {
 
 namespace {
 
-using UnicodeText::characters;
+using TextScan::characters;
 using UnicodeText::isLetter;
 using UnicodeText::isNumber;
 using UnicodeText::isWhitespace;
@@ -332,7 +333,7 @@ QString discipline(const QString& number)
         return QString();
     if (wholeDesignators().contains(letters))
         return letters;
-    return UnicodeText::leftCharacters(letters, 1);
+    return TextScan::leftCharacters(letters, 1);
 }
 
 QString compact(const QString& text)
@@ -376,12 +377,12 @@ QString sortKey(const QString& number)
     const QString d = discipline(number);
     int position = kUnknownDiscipline;
     if (!d.isEmpty()) {
-        const qsizetype index = disciplineOrder().indexOf(UnicodeText::leftCharacters(d, 1));
+        const qsizetype index = disciplineOrder().indexOf(TextScan::leftCharacters(d, 1));
         if (index >= 0)
             position = static_cast<int>(index);
     }
     const QString rest =
-        UnicodeText::dropFirstCharacters(number, UnicodeText::characterCount(leadingLetters(number)));
+        TextScan::dropFirstCharacters(number, TextScan::characterCount(leadingLetters(number)));
 
     QString written;
     QString run;
@@ -413,7 +414,7 @@ QString sortKey(const QString& number)
 
 bool isNumberLabel(const QString& word)
 {
-    const QString trimmed = UnicodeText::trimCharacters(word, QStringLiteral(".:#"));
+    const QString trimmed = TextScan::trimCharacters(word, QStringLiteral(".:#"));
     if (trimmed.isEmpty())
         return word.contains(QLatin1Char('#'));
     return labelWords().contains(trimmed);
@@ -444,7 +445,7 @@ std::vector<Candidate> candidates(const QString& line)
         const QStringList wChars = characters(w);
         if (wChars.size() > kMaxJoinPrefix || !isLetter(wChars.first()))
             continue;
-        const QString nFirst = UnicodeText::leftCharacters(n, 1);
+        const QString nFirst = TextScan::leftCharacters(n, 1);
         if (!(isNumber(nFirst) || nFirst == u"-" || nFirst == u"."))
             continue;
         const QString joined = normalize(w + n);

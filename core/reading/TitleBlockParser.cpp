@@ -1,10 +1,12 @@
 #include "core/reading/TitleBlockParser.h"
 
 #include "core/reading/SheetNumber.h"
+#include "platform/text/TextScan.h"
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace TitleBlockParser {
 
@@ -106,9 +108,17 @@ Result parse(const RegionText& T, const SetEvidence& E)
     // 2. Title through a label.
     bool noted = false;
     const std::function<void(int)> note = [&noted](int) { noted = true; };
+    // canBeTitle is asked about the same lines again and again: answer each once.
+    std::vector<signed char> strictMemo(static_cast<std::size_t>(lines.size()), -1);
+    std::vector<signed char> lenientMemo(strictMemo);
+    auto titleLine = [&](int k, bool lenient) {
+        signed char& memo = (lenient ? lenientMemo : strictMemo)[static_cast<std::size_t>(k)];
+        if (memo < 0)
+            memo = canBeTitle(k, lenient, lines, numberLine, E) ? 1 : 0;
+        return memo == 1;
+    };
     auto accepts = [&](bool lenient) {
-        return std::function<bool(int)>(
-            [&, lenient](int k) { return canBeTitle(k, lenient, lines, numberLine, E); });
+        return std::function<bool(int)>([&, lenient](int k) { return titleLine(k, lenient); });
     };
     QList<int> titleLines;
     TitleSource source = TitleSource::none;
@@ -141,7 +151,7 @@ Result parse(const RegionText& T, const SetEvidence& E)
                     continue;
                 if (!(L.right() <= K.left() && K.left() - L.right() < 8 * L.height()))
                     continue;
-                if (!canBeTitle(k, true, lines, numberLine, E))
+                if (!titleLine(k, true))
                     continue;
                 if (!right || K.left() < lines[*right].rect.left())
                     right = k;
@@ -166,7 +176,7 @@ Result parse(const RegionText& T, const SetEvidence& E)
         for (int i = 0; i < lines.size(); ++i) {
             if (numberLine && *numberLine == i)
                 continue;
-            if (canBeTitle(i, false, lines, numberLine, E)) {
+            if (titleLine(i, false)) {
                 candidates.insert(i);
                 candidateOrder.append(i);
             }
@@ -202,7 +212,7 @@ Result parse(const RegionText& T, const SetEvidence& E)
 
             QSet<int> lenient;
             for (int i = 0; i < lines.size(); ++i)
-                if (canBeTitle(i, true, lines, numberLine, E))
+                if (titleLine(i, true))
                     lenient.insert(i);
             grows = groupLines(*best, lines, lenient, looseSizes).size() > titleLines.size();
             noted = false;
@@ -233,7 +243,7 @@ Result parse(const RegionText& T, const SetEvidence& E)
         }
         title = texts.join(QLatin1Char(' '));
     }
-    title = UnicodeText::trimCharacters(UnicodeText::collapseWhitespace(title),
+    title = TextScan::trimCharacters(TextScan::collapseWhitespace(title),
                                         QStringLiteral(" -\u2013:;,."));
 
     // 5. Title marks.

@@ -4,6 +4,7 @@
 #include "core/reading/OCRCleanup.h"
 #include "core/reading/ParserTables.h"
 #include "core/reading/SheetNumber.h"
+#include "platform/text/TextScan.h"
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
@@ -201,7 +202,7 @@ bool hasNonLatinLetter(const QString& text)
 QStringList titleTokens(const QString& text)
 {
     QStringList tokens;
-    for (const QString& piece : UnicodeText::splitWhitespace(text))
+    for (const QString& piece : TextScan::splitWhitespace(text))
         for (const QString& token : piece.split(QLatin1Char(','), Qt::SkipEmptyParts))
             tokens.append(token);
     return tokens;
@@ -216,9 +217,9 @@ bool titleLooksOdd(const QString& title, bool recognized)
     const QString upperTitle = UnicodeText::upper(title);
     QStringList tokens;
     for (const QString& token : titleTokens(upperTitle))
-        tokens.append(UnicodeText::trimCharacters(token, QStringLiteral(".,;:()")));
+        tokens.append(TextScan::trimCharacters(token, QStringLiteral(".,;:()")));
 
-    if (UnicodeText::characterCount(title) > kMaxTitleCharacters || tokens.size() >= kMaxTitleTokens)
+    if (TextScan::characterCount(title) > kMaxTitleCharacters || tokens.size() >= kMaxTitleTokens)
         return true;
     if (letters(title) < 3)
         return true;
@@ -235,7 +236,7 @@ bool titleLooksOdd(const QString& title, bool recognized)
         const QString& last = upperWords.last();
         if (joiningWords().contains(last))
             return true;
-        if (UnicodeText::characterCount(last) == 1 && upperWords.size() >= 2 &&
+        if (TextScan::characterCount(last) == 1 && upperWords.size() >= 2 &&
             pairingWords().contains(upperWords[upperWords.size() - 2]))
             return true;
     }
@@ -248,7 +249,7 @@ bool titleLooksOdd(const QString& title, bool recognized)
         QStringLiteral("L"), QStringLiteral("M"),      QStringLiteral("N"), QStringLiteral("S")};
     for (const QString& token : tokens) {
         wordy = wordy || letters(token) >= 3;
-        const QStringList chars = UnicodeText::characters(token);
+        const QStringList chars = TextScan::characters(token);
         if (chars.size() == 1 && UnicodeText::isLetter(chars.first()) &&
             !kCommonSingles.contains(chars.first()))
             ++oddSingles;

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 namespace {
 
 const qw::OCRSettings& pageSettings()
@@ -91,6 +93,9 @@ BENCHMARK(BM_TesseractCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
+    // The command line runs on one thread, as each of our recognitions does; its OpenMP threads
+    // would otherwise spin against the other work on a busy machine.
+    setenv("OMP_THREAD_LIMIT", "1", 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");  // no window is shown
     QGuiApplication app(argc, argv);  // fonts for drawing the image

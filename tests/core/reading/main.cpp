@@ -1,10 +1,14 @@
-// Drawn fixtures (QPdfWriter) need fonts, and fonts need a GUI application.
+// Drawn fixtures (QPdfWriter) need fonts, and fonts need a GUI application. Tests never show a
+// window: without a platform chosen, the offscreen one is used (test discovery runs without the
+// test environment).
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

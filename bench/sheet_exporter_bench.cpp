@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSets[] = {"qed-6", "kegonsa-15-rot"};
+const char* const kSets[] = { "qed-6", "kegonsa-15-rot" };
 
 fs::path setPath(const std::string& name)
 {
@@ -29,13 +29,13 @@ fs::path setPath(const std::string& name)
 // The set's records as its truth file gives them: every page included.
 std::vector<SheetRecord> truthRecords(const std::string& name)
 {
-    const qwtest::Json truth =
-        qwtest::parseJson(qwtest::readFile(fs::path(QW_PLANSETS_DIR) / (name + ".truth.json")));
+    const qwtest::Json truth
+        = qwtest::parseJson(qwtest::readFile(fs::path(QW_PLANSETS_DIR) / (name + ".truth.json")));
     std::vector<SheetRecord> records;
     for (const qwtest::Json& page : truth["pages"].array)
-        records.emplace_back(int(page["page"].number), QString::fromStdString(page["number"].string),
-                             QString::fromStdString(page["title"].string), 1,
-                             ReadSource::textLayer);
+        records.emplace_back(int(page["page"].number),
+            QString::fromStdString(page["number"].string),
+            QString::fromStdString(page["title"].string), 1, ReadSource::textLayer);
     return records;
 }
 
@@ -48,8 +48,8 @@ void BM_SheetExporter(benchmark::State& state)
         return;
     }
     const std::vector<SheetRecord> records = truthRecords(name);
-    const FileNamer::Context context {QString::fromStdString(name), std::int64_t(records.size()),
-                                      {{"A", "Architectural"}, {"C", "Civil"}}};
+    const FileNamer::Context context { QString::fromStdString(name), std::int64_t(records.size()),
+        { { "A", "Architectural" }, { "C", "Civil" } } };
     NamingOptions naming;
     for (const NamingPreset& preset : NamingPreset::builtIn())
         if (preset.id == QLatin1String("number-title"))
@@ -61,9 +61,9 @@ void BM_SheetExporter(benchmark::State& state)
         state.PauseTiming();
         std::optional<qwtest::TempDir> parent(std::in_place);
         state.ResumeTiming();
-        const ExportResult result = SheetExporter::exportSheets(
-            source, plan, parent->path(), context.setName + " - Sheets", context.setName, context,
-            true, true, IndexLabels(), "Jan 5, 2025", {}, [] { return false; });
+        const ExportResult result = SheetExporter::exportSheets(source, plan, parent->path(),
+            context.setName + " - Sheets", context.setName, context, true, true, IndexLabels(),
+            "Jan 5, 2025", {}, [] { return false; });
         benchmark::DoNotOptimize(result.files.data());
         state.PauseTiming();
         parent.reset();
@@ -87,9 +87,9 @@ void BM_QpdfSplitPages(benchmark::State& state)
         state.PauseTiming();
         std::optional<qwtest::TempDir> out(std::in_place);
         state.ResumeTiming();
-        const qwtest::RunResult r =
-            qwtest::run("qpdf", {"--split-pages", "--remove-unreferenced-resources=no",
-                                 source.string(), (*out / "page.pdf").string()});
+        const qwtest::RunResult r = qwtest::run("qpdf",
+            { "--split-pages", "--remove-unreferenced-resources=no", source.string(),
+                (*out / "page.pdf").string() });
         if (r.exitCode != 0) {
             state.SkipWithError("qpdf failed");
             return;
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");  // no window is shown
-    QGuiApplication app(argc, argv);              // fonts for the printable index
+    QGuiApplication app(argc, argv);  // fonts for the printable index
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

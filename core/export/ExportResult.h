@@ -6,7 +6,7 @@
 #include <vector>
 
 struct ExportResult {
-    std::filesystem::path folder;              // the export folder under its final name
+    std::filesystem::path folder;  // the export folder under its final name
     std::vector<std::filesystem::path> files;  // one per plan item, in plan order, inside folder
     std::optional<std::filesystem::path> indexCSV;  // present when the CSV index was asked for
     std::optional<std::filesystem::path> indexPDF;  // present when the printable index was

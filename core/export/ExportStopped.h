@@ -10,8 +10,11 @@
 class ExportStopped : public std::exception {
 public:
     ExportStopped(std::exception_ptr reason, std::int64_t saved, std::int64_t total,
-                  std::optional<std::filesystem::path> folder)
-        : m_reason(std::move(reason)), m_saved(saved), m_total(total), m_folder(std::move(folder))
+        std::optional<std::filesystem::path> folder)
+        : m_reason(std::move(reason))
+        , m_saved(saved)
+        , m_total(total)
+        , m_folder(std::move(folder))
     {
     }
 

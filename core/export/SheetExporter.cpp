@@ -47,11 +47,11 @@ fs::path checkedRelative(const QString& path, qsizetype levels)
     const QStringList parts = path.split(QLatin1Char('/'));
     bool sound = !path.isEmpty() && parts.size() <= levels;
     for (const QString& part : parts)
-        sound = sound && !part.isEmpty() && part != QLatin1String(".")
-                && part != QLatin1String("..");
+        sound
+            = sound && !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..");
     if (!sound)
         throw fs::filesystem_error("a planned file lies outside the export folder", toPath(path),
-                                   std::make_error_code(std::errc::invalid_argument));
+            std::make_error_code(std::errc::invalid_argument));
     return toPath(path);
 }
 
@@ -63,8 +63,8 @@ void checkReadable(const fs::path& source)
         qw::pdfkit::Document::open(QFile::decodeName(QByteArray::fromStdString(source.native())));
     } catch (const qw::pdfkit::PdfKitError& e) {
         throw SetReader::ReadError(e.kind() == qw::pdfkit::PdfKitError::Kind::locked
-                                       ? SetReader::ReadError::Kind::locked
-                                       : SetReader::ReadError::Kind::unreadable);
+                ? SetReader::ReadError::Kind::locked
+                : SetReader::ReadError::Kind::unreadable);
     }
 }
 
@@ -99,10 +99,9 @@ void removeFolderQuietly(const fs::path& path)
 }  // namespace
 
 ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const fs::path& folder,
-                          const QString& name, const QString& setName,
-                          const FileNamer::Context& context, bool writeCSV, bool writeIndexPDF,
-                          const IndexLabels& labels, const QString& date, const Progress& progress,
-                          const Stop& stop)
+    const QString& name, const QString& setName, const FileNamer::Context& context, bool writeCSV,
+    bool writeIndexPDF, const IndexLabels& labels, const QString& date, const Progress& progress,
+    const Stop& stop)
 {
     std::vector<fs::path> relative;
     relative.reserve(plan.items.size());
@@ -118,8 +117,7 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
     if (base.isEmpty())
         base = QStringLiteral("Sheets");
     const QString suffix = QStringLiteral(" (")
-                           + FileNamer::sanitize(labels.unfinished, kUnfinishedLength)
-                           + QStringLiteral(")");
+        + FileNamer::sanitize(labels.unfinished, kUnfinishedLength) + QStringLiteral(")");
     fs::path finalFolder;
     fs::path working;
     for (std::int64_t n = 1;; ++n) {
@@ -146,15 +144,15 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
                 progress(saved, total);
         }
         if (writeCSV) {
-            const QByteArray csv =
-                indexCSV(plan.sheets, plan.fileForPage, context.disciplineNames, labels).toUtf8();
+            const QByteArray csv
+                = indexCSV(plan.sheets, plan.fileForPage, context.disciplineNames, labels).toUtf8();
             writeIndexFile(working / csvName, std::string_view(csv.constData(), csv.size()));
             written.push_back(working / csvName);
         }
         if (writeIndexPDF) {
             // Drawn before the file is made: an index that can't be drawn leaves no empty file.
-            const QByteArray pdf =
-                indexPDF(plan.sheets, setName, context.disciplineNames, labels, date);
+            const QByteArray pdf
+                = indexPDF(plan.sheets, setName, context.disciplineNames, labels, date);
             writeIndexFile(working / pdfName, std::string_view(pdf.constData(), pdf.size()));
             written.push_back(working / pdfName);
         }
@@ -177,8 +175,8 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
             }
             removeFolderQuietly(working);
         }
-        throw ExportStopped(reason, saved, total,
-                            saved > 0 ? std::optional<fs::path>(working) : std::nullopt);
+        throw ExportStopped(
+            reason, saved, total, saved > 0 ? std::optional<fs::path>(working) : std::nullopt);
     }
 
     ExportResult result;

@@ -48,9 +48,8 @@ using Stop = std::function<bool()>;
 // name; setName and date appear in the printable index; the context gives the discipline names of
 // the index files. Returns where everything went.
 ExportResult exportSheets(const std::filesystem::path& source, const ExportPlan& plan,
-                          const std::filesystem::path& folder, const QString& name,
-                          const QString& setName, const FileNamer::Context& context, bool writeCSV,
-                          bool writeIndexPDF, const IndexLabels& labels, const QString& date,
-                          const Progress& progress, const Stop& stop);
+    const std::filesystem::path& folder, const QString& name, const QString& setName,
+    const FileNamer::Context& context, bool writeCSV, bool writeIndexPDF, const IndexLabels& labels,
+    const QString& date, const Progress& progress, const Stop& stop);
 
 }  // namespace SheetExporter

@@ -29,9 +29,9 @@ struct Column {
     double x;
     double width;
 };
-constexpr Column kNumberColumn {54, 90};
-constexpr Column kTitleColumn {150, 300};
-constexpr Column kPageColumn {456, 60};
+constexpr Column kNumberColumn { 54, 90 };
+constexpr Column kTitleColumn { 150, 300 };
+constexpr Column kPageColumn { 456, 60 };
 
 constexpr double kHeadingSize = 18;
 constexpr double kSummarySize = 9;
@@ -53,38 +53,37 @@ QString oneLine(const QString& text)
 }
 
 void drawClipped(Canvas& canvas, const QString& text, CanvasFont font, double size, double x,
-                 double y, double width, double gray)
+    double y, double width, double gray)
 {
-    canvas.drawText(Canvas::elided(oneLine(text), font, size, width), font, size, QPointF(x, y),
-                    0.0, gray);
+    canvas.drawText(
+        Canvas::elided(oneLine(text), font, size, width), font, size, QPointF(x, y), 0.0, gray);
 }
 
 // Begins a new page (ending the open one) and draws its header; returns the y from which the
 // first row starts.
 double drawIndexPage(qw::canvas::PdfCanvas& document, const QString& setName,
-                     std::int64_t sheetCount, const IndexLabels& labels, const QString& date,
-                     Canvas*& canvas)
+    std::int64_t sheetCount, const IndexLabels& labels, const QString& date, Canvas*& canvas)
 {
     canvas = &document.beginPage(QSizeF(kPageWidth, kPageHeight));
     double y = kPageHeight - kMargin;
 
     y -= kHeadingSize * kLineAdvance;
     drawClipped(*canvas, labels.heading, CanvasFont::helveticaBold, kHeadingSize, kMargin, y,
-                kTextWidth, 0.0);
+        kTextWidth, 0.0);
 
     y -= kSummarySize * kLineAdvance;
     const QString summary = labels.summary ? labels.summary(setName, sheetCount, date) : QString();
-    drawClipped(*canvas, summary, CanvasFont::helvetica, kSummarySize, kMargin, y, kTextWidth,
-                kSoftGray);
+    drawClipped(
+        *canvas, summary, CanvasFont::helvetica, kSummarySize, kMargin, y, kTextWidth, kSoftGray);
 
     y -= 10;
     const double headings = y - kColumnHeadSize * kLineAdvance;
-    drawClipped(*canvas, labels.number, CanvasFont::helveticaBold, kColumnHeadSize,
-                kNumberColumn.x, headings, kNumberColumn.width, kSoftGray);
+    drawClipped(*canvas, labels.number, CanvasFont::helveticaBold, kColumnHeadSize, kNumberColumn.x,
+        headings, kNumberColumn.width, kSoftGray);
     drawClipped(*canvas, labels.title, CanvasFont::helveticaBold, kColumnHeadSize, kTitleColumn.x,
-                headings, kTitleColumn.width, kSoftGray);
+        headings, kTitleColumn.width, kSoftGray);
     drawClipped(*canvas, labels.page, CanvasFont::helveticaBold, kColumnHeadSize, kPageColumn.x,
-                headings, kPageColumn.width, kSoftGray);
+        headings, kPageColumn.width, kSoftGray);
     y = headings;
 
     y -= 2;
@@ -119,7 +118,7 @@ QString csvField(const QString& cell)
 }
 
 QString indexCSV(const std::vector<SheetRecord>& sheets, const QHash<int, QString>& fileForPage,
-                 const QHash<QString, QString>& disciplineNames, const IndexLabels& labels)
+    const QHash<QString, QString>& disciplineNames, const IndexLabels& labels)
 {
     static const QString kComma = QStringLiteral(",");
     static const QString kRowEnd = QStringLiteral("\r\n");
@@ -134,21 +133,20 @@ QString indexCSV(const std::vector<SheetRecord>& sheets, const QHash<int, QStrin
         text += kRowEnd;
     };
 
-    row({labels.number, labels.title, labels.discipline, labels.page, labels.file});
+    row({ labels.number, labels.title, labels.discipline, labels.page, labels.file });
     for (const SheetRecord& sheet : sheets) {
-        const QString discipline = FileNamer::disciplineName(SheetNumber::discipline(sheet.number),
-                                                             disciplineNames);
-        row({sheet.number, sheet.title, discipline, QString::number(qint64(sheet.page) + 1),
-             fileForPage.value(sheet.page)});
+        const QString discipline
+            = FileNamer::disciplineName(SheetNumber::discipline(sheet.number), disciplineNames);
+        row({ sheet.number, sheet.title, discipline, QString::number(qint64(sheet.page) + 1),
+            fileForPage.value(sheet.page) });
     }
     return text;
 }
 
 QByteArray indexPDF(const std::vector<SheetRecord>& sheets, const QString& setName,
-                    const QHash<QString, QString>& disciplineNames, const IndexLabels& labels,
-                    const QString& date)
+    const QHash<QString, QString>& disciplineNames, const IndexLabels& labels, const QString& date)
 {
-    qw::canvas::PdfCanvas document({{"Title", labels.heading}});
+    qw::canvas::PdfCanvas document({ { "Title", labels.heading } });
     const auto count = static_cast<std::int64_t>(sheets.size());
 
     Canvas* canvas = nullptr;
@@ -167,17 +165,17 @@ QByteArray indexPDF(const std::vector<SheetRecord>& sheets, const QString& setNa
             const QString name = FileNamer::disciplineName(code, disciplineNames);
             const QString group = code.isEmpty() ? name : code + QStringLiteral(" \u00B7 ") + name;
             y -= kGroupSize * kLineAdvance;
-            drawClipped(*canvas, group, CanvasFont::helveticaBold, kGroupSize, kMargin, y,
-                        kTextWidth, 0.0);
+            drawClipped(
+                *canvas, group, CanvasFont::helveticaBold, kGroupSize, kMargin, y, kTextWidth, 0.0);
             y -= 2;
         }
         y -= kRowSize * kLineAdvance;
         drawClipped(*canvas, sheet.number, CanvasFont::helvetica, kRowSize, kNumberColumn.x, y,
-                    kNumberColumn.width, 0.0);
+            kNumberColumn.width, 0.0);
         drawClipped(*canvas, sheet.title, CanvasFont::helvetica, kRowSize, kTitleColumn.x, y,
-                    kTitleColumn.width, 0.0);
+            kTitleColumn.width, 0.0);
         drawClipped(*canvas, QString::number(qint64(sheet.page) + 1), CanvasFont::helvetica,
-                    kRowSize, kPageColumn.x, y, kPageColumn.width, 0.0);
+            kRowSize, kPageColumn.x, y, kPageColumn.width, 0.0);
         y -= 2;
         pageStart = false;
         previousCode = code;

@@ -25,7 +25,7 @@ namespace SheetExporter {
 // Header row, then one row per sheet in the given order: number, title, discipline name,
 // 1-based source page, and the sheet's file from fileForPage (empty when it has none).
 QString indexCSV(const std::vector<SheetRecord>& sheets, const QHash<int, QString>& fileForPage,
-                 const QHash<QString, QString>& disciplineNames, const IndexLabels& labels);
+    const QHash<QString, QString>& disciplineNames, const IndexLabels& labels);
 
 // One cell as written in the file.
 QString csvField(const QString& cell);
@@ -33,7 +33,6 @@ QString csvField(const QString& cell);
 // The printable index: heading, summary line and column headings on every page, then the sheets in
 // the given order with a group line at each change of discipline and at the top of each page.
 QByteArray indexPDF(const std::vector<SheetRecord>& sheets, const QString& setName,
-                    const QHash<QString, QString>& disciplineNames, const IndexLabels& labels,
-                    const QString& date);
+    const QHash<QString, QString>& disciplineNames, const IndexLabels& labels, const QString& date);
 
 }  // namespace SheetExporter

@@ -9,11 +9,10 @@ namespace qwtest {
 
 std::vector<std::vector<std::string>> readCsvWithPython(const std::filesystem::path& csv)
 {
-    static const char* kScript =
-        "import csv, json, sys\n"
-        "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-        "    json.dump(list(csv.reader(f)), sys.stdout)\n";
-    const RunResult r = run("python3", {"-c", kScript, csv.string()});
+    static const char* kScript = "import csv, json, sys\n"
+                                 "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                                 "    json.dump(list(csv.reader(f)), sys.stdout)\n";
+    const RunResult r = run("python3", { "-c", kScript, csv.string() });
     if (r.exitCode != 0)
         throw std::runtime_error("python3 csv failed: " + r.err);
     std::vector<std::vector<std::string>> rows;

@@ -48,23 +48,23 @@ std::string fixtureSet(const std::vector<std::string>& numbers)
         const std::string page = std::to_string(10 + 2 * i), content = std::to_string(11 + 2 * i);
         kids += page + " 0 R ";
         objects += page + " 0 obj\n<</Type /Page /Parent 2 0 R /Contents " + content
-                   + " 0 R>>\nendobj\n" + content + " 0 obj\n<</Length {{len:" + content
-                   + "}}>>\nstream\nBT /F1 24 Tf 72 700 Td (" + numbers[i]
-                   + ") Tj ET\nendstream\nendobj\n";
+            + " 0 R>>\nendobj\n" + content + " 0 obj\n<</Length {{len:" + content
+            + "}}>>\nstream\nBT /F1 24 Tf 72 700 Td (" + numbers[i]
+            + ") Tj ET\nendstream\nendobj\n";
     }
     return "%PDF-1.4\n1 0 obj\n<</Type /Catalog /Pages 2 0 R>>\nendobj\n2 0 obj\n<</Type /Pages "
            "/Count "
-           + std::to_string(numbers.size()) + " /Kids [" + kids
-           + "] /MediaBox [0 0 612 792] /Resources <</Font <</F1 3 0 R>>>>>>\nendobj\n3 0 obj\n"
-             "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>\nendobj\n"
-           + objects + "{{xref}}trailer\n<</Size " + std::to_string(10 + 2 * numbers.size())
-           + " /Root 1 0 R>>\nstartxref\n{{startxref}}\n%%EOF\n";
+        + std::to_string(numbers.size()) + " /Kids [" + kids
+        + "] /MediaBox [0 0 612 792] /Resources <</Font <</F1 3 0 R>>>>>>\nendobj\n3 0 obj\n"
+          "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>\nendobj\n"
+        + objects + "{{xref}}trailer\n<</Size " + std::to_string(10 + 2 * numbers.size())
+        + " /Root 1 0 R>>\nstartxref\n{{startxref}}\n%%EOF\n";
 }
 
-const std::vector<std::string> kNumbers {"A-101", "A-102", "S-201", "S-202", "M-301"};
+const std::vector<std::string> kNumbers { "A-101", "A-102", "S-201", "S-202", "M-301" };
 
-const FileNamer::Context kContext {QStringLiteral("Tower"), 5,
-                                   {{"A", "Architectural"}, {"S", "Structural"}}};
+const FileNamer::Context kContext { QStringLiteral("Tower"), 5,
+    { { "A", "Architectural" }, { "S", "Structural" } } };
 
 // One export of the fixture set into its own parent folder.
 struct Export {
@@ -79,17 +79,16 @@ struct Export {
         fs::create_directory(parent);
         std::vector<SheetRecord> records;
         for (std::size_t i = 0; i < kNumbers.size(); ++i)
-            records.emplace_back(int(i), QString::fromStdString(kNumbers[i]), "PLAN", 1,
-                                 ReadSource::textLayer);
+            records.emplace_back(
+                int(i), QString::fromStdString(kNumbers[i]), "PLAN", 1, ReadSource::textLayer);
         plan = ExportPlan::make(records, naming, kContext, IndexLabels());
     }
 
     ExportResult run(const SheetExporter::Stop& stop = {}, bool index = true,
-                     const QString& name = "Tower - Sheets",
-                     const SheetExporter::Progress& progress = {}) const
+        const QString& name = "Tower - Sheets", const SheetExporter::Progress& progress = {}) const
     {
         return SheetExporter::exportSheets(source, plan, parent, name, "Tower", kContext, index,
-                                           index, IndexLabels(), "Jan 5, 2025", progress, stop);
+            index, IndexLabels(), "Jan 5, 2025", progress, stop);
     }
 };
 
@@ -102,14 +101,12 @@ TEST(SheetExporter, FolderIsNamedFreely)
         std::string folder;
     };
     const Case cases[] = {
-        {"free", "Tower - Sheets", {}, "Tower - Sheets"},
-        {"taken and unfinished",
-         "Tower - Sheets",
-         {"Tower - Sheets/", "Tower - Sheets 2 (unfinished)/"},
-         "Tower - Sheets 3"},
-        {"a file takes the working name", "Tower - Sheets", {"Tower - Sheets (unfinished)"},
-         "Tower - Sheets 2"},
-        {"nothing left after sanitizing", "?*", {}, "Sheets"},
+        { "free", "Tower - Sheets", {}, "Tower - Sheets" },
+        { "taken and unfinished", "Tower - Sheets",
+            { "Tower - Sheets/", "Tower - Sheets 2 (unfinished)/" }, "Tower - Sheets 3" },
+        { "a file takes the working name", "Tower - Sheets", { "Tower - Sheets (unfinished)" },
+            "Tower - Sheets 2" },
+        { "nothing left after sanitizing", "?*", {}, "Sheets" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,30 +139,27 @@ TEST(SheetExporter, DisciplineFoldersAndIndexFiles)
     const Export e(preset("discipline-folders"));
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
     const ExportResult result = e.run({}, true, "Tower - Sheets",
-                                      [&](std::int64_t done, std::int64_t total) {
-                                          progress.emplace_back(done, total);
-                                      });
+        [&](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); });
     const fs::path folder = e.parent / "Tower - Sheets";
     EXPECT_EQ(tree(e.parent),
-              (std::vector<std::string> {"Tower - Sheets/", "Tower - Sheets/A - Architectural/",
-                                         "Tower - Sheets/A - Architectural/A-101 - PLAN.pdf",
-                                         "Tower - Sheets/A - Architectural/A-102 - PLAN.pdf",
-                                         "Tower - Sheets/M - Other/",
-                                         "Tower - Sheets/M - Other/M-301 - PLAN.pdf",
-                                         "Tower - Sheets/S - Structural/",
-                                         "Tower - Sheets/S - Structural/S-201 - PLAN.pdf",
-                                         "Tower - Sheets/S - Structural/S-202 - PLAN.pdf",
-                                         "Tower - Sheets/Sheet Index.csv",
-                                         "Tower - Sheets/Sheet Index.pdf"}));
+        (std::vector<std::string> { "Tower - Sheets/", "Tower - Sheets/A - Architectural/",
+            "Tower - Sheets/A - Architectural/A-101 - PLAN.pdf",
+            "Tower - Sheets/A - Architectural/A-102 - PLAN.pdf", "Tower - Sheets/M - Other/",
+            "Tower - Sheets/M - Other/M-301 - PLAN.pdf", "Tower - Sheets/S - Structural/",
+            "Tower - Sheets/S - Structural/S-201 - PLAN.pdf",
+            "Tower - Sheets/S - Structural/S-202 - PLAN.pdf", "Tower - Sheets/Sheet Index.csv",
+            "Tower - Sheets/Sheet Index.pdf" }));
     EXPECT_EQ(result.indexCSV, folder / "Sheet Index.csv");
     EXPECT_EQ(result.indexPDF, folder / "Sheet Index.pdf");
     EXPECT_EQ(result.files.front(), folder / "A - Architectural/A-101 - PLAN.pdf");
-    EXPECT_EQ(progress, (std::vector<std::pair<std::int64_t, std::int64_t>> {
-                            {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+    EXPECT_EQ(progress,
+        (std::vector<std::pair<std::int64_t, std::int64_t>> {
+            { 1, 5 }, { 2, 5 }, { 3, 5 }, { 4, 5 }, { 5, 5 } }));
     const auto rows = qwtest::readCsvWithPython(folder / "Sheet Index.csv");
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[3], (std::vector<std::string> {"S-201", "PLAN", "Structural", "3",
-                                                  "S - Structural/S-201 - PLAN.pdf"}));
+    EXPECT_EQ(rows[3],
+        (std::vector<std::string> {
+            "S-201", "PLAN", "Structural", "3", "S - Structural/S-201 - PLAN.pdf" }));
     EXPECT_EQ(qwtest::pdfPages(folder / "Sheet Index.pdf").size(), 1u);
 }
 
@@ -177,49 +171,38 @@ TEST(SheetExporter, StoppedExportKeepsOnlyWholeFiles)
         const char* name;
         NamingOptions naming;
         int stopAfter;  // files done before stop answers true; -1 never
-        int badPage;    // item whose page is made one the set lacks; -1 none
+        int badPage;  // item whose page is made one the set lacks; -1 none
         std::int64_t saved;
         bool cancelled;
         std::vector<std::string> left;
     };
     const Case cases[] = {
-        {"stop before the first file", preset("number-title"), 0, -1, 0, true, {}},
-        {"stop after two of five files",
-         preset("number-title"),
-         2,
-         -1,
-         2,
-         true,
-         {working + "/", working + "/A-101 - PLAN.pdf", working + "/A-102 - PLAN.pdf"}},
-        {"first file fails in its sub-folder", preset("discipline-folders"), -1, 0, 0, false, {}},
-        {"third file fails",
-         preset("number-title"),
-         -1,
-         2,
-         2,
-         false,
-         {working + "/", working + "/A-101 - PLAN.pdf", working + "/A-102 - PLAN.pdf"}},
+        { "stop before the first file", preset("number-title"), 0, -1, 0, true, {} },
+        { "stop after two of five files", preset("number-title"), 2, -1, 2, true,
+            { working + "/", working + "/A-101 - PLAN.pdf", working + "/A-102 - PLAN.pdf" } },
+        { "first file fails in its sub-folder", preset("discipline-folders"), -1, 0, 0, false, {} },
+        { "third file fails", preset("number-title"), -1, 2, 2, false,
+            { working + "/", working + "/A-101 - PLAN.pdf", working + "/A-102 - PLAN.pdf" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Export e(c.naming);
         if (c.badPage >= 0)
-            e.plan.items[std::size_t(c.badPage)].pages = {99};
+            e.plan.items[std::size_t(c.badPage)].pages = { 99 };
         std::int64_t done = 0;
         // Asked by the copier while it opens the set too: stop only once the export is under way.
         const auto stop = [&] {
             return c.stopAfter >= 0 && fs::exists(e.parent / working) && done >= c.stopAfter;
         };
         try {
-            e.run(stop, true, "Tower - Sheets",
-                  [&](std::int64_t k, std::int64_t) { done = k; });
+            e.run(stop, true, "Tower - Sheets", [&](std::int64_t k, std::int64_t) { done = k; });
             ADD_FAILURE() << "no stop";
         } catch (const ExportStopped& s) {
             EXPECT_EQ(s.saved(), c.saved);
             EXPECT_EQ(s.total(), 5);
             EXPECT_EQ(s.wasCancelled(), c.cancelled);
-            EXPECT_EQ(s.folder(), c.saved > 0 ? std::optional<fs::path>(e.parent / working)
-                                              : std::nullopt);
+            EXPECT_EQ(s.folder(),
+                c.saved > 0 ? std::optional<fs::path>(e.parent / working) : std::nullopt);
             if (!c.cancelled) {
                 EXPECT_THROW(std::rethrow_exception(s.reason()), qw::ExactCopyError);
             }
@@ -264,18 +247,16 @@ TEST(SheetExporter, RefusedSourcesAndPlansLeaveNothing)
         Expect expect;
     };
     const Case cases[] = {
-        {"not a pdf", {}, true, {}, Expect::unreadable},
-        {"needs a password", {"--encrypt", "user", "owner", "256", "--"}, false, {}, Expect::locked},
-        {"encrypted, opens without a password",
-         {"--encrypt", "", "owner", "256", "--"},
-         false,
-         {},
-         Expect::protectedFile},
-        {"climbs out", {}, false, "../A-101.pdf", Expect::badPath},
-        {"absolute", {}, false, "/tmp/A-101.pdf", Expect::badPath},
-        {"two folders deep", {}, false, "A/B/A-101.pdf", Expect::badPath},
-        {"no file name", {}, false, "A/", Expect::badPath},
-        {"dot folder", {}, false, "./A-101.pdf", Expect::badPath},
+        { "not a pdf", {}, true, {}, Expect::unreadable },
+        { "needs a password", { "--encrypt", "user", "owner", "256", "--" }, false, {},
+            Expect::locked },
+        { "encrypted, opens without a password", { "--encrypt", "", "owner", "256", "--" }, false,
+            {}, Expect::protectedFile },
+        { "climbs out", {}, false, "../A-101.pdf", Expect::badPath },
+        { "absolute", {}, false, "/tmp/A-101.pdf", Expect::badPath },
+        { "two folders deep", {}, false, "A/B/A-101.pdf", Expect::badPath },
+        { "no file name", {}, false, "A/", Expect::badPath },
+        { "dot folder", {}, false, "./A-101.pdf", Expect::badPath },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,8 +277,9 @@ TEST(SheetExporter, RefusedSourcesAndPlansLeaveNothing)
             e.run();
             ADD_FAILURE() << "exported";
         } catch (const SetReader::ReadError& error) {
-            EXPECT_EQ(error.kind(), c.expect == Expect::locked ? SetReader::ReadError::Kind::locked
-                                                               : SetReader::ReadError::Kind::unreadable);
+            EXPECT_EQ(error.kind(),
+                c.expect == Expect::locked ? SetReader::ReadError::Kind::locked
+                                           : SetReader::ReadError::Kind::unreadable);
             EXPECT_TRUE(c.expect == Expect::locked || c.expect == Expect::unreadable);
         } catch (const qw::ExactCopyError& error) {
             EXPECT_EQ(c.expect, Expect::protectedFile);
@@ -314,33 +296,33 @@ TEST(SheetExporter, RefusedSourcesAndPlansLeaveNothing)
 TEST(SheetExporter, RealSetExportsCompletely)
 {
     const fs::path source = qwtest::planset("qed-6.pdf");
-    const qwtest::Json truth =
-        qwtest::parseJson(qwtest::readFile(qwtest::planset("qed-6.truth.json")));
+    const qwtest::Json truth
+        = qwtest::parseJson(qwtest::readFile(qwtest::planset("qed-6.truth.json")));
     std::vector<SheetRecord> records;
     for (const qwtest::Json& page : truth["pages"].array)
-        records.emplace_back(int(page["page"].number), QString::fromStdString(page["number"].string),
-                             QString::fromStdString(page["title"].string), 1,
-                             ReadSource::textLayer);
+        records.emplace_back(int(page["page"].number),
+            QString::fromStdString(page["number"].string),
+            QString::fromStdString(page["title"].string), 1, ReadSource::textLayer);
     records[3].include = false;
-    const FileNamer::Context context {"qed-6", std::int64_t(records.size()), {{"A", "Architectural"}}};
-    const ExportPlan plan =
-        ExportPlan::make(records, preset("number-title"), context, IndexLabels());
+    const FileNamer::Context context { "qed-6", std::int64_t(records.size()),
+        { { "A", "Architectural" } } };
+    const ExportPlan plan
+        = ExportPlan::make(records, preset("number-title"), context, IndexLabels());
     ASSERT_EQ(plan.items.size(), 5u);
 
     const std::string before = qwtest::readFile(source);
     qwtest::TempDir parent;
     const auto exportOnce = [&] {
         return SheetExporter::exportSheets(source, plan, parent.path(), "qed-6 - Sheets", "qed-6",
-                                           context, true, true, IndexLabels(), "Jan 5, 2025", {},
-                                           [] { return false; });
+            context, true, true, IndexLabels(), "Jan 5, 2025", {}, [] { return false; });
     };
     const ExportResult result = exportOnce();
     EXPECT_EQ(qwtest::readFile(source), before);
 
     const fs::path folder = parent / "qed-6 - Sheets";
     EXPECT_EQ(result.folder, folder);
-    std::vector<std::string> expected {"qed-6 - Sheets/", "qed-6 - Sheets/Sheet Index.csv",
-                                       "qed-6 - Sheets/Sheet Index.pdf"};
+    std::vector<std::string> expected { "qed-6 - Sheets/", "qed-6 - Sheets/Sheet Index.csv",
+        "qed-6 - Sheets/Sheet Index.pdf" };
     for (const ExportPlan::Item& item : plan.items)
         expected.push_back("qed-6 - Sheets/" + item.path.toStdString());
     std::sort(expected.begin(), expected.end());
@@ -348,10 +330,10 @@ TEST(SheetExporter, RealSetExportsCompletely)
 
     for (std::size_t i = 0; i < result.files.size(); ++i) {
         const fs::path& file = result.files[i];
-        const qwtest::RunResult check = qwtest::run("qpdf", {"--check", file.string()});
+        const qwtest::RunResult check = qwtest::run("qpdf", { "--check", file.string() });
         EXPECT_EQ(check.exitCode, 0) << file << check.out << check.err;
         EXPECT_EQ(qwtest::pdfPages(file).size(), 1u) << file;
-        const qwtest::RunResult text = qwtest::run("pdftotext", {file.string(), "-"});
+        const qwtest::RunResult text = qwtest::run("pdftotext", { file.string(), "-" });
         EXPECT_NE(text.out.find(plan.sheets[i].number.toStdString()), std::string::npos) << file;
     }
 
@@ -366,9 +348,10 @@ TEST(SheetExporter, RealSetExportsCompletely)
     EXPECT_EQ(crlf, 6u);
     const auto rows = qwtest::readCsvWithPython(*result.indexCSV);
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0], (std::vector<std::string> {"Sheet Number", "Sheet Title", "Discipline",
-                                                  "Source Page", "File"}));
-    const std::vector<std::string> pages {"1", "2", "3", "5", "6"};
+    EXPECT_EQ(rows[0],
+        (std::vector<std::string> {
+            "Sheet Number", "Sheet Title", "Discipline", "Source Page", "File" }));
+    const std::vector<std::string> pages { "1", "2", "3", "5", "6" };
     for (std::size_t r = 1; r < rows.size(); ++r) {
         EXPECT_EQ(rows[r][0], plan.sheets[r - 1].number.toStdString());
         EXPECT_EQ(rows[r][3], pages[r - 1]);

@@ -22,7 +22,7 @@ SheetRecord sheet(int page, const QString& number, const QString& title)
     return SheetRecord(page, number, title, 1, ReadSource::textLayer);
 }
 
-const QHash<QString, QString> kNames {{"A", "Architectural"}, {"S", "Structural"}};
+const QHash<QString, QString> kNames { { "A", "Architectural" }, { "S", "Structural" } };
 
 TEST(SheetIndexCsv, CellsAreGuardedAndQuoted)
 {
@@ -32,19 +32,19 @@ TEST(SheetIndexCsv, CellsAreGuardedAndQuoted)
         QString written;
     };
     const Case cases[] = {
-        {"plain", "A-101", "A-101"},
-        {"empty", "", ""},
-        {"plus", "+1", "'+1"},
-        {"minus", "-5", "'-5"},
-        {"equals", "=SUM(A1)", "'=SUM(A1)"},
-        {"at", "@cmd", "'@cmd"},
-        {"tab", "\tx", "'\tx"},
-        {"hyphen inside only", "A-1", "A-1"},
-        {"comma", "PLAN, LEVEL 2", "\"PLAN, LEVEL 2\""},
-        {"inch marks", "DETAIL 3\" = 1'", "\"DETAIL 3\"\" = 1'\""},
-        {"line feed", "ROOF\nPLAN", "\"ROOF\nPLAN\""},
-        {"leading return", "\rX", "\"'\rX\""},
-        {"guard then quote", "=A,B", "\"'=A,B\""},
+        { "plain", "A-101", "A-101" },
+        { "empty", "", "" },
+        { "plus", "+1", "'+1" },
+        { "minus", "-5", "'-5" },
+        { "equals", "=SUM(A1)", "'=SUM(A1)" },
+        { "at", "@cmd", "'@cmd" },
+        { "tab", "\tx", "'\tx" },
+        { "hyphen inside only", "A-1", "A-1" },
+        { "comma", "PLAN, LEVEL 2", "\"PLAN, LEVEL 2\"" },
+        { "inch marks", "DETAIL 3\" = 1'", "\"DETAIL 3\"\" = 1'\"" },
+        { "line feed", "ROOF\nPLAN", "\"ROOF\nPLAN\"" },
+        { "leading return", "\rX", "\"'\rX\"" },
+        { "guard then quote", "=A,B", "\"'=A,B\"" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SheetExporter::csvField(c.cell), c.written) << c.name;
@@ -61,8 +61,8 @@ TEST(SheetIndexCsv, ReadsBackWithPythonsCsvModule)
         sheet(5, "S-201", "OLD\rFORM"),
         sheet(6, "", ""),
     };
-    QHash<int, QString> files {{0, "A - Architectural/A-101 - FLOOR PLAN, LEVEL 1.pdf"},
-                               {1, "+1.pdf"}, {2, "=X.pdf"}, {4, "-5.pdf"}, {5, "S-201.pdf"}};
+    QHash<int, QString> files { { 0, "A - Architectural/A-101 - FLOOR PLAN, LEVEL 1.pdf" },
+        { 1, "+1.pdf" }, { 2, "=X.pdf" }, { 4, "-5.pdf" }, { 5, "S-201.pdf" } };
     IndexLabels labels;
     labels.number = "Número";
 
@@ -74,14 +74,14 @@ TEST(SheetIndexCsv, ReadsBackWithPythonsCsvModule)
     qwtest::writeFile(dir / "index.csv", bytes.toStdString());
     const Rows rows = qwtest::readCsvWithPython(dir / "index.csv");
     const Rows expected {
-        {"Número", "Sheet Title", "Discipline", "Source Page", "File"},
-        {"A-101", "FLOOR PLAN, LEVEL 1", "Architectural", "1",
-         "A - Architectural/A-101 - FLOOR PLAN, LEVEL 1.pdf"},
-        {"'+1", "DETAIL 3\" = 1'-0\"", "Unnumbered", "2", "'+1.pdf"},
-        {"'=X", "ROOF\nPLAN", "Unnumbered", "3", "'=X.pdf"},
-        {"'-5", "WALL\r\nSECTIONS", "Unnumbered", "5", "'-5.pdf"},
-        {"S-201", "OLD\rFORM", "Structural", "6", "S-201.pdf"},
-        {"", "", "Unnumbered", "7", ""},
+        { "Número", "Sheet Title", "Discipline", "Source Page", "File" },
+        { "A-101", "FLOOR PLAN, LEVEL 1", "Architectural", "1",
+            "A - Architectural/A-101 - FLOOR PLAN, LEVEL 1.pdf" },
+        { "'+1", "DETAIL 3\" = 1'-0\"", "Unnumbered", "2", "'+1.pdf" },
+        { "'=X", "ROOF\nPLAN", "Unnumbered", "3", "'=X.pdf" },
+        { "'-5", "WALL\r\nSECTIONS", "Unnumbered", "5", "'-5.pdf" },
+        { "S-201", "OLD\rFORM", "Structural", "6", "S-201.pdf" },
+        { "", "", "Unnumbered", "7", "" },
     };
     EXPECT_EQ(rows, expected);
 }
@@ -89,7 +89,8 @@ TEST(SheetIndexCsv, ReadsBackWithPythonsCsvModule)
 TEST(SheetIndexCsv, NoSheetsGiveTheHeaderAlone)
 {
     const QString text = SheetExporter::indexCSV({}, {}, {}, IndexLabels());
-    EXPECT_EQ(text, QStringLiteral("\uFEFFSheet Number,Sheet Title,Discipline,Source Page,File\r\n"));
+    EXPECT_EQ(
+        text, QStringLiteral("\uFEFFSheet Number,Sheet Title,Discipline,Source Page,File\r\n"));
 }
 
 // Text of the printable index as the referee reads it, page by page.
@@ -98,7 +99,8 @@ struct IndexPdf {
     std::filesystem::path path;
     std::vector<std::vector<qwtest::RefereeWord>> words;
 
-    explicit IndexPdf(const QByteArray& bytes) : path(dir / "index.pdf")
+    explicit IndexPdf(const QByteArray& bytes)
+        : path(dir / "index.pdf")
     {
         qwtest::writeFile(path, bytes.toStdString());
         words = qwtest::pdfWords(path);
@@ -127,7 +129,8 @@ TEST(SheetIndexPdf, SixtySheetsFillTwoLetterPages)
     std::vector<SheetRecord> sheets = numbered(60, "A-");
     const QString longTitle = QString("WORD ").repeated(24).trimmed();  // 119 characters
     sheets[5].title = longTitle + "Z";
-    const IndexPdf pdf(SheetExporter::indexPDF(sheets, "Tower", kNames, IndexLabels(), "Jan 5, 2025"));
+    const IndexPdf pdf(
+        SheetExporter::indexPDF(sheets, "Tower", kNames, IndexLabels(), "Jan 5, 2025"));
 
     const auto pages = qwtest::pdfPages(pdf.path);
     ASSERT_EQ(pages.size(), 2u);
@@ -175,9 +178,9 @@ TEST(SheetIndexPdf, SixtySheetsFillTwoLetterPages)
 
 TEST(SheetIndexPdf, GroupLineAtEachChangeOfDiscipline)
 {
-    const std::vector<SheetRecord> sheets {sheet(0, "A-101", "PLAN"), sheet(1, "A-102", "PLAN"),
-                                           sheet(2, "S-201", "PLAN"), sheet(3, "A-103", "PLAN"),
-                                           sheet(4, "101", "PLAN"), sheet(5, "", "")};
+    const std::vector<SheetRecord> sheets { sheet(0, "A-101", "PLAN"), sheet(1, "A-102", "PLAN"),
+        sheet(2, "S-201", "PLAN"), sheet(3, "A-103", "PLAN"), sheet(4, "101", "PLAN"),
+        sheet(5, "", "") };
     const IndexPdf pdf(SheetExporter::indexPDF(sheets, "Tower", kNames, IndexLabels(), "today"));
     ASSERT_EQ(pdf.words.size(), 1u);
     // A runs twice, so it gets two group lines; the two sheets without designator share one.
@@ -189,7 +192,7 @@ TEST(SheetIndexPdf, GroupLineAtEachChangeOfDiscipline)
     for (const auto& w : pdf.words[0])
         if (std::abs(w.xMin - 456) < 1)
             pages.push_back(w.text);
-    EXPECT_EQ(pages, (std::vector<std::string> {"Source", "1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(pages, (std::vector<std::string> { "Source", "1", "2", "3", "4", "5", "6" }));
 }
 
 TEST(SheetIndexPdf, NoSheetsGiveOnePageWithItsHeader)

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kSets[] = {"qed-6", "kegonsa-15-rot"};
+const char* const kSets[] = { "qed-6", "kegonsa-15-rot" };
 
 struct Truth {
     TitleBlockRegion region;
@@ -28,9 +28,9 @@ Truth truth(const std::string& set, const QSizeF& firstPage)
         return t;
     const QJsonArray pages = QJsonDocument::fromJson(file.readAll())["pages"].toArray();
     const QJsonArray b = pages.first()["box"].toArray();
-    t.region = TitleBlockRegion(NormRect(b[0].toDouble(), b[1].toDouble(), b[2].toDouble(),
-                                         b[3].toDouble()),
-                                firstPage.width(), firstPage.height());
+    t.region = TitleBlockRegion(
+        NormRect(b[0].toDouble(), b[1].toDouble(), b[2].toDouble(), b[3].toDouble()),
+        firstPage.width(), firstPage.height());
     for (const QJsonValue& v : pages)
         t.sheets.emplace_back(v["number"].toString(), v["title"].toString());
     return t;
@@ -53,8 +53,8 @@ void BM_ReadSet(benchmark::State& state)
         titles += records[i].title == t.sheets[i].second;
     }
     const double pages = double(t.sheets.size());
-    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()) * pages,
-                                                   benchmark::Counter::kIsRate);
+    state.counters["pages/s"]
+        = benchmark::Counter(double(state.iterations()) * pages, benchmark::Counter::kIsRate);
     state.counters["exact numbers"] = numbers / pages;
     state.counters["exact titles"] = titles / pages;
     state.counters["workers"] = options.workers;
@@ -67,13 +67,13 @@ void BM_PdftotextBboxLayout(benchmark::State& state)
     const std::string path = qwtest::planset(set + ".pdf").string();
     const int pages = SetReader::pageSizes(QString::fromStdString(path)).count;
     for (auto _ : state) {
-        const auto r = qwtest::run("pdftotext", {"-bbox-layout", path, "-"});
+        const auto r = qwtest::run("pdftotext", { "-bbox-layout", path, "-" });
         if (r.exitCode != 0)
             state.SkipWithError("pdftotext failed");
         benchmark::DoNotOptimize(r.out.size());
     }
-    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()) * pages,
-                                                   benchmark::Counter::kIsRate);
+    state.counters["pages/s"]
+        = benchmark::Counter(double(state.iterations()) * pages, benchmark::Counter::kIsRate);
 }
 
 }  // namespace

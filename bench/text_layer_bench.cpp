@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kSets[] = {"qed-6", "kegonsa-15-rot"};
+const char* const kSets[] = { "qed-6", "kegonsa-15-rot" };
 
 std::vector<NormRect> truthBoxes(const std::string& set)
 {
@@ -45,13 +45,13 @@ void BM_TitleBlockBoxes(benchmark::State& state)
             auto page = doc->page(i);
             const auto read = PageReader::regionLines(*page, boxes[i]);
             const RegionText text = ReadingFrame::make(i, read.inside, ReadSource::textLayer,
-                                                       read.near, boxes[i].scaled(page->displaySize()));
+                read.near, boxes[i].scaled(page->displaySize()));
             lines += text.lines.size();
         }
     }
     benchmark::DoNotOptimize(lines);
-    state.counters["pages/s"] =
-        benchmark::Counter(double(state.iterations() * boxes.size()), benchmark::Counter::kIsRate);
+    state.counters["pages/s"] = benchmark::Counter(
+        double(state.iterations() * boxes.size()), benchmark::Counter::kIsRate);
 }
 
 void BM_Pdftotext(benchmark::State& state)
@@ -61,14 +61,14 @@ void BM_Pdftotext(benchmark::State& state)
     const std::size_t pages = truthBoxes(set).size();
     const std::string path = qwtest::planset(set + ".pdf").string();
     for (auto _ : state) {
-        const auto r = qwtest::run("pdftotext", {"-layout", "-f", "1", "-l", std::to_string(pages),
-                                                 path, "-"});
+        const auto r = qwtest::run(
+            "pdftotext", { "-layout", "-f", "1", "-l", std::to_string(pages), path, "-" });
         if (r.exitCode != 0)
             state.SkipWithError("pdftotext failed");
         benchmark::DoNotOptimize(r.out.size());
     }
-    state.counters["pages/s"] =
-        benchmark::Counter(double(state.iterations() * pages), benchmark::Counter::kIsRate);
+    state.counters["pages/s"]
+        = benchmark::Counter(double(state.iterations() * pages), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ NormRect NormRect::clamped() const
     const double y0 = std::min(std::max(y, 0.0), maxOrigin);
     const double right = std::min(std::max(x + width, x0 + kMinSize), 1.0);
     const double bottom = std::min(std::max(y + height, y0 + kMinSize), 1.0);
-    return {x0, y0, right - x0, bottom - y0};
+    return { x0, y0, right - x0, bottom - y0 };
 }
 
 NormRect NormRect::expanded(double margin) const
@@ -44,7 +44,7 @@ NormRect NormRect::united(const NormRect& other) const
     const double top = std::min(y, other.y);
     const double right = std::max(maxX(), other.maxX());
     const double bottom = std::max(maxY(), other.maxY());
-    return {left, top, right - left, bottom - top};
+    return { left, top, right - left, bottom - top };
 }
 
 std::optional<NormRect> NormRect::intersection(const NormRect& other) const
@@ -65,7 +65,7 @@ bool NormRect::contains(const QPointF& p) const
 
 QRectF NormRect::scaled(const QSizeF& size) const
 {
-    return {x * size.width(), y * size.height(), width * size.width(), height * size.height()};
+    return { x * size.width(), y * size.height(), width * size.width(), height * size.height() };
 }
 
 QByteArray NormRect::toJson() const
@@ -95,7 +95,7 @@ std::optional<NormRect> NormRect::fromJson(const QJsonValue& value)
         return std::nullopt;
     const QJsonObject o = value.toObject();
     double v[4];
-    const char* keys[4] = {"x", "y", "width", "height"};
+    const char* keys[4] = { "x", "y", "width", "height" };
     for (int i = 0; i < 4; ++i) {
         const QJsonValue field = o.value(QLatin1String(keys[i]));
         if (!field.isDouble())
@@ -114,8 +114,7 @@ bool sameRect(const QRectF& a, const QRectF& b)
 {
     const QRectF p = a.normalized();
     const QRectF q = b.normalized();
-    return p.x() == q.x() && p.y() == q.y() && p.width() == q.width()
-           && p.height() == q.height();
+    return p.x() == q.x() && p.y() == q.y() && p.width() == q.width() && p.height() == q.height();
 }
 
 size_t qHashRect(const QRectF& rect, size_t seed) noexcept

@@ -15,9 +15,9 @@
 class OrderedJsonWriter;
 
 struct NormRect {
-    double x = 0;       // left edge, fraction of the display width
-    double y = 0;       // top edge, fraction of the display height, downwards
-    double width = 0;   // fraction of the display width
+    double x = 0;  // left edge, fraction of the display width
+    double y = 0;  // top edge, fraction of the display height, downwards
+    double width = 0;  // fraction of the display width
     double height = 0;  // fraction of the display height
 
     // The smallest origin step and size a clamped rectangle keeps: a box must stay grabbable.
@@ -25,14 +25,17 @@ struct NormRect {
 
     NormRect() = default;
     constexpr NormRect(double x, double y, double width, double height)
-        : x(x), y(y), width(width), height(height)
+        : x(x)
+        , y(y)
+        , width(width)
+        , height(height)
     {
     }
     // A rectangle measured in the same top-left units as `size` (a view's points), as fractions.
     // The rectangle is standardised first; a size below 1 divides by 1.
     NormRect(const QRectF& rect, const QSizeF& size);
 
-    static constexpr NormRect full() { return {0, 0, 1, 1}; }
+    static constexpr NormRect full() { return { 0, 0, 1, 1 }; }
 
     double maxX() const { return x + width; }
     double maxY() const { return y + height; }

@@ -17,7 +17,7 @@ QString toString(OCRMode mode)
 
 std::optional<OCRMode> ocrModeFromString(const QString& name)
 {
-    for (OCRMode m : {OCRMode::raw, OCRMode::vocabulary, OCRMode::cleanup})
+    for (OCRMode m : { OCRMode::raw, OCRMode::vocabulary, OCRMode::cleanup })
         if (name == toString(m))
             return m;
     return std::nullopt;
@@ -30,7 +30,7 @@ QString toString(OCRChange::Kind kind)
 
 std::optional<OCRChange::Kind> ocrChangeKindFromString(const QString& name)
 {
-    for (OCRChange::Kind k : {OCRChange::Kind::candidate, OCRChange::Kind::snap})
+    for (OCRChange::Kind k : { OCRChange::Kind::candidate, OCRChange::Kind::snap })
         if (name == toString(k))
             return k;
     return std::nullopt;
@@ -38,9 +38,8 @@ std::optional<OCRChange::Kind> ocrChangeKindFromString(const QString& name)
 
 QJsonObject OCRChange::toJson() const
 {
-    return QJsonObject{{QStringLiteral("read"), read},
-                       {QStringLiteral("fixed"), fixed},
-                       {QStringLiteral("kind"), toString(kind)}};
+    return QJsonObject { { QStringLiteral("read"), read }, { QStringLiteral("fixed"), fixed },
+        { QStringLiteral("kind"), toString(kind) } };
 }
 
 std::optional<OCRChange> OCRChange::fromJson(const QJsonObject& object)
@@ -53,7 +52,7 @@ std::optional<OCRChange> OCRChange::fromJson(const QJsonObject& object)
     const auto kind = ocrChangeKindFromString(k.toString());
     if (!kind)
         return std::nullopt;
-    return OCRChange{r.toString(), f.toString(), *kind};
+    return OCRChange { r.toString(), f.toString(), *kind };
 }
 
 size_t qHash(const OCRChange& change, size_t seed) noexcept
@@ -63,8 +62,8 @@ size_t qHash(const OCRChange& change, size_t seed) noexcept
 
 QJsonObject OCRTie::toJson() const
 {
-    return QJsonObject{{QStringLiteral("read"), read},
-                       {QStringLiteral("options"), QJsonArray::fromStringList(options)}};
+    return QJsonObject { { QStringLiteral("read"), read },
+        { QStringLiteral("options"), QJsonArray::fromStringList(options) } };
 }
 
 std::optional<OCRTie> OCRTie::fromJson(const QJsonObject& object)
@@ -73,7 +72,7 @@ std::optional<OCRTie> OCRTie::fromJson(const QJsonObject& object)
     const QJsonValue o = object.value(QStringLiteral("options"));
     if (!r.isString() || !o.isArray())
         return std::nullopt;
-    OCRTie tie{r.toString(), {}};
+    OCRTie tie { r.toString(), {} };
     for (const QJsonValue& v : o.toArray()) {
         if (!v.isString())
             return std::nullopt;

@@ -11,22 +11,25 @@
 #include <optional>
 
 enum class OCRMode {
-    raw,         // recognized text used as read
+    raw,  // recognized text used as read
     vocabulary,  // a second pass with the title words as custom words may replace a line
-    cleanup,     // candidate choice and word snapping
+    cleanup,  // candidate choice and word snapping
 };
 
 QString toString(OCRMode mode);
 std::optional<OCRMode> ocrModeFromString(const QString& name);
-inline size_t qHash(OCRMode mode, size_t seed = 0) noexcept { return qHash(toString(mode), seed); }
+inline size_t qHash(OCRMode mode, size_t seed = 0) noexcept
+{
+    return qHash(toString(mode), seed);
+}
 
 struct OCRChange {
     enum class Kind {
         candidate,  // another reading of the whole line was taken
-        snap,       // one or more words were snapped to the vocabulary
+        snap,  // one or more words were snapped to the vocabulary
     };
 
-    QString read;   // the text before the change
+    QString read;  // the text before the change
     QString fixed;  // the text after the change
     Kind kind = Kind::candidate;
 
@@ -45,7 +48,7 @@ inline size_t qHash(OCRChange::Kind kind, size_t seed = 0) noexcept
 size_t qHash(const OCRChange& change, size_t seed = 0) noexcept;
 
 struct OCRTie {
-    QString read;         // the word or line left as read
+    QString read;  // the word or line left as read
     QStringList options;  // the equally good replacements that were not chosen
 
     friend bool operator==(const OCRTie&, const OCRTie&) = default;

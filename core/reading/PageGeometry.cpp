@@ -6,13 +6,13 @@
 
 QPointF AffineMap::map(const QPointF& p) const
 {
-    return {a * p.x() + c * p.y() + tx, b * p.x() + d * p.y() + ty};
+    return { a * p.x() + c * p.y() + tx, b * p.x() + d * p.y() + ty };
 }
 
 QRectF AffineMap::mapRect(const QRectF& r) const
 {
-    const QPointF corners[4] = {map(r.topLeft()), map(r.topRight()), map(r.bottomLeft()),
-                                map(r.bottomRight())};
+    const QPointF corners[4]
+        = { map(r.topLeft()), map(r.topRight()), map(r.bottomLeft()), map(r.bottomRight()) };
     double minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
     for (const QPointF& p : corners) {
         minX = std::min(minX, p.x());
@@ -20,7 +20,7 @@ QRectF AffineMap::mapRect(const QRectF& r) const
         minY = std::min(minY, p.y());
         maxY = std::max(maxY, p.y());
     }
-    return {minX, minY, maxX - minX, maxY - minY};
+    return { minX, minY, maxX - minX, maxY - minY };
 }
 
 AffineMap AffineMap::inverted() const
@@ -45,7 +45,8 @@ int PageGeometry::normalizedRotation(int rotation)
 }
 
 PageGeometry::PageGeometry(const QRectF& box, int rotation)
-    : box(box), rotation(normalizedRotation(rotation))
+    : box(box)
+    , rotation(normalizedRotation(rotation))
 {
 }
 
@@ -58,7 +59,7 @@ QSizeF PageGeometry::displaySize() const
 {
     if (rotation == 90 || rotation == 270) {
         const QRectF b = box.normalized();
-        return {b.height(), b.width()};
+        return { b.height(), b.width() };
     }
     return box.size();
 }
@@ -69,13 +70,13 @@ AffineMap PageGeometry::displayTransform() const
     const double minX = b.left(), minY = b.top(), maxX = b.right(), maxY = b.bottom();
     switch (rotation) {
     case 90:
-        return {0, -1, 1, 0, -minY, maxX};
+        return { 0, -1, 1, 0, -minY, maxX };
     case 180:
-        return {-1, 0, 0, -1, maxX, maxY};
+        return { -1, 0, 0, -1, maxX, maxY };
     case 270:
-        return {0, 1, -1, 0, maxY, -minX};
+        return { 0, 1, -1, 0, maxY, -minX };
     default:
-        return {1, 0, 0, 1, -minX, -minY};
+        return { 1, 0, 0, 1, -minX, -minY };
     }
 }
 
@@ -83,15 +84,15 @@ NormRect PageGeometry::normalizedRect(const QRectF& pageRect) const
 {
     const QRectF r = displayTransform().mapRect(pageRect.normalized());
     const QSizeF s = displaySize();
-    return {r.left() / s.width(), 1 - r.bottom() / s.height(), r.width() / s.width(),
-            r.height() / s.height()};
+    return { r.left() / s.width(), 1 - r.bottom() / s.height(), r.width() / s.width(),
+        r.height() / s.height() };
 }
 
 QRectF PageGeometry::pageRect(const NormRect& rect) const
 {
     const QSizeF s = displaySize();
     const QRectF display(rect.x * s.width(), (1 - (rect.y + rect.height)) * s.height(),
-                         rect.width * s.width(), rect.height * s.height());
+        rect.width * s.width(), rect.height * s.height());
     return displayTransform().inverted().mapRect(display);
 }
 

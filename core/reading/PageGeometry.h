@@ -27,7 +27,7 @@ struct AffineMap {
 };
 
 struct PageGeometry {
-    QRectF box;        // the crop box in page space, points
+    QRectF box;  // the crop box in page space, points
     int rotation = 0;  // 0, 90, 180 or 270, clockwise
 
     PageGeometry() = default;

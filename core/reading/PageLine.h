@@ -6,9 +6,9 @@
 #include <QString>
 
 struct PageLine {
-    QString text;           // white space collapsed
-    NormRect rect;          // the line's box on the whole displayed page
-    double size = 0;        // glyph size in points (height across the line)
+    QString text;  // white space collapsed
+    NormRect rect;  // the line's box on the whole displayed page
+    double size = 0;  // glyph size in points (height across the line)
     double confidence = 1;  // 1.0 from the text layer
 
     friend bool operator==(const PageLine&, const PageLine&) = default;

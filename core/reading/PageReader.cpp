@@ -30,8 +30,8 @@ RegionLines regionLines(const qw::pdfkit::Page& page, const NormRect& box)
     RegionLines result;
     const PageGeometry geometry(page);
     const QRectF crop = geometry.box.normalized();
-    const QRectF grown = geometry.pageRect(box).normalized().adjusted(-kNearMargin, -kNearMargin,
-                                                                      kNearMargin, kNearMargin);
+    const QRectF grown = geometry.pageRect(box).normalized().adjusted(
+        -kNearMargin, -kNearMargin, kNearMargin, kNearMargin);
     const QRectF area = grown.intersected(crop);
     if (area.width() <= 0 || area.height() <= 0)
         return result;
@@ -48,7 +48,7 @@ RegionLines regionLines(const qw::pdfkit::Page& page, const NormRect& box)
             continue;
         line.direction = lineDirection(line.text, line.box, page, geometry);
         const QPointF centre((line.box.x() + line.box.width() * 0.5) / display.width(),
-                             (line.box.y() + line.box.height() * 0.5) / display.height());
+            (line.box.y() + line.box.height() * 0.5) / display.height());
         (box.contains(centre) ? result.inside : result.near).push_back(std::move(line));
     }
     return result;
@@ -67,16 +67,16 @@ std::vector<PageLine> pageLines(const qw::pdfkit::Page& page)
     std::vector<PageLine> result;
     for (const LayerLine& line : regionLinesInside(page, NormRect::full())) {
         const bool vertical = line.direction != TextDirection::horizontal;
-        result.push_back({line.text,
-                          NormRect(line.box.x() / w, line.box.y() / h, line.box.width() / w,
-                                   line.box.height() / h),
-                          vertical ? line.box.width() : line.box.height(), 1.0});
+        result.push_back({ line.text,
+            NormRect(
+                line.box.x() / w, line.box.y() / h, line.box.width() / w, line.box.height() / h),
+            vertical ? line.box.width() : line.box.height(), 1.0 });
     }
     return result;
 }
 
 TextDirection lineDirection(const QString& text, const QRectF& displayBox,
-                            const qw::pdfkit::Page& page, const PageGeometry& geometry)
+    const qw::pdfkit::Page& page, const PageGeometry& geometry)
 {
     const QRectF box = displayBox.normalized();
     if (UnicodeText::characterCount(text) <= 1 || box.height() <= kTallRatio * box.width())
@@ -85,8 +85,8 @@ TextDirection lineDirection(const QString& text, const QRectF& displayBox,
     // The lowest part of the box, through the same normalised form the box itself came from.
     const QSizeF display = geometry.displaySize();
     const NormRect norm(box, display);
-    const NormRect lowPart(norm.x, norm.y + (1 - kLowerShare) * norm.height, norm.width,
-                           norm.height * kLowerShare);
+    const NormRect lowPart(
+        norm.x, norm.y + (1 - kLowerShare) * norm.height, norm.width, norm.height * kLowerShare);
     const QString lower = withoutSpaces(normalizeText(page.text(lowPart.scaled(display))));
     const QString line = withoutSpaces(text);
     if (lower.isEmpty() || line.startsWith(lower))

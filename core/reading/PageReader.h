@@ -38,13 +38,13 @@ struct LayerLine {
     friend bool operator==(const LayerLine& a, const LayerLine& b)
     {
         return a.text == b.text && sameRect(a.box, b.box) && a.direction == b.direction
-               && a.confidence == b.confidence;
+            && a.confidence == b.confidence;
     }
 };
 
 struct RegionLines {
     std::vector<LayerLine> inside;  // centre within the box (edges included)
-    std::vector<LayerLine> near;    // centre outside, within the box grown by kNearMargin
+    std::vector<LayerLine> near;  // centre outside, within the box grown by kNearMargin
 };
 
 // No-break spaces and line feeds become spaces, white space runs collapse to one space, no space
@@ -60,7 +60,7 @@ std::vector<PageLine> pageLines(const qw::pdfkit::Page& page);
 // The direction of one layer line from its text and its box in display points, top-left: a tall
 // line reads upward when its text starts with what its lowest part holds.
 TextDirection lineDirection(const QString& text, const QRectF& displayBox,
-                            const qw::pdfkit::Page& page, const PageGeometry& geometry);
+    const qw::pdfkit::Page& page, const PageGeometry& geometry);
 
 // True when a comes before b: rows top to bottom, then left to right. Not a strict weak ordering
 // for lines that straddle rows: sort only with UnicodeText::stableSort.

@@ -17,7 +17,8 @@ QString toString(ReadSource source)
 
 std::optional<ReadSource> readSourceFromString(const QString& name)
 {
-    for (ReadSource s : {ReadSource::textLayer, ReadSource::ocr, ReadSource::manual, ReadSource::none})
+    for (ReadSource s :
+        { ReadSource::textLayer, ReadSource::ocr, ReadSource::manual, ReadSource::none })
         if (name == toString(s))
             return s;
     return std::nullopt;

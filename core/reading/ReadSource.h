@@ -8,9 +8,9 @@
 
 enum class ReadSource {
     textLayer,  // the PDF's own text
-    ocr,        // text recognition of a rendered image
-    manual,     // typed by the user
-    none,       // nothing was read
+    ocr,  // text recognition of a rendered image
+    manual,  // typed by the user
+    none,  // nothing was read
 };
 
 // The stored names equal the case names; any other name gives nothing.

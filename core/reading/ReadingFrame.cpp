@@ -54,7 +54,7 @@ TextLine inFrame(const PageReader::LayerLine& line, const QRectF& box, TextDirec
 }  // namespace
 
 RegionText make(int page, const std::vector<PageReader::LayerLine>& inside, ReadSource source,
-                const std::vector<PageReader::LayerLine>& near, const QRectF& boxRect)
+    const std::vector<PageReader::LayerLine>& near, const QRectF& boxRect)
 {
     const QRectF box = boxRect.normalized();
     const TextDirection dominant = dominantDirection(inside);
@@ -65,7 +65,8 @@ RegionText make(int page, const std::vector<PageReader::LayerLine>& inside, Read
         lines.push_back(inFrame(line, box, dominant));
     UnicodeText::stableSort(lines, PageReader::readingOrder);
 
-    const QSizeF frame = dominant == TextDirection::horizontal ? box.size() : box.size().transposed();
+    const QSizeF frame
+        = dominant == TextDirection::horizontal ? box.size() : box.size().transposed();
     RegionText text(page, QList<TextLine>(lines.begin(), lines.end()), source, frame);
     for (const auto& line : near)
         text.near.append(inFrame(line, box, dominant));

@@ -18,6 +18,6 @@ TextDirection dominantDirection(const std::vector<PageReader::LayerLine>& lines)
 
 // `box` is the title-block box in display points, top-left.
 RegionText make(int page, const std::vector<PageReader::LayerLine>& inside, ReadSource source,
-                const std::vector<PageReader::LayerLine>& near, const QRectF& box);
+    const std::vector<PageReader::LayerLine>& near, const QRectF& box);
 
 }  // namespace ReadingFrame

@@ -32,7 +32,8 @@ const std::vector<QRegularExpression>& removablePatterns()
         UnicodeText::regex(QStringLiteral(R"(\b\d{6,8}\b)")),
         UnicodeText::regex(QStringLiteral(
             R"(\b(rev|revision|r|v|ver|version|addendum|add|asi|bulletin)[-_. ]*\d+[a-z]?\b)")),
-        UnicodeText::regex(QStringLiteral(R"(\b(final|signed|stamped|copy|draft|current|latest)\b)")),
+        UnicodeText::regex(
+            QStringLiteral(R"(\b(final|signed|stamped|copy|draft|current|latest)\b)")),
         UnicodeText::regex(QStringLiteral(R"(\(\d+\))")),
     };
     return patterns;
@@ -40,9 +41,10 @@ const std::vector<QRegularExpression>& removablePatterns()
 
 bool sameBox(const NormRect& a, const NormRect& b)
 {
-    return std::abs(a.x - b.x) < RegionMemory::kSameBox && std::abs(a.y - b.y) < RegionMemory::kSameBox
-           && std::abs(a.width - b.width) < RegionMemory::kSameBox
-           && std::abs(a.height - b.height) < RegionMemory::kSameBox;
+    return std::abs(a.x - b.x) < RegionMemory::kSameBox
+        && std::abs(a.y - b.y) < RegionMemory::kSameBox
+        && std::abs(a.width - b.width) < RegionMemory::kSameBox
+        && std::abs(a.height - b.height) < RegionMemory::kSameBox;
 }
 
 }  // namespace
@@ -65,12 +67,12 @@ std::optional<TitleBlockRegion> RegionMemory::region(const QString& fileName) co
     return std::nullopt;
 }
 
-void RegionMemory::remember(const TitleBlockRegion& region, const QString& fileName,
-                            const QDateTime& date)
+void RegionMemory::remember(
+    const TitleBlockRegion& region, const QString& fileName, const QDateTime& date)
 {
     const QString k = key(fileName);
     std::erase_if(entries, [&](const Entry& e) { return e.key == k; });
-    entries.insert(entries.begin(), Entry{k, withoutExtension(fileName), region, date});
+    entries.insert(entries.begin(), Entry { k, withoutExtension(fileName), region, date });
     if (entries.size() > capacity)
         entries.resize(capacity);
 }
@@ -78,15 +80,14 @@ void RegionMemory::remember(const TitleBlockRegion& region, const QString& fileN
 std::vector<RegionMemory::Entry> RegionMemory::recentRegions(
     const std::optional<QString>& excludedFileName, int limit) const
 {
-    const std::optional<QString> excluded =
-        excludedFileName ? std::optional(key(*excludedFileName)) : std::nullopt;
+    const std::optional<QString> excluded
+        = excludedFileName ? std::optional(key(*excludedFileName)) : std::nullopt;
     std::vector<Entry> result;
     for (const Entry& entry : entries) {
         if (excluded && entry.key == *excluded)
             continue;
-        const bool seen = std::any_of(result.begin(), result.end(), [&](const Entry& taken) {
-            return sameBox(taken.region.rect, entry.region.rect);
-        });
+        const bool seen = std::any_of(result.begin(), result.end(),
+            [&](const Entry& taken) { return sameBox(taken.region.rect, entry.region.rect); });
         if (seen)
             continue;
         result.push_back(entry);
@@ -124,8 +125,8 @@ std::optional<RegionMemory::Entry> RegionMemory::Entry::fromJson(const QJsonValu
     const double ms = std::round((date.toDouble() + kReferenceDateSinceEpoch) * 1000.0);
     if (!std::isfinite(ms) || std::abs(ms) > 8.64e15)  // beyond any representable date
         return std::nullopt;
-    return Entry{k.toString(), name.toString(), *region,
-                 QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC)};
+    return Entry { k.toString(), name.toString(), *region,
+        QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC) };
 }
 
 QByteArray RegionMemory::toJson() const

@@ -18,10 +18,10 @@ class OrderedJsonWriter;
 
 struct RegionMemory {
     struct Entry {
-        QString key;      // memory key of the set's file name
+        QString key;  // memory key of the set's file name
         QString setName;  // the file name without its extension, as written
         TitleBlockRegion region;
-        QDateTime date;   // when the box was remembered (UTC)
+        QDateTime date;  // when the box was remembered (UTC)
 
         const QString& id() const { return key; }
         friend bool operator==(const Entry&, const Entry&) = default;
@@ -46,8 +46,8 @@ struct RegionMemory {
     void remember(const TitleBlockRegion& region, const QString& fileName, const QDateTime& date);
     // Newest first, skipping the excluded name's key and boxes nearly equal to one already
     // taken; at most `limit` entries (a limit of 0 or less takes every qualifying entry).
-    std::vector<Entry> recentRegions(const std::optional<QString>& excludedFileName,
-                                     int limit) const;
+    std::vector<Entry> recentRegions(
+        const std::optional<QString>& excludedFileName, int limit) const;
 
     friend bool operator==(const RegionMemory&, const RegionMemory&) = default;
 

@@ -3,8 +3,8 @@
 bool operator==(const RegionText& a, const RegionText& b)
 {
     return a.page == b.page && a.lines == b.lines && a.source == b.source
-           && a.frame.width() == b.frame.width() && a.frame.height() == b.frame.height()
-           && a.near == b.near && a.again == b.again && a.recognized == b.recognized;
+        && a.frame.width() == b.frame.width() && a.frame.height() == b.frame.height()
+        && a.near == b.near && a.again == b.again && a.recognized == b.recognized;
 }
 
 size_t qHash(const RegionText& text, size_t seed) noexcept

@@ -8,17 +8,20 @@
 #include <QSizeF>
 
 struct RegionText {
-    int page = 0;                           // page index, from 0
-    QList<TextLine> lines;                  // centre inside the box, in reading order
-    ReadSource source = ReadSource::none;   // textLayer, ocr or none
-    QSizeF frame;                           // the box in its reading frame, points
-    QList<TextLine> near;                   // close to the box, centre outside it, same frame
-    QList<RegionText> again;                // further reads of the same box (set reader)
-    QList<RegionText> recognized;           // recognition reads of the same box (set reader)
+    int page = 0;  // page index, from 0
+    QList<TextLine> lines;  // centre inside the box, in reading order
+    ReadSource source = ReadSource::none;  // textLayer, ocr or none
+    QSizeF frame;  // the box in its reading frame, points
+    QList<TextLine> near;  // close to the box, centre outside it, same frame
+    QList<RegionText> again;  // further reads of the same box (set reader)
+    QList<RegionText> recognized;  // recognition reads of the same box (set reader)
 
     RegionText() = default;
     RegionText(int page, QList<TextLine> lines, ReadSource source, QSizeF frame)
-        : page(page), lines(std::move(lines)), source(source), frame(frame)
+        : page(page)
+        , lines(std::move(lines))
+        , source(source)
+        , frame(frame)
     {
     }
 

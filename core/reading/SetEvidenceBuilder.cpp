@@ -91,8 +91,7 @@ SetEvidence buildEvidence(const Texts& texts)
 }
 
 QList<SetEvidence::Spot> findSpots(const Texts& texts,
-                                   const std::vector<QList<Candidate>>& candidates,
-                                   const QSet<QString>& repeated)
+    const std::vector<QList<Candidate>>& candidates, const QSet<QString>& repeated)
 {
     const int n = int(texts.size());
     QList<SetEvidence::Spot> spots;
@@ -108,7 +107,7 @@ QList<SetEvidence::Spot> findSpots(const Texts& texts,
             const bool strong = c.label == NumberLabel::strong;
             const bool hit = repeated.contains(c.value) ? strong : (strong || c.alone);
             if (hit)
-                hits.push_back({i, text.lines[c.line].rect, text.frame, c});
+                hits.push_back({ i, text.lines[c.line].rect, text.frame, c });
         }
     }
 
@@ -135,9 +134,9 @@ QList<SetEvidence::Spot> findSpots(const Texts& texts,
             const QRectF& r = seed->rect;
             const double cx = r.x() + r.width() * 0.5;
             const double cy = r.y() + r.height() * 0.5;
-            const std::array<long long, 4> cell = {
-                (long long)(cx * 0.0625), (long long)(cy * 0.0625),
-                (long long)(seed->frame.width() / 40), (long long)(seed->frame.height() / 40)};
+            const std::array<long long, 4> cell = { (long long)(cx * 0.0625),
+                (long long)(cy * 0.0625), (long long)(seed->frame.width() / 40),
+                (long long)(seed->frame.height() / 40) };
             if (!tried.insert(cell).second)
                 continue;
             if (int(tried.size()) >= kMaxSeedCells)
@@ -157,9 +156,9 @@ QList<SetEvidence::Spot> findSpots(const Texts& texts,
                 if (!place.holds(k->rect, k->frame))
                     continue;
                 auto it = std::find_if(members.begin(), members.end(),
-                                       [&](const Member& m) { return m.page == k->page; });
+                    [&](const Member& m) { return m.page == k->page; });
                 if (it == members.end())
-                    members.push_back({k->page, k});
+                    members.push_back({ k->page, k });
                 else if (k->c.base > it->hit->c.base)
                     it->hit = k;
             }
@@ -175,7 +174,7 @@ QList<SetEvidence::Spot> findSpots(const Texts& texts,
                 strong += c.label == NumberLabel::strong;
                 letters += c.form != SheetNumber::Form::digitsOnly;
                 standard += c.form == SheetNumber::Form::standard
-                            || c.form == SheetNumber::Form::twoGroups;
+                    || c.form == SheetNumber::Form::twoGroups;
                 sizes += c.relativeSize;
             }
             const double distinct = double(values.size()) / p;
@@ -187,9 +186,8 @@ QList<SetEvidence::Spot> findSpots(const Texts& texts,
             const double meanSize = sizes / p;
             if (letterShare < 0.5 && strongShare < 0.5)
                 continue;
-            const double score =
-                (0.2 * standardShare + 0.5 * meanSize + 0.6 * strongShare + 0.4) * p * distinct
-                * distinct;
+            const double score = (0.2 * standardShare + 0.5 * meanSize + 0.6 * strongShare + 0.4)
+                * p * distinct * distinct;
             if (best && !(score > best->score))
                 continue;
             std::vector<double> glyphs;
@@ -202,7 +200,7 @@ QList<SetEvidence::Spot> findSpots(const Texts& texts,
             place.letters = letterShare >= 0.5;
             place.pages = p;
             place.size = glyphs[glyphs.size() / 2];
-            best = Best{score, place, std::move(pages)};
+            best = Best { score, place, std::move(pages) };
         }
         if (!best)
             break;
@@ -239,7 +237,7 @@ std::set<int> offSpotPages(const Texts& texts, const Results& results, const Set
             continue;
         }
         const bool framed = std::any_of(evidence.spots.begin(), evidence.spots.end(),
-                                        [&](const SetEvidence::Spot& s) { return s.fitsFrame(text.frame); });
+            [&](const SetEvidence::Spot& s) { return s.fitsFrame(text.frame); });
         if (framed)
             off.insert(int(i));
     }

@@ -2,6 +2,8 @@
 
 #include "core/reading/PageReader.h"
 #include "core/reading/ReadingFrame.h"
+#include "core/reading/RegionRecognition.h"
+#include "core/reading/SetReaderRecognition.h"
 #include "core/reading/SheetAnalyzer.h"
 #include "platform/poppler/PdfKit.h"
 #include "platform/qpdf/SecondDocument.h"
@@ -37,7 +39,10 @@ std::unique_ptr<qw::pdfkit::Document> openDocument(const QString& path)
 // Shared by the workers of one read.
 class Results {
 public:
-    explicit Results(std::size_t count) : m_items(count) {}
+    explicit Results(std::size_t count)
+        : m_items(count)
+    {
+    }
 
     void put(std::size_t slot, RegionText text)
     {
@@ -76,8 +81,9 @@ RegionText emptyText(int page)
 }  // namespace
 
 Options::Options(bool ocr, OCRMode ocrMode)
-    : ocr(ocr), ocrMode(ocrMode),
-      workers(std::max(1, std::min(QThread::idealThreadCount(), kMaxDefaultWorkers)))
+    : ocr(ocr)
+    , ocrMode(ocrMode)
+    , workers(std::max(1, std::min(QThread::idealThreadCount(), kMaxDefaultWorkers)))
 {
 }
 
@@ -110,13 +116,17 @@ PageSizes pageSizes(const QString& path)
 }
 
 RegionText readPage(const qw::pdfkit::Page& page, int index, const TitleBlockRegion& region,
-                    bool /*ocr*/, OCRMode /*ocrMode*/)
+    bool ocr, OCRMode ocrMode)
 {
     const QSizeF size = page.displaySize();
     const NormRect box = region.rectFor(size);
     const PageReader::RegionLines lines = PageReader::regionLines(page, box);
     const ReadSource source = lines.inside.empty() ? ReadSource::none : ReadSource::textLayer;
-    return ReadingFrame::make(index, lines.inside, source, lines.near, box.scaled(size));
+    RegionText text = ReadingFrame::make(index, lines.inside, source, lines.near, box.scaled(size));
+    if (!ocr)
+        return text;
+    return decideRecognition(
+        text, [&] { return PageReader::recognizeRegion(page, index, ocrMode, box); });
 }
 
 void runWorkers(int count, const std::function<void(int)>& body)
@@ -146,18 +156,15 @@ void runWorkers(int count, const std::function<void(int)>& body)
 }
 
 std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& region,
-                                  const std::optional<std::vector<int>>& pages,
-                                  const Options& options, const Progress& progress,
-                                  const CancelProbe& isCancelled)
+    const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
+    const CancelProbe& isCancelled)
 {
     return detail::readTexts(path, region, pages, options, progress, isCancelled, openDocument);
 }
 
 std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockRegion& region,
-                                          const std::optional<std::vector<int>>& pages,
-                                          const Options& options, const Progress& progress,
-                                          const CancelProbe& isCancelled,
-                                          const DocumentOpener& open)
+    const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
+    const CancelProbe& isCancelled, const DocumentOpener& open)
 {
     const int n = pageSizes(path).count;
     std::vector<int> positions;
@@ -193,7 +200,7 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
                 const auto page = doc->page(index);
                 if (page)
                     results.put(std::size_t(pos),
-                                readPage(*page, index, region, options.ocr, options.ocrMode));
+                        readPage(*page, index, region, options.ocr, options.ocrMode));
             }
             const int done = results.finishOne();
             if (progress)
@@ -219,12 +226,12 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
 }
 
 std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& region,
-                                 const Options& options, const Progress& progress,
-                                 const CancelProbe& isCancelled)
+    const Options& options, const Progress& progress, const CancelProbe& isCancelled)
 {
-    std::vector<RegionText> texts = readTexts(path, region, std::nullopt, options, progress,
-                                              isCancelled);
-    // The recognition pass over suspect pages joins here once recognition is part of the reader.
+    std::vector<RegionText> texts
+        = readTexts(path, region, std::nullopt, options, progress, isCancelled);
+    if (options.ocr)
+        ocrPass(texts, path, region, options.ocrMode, isCancelled);
     if (isCancelled && isCancelled())
         throw Cancelled();
     const SheetAnalyzer::Bookmarks bookmarks = readBookmarks(path);

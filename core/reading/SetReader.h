@@ -29,7 +29,7 @@
 namespace qw::pdfkit {
 class Document;
 class Page;
-}
+}  // namespace qw::pdfkit
 
 namespace SetReader {
 
@@ -39,9 +39,9 @@ inline constexpr int kMaxDefaultWorkers = 6;
 inline constexpr unsigned kWorkerStackSize = 4 * 1024 * 1024;
 
 struct Options {
-    bool ocr = false;                // text recognition may be used
+    bool ocr = false;  // text recognition may be used
     OCRMode ocrMode = OCRMode::raw;  // how recognized titles are cleaned up
-    int workers = 1;                 // most worker threads to use
+    int workers = 1;  // most worker threads to use
 
     // workers = min(active processors, 6).
     Options(bool ocr, OCRMode ocrMode);
@@ -51,10 +51,13 @@ class ReadError : public std::exception {
 public:
     enum class Kind {
         unreadable,  // the file does not open as a PDF
-        locked,      // the PDF needs a password
-        empty,       // the PDF has no pages
+        locked,  // the PDF needs a password
+        empty,  // the PDF has no pages
     };
-    explicit ReadError(Kind kind) : m_kind(kind) {}
+    explicit ReadError(Kind kind)
+        : m_kind(kind)
+    {
+    }
     Kind kind() const { return m_kind; }
     const char* what() const noexcept override;
     friend bool operator==(const ReadError& a, const ReadError& b) { return a.m_kind == b.m_kind; }
@@ -81,23 +84,21 @@ struct PageSizes {
 PageSizes pageSizes(const QString& path);
 
 // The title-block text of one page: the region fitted to the page, its text-layer lines turned
-// into the box's reading frame; source none when no line lies inside the box. Recognition is not
-// joined to the set reader yet: with `ocr` on, the text layer is returned all the same.
+// into the box's reading frame; source none when no line lies inside the box. With `ocr` on, a
+// recognition read may replace the text layer or stand beside it (SetReaderRecognition.h).
 RegionText readPage(const qw::pdfkit::Page& page, int index, const TitleBlockRegion& region,
-                    bool ocr, OCRMode ocrMode);
+    bool ocr, OCRMode ocrMode);
 
 // The worker part of readSet alone over the given pages (all when absent), in that order. A page
 // index the file doesn't have comes back as an empty text with that index. Throws ReadError and
 // Cancelled.
 std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& region,
-                                  const std::optional<std::vector<int>>& pages,
-                                  const Options& options, const Progress& progress,
-                                  const CancelProbe& isCancelled);
+    const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
+    const CancelProbe& isCancelled);
 
 // One record per page, in page order, with flags. Throws ReadError and Cancelled.
 std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& region,
-                                 const Options& options, const Progress& progress,
-                                 const CancelProbe& isCancelled);
+    const Options& options, const Progress& progress, const CancelProbe& isCancelled);
 
 // Runs body(0) … body(count − 1) each on its own new thread with a 4 MiB stack and returns when
 // all have ended. An exception escaping a body is rethrown here after every thread has ended
@@ -108,9 +109,8 @@ namespace detail {
 // How workers open their documents; the tests put a failing opener here.
 using DocumentOpener = std::function<std::unique_ptr<qw::pdfkit::Document>(const QString&)>;
 std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& region,
-                                  const std::optional<std::vector<int>>& pages,
-                                  const Options& options, const Progress& progress,
-                                  const CancelProbe& isCancelled, const DocumentOpener& open);
+    const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
+    const CancelProbe& isCancelled, const DocumentOpener& open);
 }  // namespace detail
 
 }  // namespace SetReader

@@ -41,8 +41,7 @@ double upperMedian(std::vector<double> values)
 bool sitsAt(const Place& p, const Place& place)
 {
     return std::min(std::abs(p.x - place.x), std::abs(p.mid - place.mid)) < 36
-           && std::abs(p.y - place.y) < 60 && 0.6 * place.size < p.size
-           && p.size < 1.6 * place.size;
+        && std::abs(p.y - place.y) < 60 && 0.6 * place.size < p.size && p.size < 1.6 * place.size;
 }
 
 // `first` followed by the entries of `rest` that equal none of `drop`.
@@ -84,7 +83,8 @@ Results parsePages(const Bookmarks& bookmarks, const Texts& texts, const SetEvid
     Results results;
     results.reserve(texts.size());
     for (const RegionText& text : texts)
-        results.push_back(TitleBlockParser::parse(text, pageEvidence(evidence, bookmarks, text.page)));
+        results.push_back(
+            TitleBlockParser::parse(text, pageEvidence(evidence, bookmarks, text.page)));
     return results;
 }
 
@@ -97,11 +97,11 @@ std::optional<Place> titlePlace(int i, const Results& results, const Texts& text
     if (!line)
         return std::nullopt;
     const QRectF rect = line->rect.normalized();
-    return Place{rect.left(), rect.center().x(), rect.top(), line->size};
+    return Place { rect.left(), rect.center().x(), rect.top(), line->size };
 }
 
-std::optional<Place> usualTitlePlace(const std::vector<int>& positions, const Results& results,
-                                     const Texts& texts)
+std::optional<Place> usualTitlePlace(
+    const std::vector<int>& positions, const Results& results, const Texts& texts)
 {
     std::vector<double> xs, mids, ys, sizes;
     for (int i : positions) {
@@ -114,12 +114,11 @@ std::optional<Place> usualTitlePlace(const std::vector<int>& positions, const Re
     }
     if (xs.size() < 3)
         return std::nullopt;
-    return Place{upperMedian(xs), upperMedian(mids), upperMedian(ys), upperMedian(sizes)};
+    return Place { upperMedian(xs), upperMedian(mids), upperMedian(ys), upperMedian(sizes) };
 }
 
 bool guessedTitlesAgree(const std::optional<Place>& place, const std::vector<int>& guessed,
-                        const Results& results, const Texts& texts,
-                        const std::vector<int>& labelled)
+    const Results& results, const Texts& texts, const std::vector<int>& labelled)
 {
     if (!place || guessed.size() < 3)
         return false;
@@ -138,8 +137,8 @@ bool guessedTitlesAgree(const std::optional<Place>& place, const std::vector<int
 }
 
 SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
-                       const SetEvidence& evidence, const Bookmarks& bookmarks,
-                       const std::set<int>& offSpot, bool agree, const std::optional<Place>& place)
+    const SetEvidence& evidence, const Bookmarks& bookmarks, const std::set<int>& offSpot,
+    bool agree, const std::optional<Place>& place)
 {
     const RegionText& T = texts[std::size_t(i)];
     Result R = results[std::size_t(i)];
@@ -153,9 +152,8 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
     std::optional<QString> ocrRead;
     std::vector<OCRChange> ocrChanges;
     std::vector<OCRTie> ocrTies;
-    const bool cleaned = std::any_of(T.lines.begin(), T.lines.end(), [](const TextLine& l) {
-        return l.read.has_value() || !l.ocrTies.isEmpty();
-    });
+    const bool cleaned = std::any_of(T.lines.begin(), T.lines.end(),
+        [](const TextLine& l) { return l.read.has_value() || !l.ocrTies.isEmpty(); });
     if (cleaned) {
         RegionText raw = T;
         for (TextLine& line : raw.lines) {
@@ -169,14 +167,15 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
         if (rawResult.number == R.number) {
             for (int index : R.titleLines) {
                 if (const TextLine* line = lineAt(T, index)) {
-                    ocrChanges.insert(ocrChanges.end(), line->ocrChanges.begin(), line->ocrChanges.end());
+                    ocrChanges.insert(
+                        ocrChanges.end(), line->ocrChanges.begin(), line->ocrChanges.end());
                     ocrTies.insert(ocrTies.end(), line->ocrTies.begin(), line->ocrTies.end());
                 }
             }
             if (rawResult.title != R.title) {
                 ocrRead = rawResult.title;
                 if (ocrChanges.empty())
-                    ocrChanges.push_back({rawResult.title, R.title, OCRChange::Kind::candidate});
+                    ocrChanges.push_back({ rawResult.title, R.title, OCRChange::Kind::candidate });
             } else {
                 ocrChanges.clear();
             }
@@ -209,12 +208,11 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
             const TextLine* line = lineAt(A, a.numberLine);
             if (!line)
                 continue;
-            const bool atSpot = std::any_of(evidence.spots.begin(), evidence.spots.end(),
-                                            [&](const SetEvidence::Spot& s) {
-                                                return s.matches(line->rect, A.frame)
-                                                       && (line->size >= 0.6 * s.size
-                                                           || a.numberLabelled);
-                                            });
+            const bool atSpot = std::any_of(
+                evidence.spots.begin(), evidence.spots.end(), [&](const SetEvidence::Spot& s) {
+                    return s.matches(line->rect, A.frame)
+                        && (line->size >= 0.6 * s.size || a.numberLabelled);
+                });
             if (!atSpot)
                 continue;
             const QString previous = number;
@@ -225,7 +223,7 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
             readConfidence = std::min(readConfidence, a.readConfidence);
             fromRead = true;
             if (a.number != previous)
-                alternatives = withFirst(previous, alternatives, {previous, a.number});
+                alternatives = withFirst(previous, alternatives, { previous, a.number });
             taken = true;
             break;
         }
@@ -235,7 +233,7 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
             for (const SetEvidence::Spot& s : evidence.spots)
                 largest = std::max(largest, s.size);
             if (own->size < 0.6 * largest) {
-                alternatives = withFirst(number, alternatives, {number});
+                alternatives = withFirst(number, alternatives, { number });
                 number.clear();
             }
         }
@@ -252,7 +250,8 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
                 continue;
             unsure = true;
             const bool labelWins = a.numberLabelled && !R.numberLabelled;
-            const bool sizeWins = a.numberLabelled == R.numberLabelled && theirs->size > 1.4 * ours->size;
+            const bool sizeWins
+                = a.numberLabelled == R.numberLabelled && theirs->size > 1.4 * ours->size;
             if (labelWins || sizeWins) {
                 const QString previous = number;
                 number = a.number;
@@ -261,7 +260,7 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
                 numberLabelled = a.numberLabelled;
                 readConfidence = std::min(readConfidence, a.readConfidence);
                 fromRead = true;
-                alternatives = withFirst(previous, alternatives, {a.number});
+                alternatives = withFirst(previous, alternatives, { a.number });
             } else {
                 alternatives.append(a.number);
                 alternatives.removeAll(number);
@@ -293,7 +292,7 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
         const RegionText& X = T.recognized.isEmpty() ? T.again.first() : T.recognized.first();
         const Result x = TitleBlockParser::parse(X, E);
         const bool agrees = number.isEmpty() || x.number.isEmpty()
-                            || SheetNumber::compact(x.number) == SheetNumber::compact(number);
+            || SheetNumber::compact(x.number) == SheetNumber::compact(number);
         if (x.titleSource == TitleSource::label && agrees) {
             title = x.title;
             titleScore = x.titleScore;
@@ -366,13 +365,14 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
     // 9. The record.
     if (number.isEmpty() && title.isEmpty())
         source = ReadSource::none;
-    SheetRecord record(T.page, number, title, confidence, source, alternatives.mid(0, kMaxAlternatives));
+    SheetRecord record(
+        T.page, number, title, confidence, source, alternatives.mid(0, kMaxAlternatives));
     record.ocrRead = ocrRead;
     record.ocrChanges = std::move(ocrChanges);
     record.ocrTies = std::move(ocrTies);
     record.titleUnsure = titleUnsure && !title.isEmpty();
-    record.numberUnsure = unsure && bookmarkText.isEmpty() && !(bm && bm->matches(number))
-                          && !number.isEmpty();
+    record.numberUnsure
+        = unsure && bookmarkText.isEmpty() && !(bm && bm->matches(number)) && !number.isEmpty();
     if (!bookmarkText.isEmpty())
         record.bookmark = bookmarkText;
     return record;

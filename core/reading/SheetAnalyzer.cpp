@@ -45,7 +45,7 @@ bool trustBookmarks(const Texts& texts, const Results& first, const Bookmarks& b
         }
         const auto candidates = TitleBlockParser::numberCandidates(texts[i]);
         candidateHits += std::any_of(candidates.begin(), candidates.end(),
-                                     [&](const TitleBlockParser::Candidate& c) { return bm.matches(c.value); });
+            [&](const TitleBlockParser::Candidate& c) { return bm.matches(c.value); });
     }
     return !(2 * agreeing < bookmarked && 2 * candidateHits < b);
 }
@@ -60,7 +60,7 @@ std::vector<SheetRecord> analyze(const Texts& texts, const Bookmarks& given)
     SetEvidence evidence = buildEvidence(texts);
     const Results first = parsePages({}, texts, evidence);
     evidence.shapes = confidentShapes(first, n);
-    const Bookmarks bookmarks = trustBookmarks(texts, first, given) ? given : Bookmarks{};
+    const Bookmarks bookmarks = trustBookmarks(texts, first, given) ? given : Bookmarks {};
     const Results results = parsePages(bookmarks, texts, evidence);
     const std::set<int> offSpot = offSpotPages(texts, results, evidence);
 
@@ -79,7 +79,8 @@ std::vector<SheetRecord> analyze(const Texts& texts, const Bookmarks& given)
     std::vector<SheetRecord> records;
     records.reserve(texts.size());
     for (int i = 0; i < n; ++i)
-        records.push_back(resolveSet(i, texts, results, evidence, bookmarks, offSpot, agree, place));
+        records.push_back(
+            resolveSet(i, texts, results, evidence, bookmarks, offSpot, agree, place));
     refreshFlags(records);
     return records;
 }

@@ -41,7 +41,7 @@ std::vector<SheetRecord> analyze(const Texts& texts, const Bookmarks& bookmarks)
 // A number candidate of the spot finder.
 struct Hit {
     int page = 0;  // position in the list of texts
-    QRectF rect;   // the number line's rectangle
+    QRectF rect;  // the number line's rectangle
     QSizeF frame;  // the page's region frame
     TitleBlockParser::Candidate c;
 };
@@ -56,10 +56,13 @@ SetEvidence buildEvidence(const Texts& texts);
 // Lines (upper case, white space collapsed) on at least max(minPages, ⌈share × n⌉) pages; empty
 // for fewer than 4 texts.
 QSet<QString> repeatedLines(const Texts& texts, int minPages, double share);
-inline QSet<QString> repeatedLines(const Texts& texts) { return repeatedLines(texts, 3, 0.5); }
+inline QSet<QString> repeatedLines(const Texts& texts)
+{
+    return repeatedLines(texts, 3, 0.5);
+}
 QList<SetEvidence::Spot> findSpots(const Texts& texts,
-                                   const std::vector<QList<TitleBlockParser::Candidate>>& candidates,
-                                   const QSet<QString>& repeated);
+    const std::vector<QList<TitleBlockParser::Candidate>>& candidates,
+    const QSet<QString>& repeated);
 // Positions whose number line lies away from the set's usual places (empty unless most numbers
 // are on a spot).
 std::set<int> offSpotPages(const Texts& texts, const Results& results, const SetEvidence& evidence);
@@ -73,23 +76,22 @@ std::map<int, std::vector<int>> groupByValue(const std::vector<int>& values);
 
 // Where a title's first line sits, in a region's reading frame.
 struct Place {
-    double x = 0;    // left edge
+    double x = 0;  // left edge
     double mid = 0;  // horizontal centre
-    double y = 0;    // top edge
-    double size = 0; // glyph size
+    double y = 0;  // top edge
+    double size = 0;  // glyph size
     friend bool operator==(const Place&, const Place&) = default;
 };
 
 Results parsePages(const Bookmarks& bookmarks, const Texts& texts, const SetEvidence& evidence);
 std::optional<Place> titlePlace(int i, const Results& results, const Texts& texts);
-std::optional<Place> usualTitlePlace(const std::vector<int>& positions, const Results& results,
-                                     const Texts& texts);
+std::optional<Place> usualTitlePlace(
+    const std::vector<int>& positions, const Results& results, const Texts& texts);
 bool guessedTitlesAgree(const std::optional<Place>& place, const std::vector<int>& guessed,
-                        const Results& results, const Texts& texts,
-                        const std::vector<int>& labelled);
+    const Results& results, const Texts& texts, const std::vector<int>& labelled);
 // The record of position i (valid in texts and results).
 SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
-                       const SetEvidence& evidence, const Bookmarks& bookmarks,
-                       const std::set<int>& offSpot, bool agree, const std::optional<Place>& place);
+    const SetEvidence& evidence, const Bookmarks& bookmarks, const std::set<int>& offSpot,
+    bool agree, const std::optional<Place>& place);
 
 }  // namespace SheetAnalyzer

@@ -15,7 +15,7 @@ QString toString(TextDirection direction)
 
 std::optional<TextDirection> textDirectionFromString(const QString& name)
 {
-    for (TextDirection d : {TextDirection::horizontal, TextDirection::up, TextDirection::down})
+    for (TextDirection d : { TextDirection::horizontal, TextDirection::up, TextDirection::down })
         if (name == toString(d))
             return d;
     return std::nullopt;

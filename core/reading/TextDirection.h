@@ -8,8 +8,8 @@
 
 enum class TextDirection {
     horizontal,  // left to right across the displayed page
-    up,          // bottom to top (letters turned a quarter turn counter-clockwise)
-    down,        // top to bottom (letters turned a quarter turn clockwise)
+    up,  // bottom to top (letters turned a quarter turn counter-clockwise)
+    down,  // top to bottom (letters turned a quarter turn clockwise)
 };
 
 // The stored names equal the case names; any other name gives nothing.

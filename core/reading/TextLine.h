@@ -32,8 +32,11 @@ struct TextLine {
 
     TextLine() = default;
     TextLine(QString text, QRectF rect, double size, TextDirection direction, double confidence)
-        : text(std::move(text)), rect(rect), size(size), direction(direction),
-          confidence(confidence)
+        : text(std::move(text))
+        , rect(rect)
+        , size(size)
+        , direction(direction)
+        , confidence(confidence)
     {
     }
 

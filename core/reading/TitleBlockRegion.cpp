@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-TitleBlockRegion::TitleBlockRegion(const NormRect& rect, double referenceWidth,
-                                   double referenceHeight)
-    : rect(rect.clamped()), referenceWidth(referenceWidth), referenceHeight(referenceHeight)
+TitleBlockRegion::TitleBlockRegion(
+    const NormRect& rect, double referenceWidth, double referenceHeight)
+    : rect(rect.clamped())
+    , referenceWidth(referenceWidth)
+    , referenceHeight(referenceHeight)
 {
 }
 
@@ -23,13 +25,13 @@ struct Span {
 Span fitAxis(double start, double length, double reference, double page)
 {
     if (length > TitleBlockRegion::kSpanningShare)
-        return {start * page, length * page};
+        return { start * page, length * page };
     const double newLength = std::min(page, length * reference);
     if (start + length * 0.5 > 0.5) {  // keeps its distance from the far edge
         const double farMargin = reference - (start * reference + length * reference);
-        return {page - farMargin - newLength, newLength};
+        return { page - farMargin - newLength, newLength };
     }
-    return {start * reference, newLength};
+    return { start * reference, newLength };
 }
 
 bool positive(double v)

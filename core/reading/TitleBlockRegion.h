@@ -13,8 +13,8 @@
 class OrderedJsonWriter;
 
 struct TitleBlockRegion {
-    NormRect rect;               // normalised space of the displayed page
-    double referenceWidth = 0;   // display width in points of the page the box was drawn on
+    NormRect rect;  // normalised space of the displayed page
+    double referenceWidth = 0;  // display width in points of the page the box was drawn on
     double referenceHeight = 0;  // its display height
 
     // Pages within this share of the reference size in both directions take the box unchanged.
@@ -26,7 +26,7 @@ struct TitleBlockRegion {
     // The rectangle is clamped; the sizes are kept.
     TitleBlockRegion(const NormRect& rect, double referenceWidth, double referenceHeight);
 
-    QSizeF referenceSize() const { return {referenceWidth, referenceHeight}; }
+    QSizeF referenceSize() const { return { referenceWidth, referenceHeight }; }
 
     // The box fitted to a page of the given display size: unchanged for a page of about the
     // reference size, otherwise each axis keeps its distance in points from the nearer edge (or

@@ -13,7 +13,7 @@ namespace qw::pdfkit {
 
 namespace {
 
-void silence(const QString&, const QVariant&) {}
+void silence(const QString&, const QVariant&) { }
 
 // Poppler prints every complaint about a damaged file; the callers report failures themselves.
 void silencePopplerOnce()
@@ -24,14 +24,14 @@ void silencePopplerOnce()
 
 QPointF centre(const QRectF& r)
 {
-    return {r.x() + r.width() * 0.5, r.y() + r.height() * 0.5};
+    return { r.x() + r.width() * 0.5, r.y() + r.height() * 0.5 };
 }
 
 // Edges count as inside, as for a selection rectangle.
 bool holds(const QRectF& area, const QPointF& p)
 {
     return area.left() <= p.x() && p.x() <= area.right() && area.top() <= p.y()
-           && p.y() <= area.bottom();
+        && p.y() <= area.bottom();
 }
 
 }  // namespace
@@ -49,7 +49,10 @@ struct Page::Layout {
     std::vector<std::vector<Word>> chains;
 };
 
-Page::Page(std::unique_ptr<Poppler::Page> page) : m_page(std::move(page)) {}
+Page::Page(std::unique_ptr<Poppler::Page> page)
+    : m_page(std::move(page))
+{
+}
 Page::~Page() = default;
 
 QSizeF Page::displaySize() const
@@ -99,7 +102,7 @@ const Page::Layout& Page::layout() const
             continue;
         const QRectF b = annotation->boundary().normalized();
         drawnByAnnotations.emplace_back(b.x() * size.width(), b.y() * size.height(),
-                                        b.width() * size.width(), b.height() * size.height());
+            b.width() * size.width(), b.height() * size.height());
     }
     auto fromAnnotation = [&](const QRectF& box) {
         const QPointF c = centre(box);
@@ -131,10 +134,10 @@ const Page::Layout& Page::layout() const
         if (perGlyph) {
             for (qsizetype i = 0; i < codes.size(); ++i) {
                 const char32_t c = codes[i];
-                word.glyphs.push_back({QString::fromUcs4(&c, 1), box.charBoundingBox(int(i))});
+                word.glyphs.push_back({ QString::fromUcs4(&c, 1), box.charBoundingBox(int(i)) });
             }
         } else if (!text.isEmpty()) {
-            word.glyphs.push_back({text, box.boundingBox()});
+            word.glyphs.push_back({ text, box.boundingBox() });
         }
         return word;
     };
@@ -209,16 +212,18 @@ QImage Page::render(const QRectF& area, double scale, bool gray) const
     } else {
         const QRectF a = area.normalized();
         image = m_page->renderToImage(dpi, dpi, int(std::floor(a.x() * scale)),
-                                      int(std::floor(a.y() * scale)),
-                                      int(std::ceil(a.width() * scale)),
-                                      int(std::ceil(a.height() * scale)));
+            int(std::floor(a.y() * scale)), int(std::ceil(a.width() * scale)),
+            int(std::ceil(a.height() * scale)));
     }
     if (image.isNull() || !gray)
         return image;
     return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
-Document::Document(std::unique_ptr<Poppler::Document> doc) : m_doc(std::move(doc)) {}
+Document::Document(std::unique_ptr<Poppler::Document> doc)
+    : m_doc(std::move(doc))
+{
+}
 Document::~Document() = default;
 
 std::unique_ptr<Document> Document::open(const QString& path)

@@ -36,9 +36,13 @@ class PdfKitError : public std::runtime_error {
 public:
     enum class Kind {
         unreadable,  // not a PDF we can open
-        locked,      // needs a password
+        locked,  // needs a password
     };
-    PdfKitError(Kind kind, const std::string& what) : std::runtime_error(what), m_kind(kind) {}
+    PdfKitError(Kind kind, const std::string& what)
+        : std::runtime_error(what)
+        , m_kind(kind)
+    {
+    }
     Kind kind() const { return m_kind; }
 
 private:

@@ -21,36 +21,36 @@ TEST(NormRect, Clamped)
         const char* name;
         NormRect in, out;
     } rows[] = {
-        {"left of the page", {-0.2, 0.5, 0.1, 0.9}, {0, 0.5, 0.01, 0.5}},
-        {"beyond the corner", {1.2, 1.2, 0.3, 0.3}, {0.99, 0.99, 0.01, 0.01}},
-        {"empty", {0.2, 0.3, 0, 0}, {0.2, 0.3, 0.01, 0.01}},
-        {"inside stays", {0.1, 0.2, 0.3, 0.4}, {0.1, 0.2, 0.3, 0.4}},
-        {"negative size", {0.5, 0.5, -0.2, -0.2}, {0.5, 0.5, 0.01, 0.01}},
+        { "left of the page", { -0.2, 0.5, 0.1, 0.9 }, { 0, 0.5, 0.01, 0.5 } },
+        { "beyond the corner", { 1.2, 1.2, 0.3, 0.3 }, { 0.99, 0.99, 0.01, 0.01 } },
+        { "empty", { 0.2, 0.3, 0, 0 }, { 0.2, 0.3, 0.01, 0.01 } },
+        { "inside stays", { 0.1, 0.2, 0.3, 0.4 }, { 0.1, 0.2, 0.3, 0.4 } },
+        { "negative size", { 0.5, 0.5, -0.2, -0.2 }, { 0.5, 0.5, 0.01, 0.01 } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         expectNear(row.in.clamped(), row.out);
     }
-    expectNear(NormRect(0.1, 0.1, 0.2, 0.2).expanded(0.2), {0, 0, 0.5, 0.5});
+    expectNear(NormRect(0.1, 0.1, 0.2, 0.2).expanded(0.2), { 0, 0, 0.5, 0.5 });
 }
 
 TEST(NormRect, SetOperations)
 {
-    EXPECT_FALSE(NormRect(0, 0, 0.5, 0.5).intersection({0.5, 0, 0.5, 0.5}));
-    const auto common = NormRect(0, 0, 0.5, 0.5).intersection({0.25, 0.25, 0.5, 0.5});
+    EXPECT_FALSE(NormRect(0, 0, 0.5, 0.5).intersection({ 0.5, 0, 0.5, 0.5 }));
+    const auto common = NormRect(0, 0, 0.5, 0.5).intersection({ 0.25, 0.25, 0.5, 0.5 });
     ASSERT_TRUE(common);
-    expectNear(*common, {0.25, 0.25, 0.25, 0.25});
-    expectNear(NormRect(0.1, 0.2, 0.1, 0.1).united({0.5, 0.6, 0.1, 0.1}), {0.1, 0.2, 0.5, 0.5});
-    EXPECT_TRUE(NormRect(0.1, 0.1, 0.4, 0.4).contains({0.5, 0.5}));
-    EXPECT_FALSE(NormRect(0.1, 0.1, 0.4, 0.4).contains({0.5, 0.50001}));
+    expectNear(*common, { 0.25, 0.25, 0.25, 0.25 });
+    expectNear(NormRect(0.1, 0.2, 0.1, 0.1).united({ 0.5, 0.6, 0.1, 0.1 }), { 0.1, 0.2, 0.5, 0.5 });
+    EXPECT_TRUE(NormRect(0.1, 0.1, 0.4, 0.4).contains({ 0.5, 0.5 }));
+    EXPECT_FALSE(NormRect(0.1, 0.1, 0.4, 0.4).contains({ 0.5, 0.50001 }));
     EXPECT_EQ(NormRect(0.1, 0.1, -0.4, 0.5).area(), 0);
-    EXPECT_EQ(NormRect(0.5, 0.25, 0.5, 0.5).scaled({200, 100}), QRectF(100, 25, 100, 50));
+    EXPECT_EQ(NormRect(0.5, 0.25, 0.5, 0.5).scaled({ 200, 100 }), QRectF(100, 25, 100, 50));
 }
 
 TEST(NormRect, FromViewRectangle)
 {
-    expectNear(NormRect(QRectF(50, 20, -40, 10), QSizeF(100, 200)), {0.1, 0.1, 0.4, 0.05});
-    expectNear(NormRect(QRectF(2, 3, 4, 5), QSizeF(0, 0)), {2, 3, 4, 5});
+    expectNear(NormRect(QRectF(50, 20, -40, 10), QSizeF(100, 200)), { 0.1, 0.1, 0.4, 0.05 });
+    expectNear(NormRect(QRectF(2, 3, 4, 5), QSizeF(0, 0)), { 2, 3, 4, 5 });
 }
 
 TEST(NormRect, Json)
@@ -60,8 +60,10 @@ TEST(NormRect, Json)
     EXPECT_EQ(NormRect::fromJson(QJsonDocument::fromJson(r.toJson()).object()), r);
     const auto extra = QJsonDocument::fromJson(R"({"x":1,"y":2,"width":3,"height":4,"z":5})");
     EXPECT_EQ(NormRect::fromJson(extra.object()), NormRect(1, 2, 3, 4));
-    EXPECT_FALSE(NormRect::fromJson(QJsonDocument::fromJson(R"({"x":1,"y":2,"width":3})").object()));
-    EXPECT_FALSE(NormRect::fromJson(QJsonDocument::fromJson(R"({"x":"1","y":2,"width":3,"height":4})").object()));
+    EXPECT_FALSE(
+        NormRect::fromJson(QJsonDocument::fromJson(R"({"x":1,"y":2,"width":3})").object()));
+    EXPECT_FALSE(NormRect::fromJson(
+        QJsonDocument::fromJson(R"({"x":"1","y":2,"width":3,"height":4})").object()));
 }
 
 }  // namespace

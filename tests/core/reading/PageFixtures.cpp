@@ -44,7 +44,7 @@ std::string content(const Page& page, double minX, double minY, double maxX, dou
             escaped += c;
         }
         s += "BT /F1 " + num(t.size) + " Tf " + m + " " + num(t.x) + " " + num(t.y) + " Tm ("
-             + escaped + ") Tj ET\n";
+            + escaped + ") Tj ET\n";
     }
     s += "Q\n";
     return s;
@@ -66,14 +66,14 @@ std::string makePdf(const std::vector<Page>& pages, const std::vector<Bookmark>&
         kids += std::to_string(pageObj) + " 0 R ";
         const std::string stream = content(page, minX, minY, maxX, maxY);
         objects += std::to_string(pageObj) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 "
-                   + num(maxX + page.mediaExtra) + " " + num(maxY + page.mediaExtra) + "] /CropBox ["
-                   + num(minX) + " " + num(minY) + " " + num(maxX) + " " + num(maxY) + "] /Rotate "
-                   + std::to_string(page.rotation) + " /Resources << /Font << /F1 3 0 R >> >> /Contents "
-                   + std::to_string(contentObj) + " 0 R"
-                   + (page.annotations.empty() ? "" : " /Annots [" + page.annotations + "]")
-                   + " >>\nendobj\n";
-        objects += std::to_string(contentObj) + " 0 obj\n<< /Length {{len:" + std::to_string(contentObj)
-                   + "}} >>\nstream\n" + stream + "\nendstream\nendobj\n";
+            + num(maxX + page.mediaExtra) + " " + num(maxY + page.mediaExtra) + "] /CropBox ["
+            + num(minX) + " " + num(minY) + " " + num(maxX) + " " + num(maxY) + "] /Rotate "
+            + std::to_string(page.rotation) + " /Resources << /Font << /F1 3 0 R >> >> /Contents "
+            + std::to_string(contentObj) + " 0 R"
+            + (page.annotations.empty() ? "" : " /Annots [" + page.annotations + "]")
+            + " >>\nendobj\n";
+        objects += std::to_string(contentObj) + " 0 obj\n<< /Length {{len:"
+            + std::to_string(contentObj) + "}} >>\nstream\n" + stream + "\nendstream\nendobj\n";
         objects += page.extra;
         extra = extra || !page.extra.empty();
     }
@@ -83,33 +83,37 @@ std::string makePdf(const std::vector<Page>& pages, const std::vector<Bookmark>&
         const int first = next;
         const int last = first + int(bookmarks.size()) - 1;
         outlines = " /Outlines " + std::to_string(root) + " 0 R";
-        objects += std::to_string(root) + " 0 obj\n<< /Type /Outlines /First " + std::to_string(first)
-                   + " 0 R /Last " + std::to_string(last) + " 0 R /Count "
-                   + std::to_string(bookmarks.size()) + " >>\nendobj\n";
+        objects += std::to_string(root) + " 0 obj\n<< /Type /Outlines /First "
+            + std::to_string(first) + " 0 R /Last " + std::to_string(last) + " 0 R /Count "
+            + std::to_string(bookmarks.size()) + " >>\nendobj\n";
         for (std::size_t i = 0; i < bookmarks.size(); ++i) {
             const int self = next++;
             const int pageObj = 4 + 2 * bookmarks[i].first;
             objects += std::to_string(self) + " 0 obj\n<< /Title (" + bookmarks[i].second
-                       + ") /Parent " + std::to_string(root) + " 0 R /Dest [" + std::to_string(pageObj)
-                       + " 0 R /Fit]" + (self > first ? " /Prev " + std::to_string(self - 1) + " 0 R" : "")
-                       + (self < last ? " /Next " + std::to_string(self + 1) + " 0 R" : "")
-                       + " >>\nendobj\n";
+                + ") /Parent " + std::to_string(root) + " 0 R /Dest [" + std::to_string(pageObj)
+                + " 0 R /Fit]" + (self > first ? " /Prev " + std::to_string(self - 1) + " 0 R" : "")
+                + (self < last ? " /Next " + std::to_string(self + 1) + " 0 R" : "")
+                + " >>\nendobj\n";
         }
     }
     const int size = extra ? std::max(200, next) : next;
-    const std::string templ =
-        "%PDF-1.7\n"
-        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R" + outlines + " >>\nendobj\n"
-        "2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size())
+    const std::string templ = "%PDF-1.7\n"
+                              "1 0 obj\n<< /Type /Catalog /Pages 2 0 R"
+        + outlines
         + " >>\nendobj\n"
-        "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\n"
-        "endobj\n"
-        + objects + "{{xref}}trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+          "2 0 obj\n<< /Type /Pages /Kids ["
+        + kids + "] /Count " + std::to_string(pages.size())
+        + " >>\nendobj\n"
+          "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+          ">>\n"
+          "endobj\n"
+        + objects + "{{xref}}trailer\n<< /Size " + std::to_string(size)
+        + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
     return qwtest::fixupPdf(templ);
 }
 
 QString writePdf(const std::string& dir, const std::string& name, const std::vector<Page>& pages,
-                 const std::vector<Bookmark>& bookmarks)
+    const std::vector<Bookmark>& bookmarks)
 {
     const std::string path = dir + "/" + name;
     qwtest::writeFile(path, makePdf(pages, bookmarks));

@@ -14,22 +14,22 @@ enum class Run { horizontal, up, down };
 
 struct Text {
     std::string text;  // ASCII
-    double x = 0;      // baseline start, display space
+    double x = 0;  // baseline start, display space
     double y = 0;
     double size = 10;
     Run run = Run::horizontal;
 };
 
 struct Page {
-    double width = 792;   // displayed size
+    double width = 792;  // displayed size
     double height = 612;
-    int rotation = 0;     // /Rotate
-    double cropX = 0;     // crop box origin inside the media box
+    int rotation = 0;  // /Rotate
+    double cropX = 0;  // crop box origin inside the media box
     double cropY = 0;
     double mediaExtra = 0;  // how much larger the media box is on its right and top
     std::vector<Text> texts;
     std::string annotations;  // text of the /Annots array's entries (objects added by `extra`)
-    std::string extra;        // further objects, numbered from 100
+    std::string extra;  // further objects, numbered from 100
 };
 
 // A bookmark: the page it opens (from 0) and its title (ASCII).
@@ -39,6 +39,6 @@ using Bookmark = std::pair<int, std::string>;
 std::string makePdf(const std::vector<Page>& pages, const std::vector<Bookmark>& bookmarks = {});
 // Writes it into `dir` under `name` and gives the path.
 QString writePdf(const std::string& dir, const std::string& name, const std::vector<Page>& pages,
-                 const std::vector<Bookmark>& bookmarks = {});
+    const std::vector<Bookmark>& bookmarks = {});
 
 }  // namespace fixtures

@@ -6,8 +6,8 @@ namespace {
 
 TEST(PageGeometry, RotationIsNormalised)
 {
-    const std::pair<int, int> rows[] = {{0, 0},     {45, 0},    {90, 90},   {100, 90}, {-90, 270},
-                                        {359, 270}, {360, 0},   {450, 90},  {-450, 270}};
+    const std::pair<int, int> rows[] = { { 0, 0 }, { 45, 0 }, { 90, 90 }, { 100, 90 }, { -90, 270 },
+        { 359, 270 }, { 360, 0 }, { 450, 90 }, { -450, 270 } };
     for (auto [in, out] : rows)
         EXPECT_EQ(PageGeometry(QRectF(0, 0, 10, 10), in).rotation, out) << in;
 }
@@ -15,7 +15,7 @@ TEST(PageGeometry, RotationIsNormalised)
 TEST(PageGeometry, CropBoxIsTheWholeDisplayAtEveryRotation)
 {
     const QRectF box(30, 40, 600, 400);
-    for (int rotation : {0, 90, 180, 270}) {
+    for (int rotation : { 0, 90, 180, 270 }) {
         SCOPED_TRACE(rotation);
         const PageGeometry g(box, rotation);
         const NormRect n = g.normalizedRect(box);
@@ -39,7 +39,7 @@ TEST(PageGeometry, TurnedPage)
 {
     const PageGeometry g(QRectF(0, 0, 2592, 1728), 90);
     EXPECT_EQ(g.displaySize(), QSizeF(1728, 2592));
-    EXPECT_EQ(g.displayTransform().map({0, 1728}), QPointF(1728, 2592));
+    EXPECT_EQ(g.displayTransform().map({ 0, 1728 }), QPointF(1728, 2592));
     // The page's top-left corner shows at the displayed page's top right.
     const NormRect corner = g.normalizedRect(QRectF(0, 1718, 10, 10));
     EXPECT_NEAR(corner.maxX(), 1, 1e-12);
@@ -49,7 +49,8 @@ TEST(PageGeometry, TurnedPage)
 TEST(PageGeometry, EqualityStandardisesTheBox)
 {
     EXPECT_EQ(PageGeometry(QRectF(10, 0, -10, 5), 0), PageGeometry(QRectF(0, 0, 10, 5), 0));
-    EXPECT_EQ(qHash(PageGeometry(QRectF(10, 0, -10, 5), 0)), qHash(PageGeometry(QRectF(0, 0, 10, 5), 0)));
+    EXPECT_EQ(
+        qHash(PageGeometry(QRectF(10, 0, -10, 5), 0)), qHash(PageGeometry(QRectF(0, 0, 10, 5), 0)));
     EXPECT_NE(PageGeometry(QRectF(0, 0, 10, 5), 90), PageGeometry(QRectF(0, 0, 10, 5), 0));
 }
 

@@ -36,10 +36,8 @@ std::vector<std::string> texts(const std::vector<PageReader::LayerLine>& lines)
 // The printed lines every geometry row draws, in display space.
 std::vector<fixtures::Text> printedLines()
 {
-    return {{"SHEET TITLE", 600, 80, 10},
-            {"A-101", 700, 40, 18},
-            {"PROJECT NAME", 770, 200, 9, Run::up},
-            {"DRAWN BY", 20, 580, 8, Run::down}};
+    return { { "SHEET TITLE", 600, 80, 10 }, { "A-101", 700, 40, 18 },
+        { "PROJECT NAME", 770, 200, 9, Run::up }, { "DRAWN BY", 20, 580, 8, Run::down } };
 }
 
 struct GeometryRow {
@@ -52,9 +50,12 @@ TEST(PageReader, SameLinesAtEveryRotationAndCrop)
 {
     qwtest::TempDir dir;
     const GeometryRow rows[] = {
-        {"upright", 0, 0, 0, 0},     {"turned 90", 90, 0, 0, 0},
-        {"turned 180", 180, 0, 0, 0}, {"turned 270", 270, 0, 0, 0},
-        {"crop offset", 0, 100, 50, 300}, {"turned 90 with crop offset", 90, 40, 70, 100},
+        { "upright", 0, 0, 0, 0 },
+        { "turned 90", 90, 0, 0, 0 },
+        { "turned 180", 180, 0, 0, 0 },
+        { "turned 270", 270, 0, 0, 0 },
+        { "crop offset", 0, 100, 50, 300 },
+        { "turned 90 with crop offset", 90, 40, 70, 100 },
     };
     std::vector<PageLine> reference;
     for (const GeometryRow& row : rows) {
@@ -65,7 +66,8 @@ TEST(PageReader, SameLinesAtEveryRotationAndCrop)
         page.cropY = row.cropY;
         page.mediaExtra = row.mediaExtra;
         page.texts = printedLines();
-        auto doc = open(fixtures::writePdf(dir.path().string(), std::string(row.name) + ".pdf", {page}));
+        auto doc = open(
+            fixtures::writePdf(dir.path().string(), std::string(row.name) + ".pdf", { page }));
         auto p = doc->page(0);
         EXPECT_EQ(p->displaySize(), QSizeF(792, 612));
         const std::vector<PageLine> lines = PageReader::pageLines(*p);
@@ -114,7 +116,7 @@ TEST(PageReader, PortraitDrawingTurnedReadsLikeUpright)
     const QString upright = draw("upright.pdf", false);
     const QString portrait = draw("portrait.pdf", true);
     const std::string turned = (dir / "turned.pdf").string();
-    const auto r = qwtest::run("qpdf", {"--rotate=+90", portrait.toStdString(), turned});
+    const auto r = qwtest::run("qpdf", { "--rotate=+90", portrait.toStdString(), turned });
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     auto a = open(upright);
@@ -136,11 +138,9 @@ TEST(PageReader, UpwardTitleBlockAlongTheRightEdge)
 {
     qwtest::TempDir dir;
     fixtures::Page page;
-    page.texts = {{"A-101", 785, 40, 14, Run::up},
-                  {"PROJECT HOUSE", 750, 300, 10, Run::up},
-                  {"FIRST FLOOR PLAN", 768, 300, 10, Run::up},
-                  {"DATE 2024", 768, 100, 10, Run::up}};
-    auto doc = open(fixtures::writePdf(dir.path().string(), "up.pdf", {page}));
+    page.texts = { { "A-101", 785, 40, 14, Run::up }, { "PROJECT HOUSE", 750, 300, 10, Run::up },
+        { "FIRST FLOOR PLAN", 768, 300, 10, Run::up }, { "DATE 2024", 768, 100, 10, Run::up } };
+    auto doc = open(fixtures::writePdf(dir.path().string(), "up.pdf", { page }));
     auto p = doc->page(0);
     const NormRect box(730.0 / 792, 0, 62.0 / 792, 1);
     const auto read = PageReader::regionLines(*p, box);
@@ -149,7 +149,8 @@ TEST(PageReader, UpwardTitleBlockAlongTheRightEdge)
         EXPECT_EQ(line.direction, TextDirection::up) << line.text.toStdString();
 
     const QRectF boxPoints = box.scaled(p->displaySize());
-    const RegionText text = ReadingFrame::make(3, read.inside, ReadSource::textLayer, read.near, boxPoints);
+    const RegionText text
+        = ReadingFrame::make(3, read.inside, ReadSource::textLayer, read.near, boxPoints);
     EXPECT_EQ(text.page, 3);
     EXPECT_NEAR(text.frame.width(), 612, 1e-9);
     EXPECT_NEAR(text.frame.height(), 62, 1e-9);
@@ -158,30 +159,29 @@ TEST(PageReader, UpwardTitleBlockAlongTheRightEdge)
         order.push_back(l.text.toStdString());
     // Left to right on the page is top to bottom in the frame; bottom to top is left to right.
     // Rows: PROJECT HOUSE alone, then DATE 2024 and FIRST FLOOR PLAN, then A-101.
-    EXPECT_EQ(order, (std::vector<std::string>{"PROJECT HOUSE", "DATE 2024", "FIRST FLOOR PLAN",
-                                               "A-101"}));
+    EXPECT_EQ(order,
+        (std::vector<std::string> { "PROJECT HOUSE", "DATE 2024", "FIRST FLOOR PLAN", "A-101" }));
 }
 
 TEST(PageReader, DirectionOfTallLines)
 {
     qwtest::TempDir dir;
     fixtures::Page page;
-    page.texts = {{"A-101", 100, 100, 12, Run::up},
-                  {"A-101", 300, 400, 12, Run::down},
-                  {"A", 500, 100, 40, Run::up},
-                  {"A-101", 100, 500, 12, Run::horizontal}};
-    auto doc = open(fixtures::writePdf(dir.path().string(), "dir.pdf", {page}));
+    page.texts = { { "A-101", 100, 100, 12, Run::up }, { "A-101", 300, 400, 12, Run::down },
+        { "A", 500, 100, 40, Run::up }, { "A-101", 100, 500, 12, Run::horizontal } };
+    auto doc = open(fixtures::writePdf(dir.path().string(), "dir.pdf", { page }));
     const auto lines = PageReader::regionLinesInside(*doc->page(0), NormRect::full());
     ASSERT_EQ(lines.size(), 4u);
     std::map<std::pair<int, int>, TextDirection> byPlace;
     for (const auto& l : lines)
-        byPlace[{int(l.box.x()) / 100, int(l.box.y()) / 100}] = l.direction;
+        byPlace[{ int(l.box.x()) / 100, int(l.box.y()) / 100 }] = l.direction;
     std::vector<TextDirection> got;
     for (const auto& l : lines)
         got.push_back(l.direction);
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<TextDirection>{TextDirection::horizontal, TextDirection::horizontal,
-                                               TextDirection::up, TextDirection::down}));
+    EXPECT_EQ(got,
+        (std::vector<TextDirection> { TextDirection::horizontal, TextDirection::horizontal,
+            TextDirection::up, TextDirection::down }));
     for (const auto& l : lines) {
         if (l.text == "A")
             EXPECT_EQ(l.direction, TextDirection::horizontal) << "a single character";
@@ -198,31 +198,30 @@ TEST(PageReader, InsideNearAndCutLines)
     fixtures::Page page;
     // Box in display points, top-left: (613, 400) to (763, 500); grown left edge at 469.
     // "AAAAAAAAAA " ends just before 469.5 where the Bs start (Helvetica: A 6.67, space 2.78).
-    page.texts = {{"AAAAAAAAAA BBBBBBBBBB", 400, 150, 10},
-                  {"INSIDE", 650, 150, 10},
-                  {"FAR AWAY", 20, 150, 10},
-                  {"ABOVE", 650, 300, 10}};
-    auto doc = open(fixtures::writePdf(dir.path().string(), "near.pdf", {page}));
+    page.texts = { { "AAAAAAAAAA BBBBBBBBBB", 400, 150, 10 }, { "INSIDE", 650, 150, 10 },
+        { "FAR AWAY", 20, 150, 10 }, { "ABOVE", 650, 300, 10 } };
+    auto doc = open(fixtures::writePdf(dir.path().string(), "near.pdf", { page }));
     const NormRect box(613.0 / 792, 400.0 / 612, 150.0 / 792, 100.0 / 612);
     const auto read = PageReader::regionLines(*doc->page(0), box);
-    EXPECT_EQ(texts(read.inside), std::vector<std::string>{"INSIDE"});
+    EXPECT_EQ(texts(read.inside), std::vector<std::string> { "INSIDE" });
     auto near = texts(read.near);
     std::sort(near.begin(), near.end());
-    EXPECT_EQ(near, (std::vector<std::string>{"ABOVE", "BBBBBBBBBB"}));
+    EXPECT_EQ(near, (std::vector<std::string> { "ABOVE", "BBBBBBBBBB" }));
 }
 
 TEST(PageReader, NoTextLayerGivesNoLines)
 {
     qwtest::TempDir dir;
     fixtures::Page page;
-    auto doc = open(fixtures::writePdf(dir.path().string(), "blank.pdf", {page}));
+    auto doc = open(fixtures::writePdf(dir.path().string(), "blank.pdf", { page }));
     auto p = doc->page(0);
     const auto read = PageReader::regionLines(*p, NormRect(0.5, 0.5, 0.4, 0.4));
     EXPECT_TRUE(read.inside.empty());
     EXPECT_TRUE(read.near.empty());
     EXPECT_TRUE(PageReader::pageLines(*p).empty());
     const QRectF boxPoints = NormRect(0.5, 0.5, 0.4, 0.4).scaled(p->displaySize());
-    const RegionText text = ReadingFrame::make(0, read.inside, ReadSource::none, read.near, boxPoints);
+    const RegionText text
+        = ReadingFrame::make(0, read.inside, ReadSource::none, read.near, boxPoints);
     EXPECT_TRUE(text.lines.isEmpty());
     EXPECT_EQ(text.frame, boxPoints.size());
 }
@@ -231,23 +230,25 @@ TEST(PageReader, BoxPartlyOffThePageReadsWhatIsOnIt)
 {
     qwtest::TempDir dir;
     fixtures::Page page;
-    page.texts = {{"EDGE", 740, 20, 10}};
-    auto doc = open(fixtures::writePdf(dir.path().string(), "edge.pdf", {page}));
+    page.texts = { { "EDGE", 740, 20, 10 } };
+    auto doc = open(fixtures::writePdf(dir.path().string(), "edge.pdf", { page }));
     const auto read = PageReader::regionLines(*doc->page(0), NormRect(0.9, 0.9, 0.5, 0.5));
-    EXPECT_EQ(texts(read.inside), std::vector<std::string>{"EDGE"});
-    EXPECT_TRUE(PageReader::regionLines(*doc->page(0), NormRect(1.5, 1.5, 0.2, 0.2)).inside.empty());
+    EXPECT_EQ(texts(read.inside), std::vector<std::string> { "EDGE" });
+    EXPECT_TRUE(
+        PageReader::regionLines(*doc->page(0), NormRect(1.5, 1.5, 0.2, 0.2)).inside.empty());
 }
 
 TEST(PageReader, NormalizeText)
 {
     EXPECT_EQ(PageReader::normalizeText(QString::fromUtf8("  A\u00a0-\n101\t ")), "A - 101");
-    EXPECT_EQ(PageReader::normalizeText(QString::fromUtf8("Cafe\u0301")), QString::fromUtf8("Caf\u00e9"));
+    EXPECT_EQ(
+        PageReader::normalizeText(QString::fromUtf8("Cafe\u0301")), QString::fromUtf8("Caf\u00e9"));
     EXPECT_EQ(PageReader::normalizeText(" \n "), "");
 }
 
 // Every page of the real sets gives its title-block lines, and the printed sheet number is one
 // of them.
-class RealSets : public ::testing::TestWithParam<const char*> {};
+class RealSets : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(RealSets, TitleBlockLinesHoldTheSheetNumbers)
 {
@@ -261,12 +262,13 @@ TEST_P(RealSets, TitleBlockLinesHoldTheSheetNumbers)
         const QJsonObject truth = v.toObject();
         const int index = truth["page"].toInt();
         const QJsonArray b = truth["box"].toArray();
-        const NormRect box = NormRect(b[0].toDouble(), b[1].toDouble(), b[2].toDouble(),
-                                      b[3].toDouble()).expanded(0.01);
+        const NormRect box
+            = NormRect(b[0].toDouble(), b[1].toDouble(), b[2].toDouble(), b[3].toDouble())
+                  .expanded(0.01);
         auto page = doc->page(index);
         const auto read = PageReader::regionLines(*page, box);
-        const RegionText text = ReadingFrame::make(index, read.inside, ReadSource::textLayer,
-                                                   read.near, box.scaled(page->displaySize()));
+        const RegionText text = ReadingFrame::make(
+            index, read.inside, ReadSource::textLayer, read.near, box.scaled(page->displaySize()));
         const QString number = truth["number"].toString();
         bool found = false;
         QStringList seen;
@@ -274,8 +276,8 @@ TEST_P(RealSets, TitleBlockLinesHoldTheSheetNumbers)
             seen << line.text;
             found = found || line.text.split(QLatin1Char(' ')).contains(number);
         }
-        EXPECT_TRUE(found) << "page " << index << " number " << number.toStdString() << " in: "
-                           << seen.join(" | ").toStdString();
+        EXPECT_TRUE(found) << "page " << index << " number " << number.toStdString()
+                           << " in: " << seen.join(" | ").toStdString();
     }
 }
 

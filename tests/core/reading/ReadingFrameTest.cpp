@@ -10,7 +10,7 @@ using PageReader::LayerLine;
 
 LayerLine layer(const char* text, QRectF box, TextDirection direction)
 {
-    return {QString::fromUtf8(text), box, direction, 1.0};
+    return { QString::fromUtf8(text), box, direction, 1.0 };
 }
 
 TEST(ReadingFrame, DominantDirection)
@@ -22,14 +22,16 @@ TEST(ReadingFrame, DominantDirection)
         std::vector<LayerLine> lines;
         TextDirection want;
     } rows[] = {
-        {"no lines", {}, TextDirection::horizontal},
-        {"more upward characters",
-         {{forty, {0, 0, 5, 200}, TextDirection::up, 1}, {thirtyNine, {10, 0, 200, 5}, TextDirection::horizontal, 1}},
-         TextDirection::up},
-        {"a tie keeps horizontal",
-         {{forty, {0, 0, 5, 200}, TextDirection::up, 1}, {forty, {10, 0, 200, 5}, TextDirection::horizontal, 1}},
-         TextDirection::horizontal},
-        {"downward", {layer("ABC", {0, 0, 5, 30}, TextDirection::down)}, TextDirection::down},
+        { "no lines", {}, TextDirection::horizontal },
+        { "more upward characters",
+            { { forty, { 0, 0, 5, 200 }, TextDirection::up, 1 },
+                { thirtyNine, { 10, 0, 200, 5 }, TextDirection::horizontal, 1 } },
+            TextDirection::up },
+        { "a tie keeps horizontal",
+            { { forty, { 0, 0, 5, 200 }, TextDirection::up, 1 },
+                { forty, { 10, 0, 200, 5 }, TextDirection::horizontal, 1 } },
+            TextDirection::horizontal },
+        { "downward", { layer("ABC", { 0, 0, 5, 30 }, TextDirection::down) }, TextDirection::down },
     };
     for (const Row& row : rows)
         EXPECT_EQ(ReadingFrame::dominantDirection(row.lines), row.want) << row.name;
@@ -38,20 +40,21 @@ TEST(ReadingFrame, DominantDirection)
 TEST(ReadingFrame, LinesTurnIntoTheFrame)
 {
     const QRectF box(100, 200, 50, 400);  // W 50, H 400
-    const LayerLine line = layer("AB-12", {110, 300, 8, 60}, TextDirection::up);
+    const LayerLine line = layer("AB-12", { 110, 300, 8, 60 }, TextDirection::up);
     struct Row {
         TextDirection dominant;
         QRectF want;
         QSizeF frame;
     } rows[] = {
-        {TextDirection::horizontal, {10, 100, 8, 60}, {50, 400}},
-        {TextDirection::up, {400 - (100 + 60), 10, 60, 8}, {400, 50}},
-        {TextDirection::down, {100, 50 - (10 + 8), 60, 8}, {400, 50}},
+        { TextDirection::horizontal, { 10, 100, 8, 60 }, { 50, 400 } },
+        { TextDirection::up, { 400 - (100 + 60), 10, 60, 8 }, { 400, 50 } },
+        { TextDirection::down, { 100, 50 - (10 + 8), 60, 8 }, { 400, 50 } },
     };
     for (const Row& row : rows) {
         // A second, longer line in the wanted direction decides the frame.
-        const LayerLine decider = layer("DECIDING LINE TEXT", {120, 250, 10, 200}, row.dominant);
-        const RegionText text = ReadingFrame::make(2, {line, decider}, ReadSource::textLayer, {line}, box);
+        const LayerLine decider = layer("DECIDING LINE TEXT", { 120, 250, 10, 200 }, row.dominant);
+        const RegionText text
+            = ReadingFrame::make(2, { line, decider }, ReadSource::textLayer, { line }, box);
         EXPECT_EQ(text.frame, row.frame);
         ASSERT_EQ(text.near.size(), 1);
         EXPECT_TRUE(sameRect(text.near[0].rect, row.want)) << int(row.dominant);
@@ -94,8 +97,8 @@ TEST(TextRecords, EqualityAndJson)
     b.read = QString();
     EXPECT_NE(a, b) << "an empty reading differs from none";
 
-    for (auto [name, dir] : {std::pair{"horizontal", TextDirection::horizontal},
-                             {"up", TextDirection::up}, {"down", TextDirection::down}}) {
+    for (auto [name, dir] : { std::pair { "horizontal", TextDirection::horizontal },
+             { "up", TextDirection::up }, { "down", TextDirection::down } }) {
         EXPECT_EQ(toString(dir), name);
         EXPECT_EQ(textDirectionFromString(name), dir);
     }
@@ -103,14 +106,14 @@ TEST(TextRecords, EqualityAndJson)
     EXPECT_EQ(readSourceFromString("textLayer"), ReadSource::textLayer);
     EXPECT_FALSE(readSourceFromString("text"));
 
-    const OCRChange change{"PIAN", "PLAN", OCRChange::Kind::snap};
+    const OCRChange change { "PIAN", "PLAN", OCRChange::Kind::snap };
     EXPECT_EQ(OCRChange::fromJson(change.toJson()), change);
     QJsonObject noKind = change.toJson();
     noKind.remove("kind");
     EXPECT_FALSE(OCRChange::fromJson(noKind));
-    const OCRTie tie{"B0X", {"BOX", "BOB"}};
+    const OCRTie tie { "B0X", { "BOX", "BOB" } };
     EXPECT_EQ(OCRTie::fromJson(tie.toJson()), tie);
-    EXPECT_FALSE(OCRTie::fromJson(QJsonObject{{"read", "X"}}));
+    EXPECT_FALSE(OCRTie::fromJson(QJsonObject { { "read", "X" } }));
 }
 
 }  // namespace

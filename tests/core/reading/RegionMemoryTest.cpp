@@ -17,14 +17,15 @@ TitleBlockRegion box(double x)
 TEST(RegionMemory, Keys)
 {
     const std::pair<const char*, const char*> rows[] = {
-        {"Harbor_View_Residence_Permit_Set_2024-03-15_REV2.pdf", "harbor view residence permit set"},
-        {"Clinic Expansion - FINAL (3).pdf", "clinic expansion"},
-        {"Oak St Duplex ver2 03.15.24.pdf", "oak st duplex"},
-        {"A-101_Floor Plans_Rev 3 (2).pdf", "a 101 floor plans"},
-        {"Fire Station 7 ASI-4.pdf", "fire station 7"},
-        {"Permit set.PDF", "permit set"},
-        {"2024-03-15.pdf", ""},
-        {"Plans 20240315 draft.pdf", "plans"},
+        { "Harbor_View_Residence_Permit_Set_2024-03-15_REV2.pdf",
+            "harbor view residence permit set" },
+        { "Clinic Expansion - FINAL (3).pdf", "clinic expansion" },
+        { "Oak St Duplex ver2 03.15.24.pdf", "oak st duplex" },
+        { "A-101_Floor Plans_Rev 3 (2).pdf", "a 101 floor plans" },
+        { "Fire Station 7 ASI-4.pdf", "fire station 7" },
+        { "Permit set.PDF", "permit set" },
+        { "2024-03-15.pdf", "" },
+        { "Plans 20240315 draft.pdf", "plans" },
     };
     for (auto [name, key] : rows)
         EXPECT_EQ(RegionMemory::key(QString::fromUtf8(name)), QString::fromUtf8(key)) << name;
@@ -62,10 +63,11 @@ TEST(RegionMemory, RecentRegions)
             out << e.setName;
         return out;
     };
-    EXPECT_EQ(names(memory.recentRegions(std::nullopt, 6)), QStringList({"Four", "Three", "Two"}));
+    EXPECT_EQ(
+        names(memory.recentRegions(std::nullopt, 6)), QStringList({ "Four", "Three", "Two" }));
     EXPECT_EQ(names(memory.recentRegions(QStringLiteral("four_final.pdf"), 6)),
-              QStringList({"Three", "Two"}));
-    EXPECT_EQ(names(memory.recentRegions(std::nullopt, 1)), QStringList({"Four"}));
+        QStringList({ "Three", "Two" }));
+    EXPECT_EQ(names(memory.recentRegions(std::nullopt, 1)), QStringList({ "Four" }));
     EXPECT_EQ(memory.recentRegions(std::nullopt, 0).size(), 3u);
 }
 

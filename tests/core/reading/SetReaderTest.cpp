@@ -34,7 +34,8 @@ SetReader::Options options(int workers)
     return o;
 }
 
-QString writeSet(const qwtest::TempDir& dir, const std::string& name, const std::vector<Sheet>& sheets)
+QString writeSet(
+    const qwtest::TempDir& dir, const std::string& name, const std::vector<Sheet>& sheets)
 {
     return fixtures::writePdf(dir.path().string(), name, fixtures::sheetPages(sheets));
 }
@@ -52,8 +53,8 @@ TEST(SetReader, GeneratedSetReadsExactly)
     qwtest::TempDir dir;
     const std::vector<Sheet> sheets = fixtures::standardSheets();
     std::vector<Sheet> turned = sheets;
-    const int rotations[] = {0, 90, 180, 270};
-    const QSizeF sizes[] = {{1224, 792}, {1728, 1152}, {2592, 1728}};
+    const int rotations[] = { 0, 90, 180, 270 };
+    const QSizeF sizes[] = { { 1224, 792 }, { 1728, 1152 }, { 2592, 1728 } };
     for (std::size_t i = 0; i < turned.size(); ++i) {
         turned[i].rotation = rotations[i % 4];
         turned[i].width = sizes[i % 3].width();
@@ -66,7 +67,7 @@ TEST(SetReader, GeneratedSetReadsExactly)
     struct Row {
         const char* name;
         std::vector<Sheet> sheets;
-    } rows[] = {{"upright", sheets}, {"turned, cropped and mixed sizes", turned}};
+    } rows[] = { { "upright", sheets }, { "turned, cropped and mixed sizes", turned } };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QString path = writeSet(dir, std::string(row.name) + ".pdf", row.sheets);
@@ -78,7 +79,7 @@ TEST(SetReader, GeneratedSetReadsExactly)
             EXPECT_EQ(r.number.toStdString(), sheets[i].number);
             EXPECT_EQ(r.title.toStdString(), sheets[i].title);
             EXPECT_EQ(r.source, ReadSource::textLayer);
-            EXPECT_TRUE(r.flags.empty()) << describe({r});
+            EXPECT_TRUE(r.flags.empty()) << describe({ r });
         }
     }
 }
@@ -88,19 +89,20 @@ TEST(SetReader, SeededFlags)
     qwtest::TempDir dir;
     std::vector<Sheet> sheets;
     for (int i = 1; i <= 20; ++i)
-        sheets.push_back({"A" + std::to_string(100 + i), "FLOOR PLAN LEVEL " + std::to_string(i)});
-    sheets[4].number = "A103";   // the same number as page 2
-    sheets[9].number = "A1";     // an unusual pattern in this set
-    sheets[14].number.clear();   // a blank title block
-    const auto records = SetReader::readSet(writeSet(dir, "flags.pdf", sheets), stripRegion(),
-                                            options(3), {}, {});
+        sheets.push_back(
+            { "A" + std::to_string(100 + i), "FLOOR PLAN LEVEL " + std::to_string(i) });
+    sheets[4].number = "A103";  // the same number as page 2
+    sheets[9].number = "A1";  // an unusual pattern in this set
+    sheets[14].number.clear();  // a blank title block
+    const auto records
+        = SetReader::readSet(writeSet(dir, "flags.pdf", sheets), stripRegion(), options(3), {}, {});
     ASSERT_EQ(records.size(), 20u);
     EXPECT_TRUE(records[2].flags.contains(SheetFlag::duplicate)) << describe(records);
     EXPECT_TRUE(records[4].flags.contains(SheetFlag::duplicate));
-    EXPECT_TRUE(records[9].flags.contains(SheetFlag::unusualPattern)) << describe({records[9]});
-    EXPECT_TRUE(records[14].flags.contains(SheetFlag::missingNumber)) << describe({records[14]});
+    EXPECT_TRUE(records[9].flags.contains(SheetFlag::unusualPattern)) << describe({ records[9] });
+    EXPECT_TRUE(records[14].flags.contains(SheetFlag::missingNumber)) << describe({ records[14] });
     EXPECT_TRUE(records[14].flags.contains(SheetFlag::missingTitle));
-    EXPECT_TRUE(records[0].flags.empty()) << describe({records[0]});
+    EXPECT_TRUE(records[0].flags.empty()) << describe({ records[0] });
 }
 
 TEST(SetReader, BookmarksFillBlankNumbersAndWrongOnesAreFlagged)
@@ -109,22 +111,24 @@ TEST(SetReader, BookmarksFillBlankNumbersAndWrongOnesAreFlagged)
     std::vector<Sheet> sheets;
     std::vector<fixtures::Bookmark> bookmarks;
     for (int i = 1; i <= 12; ++i) {
-        sheets.push_back({"A" + std::to_string(100 + i), "FLOOR PLAN LEVEL " + std::to_string(i)});
-        bookmarks.push_back({i - 1, "A" + std::to_string(100 + i) + " - FLOOR PLAN LEVEL " + std::to_string(i)});
+        sheets.push_back(
+            { "A" + std::to_string(100 + i), "FLOOR PLAN LEVEL " + std::to_string(i) });
+        bookmarks.push_back(
+            { i - 1, "A" + std::to_string(100 + i) + " - FLOOR PLAN LEVEL " + std::to_string(i) });
     }
-    sheets[5].number.clear();                    // blank block: the bookmark stands in
+    sheets[5].number.clear();  // blank block: the bookmark stands in
     bookmarks[8].second = "A199 - STAIR DETAILS";  // disagrees with the page
-    const QString path = fixtures::writePdf(dir.path().string(), "marks.pdf",
-                                            fixtures::sheetPages(sheets), bookmarks);
+    const QString path = fixtures::writePdf(
+        dir.path().string(), "marks.pdf", fixtures::sheetPages(sheets), bookmarks);
     const auto records = SetReader::readSet(path, stripRegion(), options(2), {}, {});
     ASSERT_EQ(records.size(), 12u);
-    EXPECT_EQ(records[5].number, "A106") << describe({records[5]});
+    EXPECT_EQ(records[5].number, "A106") << describe({ records[5] });
     EXPECT_EQ(records[5].title, "FLOOR PLAN LEVEL 6");
     EXPECT_TRUE(records[5].flags.count(SheetFlag::bookmark));
-    EXPECT_EQ(records[8].number, "A109") << describe({records[8]});
+    EXPECT_EQ(records[8].number, "A109") << describe({ records[8] });
     EXPECT_TRUE(records[8].flags.count(SheetFlag::bookmark));
     EXPECT_EQ(records[8].bookmark, QString("A199 - STAIR DETAILS"));
-    EXPECT_TRUE(records[0].flags.empty()) << describe({records[0]});
+    EXPECT_TRUE(records[0].flags.empty()) << describe({ records[0] });
 }
 
 TEST(SetReader, WorkerCountsAgreeAndProgressEndsOnce)
@@ -148,7 +152,8 @@ TEST(SetReader, WorkerCountsAgreeAndProgressEndsOnce)
         EXPECT_EQ(total, 30);
 
     // No more threads than pages, at least one.
-    const auto some = SetReader::readTexts(path, stripRegion(), std::vector<int>{3, 1, 99}, options(0), {}, {});
+    const auto some = SetReader::readTexts(
+        path, stripRegion(), std::vector<int> { 3, 1, 99 }, options(0), {}, {});
     ASSERT_EQ(some.size(), 3u);
     EXPECT_EQ(some[0].page, 3);
     EXPECT_EQ(some[1].page, 1);
@@ -172,37 +177,40 @@ TEST(SetReader, CancelStopsEarlyWithNoRecords)
         if (d * 5 >= total)
             cancel = true;  // about 20 %
     };
-    EXPECT_THROW(SetReader::readSet(path, stripRegion(), options(4), progress, [&] { return cancel.load(); }),
-                 SetReader::Cancelled);
+    EXPECT_THROW(SetReader::readSet(
+                     path, stripRegion(), options(4), progress, [&] { return cancel.load(); }),
+        SetReader::Cancelled);
     EXPECT_LT(done.load(), int(many.size()) / 2) << "workers stop before their next page";
 }
 
 TEST(SetReader, FileChecks)
 {
     qwtest::TempDir dir;
-    const QString good = writeSet(dir, "good.pdf", {{"A-101", "PLAN", 1224, 792, -90}, {"A-102", "PLAN", 1224, 792, 45}});
+    const QString good = writeSet(dir, "good.pdf",
+        { { "A-101", "PLAN", 1224, 792, -90 }, { "A-102", "PLAN", 1224, 792, 45 } });
     const auto sizes = SetReader::pageSizes(good);
     EXPECT_EQ(sizes.count, 2);
     // -90 counts as 270: the stored 1224 x 792 box shows turned; 45 counts as 0.
-    EXPECT_EQ(sizes.sizes, (std::vector<QSizeF>{{792, 1224}, {1224, 792}}));
+    EXPECT_EQ(sizes.sizes, (std::vector<QSizeF> { { 792, 1224 }, { 1224, 792 } }));
 
     qwtest::writeFile(dir / "junk.pdf", "not a pdf");
-    const std::string plain = fixtures::makePdf({fixtures::Page{}});
+    const std::string plain = fixtures::makePdf({ fixtures::Page {} });
     qwtest::writeFile(dir / "plain.pdf", plain);
-    ASSERT_EQ(qwtest::run("qpdf", {"--encrypt", "secret", "owner", "256", "--",
-                                   (dir / "plain.pdf").string(), (dir / "locked.pdf").string()})
+    ASSERT_EQ(qwtest::run("qpdf",
+                  { "--encrypt", "secret", "owner", "256", "--", (dir / "plain.pdf").string(),
+                      (dir / "locked.pdf").string() })
                   .exitCode,
-              0);
+        0);
     std::string empty = qwtest::fixupPdf(
         "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
         "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
         "{{xref}}trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
     qwtest::writeFile(dir / "empty.pdf", empty);
     const std::pair<const char*, SetReader::ReadError::Kind> rows[] = {
-        {"junk.pdf", SetReader::ReadError::Kind::unreadable},
-        {"missing.pdf", SetReader::ReadError::Kind::unreadable},
-        {"locked.pdf", SetReader::ReadError::Kind::locked},
-        {"empty.pdf", SetReader::ReadError::Kind::empty},
+        { "junk.pdf", SetReader::ReadError::Kind::unreadable },
+        { "missing.pdf", SetReader::ReadError::Kind::unreadable },
+        { "locked.pdf", SetReader::ReadError::Kind::locked },
+        { "empty.pdf", SetReader::ReadError::Kind::empty },
     };
     for (auto [name, kind] : rows) {
         const QString path = QString::fromStdString((dir / name).string());
@@ -241,9 +249,11 @@ TEST(SetReader, ReadPageWithoutTextInTheBox)
     fixtures::Page blank;
     blank.width = 1224;
     blank.height = 792;
-    blank.texts = {{"FIELD TEXT", 100, 400, 10}};
-    auto doc = qw::pdfkit::Document::open(fixtures::writePdf(dir.path().string(), "b.pdf", {blank}));
-    const RegionText text = SetReader::readPage(*doc->page(0), 7, stripRegion(), true, OCRMode::cleanup);
+    blank.texts = { { "FIELD TEXT", 100, 400, 10 } };
+    auto doc
+        = qw::pdfkit::Document::open(fixtures::writePdf(dir.path().string(), "b.pdf", { blank }));
+    const RegionText text
+        = SetReader::readPage(*doc->page(0), 7, stripRegion(), true, OCRMode::cleanup);
     EXPECT_EQ(text.page, 7);
     EXPECT_EQ(text.source, ReadSource::none);
     EXPECT_TRUE(text.lines.isEmpty());
@@ -254,10 +264,14 @@ TEST(SetReader, RunWorkers)
 {
     std::vector<int> seen(5, 0);
     SetReader::runWorkers(5, [&](int i) { seen[std::size_t(i)] = i + 1; });
-    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(seen, (std::vector<int> { 1, 2, 3, 4, 5 }));
     SetReader::runWorkers(0, [&](int) { ADD_FAILURE(); });
-    EXPECT_THROW(SetReader::runWorkers(3, [](int i) { if (i == 1) throw std::runtime_error("x"); }),
-                 std::runtime_error);
+    EXPECT_THROW(SetReader::runWorkers(3,
+                     [](int i) {
+                         if (i == 1)
+                             throw std::runtime_error("x");
+                     }),
+        std::runtime_error);
 }
 
 }  // namespace
@@ -266,7 +280,7 @@ namespace {
 
 // The real sets, read by the test-support program with the truth file's box, give the truth's
 // numbers and titles.
-class RealSetReading : public ::testing::TestWithParam<const char*> {};
+class RealSetReading : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(RealSetReading, ReadsToTheTruthFile)
 {
@@ -276,9 +290,9 @@ TEST_P(RealSetReading, ReadsToTheTruthFile)
     const QJsonArray pages = QJsonDocument::fromJson(truthFile.readAll())["pages"].toArray();
     const QJsonArray b = pages.first()["box"].toArray();
     const std::string box = std::to_string(b[0].toDouble()) + "," + std::to_string(b[1].toDouble())
-                            + "," + std::to_string(b[2].toDouble()) + ","
-                            + std::to_string(b[3].toDouble());
-    const auto run = qwtest::run(QW_READ_SET_TOOL, {qwtest::planset(name + ".pdf").string(), "--box", box});
+        + "," + std::to_string(b[2].toDouble()) + "," + std::to_string(b[3].toDouble());
+    const auto run
+        = qwtest::run(QW_READ_SET_TOOL, { qwtest::planset(name + ".pdf").string(), "--box", box });
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const QList<QByteArray> lines = QByteArray::fromStdString(run.out).trimmed().split('\n');
     ASSERT_EQ(lines.size(), pages.size());

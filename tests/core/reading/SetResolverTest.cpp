@@ -13,7 +13,7 @@ TextLine line(const QString& text, double x, double y, double w, double h)
 }
 
 Result numbered(const QString& number, double score, double runnerUp, double titleScore,
-                TitleSource source = TitleSource::label, const QString& title = "FLOOR PLAN")
+    TitleSource source = TitleSource::label, const QString& title = "FLOOR PLAN")
 {
     Result r;
     r.number = number;
@@ -35,7 +35,8 @@ SheetRecord resolve(const Result& r, int n = 1, const SheetAnalyzer::Bookmarks& 
         texts.push_back(RegionText(i, {}, ReadSource::textLayer, QSizeF(200, 400)));
         results.push_back(r);
     }
-    return SheetAnalyzer::resolveSet(0, texts, results, SetEvidence(), bookmarks, {}, false, std::nullopt);
+    return SheetAnalyzer::resolveSet(
+        0, texts, results, SetEvidence(), bookmarks, {}, false, std::nullopt);
 }
 
 TEST(SetResolver, Confidence)
@@ -44,10 +45,10 @@ TEST(SetResolver, Confidence)
         const char* name;
         double score, runnerUp, titleScore, want;
     } rows[] = {
-        {"score 0.3 or less", 0.3, 0, 1.0, 0},
-        {"clear winner with a labelled title", 0.9, 0, 1.0, 1.0},
-        {"close runner-up", 0.9, 0.8, 1.0, 0.4},
-        {"no title score, rounded to hundredths", 0.6, 0, 0, 0.38},
+        { "score 0.3 or less", 0.3, 0, 1.0, 0 },
+        { "clear winner with a labelled title", 0.9, 0, 1.0, 1.0 },
+        { "close runner-up", 0.9, 0.8, 1.0, 0.4 },
+        { "no title score, rounded to hundredths", 0.6, 0, 0, 0.38 },
     };
     for (const Row& row : rows) {
         const SheetRecord r = resolve(numbered("A-101", row.score, row.runnerUp, row.titleScore));
@@ -79,7 +80,7 @@ TEST(SetResolver, BookmarkFillsAMissingNumber)
     Result r = numbered("", 0, 0, 0.95);
     const auto bm = SheetBookmark::parse("E-201 - POWER PLAN");
     ASSERT_TRUE(bm);
-    const SheetRecord rec = resolve(r, 1, {{0, *bm}});
+    const SheetRecord rec = resolve(r, 1, { { 0, *bm } });
     EXPECT_EQ(rec.number, "E-201");
     EXPECT_EQ(rec.bookmark, QString("E-201 - POWER PLAN"));
     // 0.75 gives (0.75 - 0.3) / 0.6 = 0.75, times the title factor 0.9875.
@@ -100,7 +101,7 @@ TEST(SetResolver, GuessedTitleOutsideTheUsualPlace)
 
     const auto bm = SheetBookmark::parse("A-101 - First Floor Plan");
     ASSERT_TRUE(bm);
-    const SheetRecord fromBookmark = resolve(guessed, 2, {{0, *bm}, {1, *bm}});
+    const SheetRecord fromBookmark = resolve(guessed, 2, { { 0, *bm }, { 1, *bm } });
     EXPECT_EQ(fromBookmark.title, "First Floor Plan");
     EXPECT_EQ(fromBookmark.bookmark, QString("A-101 - First Floor Plan"));
     EXPECT_TRUE(fromBookmark.titleUnsure);
@@ -113,7 +114,7 @@ TEST(SetResolver, NothingReadAndAlternativesCapped)
     EXPECT_DOUBLE_EQ(none.confidence, 0);
 
     Result many = numbered("A-101", 0.9, 0, 1.0);
-    many.alternatives = {"A-102", "A-103", "A-104", "A-105", "A-106", "A-107", "A-108"};
+    many.alternatives = { "A-102", "A-103", "A-104", "A-105", "A-106", "A-107", "A-108" };
     EXPECT_EQ(resolve(many).alternatives.size(), 5);
 }
 
@@ -121,17 +122,17 @@ TEST(SetResolver, NothingReadAndAlternativesCapped)
 // read from the text layer; the page's number becomes the first alternative.
 TEST(SetResolver, LabelledReadReplacesUnlabelledNumber)
 {
-    RegionText page(0, {line("ACME", 10, 10, 50, 8), line("A-101", 10, 350, 60, 20)},
-                    ReadSource::textLayer, QSizeF(200, 400));
-    RegionText read(0, {line("SHEET NUMBER", 10, 330, 60, 6), line("A-107", 10, 350, 60, 20)},
-                    ReadSource::ocr, QSizeF(200, 400));
+    RegionText page(0, { line("ACME", 10, 10, 50, 8), line("A-101", 10, 350, 60, 20) },
+        ReadSource::textLayer, QSizeF(200, 400));
+    RegionText read(0, { line("SHEET NUMBER", 10, 330, 60, 6), line("A-107", 10, 350, 60, 20) },
+        ReadSource::ocr, QSizeF(200, 400));
     read.lines.first().confidence = 0.9;
-    page.recognized = {read};
+    page.recognized = { read };
     Result r = numbered("A-101", 0.7, 0, 0.0, TitleSource::none, "");
     r.numberLabelled = false;
     r.numberLine = 1;
-    const SheetRecord rec = SheetAnalyzer::resolveSet(0, {page}, {r}, SetEvidence(), {}, {}, false,
-                                                      std::nullopt);
+    const SheetRecord rec
+        = SheetAnalyzer::resolveSet(0, { page }, { r }, SetEvidence(), {}, {}, false, std::nullopt);
     EXPECT_EQ(rec.number, "A-107");
     EXPECT_EQ(rec.alternatives.value(0), "A-101");
     EXPECT_EQ(rec.source, ReadSource::ocr);
@@ -140,26 +141,30 @@ TEST(SetResolver, LabelledReadReplacesUnlabelledNumber)
 
 TEST(Analyze, BookmarkDecisionAndEmptySets)
 {
-    EXPECT_TRUE(SheetAnalyzer::analyze({}, {{0, *SheetBookmark::parse("A-101 - PLAN")}}).empty());
+    EXPECT_TRUE(
+        SheetAnalyzer::analyze({}, { { 0, *SheetBookmark::parse("A-101 - PLAN") } }).empty());
 
     auto page = [](int i, const QString& number) {
-        return RegionText(i, {line("SHEET NUMBER", 10, 330, 60, 6), line(number, 10, 350, 60, 20)},
-                          ReadSource::textLayer, QSizeF(200, 400));
+        return RegionText(i,
+            { line("SHEET NUMBER", 10, 330, 60, 6), line(number, 10, 350, 60, 20) },
+            ReadSource::textLayer, QSizeF(200, 400));
     };
     // One page, one bookmark that disagrees and matches no candidate: ignored.
-    const auto wrong = SheetAnalyzer::analyze({page(0, "A-101")}, {{0, *SheetBookmark::parse("M-500 - HVAC")}});
+    const auto wrong = SheetAnalyzer::analyze(
+        { page(0, "A-101") }, { { 0, *SheetBookmark::parse("M-500 - HVAC") } });
     ASSERT_EQ(wrong.size(), 1u);
     EXPECT_EQ(wrong[0].number, "A-101");
     EXPECT_FALSE(wrong[0].bookmark);
 
     // Two pages with only one bookmark: ignored, even where it would fill a gap.
     RegionText blank(1, {}, ReadSource::none, QSizeF(200, 400));
-    const auto two = SheetAnalyzer::analyze({page(0, "A-101"), blank}, {{1, *SheetBookmark::parse("A-102 - PLAN")}});
+    const auto two = SheetAnalyzer::analyze(
+        { page(0, "A-101"), blank }, { { 1, *SheetBookmark::parse("A-102 - PLAN") } });
     EXPECT_TRUE(two[1].number.isEmpty());
     // With two bookmarks that agree where there is a number, the bookmark fills the gap.
-    const auto trusted = SheetAnalyzer::analyze({page(0, "A-101"), blank},
-                                                {{0, *SheetBookmark::parse("A-101 - PLAN")},
-                                                 {1, *SheetBookmark::parse("A-102 - PLAN")}});
+    const auto trusted = SheetAnalyzer::analyze({ page(0, "A-101"), blank },
+        { { 0, *SheetBookmark::parse("A-101 - PLAN") },
+            { 1, *SheetBookmark::parse("A-102 - PLAN") } });
     EXPECT_EQ(trusted[1].number, "A-102");
     EXPECT_TRUE(trusted[1].flags.count(SheetFlag::bookmark));
 }

@@ -24,17 +24,21 @@ std::string samplePdf(int rotate = 0)
         "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
         "4 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 400] /Rotate "
         + std::to_string(rotate)
-        + " /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R /Annots [6 0 R 8 0 R] >>\nendobj\n"
+        + " /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R /Annots [6 0 R 8 0 R] "
+          ">>\nendobj\n"
           "5 0 obj\n<< /Length {{len:5}} >>\nstream\n"
         + page
         + "\nendstream\nendobj\n"
-          "6 0 obj\n<< /Type /Annot /Subtype /FreeText /Rect [300 300 500 320] /Contents (NOTE A200) "
+          "6 0 obj\n<< /Type /Annot /Subtype /FreeText /Rect [300 300 500 320] /Contents (NOTE "
+          "A200) "
           "/DA (/F1 10 Tf 0 g) /AP << /N 7 0 R >> >>\nendobj\n"
-          "7 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Resources << /Font << /F1 3 0 R "
+          "7 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Resources << /Font << /F1 "
+          "3 0 R "
           ">> >> /Length {{len:7}} >>\nstream\n"
         + note
         + "\nendstream\nendobj\n"
-          "8 0 obj\n<< /Type /Annot /Subtype /Link /Rect [100 100 300 130] /Border [0 0 0] >>\nendobj\n"
+          "8 0 obj\n<< /Type /Annot /Subtype /Link /Rect [100 100 300 130] /Border [0 0 0] "
+          ">>\nendobj\n"
           "{{xref}}trailer\n<< /Size 9 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
 
@@ -60,8 +64,8 @@ TEST(PdfKit, OpenFailures)
         std::string bytes;
         PdfKitError::Kind kind;
     } rows[] = {
-        {"garbage.pdf", "this is no PDF at all", PdfKitError::Kind::unreadable},
-        {"empty.pdf", "", PdfKitError::Kind::unreadable},
+        { "garbage.pdf", "this is no PDF at all", PdfKitError::Kind::unreadable },
+        { "empty.pdf", "", PdfKitError::Kind::unreadable },
     };
     for (const auto& row : rows) {
         try {
@@ -71,13 +75,20 @@ TEST(PdfKit, OpenFailures)
             EXPECT_EQ(e.kind(), row.kind) << row.name;
         }
     }
-    EXPECT_THROW(Document::open(QString::fromStdString((dir / "missing.pdf").string())), PdfKitError);
+    EXPECT_THROW(
+        Document::open(QString::fromStdString((dir / "missing.pdf").string())), PdfKitError);
 
     const QString plain = write(dir, "plain.pdf", samplePdf());
     const std::string locked = (dir / "locked.pdf").string();
     const std::string ownerOnly = (dir / "owner.pdf").string();
-    ASSERT_EQ(qwtest::run("qpdf", {"--encrypt", "user", "owner", "256", "--", plain.toStdString(), locked}).exitCode, 0);
-    ASSERT_EQ(qwtest::run("qpdf", {"--encrypt", "", "owner", "256", "--", plain.toStdString(), ownerOnly}).exitCode, 0);
+    ASSERT_EQ(qwtest::run("qpdf",
+                  { "--encrypt", "user", "owner", "256", "--", plain.toStdString(), locked })
+                  .exitCode,
+        0);
+    ASSERT_EQ(qwtest::run(
+                  "qpdf", { "--encrypt", "", "owner", "256", "--", plain.toStdString(), ownerOnly })
+                  .exitCode,
+        0);
     try {
         Document::open(QString::fromStdString(locked));
         ADD_FAILURE() << "a password-protected file opened";
@@ -87,13 +98,13 @@ TEST(PdfKit, OpenFailures)
     // Encrypted without a user password: readable.
     auto doc = Document::open(QString::fromStdString(ownerOnly));
     EXPECT_EQ(doc->pageCount(), 1);
-    EXPECT_EQ(lineTexts(doc->page(0)->lines({0, 0, 600, 400})).front(), "HELLO WORLD");
+    EXPECT_EQ(lineTexts(doc->page(0)->lines({ 0, 0, 600, 400 })).front(), "HELLO WORLD");
 }
 
 TEST(PdfKit, PagesAndTurnedSizes)
 {
     qwtest::TempDir dir;
-    for (int rotate : {0, 90, 180, 270, -90, 450}) {
+    for (int rotate : { 0, 90, 180, 270, -90, 450 }) {
         auto doc = Document::open(write(dir, "r.pdf", samplePdf(rotate)));
         ASSERT_EQ(doc->pageCount(), 1);
         EXPECT_EQ(doc->page(1), nullptr);
@@ -112,19 +123,20 @@ TEST(PdfKit, SelectionKeepsCharactersByCentreAndSkipsAnnotationText)
     auto doc = Document::open(write(dir, "s.pdf", samplePdf()));
     auto page = doc->page(0);
     // Display space: y down, so the baseline at 300 sits at 100 from the top.
-    const auto all = page->lines({0, 0, 600, 400});
-    EXPECT_EQ(lineTexts(all), (std::vector<std::string>{"HELLO WORLD", "SECOND LINE", "LINKED TEXT"}))
+    const auto all = page->lines({ 0, 0, 600, 400 });
+    EXPECT_EQ(
+        lineTexts(all), (std::vector<std::string> { "HELLO WORLD", "SECOND LINE", "LINKED TEXT" }))
         << "the comment's own text is left out, the text under the link stays";
 
     // HELLO WORLD starts at x 50; "HELLO " is about 33.9 points wide. A rectangle from 84 keeps
     // WORLD only, and the bounds are those of the kept characters.
-    const auto cut = page->lines({84, 80, 200, 40});
+    const auto cut = page->lines({ 84, 80, 200, 40 });
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].text, "WORLD");
     EXPECT_GE(cut[0].bounds.left(), 83.9);
     EXPECT_LT(cut[0].bounds.right(), 125);
-    EXPECT_EQ(page->text({0, 80, 600, 140}), "HELLO WORLD\nSECOND LINE");
-    EXPECT_TRUE(page->lines({400, 0, 100, 50}).empty());
+    EXPECT_EQ(page->text({ 0, 80, 600, 140 }), "HELLO WORLD\nSECOND LINE");
+    EXPECT_TRUE(page->lines({ 400, 0, 100, 50 }).empty());
 }
 
 TEST(PdfKit, RendersAnArea)
@@ -134,7 +146,7 @@ TEST(PdfKit, RendersAnArea)
     auto page = doc->page(0);
     const QImage whole = page->render({}, 0.5, false);
     EXPECT_EQ(whole.size(), QSize(200, 300));
-    const QImage area = page->render({100, 100, 40, 60}, 2, true);
+    const QImage area = page->render({ 100, 100, 40, 60 }, 2, true);
     EXPECT_EQ(area.size(), QSize(80, 120));
     EXPECT_EQ(area.format(), QImage::Format_Grayscale8);
 }

@@ -23,7 +23,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: qw_read_set SET.pdf [--box X,Y,W,H] [--memory MEMORY.json] [--workers N]\n",
-               stderr);
+        stderr);
     return 2;
 }
 
@@ -84,8 +84,8 @@ int main(int argc, char** argv)
                     region = memory->region(QFileInfo(path).fileName());
         }
         if (!region)
-            region = TitleBlockRegion(NormRect(0.75, 0.75, 0.23, 0.23), reference.width(),
-                                      reference.height());
+            region = TitleBlockRegion(
+                NormRect(0.75, 0.75, 0.23, 0.23), reference.width(), reference.height());
 
         const auto records = SetReader::readSet(path, *region, options, {}, {});
         for (const SheetRecord& r : records) {

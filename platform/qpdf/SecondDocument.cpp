@@ -135,4 +135,12 @@ const std::vector<SecondObject>& SecondDocument::pages() const noexcept
     return *cache;
 }
 
+SecondObject SecondDocument::page(std::size_t number) const noexcept
+{
+    const auto& all = pages();
+    if (number == 0 || number > all.size())
+        return {};
+    return all[number - 1];
+}
+
 }  // namespace qw

@@ -41,6 +41,8 @@ public:
     // Computed once. Empty when locked or unreadable.
     const std::vector<SecondObject>& pages() const noexcept;
     std::size_t pageCount() const noexcept { return pages().size(); }
+    // The page dictionary of a 1-based page number; absent for 0 and past the last page.
+    SecondObject page(std::size_t number) const noexcept;
 
 private:
     struct State;

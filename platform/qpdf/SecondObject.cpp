@@ -2,7 +2,10 @@
 
 #include "platform/qpdf/SecondHandle.h"
 
+#include <exception>
 #include <limits>
+
+#include <qpdf/Pipeline.hh>
 
 namespace qw {
 
@@ -186,6 +189,111 @@ const void* SecondObject::identity() const noexcept
     if (!exists())
         return nullptr;
     return m_h->object.getObjectPtr();
+}
+
+bool SecondObject::isIndirect() const noexcept
+{
+    try {
+        return exists() && m_h->object.isIndirect();
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+
+// Thrown through the parser's decoding to end it at the cap.
+struct CapReached : std::exception {
+    const char* what() const noexcept override { return "decoded data past the cap"; }
+};
+
+// The end of the decoding pipeline: counts, forwards to the caller's sink, stops at the cap.
+class CappedSink final : public Pipeline {
+public:
+    CappedSink(std::uint64_t cap, const SecondObject::DataSink& sink)
+        : Pipeline("capped sink", nullptr)
+        , m_cap(cap)
+        , m_sink(sink)
+    {
+    }
+    void write(unsigned char const* data, size_t len) override
+    {
+        if (len > m_cap - m_size) {
+            m_over = true;
+            throw CapReached();
+        }
+        m_size += len;
+        if (len > 0 && m_sink) {
+            try {
+                m_sink(std::span<const std::uint8_t>(data, len));
+            } catch (...) {
+                m_sinkFailed = true;
+                throw;
+            }
+        }
+    }
+    void finish() override {}
+
+    std::uint64_t size() const { return m_size; }
+    bool over() const { return m_over; }
+    bool sinkFailed() const { return m_sinkFailed; }
+
+private:
+    std::uint64_t m_cap;
+    const SecondObject::DataSink& m_sink;
+    std::uint64_t m_size = 0;
+    bool m_over = false;
+    bool m_sinkFailed = false;
+};
+
+SecondObject::DataFormat formatOfLastFilter(QPDFObjectHandle dict)
+{
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    if (filter.isArray()) {
+        const int n = filter.getArrayNItems();
+        filter = n > 0 ? filter.getArrayItem(n - 1) : QPDFObjectHandle::newNull();
+    }
+    if (!filter.isName())
+        return SecondObject::DataFormat::raw;
+    const std::string name = filter.getName();
+    if (name == "/DCTDecode" || name == "/DCT")
+        return SecondObject::DataFormat::jpeg;
+    if (name == "/JPXDecode")
+        return SecondObject::DataFormat::jpeg2000;
+    return SecondObject::DataFormat::raw;
+}
+
+}  // namespace
+
+SecondObject::StreamData SecondObject::pipeData(
+    std::uint64_t cap, const DataSink& sink) const noexcept
+{
+    StreamData result;
+    try {
+        if (kind() != Kind::stream)
+            return result;
+        CappedSink end(cap, sink);
+        bool filtered = false;
+        bool success = false;
+        try {
+            success = m_h->object.pipeStreamData(&end, &filtered, 0, qpdf_dl_specialized, true);
+        } catch (...) {
+            success = false;
+        }
+        result.size = end.size();
+        if (end.over()) {
+            result.outcome = StreamData::Outcome::overCap;
+        } else if (!success || end.sinkFailed()) {
+            result.outcome = StreamData::Outcome::unreadable;
+        } else {
+            result.outcome = StreamData::Outcome::whole;
+        }
+        result.format = filtered ? DataFormat::raw : formatOfLastFilter(m_h->object.getDict());
+        return result;
+    } catch (...) {
+        result.outcome = StreamData::Outcome::unreadable;
+        return result;
+    }
 }
 
 }  // namespace qw

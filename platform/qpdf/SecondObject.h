@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +65,29 @@ public:
     // The identity of a dictionary, stream or array: the same object of an open document always
     // gives the same address, whether reached directly or through a reference. Null when absent.
     const void* identity() const noexcept;
+    // Whether the value was reached through a reference (it is an object of its own in the file).
+    bool isIndirect() const noexcept;
+
+    // What a stream's decoded bytes are: plain bytes, or image data left in its own encoding.
+    enum class DataFormat { raw, jpeg, jpeg2000 };
+    struct StreamData {
+        enum class Outcome {
+            whole,  // every decoded byte went to the sink
+            overCap,  // the data ran past the cap; the sink saw only a first part
+            unreadable  // not a stream, or its data could not be read or decoded
+        };
+        Outcome outcome = Outcome::unreadable;
+        DataFormat format = DataFormat::raw;
+        std::uint64_t size = 0;  // bytes handed to the sink
+    };
+    using DataSink = std::function<void(std::span<const std::uint8_t>)>;
+
+    // Streams: hands the decoded data to `sink` piece by piece as it is decoded, never holding it
+    // whole, and stops once more than `cap` bytes came out. Lossless filters are undone (the
+    // general ones and RunLength); a chain holding any other filter comes back as stored, its
+    // format told by the last filter (DCTDecode: jpeg, JPXDecode: jpeg2000, else raw). A sink that
+    // throws ends the reading as unreadable.
+    StreamData pipeData(std::uint64_t cap, const DataSink& sink) const noexcept;
 
 private:
     struct Handle;

@@ -235,6 +235,25 @@ TEST(SheetExporter, IndexFileThatCantBeWrittenStopsTheExport)
     EXPECT_NE(qwtest::readFile(working / "Sheet Index.pdf").find("M-301"), std::string::npos);
 }
 
+// With no sheet file saved, even the index files this export wrote go: nothing is left unreported.
+TEST(SheetExporter, PlanWithoutFilesThatFailsLeavesNothing)
+{
+    Export e;
+    e.plan = ExportPlan();
+    IndexLabels labels;
+    labels.pdfName = labels.csvName;  // the second index file can't be written
+    try {
+        SheetExporter::exportSheets(e.source, e.plan, e.parent, "Tower - Sheets", "Tower", kContext,
+            true, true, labels, "today", {}, {});
+        ADD_FAILURE() << "no stop";
+    } catch (const ExportStopped& s) {
+        EXPECT_EQ(s.saved(), 0);
+        EXPECT_EQ(s.total(), 0);
+        EXPECT_FALSE(s.folder());
+    }
+    EXPECT_TRUE(tree(e.parent).empty());
+}
+
 // Refused before anything is made: the parent folder stays empty.
 TEST(SheetExporter, RefusedSourcesAndPlansLeaveNothing)
 {

@@ -185,9 +185,13 @@ void PageWriter::write(const std::filesystem::path& to)
             }
         }
 
+        for (const auto& [num, gen] : m_fieldOrder)
+            writeField(num, gen);
+
+        auto form = makeForm();
         auto intents = makeOutputIntents();
         drainQueue();
-        writeCatalog(catalogNumber, nodeNumber, intents);
+        writeCatalog(catalogNumber, nodeNumber, form, intents);
         auto info = writeInfo();
 
         const std::int64_t startxref = m_position + static_cast<std::int64_t>(m_buffer.size());
@@ -501,12 +505,6 @@ PDFObj PageWriter::renumbered(const PDFObj& value)
     return value;
 }
 
-void PageWriter::collectFields()
-{
-    // Form fields are not carried into copies yet: every widget is copied as an annotation that
-    // belongs to no field (its /Parent is left out), so there is nothing to number here.
-}
-
 // ---- pages and annotations ----
 
 void PageWriter::writePage(int index, std::int64_t nodeNumber)
@@ -637,8 +635,20 @@ void PageWriter::writeAnnotation(const PDFDict& dict, int page, int position)
         } else if (e.key == "RT") {
             if (repliesToCopied)
                 line(e, [&] { writeValue(v, false); });
-        } else if (e.key == "Dest" || e.key == "A" || e.key == "FS") {
-            // Links, actions and file specifications are not carried into copies yet.
+        } else if (e.key == "Dest") {
+            // Built values hold bare tokens only; written as built, so that a remote file's
+            // specification dictionary is not taken for a structural object and nulled.
+            if (auto dest = rewriteDest(v))
+                line(e, [&] { writeDirect(*dest); });
+        } else if (e.key == "A") {
+            if (auto action = rewriteAction(v))
+                line(e, [&] { writeDirect(*action); });
+        } else if (e.key == "FS") {
+            if (auto file = fileSpecString(v)) {
+                emit("/FS ");
+                emit(file->token());
+                emit("\n");
+            }
         } else if (e.key == "V" || e.key == "DV") {
             if (widget && type && *type != "Sig")
                 line(e, [&] { writeValue(v, false); });
@@ -856,8 +866,8 @@ std::optional<PDFObj> PageWriter::makeOutputIntents()
     return PDFObj::array(std::move(out));
 }
 
-void PageWriter::writeCatalog(
-    std::int64_t catalogNumber, std::int64_t nodeNumber, const std::optional<PDFObj>& intents)
+void PageWriter::writeCatalog(std::int64_t catalogNumber, std::int64_t nodeNumber,
+    const std::optional<PDFDict>& form, const std::optional<PDFObj>& intents)
 {
     auto source = m_src.resolveDict(m_src.trailer.lookup("Root"));
     PDFDict catalog;
@@ -881,9 +891,23 @@ void PageWriter::writeCatalog(
             if (!kept.empty())
                 catalog.append("ViewerPreferences", PDFObj::dict(std::move(kept)));
         }
+        if (auto labels = writePageLabels(*source))
+            catalog.append("PageLabels", *labels);
+        if (auto layers = writeOCProperties(*source))
+            catalog.append("OCProperties", PDFObj::dict(std::move(*layers)));
     }
-    // Page labels, layers, the form, named destinations and the outline are not carried into
-    // copies yet.
+    if (form)
+        catalog.append("AcroForm", PDFObj::dict(*form));
+
+    OutlinePlan outline = prepareOutlines();
+    Names names = writeNames();
+    if (names.tree) {
+        PDFDict dests;
+        dests.append("Dests", PDFObj::dict(std::move(*names.tree)));
+        catalog.append("Names", PDFObj::dict(std::move(dests)));
+    }
+    if (names.old)
+        catalog.append("Dests", PDFObj::dict(std::move(*names.old)));
 
     beginObject(catalogNumber);
     emit("<</Pages ");
@@ -895,8 +919,14 @@ void PageWriter::writeCatalog(
         writeDirect(e.value);
         emit("\n");
     }
+    if (!outline.none) {
+        emit("/Outlines ");
+        emit(refText(outline.root));
+    }
     emit(">>\nendobj\n");
     flush(false);
+    if (outline.write)
+        outline.write();
 }
 
 std::optional<std::int64_t> PageWriter::writeInfo()

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,6 +51,8 @@ public:
     static constexpr int kMaxFetches = 31;
     // Parent chains of widgets and fields are climbed at most this far.
     static constexpr int kMaxFieldDepth = 64;
+    // Nested layer-order groups are followed this deep; deeper ones are dropped.
+    static constexpr int kMaxOrderDepth = 29;
 
     // What the writer left out or changed, read by the copier and the copy check.
     struct Log {
@@ -144,14 +148,56 @@ private:
     std::optional<std::string> fieldType(const PDFDict& dict);
     void writeAppearance(const PDFObj& value);
 
+    // Links, actions, file specifications and destinations: each gives the value for the copy,
+    // or none to leave the entry out.
+    std::optional<PDFObj> rewriteDest(const std::optional<PDFObj>& value);
+    std::optional<PDFObj> rewriteAction(const std::optional<PDFObj>& value);
+    std::optional<PDFObj> fileSpecString(const std::optional<PDFObj>& value);
+    bool copyPlainKeys(std::initializer_list<const char*> keys, const PDFDict& source,
+        PDFDict& into);
+    std::optional<PDFObj> rewriteExplicitDest(const std::vector<PDFObj>& elements);
+
+    // Form fields and the form dictionary.
+    void writeField(std::int64_t num, std::int64_t gen);
+    bool hasKidFields(const PDFDict& field);
+    std::optional<PDFDict> makeForm();
+
     // Queued objects, layers, catalog and document information.
     void drainQueue();
     void writeQueued(std::int64_t num, std::int64_t gen);
     void writeLayer(std::int64_t num, std::int64_t gen);
+    std::optional<PDFDict> writeOCProperties(const PDFDict& sourceCatalog);
+    std::vector<PDFObj> rewriteOrder(const std::vector<PDFObj>& elements, int depth);
+    std::optional<PDFObj> writePageLabels(const PDFDict& sourceCatalog);
     std::optional<PDFObj> makeOutputIntents();
-    void writeCatalog(
-        std::int64_t catalogNumber, std::int64_t nodeNumber, const std::optional<PDFObj>& intents);
+    void writeCatalog(std::int64_t catalogNumber, std::int64_t nodeNumber,
+        const std::optional<PDFDict>& form, const std::optional<PDFObj>& intents);
     std::optional<std::int64_t> writeInfo();
+
+    // Named destinations and the outline.
+    struct Names {
+        std::optional<PDFDict> tree;  // /Names /Dests: one leaf with /Names
+        std::optional<PDFDict> old;  // catalog /Dests
+    };
+    Names writeNames();
+    static bool nameOrder(const std::string& a, const std::string& b);
+    struct OutlinePlan {
+        std::int64_t root = 0;
+        bool none = true;
+        std::function<void()> write;
+    };
+    OutlinePlan prepareOutlines();
+    // Parent mark index (-1 at the top) to the surviving marks beneath it, ascending. The marks
+    // themselves are the copier's, kept for its whole life.
+    using Children = std::map<int, std::vector<int>>;
+    void writeOutlines(const Children& children, std::int64_t root);
+    struct ListNumbers {
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        std::int64_t count = 0;
+    };
+    ListNumbers writeOutlineItems(
+        const std::vector<int>& list, std::int64_t parent, const Children& children);
 
     PageCopier& m_c;
     PDFSource& m_src;
@@ -170,6 +216,9 @@ private:
     std::unordered_map<std::int64_t, std::int64_t> m_fieldNew;
     std::vector<Ref> m_fieldOrder;
     std::vector<std::int64_t> m_fieldRoots;
+    std::unordered_set<std::int64_t> m_rootSeen;
+    // Named destinations that copied links use: name bytes to the explicit array they stand for.
+    std::map<std::string, PDFObj> m_usedNames;
     std::unordered_set<std::int64_t> m_maps;
     std::unordered_set<std::int64_t> m_writtenObjects;
     std::unordered_set<std::int64_t> m_directLayers;

@@ -32,14 +32,14 @@ RegionText denseStrip()
         line(QStringLiteral("(217) 555-0142 WWW.SJARCH.EXAMPLE"), 10, 42, 150, 7),
     };
     double y = 56;
-    for (const char* consultant : {"STRUCTURAL: ACME ENGINEERS", "MEP: BRIGHT SYSTEMS INC",
-                                   "CIVIL: GROUNDWORK LLC", "LANDSCAPE: GREEN ROOM STUDIO"}) {
+    for (const char* consultant : { "STRUCTURAL: ACME ENGINEERS", "MEP: BRIGHT SYSTEMS INC",
+             "CIVIL: GROUNDWORK LLC", "LANDSCAPE: GREEN ROOM STUDIO" }) {
         lines.append(line(QString::fromUtf8(consultant), 10, y, 150, 6));
         y += 9;
     }
-    for (const char* field : {"CITY LIBRARY RENOVATION", "PROJECT NO: 2417", "DATE: 01/15/2024",
-                              "SCALE: 1/4\" = 1'-0\"", "DRAWN BY: JD", "CHECKED BY: MK",
-                              "APPROVED BY: RS", "CAD FILE: A-101.DWG"}) {
+    for (const char* field : { "CITY LIBRARY RENOVATION", "PROJECT NO: 2417", "DATE: 01/15/2024",
+             "SCALE: 1/4\" = 1'-0\"", "DRAWN BY: JD", "CHECKED BY: MK", "APPROVED BY: RS",
+             "CAD FILE: A-101.DWG" }) {
         lines.append(line(QString::fromUtf8(field), 10, y + 6, 120, 7));
         y += 10;
     }
@@ -72,8 +72,8 @@ void BM_ParseDenseTitleBlock(benchmark::State& state)
     if (state.range(0) == 1) {
         for (const TextLine& l : text.lines.mid(0, 12))
             evidence.boilerplate.insert(TitleBlockParser::collapsedUpper(l.text));
-        evidence.repeated = {QStringLiteral("A-100")};
-        evidence.spots = {SetEvidence::Spot{60, 506, QSizeF(180, 600), true, 20, 28}};
+        evidence.repeated = { QStringLiteral("A-100") };
+        evidence.spots = { SetEvidence::Spot { 60, 506, QSizeF(180, 600), true, 20, 28 } };
         evidence.bookmark = SheetBookmark::parse(QStringLiteral("A-101 - First Floor Plan"));
     }
     for (auto _ : state) {
@@ -95,19 +95,19 @@ void BM_ParseRealTitleBlocks(benchmark::State& state)
         return;
     }
     const QJsonArray pages = QJsonDocument::fromJson(truthFile.readAll())["pages"].toArray();
-    const auto document =
-        qw::pdfkit::Document::open(QString::fromStdString(qwtest::planset(name + ".pdf").string()));
+    const auto document = qw::pdfkit::Document::open(
+        QString::fromStdString(qwtest::planset(name + ".pdf").string()));
     QList<RegionText> texts;
     for (const QJsonValue& value : pages) {
         const QJsonObject truth = value.toObject();
         const QJsonArray b = truth["box"].toArray();
-        const NormRect box = NormRect(b[0].toDouble(), b[1].toDouble(), b[2].toDouble(),
-                                      b[3].toDouble())
-                                 .expanded(0.01);
+        const NormRect box
+            = NormRect(b[0].toDouble(), b[1].toDouble(), b[2].toDouble(), b[3].toDouble())
+                  .expanded(0.01);
         const auto page = document->page(truth["page"].toInt());
         const PageReader::RegionLines read = PageReader::regionLines(*page, box);
         texts.append(ReadingFrame::make(truth["page"].toInt(), read.inside, ReadSource::textLayer,
-                                        read.near, box.scaled(page->displaySize())));
+            read.near, box.scaled(page->displaySize())));
     }
     for (auto _ : state)
         for (const RegionText& text : texts)

@@ -48,8 +48,8 @@ bool endsWithNumberLabel(const QString& nb)
 bool isReference(const QString& before, const QString& nb)
 {
     const QStringList beforeWords = words(before);
-    return (!beforeWords.isEmpty() && referenceWords().contains(beforeWords.last())) ||
-           anyWordIn(words(nb), supersededWords());
+    return (!beforeWords.isEmpty() && referenceWords().contains(beforeWords.last()))
+        || anyWordIn(words(nb), supersededWords());
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ NumberLabel numberLabel(const QString& text)
         if (n == label)
             return foundLabel;
         // "SHEET 3 OF 12" is no label: a one-word label must stand alone.
-        if (label.contains(QLatin1Char(' ')) &&
-            (endsWithWord(n, label) || startsWithWord(n, label)))
+        if (label.contains(QLatin1Char(' '))
+            && (endsWithWord(n, label) || startsWithWord(n, label)))
             return foundLabel;
     }
     for (const QString& label : sheetNumberLabels())
@@ -102,13 +102,13 @@ NumberLabel labelForLine(int a, const QList<TextLine>& lines)
 {
     const QRectF& A = lines[a].rect;
     NumberLabel aboveLabel = NumberLabel::none;
-    if (const std::optional<int> o = lineAbove({a}, lines, A)) {
+    if (const std::optional<int> o = lineAbove({ a }, lines, A)) {
         const QString oForm = labelForm(lines[*o].text);
         if (anyWordIn(words(oForm), supersededWords()))
             return NumberLabel::other;
         if (bareNumberWords().contains(oForm)) {
             // "NO" on a line of its own under "SHEET": the two label lines read together.
-            const std::optional<int> u = lineAbove({a, *o}, lines, lines[*o].rect);
+            const std::optional<int> u = lineAbove({ a, *o }, lines, lines[*o].rect);
             aboveLabel = u ? numberLabel(lines[*u].text + QLatin1Char(' ') + lines[*o].text)
                            : numberLabel(lines[*o].text);
         } else {
@@ -138,8 +138,9 @@ NumberLabel labelForLine(int a, const QList<TextLine>& lines)
         const NumberLabel k = numberLabel(j.text);
         if (k == NumberLabel::strong)
             return NumberLabel::strong;
-        if (k == NumberLabel::other && A.left() - j.rect.right() < 1.5 * std::max(8.0, j.rect.height()) &&
-            j.text.endsWith(QLatin1Char(':')))
+        if (k == NumberLabel::other
+            && A.left() - j.rect.right() < 1.5 * std::max(8.0, j.rect.height())
+            && j.text.endsWith(QLatin1Char(':')))
             return NumberLabel::other;
     }
     return aboveLabel;
@@ -171,8 +172,8 @@ QList<Candidate> numberCandidates(const RegionText& text)
     for (int i = 0; i < lines.size(); ++i) {
         const TextLine& line = lines[i];
         const QString upperText = UnicodeText::upper(line.text);
-        if (upperText.contains(QLatin1String("COPYRIGHT")) || upperText.contains(QChar(0x00A9)) ||
-            upperText.contains(QLatin1String("(C)")))
+        if (upperText.contains(QLatin1String("COPYRIGHT")) || upperText.contains(QChar(0x00A9))
+            || upperText.contains(QLatin1String("(C)")))
             continue;
         const double relativeSize = std::min(line.size / ref, 1.0);
         const double sizeBonus = std::pow(relativeSize, 1.5) * 0.3;
@@ -185,10 +186,10 @@ QList<Candidate> numberCandidates(const RegionText& text)
         auto labelOf = [&](const QString& before) -> Label {
             const NumberLabel l0 = numberLabel(before);
             if (l0 != NumberLabel::none)
-                return {l0, true};
+                return { l0, true };
             if (!cachedLineLabel)
                 cachedLineLabel = labelForLine(i, lines);
-            return {*cachedLineLabel, false};
+            return { *cachedLineLabel, false };
         };
         const bool wordy = words(line.text).size() >= kWordyLine;
 
@@ -236,14 +237,15 @@ QList<Candidate> numberCandidates(const RegionText& text)
                 s = s - 0.15;
             if (line.sideways)
                 s = s - 0.1;
-            out.append({c.value, SheetNumber::Form::standard, i, s, label.label, reference, c.alone,
-                        line.confidence, relativeSize});
+            out.append({ c.value, SheetNumber::Form::standard, i, s, label.label, reference,
+                c.alone, line.confidence, relativeSize });
         }
 
-        for (const SheetNumber::OtherFormCandidate& c : SheetNumber::otherFormCandidates(line.text)) {
-            double s = c.form == SheetNumber::Form::twoGroups     ? 0.32
-                       : c.form == SheetNumber::Form::digitsFirst ? 0.22
-                                                                  : 0.15;
+        for (const SheetNumber::OtherFormCandidate& c :
+            SheetNumber::otherFormCandidates(line.text)) {
+            double s = c.form == SheetNumber::Form::twoGroups ? 0.32
+                : c.form == SheetNumber::Form::digitsFirst    ? 0.22
+                                                              : 0.15;
             if (c.alone)
                 s = s + 0.12;
             const Label label = labelOf(c.before);
@@ -264,8 +266,8 @@ QList<Candidate> numberCandidates(const RegionText& text)
             const bool reference = isReference(c.before, labelForm(c.before));
             if (reference)
                 s = s - 0.45;
-            out.append({c.value, c.form, i, s, label.label, reference, c.alone, line.confidence,
-                        relativeSize});
+            out.append({ c.value, c.form, i, s, label.label, reference, c.alone, line.confidence,
+                relativeSize });
         }
     }
     return out;
@@ -286,29 +288,30 @@ QList<Scored> rankCandidates(const RegionText& text, const SetEvidence& evidence
         const bool spotMatched = best.has_value();
         const bool spotLetters = best && best->letters;
         const bool bm = evidence.bookmark && evidence.bookmark->matches(c.value);
-        const bool repeatedWeak =
-            evidence.repeated.contains(c.value) && c.label != NumberLabel::strong;
+        const bool repeatedWeak
+            = evidence.repeated.contains(c.value) && c.label != NumberLabel::strong;
 
         double s = c.base;
         if (c.form != SheetNumber::Form::standard) {
-            bool shapeBonus = evidence.shapes.contains(SheetNumber::shape(c.value)) &&
-                              c.label != NumberLabel::other &&
-                              c.form != SheetNumber::Form::digitsOnly && c.alone;
+            bool shapeBonus = evidence.shapes.contains(SheetNumber::shape(c.value))
+                && c.label != NumberLabel::other && c.form != SheetNumber::Form::digitsOnly
+                && c.alone;
             if (shapeBonus) {
                 for (const Candidate& o : candidates) {
-                    if (o.form == c.form && o.value != c.value && o.alone &&
-                        o.label != NumberLabel::other) {
+                    if (o.form == c.form && o.value != c.value && o.alone
+                        && o.label != NumberLabel::other) {
                         shapeBonus = false;
                         break;
                     }
                 }
             }
             const bool digitsOnly = c.form == SheetNumber::Form::digitsOnly;
-            const bool needsSupport =
-                (!spotMatched && (c.label == NumberLabel::none || c.label == NumberLabel::other) &&
-                 !bm) ||
-                (!spotMatched && c.label == NumberLabel::weak && digitsOnly && !bm) ||
-                (spotMatched && digitsOnly && !spotLetters && !bm && c.label != NumberLabel::strong);
+            const bool needsSupport
+                = (!spotMatched && (c.label == NumberLabel::none || c.label == NumberLabel::other)
+                      && !bm)
+                || (!spotMatched && c.label == NumberLabel::weak && digitsOnly && !bm)
+                || (spotMatched && digitsOnly && !spotLetters && !bm
+                    && c.label != NumberLabel::strong);
             if (repeatedWeak || (needsSupport && !shapeBonus))
                 continue;
             s = shapeBonus ? c.base + 0.2 : c.base;
@@ -321,10 +324,11 @@ QList<Scored> rankCandidates(const RegionText& text, const SetEvidence& evidence
             s = s - 0.6;
         if (evidence.boilerplate.contains(collapsedUpper(text.lines[c.line].text)))
             s = s - 0.5;
-        scored.push_back({c.value, s, c.line, c.confidence, c.label});
+        scored.push_back({ c.value, s, c.line, c.confidence, c.label });
     }
 
-    UnicodeText::stableSort(scored, [](const Scored& a, const Scored& b) { return a.score > b.score; });
+    UnicodeText::stableSort(
+        scored, [](const Scored& a, const Scored& b) { return a.score > b.score; });
     return QList<Scored>(scored.begin(), scored.end());
 }
 

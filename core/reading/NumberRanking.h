@@ -17,9 +17,9 @@
 namespace TitleBlockParser {
 
 enum class NumberLabel {
-    none,    // no label
-    other,   // the label of another field or of a number that is not this sheet's
-    weak,    // a sheet-number label mixed with a word of another field
+    none,  // no label
+    other,  // the label of another field or of a number that is not this sheet's
+    weak,  // a sheet-number label mixed with a word of another field
     strong,  // a sheet-number label
 };
 
@@ -27,13 +27,13 @@ enum class NumberLabel {
 struct Candidate {
     QString value;
     SheetNumber::Form form = SheetNumber::Form::standard;
-    int line = 0;           // index in the box's lines
-    double base = 0;        // score before set evidence
+    int line = 0;  // index in the box's lines
+    double base = 0;  // score before set evidence
     NumberLabel label = NumberLabel::none;
     bool reference = false;  // the text before it makes it a reference to another drawing
-    bool alone = false;      // alone in its line
-    double confidence = 1.0;    // the line's confidence
-    double relativeSize = 0;    // the line's glyph size relative to the body text, at most 1
+    bool alone = false;  // alone in its line
+    double confidence = 1.0;  // the line's confidence
+    double relativeSize = 0;  // the line's glyph size relative to the body text, at most 1
 
     friend bool operator==(const Candidate&, const Candidate&) = default;
 };

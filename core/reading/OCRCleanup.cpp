@@ -81,7 +81,7 @@ const QStringList& vocabularyList()
         "VISUAL INTERIORS DESIGN HAZARDOUS MATERIALS PROCESS ENERGY SOLAR PHOTOVOLTAIC "
         "DISTRIBUTED RESOURCE OPERATIONS CONTRACTOR EXISTING NEW PROPOSED REMOVAL DEMO PHASE "
         "PHASING VICINITY MAP LOCATION KEY AREA AREAS AND OF THE FOR WITH")
-        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                                        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return list;
 }
 
@@ -94,10 +94,10 @@ const QSet<QString>& vocabulary()
 const QList<QStringList>& lookalikeGroups()
 {
     static const QList<QStringList> groups = {
-        {QStringLiteral("0"), QStringLiteral("O")},
-        {QStringLiteral("1"), QStringLiteral("L"), QStringLiteral("I")},
-        {QStringLiteral("5"), QStringLiteral("S")},
-        {QStringLiteral("8"), QStringLiteral("B")},
+        { QStringLiteral("0"), QStringLiteral("O") },
+        { QStringLiteral("1"), QStringLiteral("L"), QStringLiteral("I") },
+        { QStringLiteral("5"), QStringLiteral("S") },
+        { QStringLiteral("8"), QStringLiteral("B") },
     };
     return groups;
 }
@@ -122,8 +122,8 @@ QStringList splitTokens(const QString& text)
 
 bool looksLikeSheetNumber(const QString& token)
 {
-    const QString t = TextScan::trimCharacters(UnicodeText::upper(token),
-                                                  QStringLiteral(".,:;()#[]\"'"));
+    const QString t
+        = TextScan::trimCharacters(UnicodeText::upper(token), QStringLiteral(".,:;()#[]\"'"));
     const QStringList chars = characters(t);
     bool anyNumber = false, anyLetter = false;
     for (const QString& ch : chars) {
@@ -163,8 +163,8 @@ QStringList numberTokens(const QString& text)
     return out;
 }
 
-std::optional<QString> vocabularyText(const QString& first,
-                                      const std::optional<QString>& vocabularyReading)
+std::optional<QString> vocabularyText(
+    const QString& first, const std::optional<QString>& vocabularyReading)
 {
     if (!vocabularyReading)
         return std::nullopt;
@@ -186,7 +186,7 @@ double score(const QString& reading, const QSet<QString>& vocabulary)
 }
 
 Line clean(const QStringList& candidates, const std::optional<QString>& vocabularyReading,
-           const QSet<QString>& vocabulary)
+    const QSet<QString>& vocabulary)
 {
     Line line;
     if (candidates.isEmpty()) {
@@ -233,16 +233,16 @@ Line clean(const QStringList& candidates, const std::optional<QString>& vocabula
             chosen = *vocabularyReading;
 
         if (!chosen) {
-            line.ties.append(OCRTie{first, top});
+            line.ties.append(OCRTie { first, top });
         } else if (*chosen != first) {
-            line.changes.append(OCRChange{first, *chosen, OCRChange::Kind::candidate});
+            line.changes.append(OCRChange { first, *chosen, OCRChange::Kind::candidate });
             text = *chosen;
         }
     }
 
     auto [snapped, ties] = snapWords(text, vocabulary);
     if (snapped != text) {
-        line.changes.append(OCRChange{text, snapped, OCRChange::Kind::snap});
+        line.changes.append(OCRChange { text, snapped, OCRChange::Kind::snap });
         text = snapped;
     }
     line.ties.append(ties);
@@ -264,7 +264,7 @@ std::pair<QString, QList<OCRTie>> snapWords(const QString& text, const QSet<QStr
             out += s.word;
             break;
         case Snap::Kind::tie:
-            ties.append(OCRTie{word, s.options});
+            ties.append(OCRTie { word, s.options });
             out += word;
             break;
         case Snap::Kind::unchanged:
@@ -282,7 +282,7 @@ std::pair<QString, QList<OCRTie>> snapWords(const QString& text, const QSet<QStr
         }
     }
     flush();
-    return {out, ties};
+    return { out, ties };
 }
 
 Snap snap(const QString& word, const QSet<QString>& vocabulary)
@@ -304,21 +304,21 @@ Snap snap(const QString& word, const QSet<QString>& vocabulary)
 
     const QString u = UnicodeText::upper(core);
     const QStringList uChars = characters(u);
-    if (uChars.size() < 3 || TextScan::letterCount(u) == 0 || looksLikeSheetNumber(u) ||
-        vocabulary.contains(u))
+    if (uChars.size() < 3 || TextScan::letterCount(u) == 0 || looksLikeSheetNumber(u)
+        || vocabulary.contains(u))
         return Snap::none();
     for (const QString& ch : uChars)
         if (!inCore(ch))
             return Snap::none();
     const qsizetype longest = &vocabulary == &OCRCleanup::vocabulary()
-                                  ? kLongestTitleWord
-                                  : longestVocabularyWord(vocabulary);
+        ? kLongestTitleWord
+        : longestVocabularyWord(vocabulary);
     if (uChars.size() > longest + kMaxSwapGrowth)
         return Snap::none();
 
     QHash<QString, int> hits;
     expand(uChars, 0, 0, QString(),
-           [&](const QString& built, int count) { recordHit(hits, vocabulary, built, count); });
+        [&](const QString& built, int count) { recordHit(hits, vocabulary, built, count); });
     if (hits.isEmpty())
         return Snap::none();
 
@@ -342,7 +342,7 @@ Snap snap(const QString& word, const QSet<QString>& vocabulary)
 }
 
 void expand(const QStringList& characters, qsizetype position, int count, const QString& built,
-            const Sink& sink)
+    const Sink& sink)
 {
     if (position >= characters.size()) {
         sink(built, count);
@@ -373,8 +373,8 @@ void expand(const QStringList& characters, qsizetype position, int count, const 
         expand(characters, position + 1, count + 1, built + QStringLiteral("RN"), sink);
 }
 
-void recordHit(QHash<QString, int>& hits, const QSet<QString>& vocabulary, const QString& built,
-               int count)
+void recordHit(
+    QHash<QString, int>& hits, const QSet<QString>& vocabulary, const QString& built, int count)
 {
     if (!vocabulary.contains(built))
         return;
@@ -397,8 +397,8 @@ QString matchCase(const QString& word, const QString& read)
     if (upperCount >= lowerCount)
         return UnicodeText::upper(word);
     if (!chars.isEmpty() && UnicodeText::isUpper(chars.first()))
-        return UnicodeText::upper(TextScan::leftCharacters(word, 1)) +
-               UnicodeText::lower(TextScan::dropFirstCharacters(word, 1));
+        return UnicodeText::upper(TextScan::leftCharacters(word, 1))
+            + UnicodeText::lower(TextScan::dropFirstCharacters(word, 1));
     return UnicodeText::lower(word);
 }
 

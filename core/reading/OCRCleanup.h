@@ -35,16 +35,16 @@ struct Line {
 // What snapping did to one word.
 struct Snap {
     enum class Kind {
-        fixed,      // `word` replaces the word
-        tie,        // `options` fit equally well; the word stays as read
+        fixed,  // `word` replaces the word
+        tie,  // `options` fit equally well; the word stays as read
         unchanged,
     };
     Kind kind = Kind::unchanged;
     QString word;
     QStringList options;
 
-    static Snap fixedTo(QString word) { return {Kind::fixed, std::move(word), {}}; }
-    static Snap tieOf(QStringList options) { return {Kind::tie, {}, std::move(options)}; }
+    static Snap fixedTo(QString word) { return { Kind::fixed, std::move(word), {} }; }
+    static Snap tieOf(QStringList options) { return { Kind::tie, {}, std::move(options) }; }
     static Snap none() { return {}; }
 
     friend bool operator==(const Snap&, const Snap&) = default;
@@ -62,26 +62,27 @@ bool looksLikeSheetNumber(const QString& token);
 // The tokens of the upper-cased text that look like sheet numbers, in order.
 QStringList numberTokens(const QString& text);
 // The vocabulary pass's reading, unless either reading holds a sheet-number token.
-std::optional<QString> vocabularyText(const QString& first, const std::optional<QString>& vocabularyReading);
+std::optional<QString> vocabularyText(
+    const QString& first, const std::optional<QString>& vocabularyReading);
 // Share of the reading's words (two or more characters, with a letter) that are title words.
 double score(const QString& reading, const QSet<QString>& vocabulary = OCRCleanup::vocabulary());
 
 // Candidate choice, then word snapping, of one recognized line. `candidates` best first.
 Line clean(const QStringList& candidates, const std::optional<QString>& vocabularyReading,
-           const QSet<QString>& vocabulary = OCRCleanup::vocabulary());
+    const QSet<QString>& vocabulary = OCRCleanup::vocabulary());
 // Every word snapped; white space kept exactly. Returns the text and the ties left as read.
-std::pair<QString, QList<OCRTie>> snapWords(const QString& text,
-                                            const QSet<QString>& vocabulary = OCRCleanup::vocabulary());
+std::pair<QString, QList<OCRTie>> snapWords(
+    const QString& text, const QSet<QString>& vocabulary = OCRCleanup::vocabulary());
 Snap snap(const QString& word, const QSet<QString>& vocabulary = OCRCleanup::vocabulary());
 
 // The recursive step of snap: every text reachable from `characters[position...]` with look-alike
 // substitutions, handed to `sink` with its substitution count.
 using Sink = std::function<void(const QString& built, int count)>;
 void expand(const QStringList& characters, qsizetype position, int count, const QString& built,
-            const Sink& sink);
+    const Sink& sink);
 // Keeps `built` in `hits` with its least count when it is a vocabulary word.
-void recordHit(QHash<QString, int>& hits, const QSet<QString>& vocabulary, const QString& built,
-               int count);
+void recordHit(
+    QHash<QString, int>& hits, const QSet<QString>& vocabulary, const QString& built, int count);
 // The vocabulary word in the letter case of the word as read.
 QString matchCase(const QString& word, const QString& read);
 

@@ -49,10 +49,9 @@ SizedLabels byLengthUncached(const QStringList& labels)
 {
     SizedLabels sorted;
     for (const QString& label : labels)
-        sorted.push_back({label, TextScan::characterCount(label)});
-    UnicodeText::stableSort(sorted, [](const SizedLabel& a, const SizedLabel& b) {
-        return a.length > b.length;
-    });
+        sorted.push_back({ label, TextScan::characterCount(label) });
+    UnicodeText::stableSort(
+        sorted, [](const SizedLabel& a, const SizedLabel& b) { return a.length > b.length; });
     return sorted;
 }
 
@@ -71,97 +70,96 @@ const SizedLabels& byLength(const QStringList& labels, SizedLabels& scratch)
     return scratch;
 }
 
-double midY(const QRectF& r) { return r.top() + 0.5 * r.height(); }
+double midY(const QRectF& r)
+{
+    return r.top() + 0.5 * r.height();
+}
 
 }  // namespace
 
 const QStringList& numberLabels()
 {
-    static const QStringList list =
-        listOf({"SHEET NO", "SHEET NUMBER", "SHEET #", "SHEET NUM", "SHT NO", "DWG NO", "DWG NUMBER",
-                "DRAWING NO", "DRAWING NUMBER", "DRAWING #", "SHEET", "DWG", "NUMBER"});
+    static const QStringList list
+        = listOf({ "SHEET NO", "SHEET NUMBER", "SHEET #", "SHEET NUM", "SHT NO", "DWG NO",
+            "DWG NUMBER", "DRAWING NO", "DRAWING NUMBER", "DRAWING #", "SHEET", "DWG", "NUMBER" });
     return list;
 }
 
 const QStringList& bareNumberWords()
 {
-    static const QStringList list = listOf({"NO", "NUMBER", "#"});
+    static const QStringList list = listOf({ "NO", "NUMBER", "#" });
     return list;
 }
 
 const QStringList& numberWords()
 {
-    static const QStringList list = listOf({"NO", "NUMBER", "NUM"});
+    static const QStringList list = listOf({ "NO", "NUMBER", "NUM" });
     return list;
 }
 
 const QSet<QString>& supersededWords()
 {
-    static const QSet<QString> set =
-        setOf({"SUPERSEDES", "SUPERSEDED", "SUPERSEDE", "REPLACES", "REPLACED", "REPLACE",
-               "KEYNOTES", "KEYNOTE", "KEYED", "MATCHLINE", "MATCH", "CONTINUED", "CONT",
-               "CONT'D", "REFERENCE", "REFERENCES", "SEE", "REFER", "VOID", "FORMERLY",
-               "PREVIOUS", "PREVIOUSLY", "ISSUED", "FROM"});
+    static const QSet<QString> set = setOf({ "SUPERSEDES", "SUPERSEDED", "SUPERSEDE", "REPLACES",
+        "REPLACED", "REPLACE", "KEYNOTES", "KEYNOTE", "KEYED", "MATCHLINE", "MATCH", "CONTINUED",
+        "CONT", "CONT'D", "REFERENCE", "REFERENCES", "SEE", "REFER", "VOID", "FORMERLY", "PREVIOUS",
+        "PREVIOUSLY", "ISSUED", "FROM" });
     return set;
 }
 
 const QSet<QString>& nonNumberWords()
 {
-    static const QSet<QString> set =
-        setOf({"PROJECT", "PROJ", "JOB", "FILE", "CONTRACT", "PERMIT", "LICENSE", "LIC",
-               "REFERENCE", "DATE", "SCALE", "PHONE", "SEAL", "FACILITY", "ASSET", "SITE", "TOTAL",
-               "COMMISSION", "PLOT", "TIP", "STATE", "COUNTY", "ROUTE", "REV", "REVISION", "BID",
-               "ZIP", "TEL", "FAX"});
+    static const QSet<QString> set = setOf({ "PROJECT", "PROJ", "JOB", "FILE", "CONTRACT", "PERMIT",
+        "LICENSE", "LIC", "REFERENCE", "DATE", "SCALE", "PHONE", "SEAL", "FACILITY", "ASSET",
+        "SITE", "TOTAL", "COMMISSION", "PLOT", "TIP", "STATE", "COUNTY", "ROUTE", "REV", "REVISION",
+        "BID", "ZIP", "TEL", "FAX" });
     return set;
 }
 
 const QSet<QString>& referenceWords()
 {
-    static const QSet<QString> set =
-        setOf({"SEE", "REFER", "REF", "REF.", "SIM", "SIM.", "DETAIL", "DET", "DET.", "ON",
-               "SECTION", "ELEVATION", "TO", "PER", "CALLOUT", "FOR", "AT"});
+    static const QSet<QString> set = setOf({ "SEE", "REFER", "REF", "REF.", "SIM", "SIM.", "DETAIL",
+        "DET", "DET.", "ON", "SECTION", "ELEVATION", "TO", "PER", "CALLOUT", "FOR", "AT" });
     return set;
 }
 
 const QStringList& titleLabels()
 {
-    static const QStringList list =
-        listOf({"SHEET TITLE", "DRAWING TITLE", "SHEET NAME", "DRAWING NAME", "SHEET DESCRIPTION",
-                "DRAWING DESCRIPTION", "TITLE", "DRAWING", "SHEET CONTENTS", "CONTENTS"});
+    static const QStringList list = listOf(
+        { "SHEET TITLE", "DRAWING TITLE", "SHEET NAME", "DRAWING NAME", "SHEET DESCRIPTION",
+            "DRAWING DESCRIPTION", "TITLE", "DRAWING", "SHEET CONTENTS", "CONTENTS" });
     return list;
 }
 
 const QStringList& otherLabels()
 {
-    static const QStringList list = listOf(
-        {"PROJECT", "PROJECT NO", "PROJECT NUMBER", "PROJECT NAME", "JOB", "JOB NO", "JOB NUMBER",
-         "DATE", "ISSUE DATE", "SCALE", "DRAWN", "DRAWN BY", "CHECKED", "CHECKED BY", "APPROVED",
-         "APPROVED BY", "DESIGNED BY", "REVISIONS", "REVISION", "REV", "ISSUE", "ISSUED FOR",
-         "ISSUES", "SEAL", "CLIENT", "OWNER", "CONSULTANT", "CONSULTANTS", "ARCHITECT", "ENGINEER",
-         "KEY PLAN", "NORTH", "STAMP", "PHASE", "COPYRIGHT", "NO", "DESCRIPTION", "MARK", "BY",
-         "PLOT DATE", "FILE", "CAD FILE", "SUBMITTAL", "PERMIT", "ADDRESS", "LOCATION", "OF",
-         "CAD DWG FILE", "PROJECT REFERENCE NO", "TOTAL SHEETS", "REVIEWED BY",
-         "PROJECT MANAGER"});
+    static const QStringList list = listOf({ "PROJECT", "PROJECT NO", "PROJECT NUMBER",
+        "PROJECT NAME", "JOB", "JOB NO", "JOB NUMBER", "DATE", "ISSUE DATE", "SCALE", "DRAWN",
+        "DRAWN BY", "CHECKED", "CHECKED BY", "APPROVED", "APPROVED BY", "DESIGNED BY", "REVISIONS",
+        "REVISION", "REV", "ISSUE", "ISSUED FOR", "ISSUES", "SEAL", "CLIENT", "OWNER", "CONSULTANT",
+        "CONSULTANTS", "ARCHITECT", "ENGINEER", "KEY PLAN", "NORTH", "STAMP", "PHASE", "COPYRIGHT",
+        "NO", "DESCRIPTION", "MARK", "BY", "PLOT DATE", "FILE", "CAD FILE", "SUBMITTAL", "PERMIT",
+        "ADDRESS", "LOCATION", "OF", "CAD DWG FILE", "PROJECT REFERENCE NO", "TOTAL SHEETS",
+        "REVIEWED BY", "PROJECT MANAGER" });
     return list;
 }
 
 const QStringList& joiningWords()
 {
-    static const QStringList list =
-        listOf({"&", "AND", "-", "/", "OF", "THE", "WITH", "FOR", "AT", "TO"});
+    static const QStringList list
+        = listOf({ "&", "AND", "-", "/", "OF", "THE", "WITH", "FOR", "AT", "TO" });
     return list;
 }
 
 const QStringList& pairingWords()
 {
-    static const QStringList list = listOf({"&", "AND", "-", "/"});
+    static const QStringList list = listOf({ "&", "AND", "-", "/" });
     return list;
 }
 
 const QSet<QString>& addressWords()
 {
-    static const QSet<QString> set = setOf({"SUITE", "STREET", "AVENUE", "BLVD", "BOULEVARD",
-                                            "BROADWAY", "HIGHWAY", "ZIP", "INC", "LLC", "P.C", "PC"});
+    static const QSet<QString> set = setOf({ "SUITE", "STREET", "AVENUE", "BLVD", "BOULEVARD",
+        "BROADWAY", "HIGHWAY", "ZIP", "INC", "LLC", "P.C", "PC" });
     return set;
 }
 
@@ -174,29 +172,29 @@ const QRegularExpression& sheetCountPattern()
 
 const QRegularExpression& ofPattern()
 {
-    static const QRegularExpression re =
-        compiled(QStringLiteral(R"(\b\d+\s*(OF)\s*\d+|^\s*OF\s+\d+|^\s*\d+\s+OF\b)"));
+    static const QRegularExpression re
+        = compiled(QStringLiteral(R"(\b\d+\s*(OF)\s*\d+|^\s*OF\s+\d+|^\s*\d+\s+OF\b)"));
     return re;
 }
 
 const QRegularExpression& datePattern()
 {
-    static const QRegularExpression re =
-        compiled(QStringLiteral(R"(\b\d{1,2}[/.\-]\d{1,2}[/.\-]\d{2,4}\b)"));
+    static const QRegularExpression re
+        = compiled(QStringLiteral(R"(\b\d{1,2}[/.\-]\d{1,2}[/.\-]\d{2,4}\b)"));
     return re;
 }
 
 const QRegularExpression& phonePattern()
 {
-    static const QRegularExpression re =
-        compiled(QStringLiteral(R"(\(?\d{3}\)?[ .\-]\d{3}[ .\-]\d{4})"));
+    static const QRegularExpression re
+        = compiled(QStringLiteral(R"(\(?\d{3}\)?[ .\-]\d{3}[ .\-]\d{4})"));
     return re;
 }
 
 const QRegularExpression& scalePattern()
 {
-    static const QRegularExpression re =
-        compiled(QStringLiteral(R"(\d+/\d+"\s*=|=\s*1'|1:\d{2,})"));
+    static const QRegularExpression re
+        = compiled(QStringLiteral(R"(\d+/\d+"\s*=|=\s*1'|1:\d{2,})"));
     return re;
 }
 
@@ -218,15 +216,20 @@ QStringList words(const QString& text)
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-qsizetype letters(const QString& text) { return TextScan::letterCount(text); }
+qsizetype letters(const QString& text)
+{
+    return TextScan::letterCount(text);
+}
 
-qsizetype digits(const QString& text) { return TextScan::numberCount(text); }
+qsizetype digits(const QString& text)
+{
+    return TextScan::numberCount(text);
+}
 
 namespace {
 
 // withinOneEdit over sequences whose elements compare with ==.
-template <typename Seq>
-bool sequencesWithinOneEdit(const Seq& ca, const Seq& cb)
+template <typename Seq> bool sequencesWithinOneEdit(const Seq& ca, const Seq& cb)
 {
     const qsizetype la = ca.size(), lb = cb.size();
     if (std::abs(la - lb) > 1)
@@ -255,14 +258,14 @@ bool sequencesWithinOneEdit(const Seq& ca, const Seq& cb)
 
 bool startsWithWord(const QString& text, const QString& prefix)
 {
-    return text.size() > prefix.size() && text.startsWith(prefix) &&
-           text.at(prefix.size()) == QLatin1Char(' ');
+    return text.size() > prefix.size() && text.startsWith(prefix)
+        && text.at(prefix.size()) == QLatin1Char(' ');
 }
 
 bool endsWithWord(const QString& text, const QString& suffix)
 {
-    return text.size() > suffix.size() && text.endsWith(suffix) &&
-           text.at(text.size() - suffix.size() - 1) == QLatin1Char(' ');
+    return text.size() > suffix.size() && text.endsWith(suffix)
+        && text.at(text.size() - suffix.size() - 1) == QLatin1Char(' ');
 }
 
 bool withinOneEdit(const QString& a, const QString& b)
@@ -281,16 +284,16 @@ std::optional<LabelMatch> matchLabel(const QString& text, const QStringList& lab
     SizedLabels scratch;
     for (const auto& [label, labelLength] : byLength(labels, scratch)) {
         if (n == label)
-            return LabelMatch{label, QString()};
+            return LabelMatch { label, QString() };
         if (labelLength >= kMinFuzzyLabel && withinOneEdit(n, label))
-            return LabelMatch{label, QString()};
+            return LabelMatch { label, QString() };
         if (!startsWithWord(n, label))
             continue;
         const QString t = TextScan::trimWhitespace(text);
         const qsizetype colon = t.indexOf(QLatin1Char(':'));
         if (colon >= 0 && labelForm(t.left(colon)) == label)
-            return LabelMatch{label, TextScan::trimWhitespace(t.mid(colon + 1))};
-        return LabelMatch{label, TextScan::dropFirstCharacters(n, labelLength + 1)};
+            return LabelMatch { label, TextScan::trimWhitespace(t.mid(colon + 1)) };
+        return LabelMatch { label, TextScan::dropFirstCharacters(n, labelLength + 1) };
     }
     return std::nullopt;
 }
@@ -317,13 +320,13 @@ bool isOtherLabel(const QString& text)
 bool isBoilerplate(const QString& text)
 {
     const QString u = UnicodeText::upper(text);
-    for (const char* mark : {"@", "WWW.", "HTTP", ".COM"})
+    for (const char* mark : { "@", "WWW.", "HTTP", ".COM" })
         if (u.contains(QLatin1String(mark)))
             return true;
     if (found(datePattern(), u) || found(phonePattern(), u) || found(scalePattern(), u))
         return true;
-    if (u.contains(QChar(0x00A9)) || u.contains(QLatin1String("(C)")) ||
-        u.contains(QLatin1String("ALL RIGHTS")))
+    if (u.contains(QChar(0x00A9)) || u.contains(QLatin1String("(C)"))
+        || u.contains(QLatin1String("ALL RIGHTS")))
         return true;
     const qsizetype l = letters(u);
     return l < digits(u) || l < 2;
@@ -335,8 +338,8 @@ bool isSheetCountLine(const QString& text)
     return found(sheetCountPattern(), u) || found(ofPattern(), u);
 }
 
-std::optional<int> lineAbove(const QSet<int>& excluded, const QList<TextLine>& lines,
-                             const QRectF& r)
+std::optional<int> lineAbove(
+    const QSet<int>& excluded, const QList<TextLine>& lines, const QRectF& r)
 {
     // A label sits at most this many line heights above its value.
     constexpr double kMaxGapFactor = 1.6;
@@ -368,8 +371,8 @@ bool canJoin(int a, int b, const QList<TextLine>& lines)
     const TextLine& lb = lines[b];
     const double s = std::max(la.size, lb.size);
     const double gap = std::max(la.rect.top() - lb.rect.bottom(), lb.rect.top() - la.rect.bottom());
-    return 0.9 * s > gap && gap > -0.5 * s && la.rect.left() < lb.rect.right() &&
-           la.rect.right() > lb.rect.left() && std::abs(la.size - lb.size) < 0.6 * s;
+    return 0.9 * s > gap && gap > -0.5 * s && la.rect.left() < lb.rect.right()
+        && la.rect.right() > lb.rect.left() && std::abs(la.size - lb.size) < 0.6 * s;
 }
 
 bool edgeOrder(bool below, const TextLine& i, const TextLine& j)

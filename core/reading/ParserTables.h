@@ -20,17 +20,17 @@
 namespace TitleBlockParser {
 
 // --- Tables (upper case) ---
-const QStringList& numberLabels();      // 13, in order: "SHEET NO" ... "NUMBER"
-const QStringList& bareNumberWords();   // "NO", "NUMBER", "#"
-const QStringList& numberWords();       // "NO", "NUMBER", "NUM"
+const QStringList& numberLabels();  // 13, in order: "SHEET NO" ... "NUMBER"
+const QStringList& bareNumberWords();  // "NO", "NUMBER", "#"
+const QStringList& numberWords();  // "NO", "NUMBER", "NUM"
 const QSet<QString>& supersededWords();  // the number is another, older or keyed sheet's
-const QSet<QString>& nonNumberWords();   // a NO / NUMBER label of some other field
-const QSet<QString>& referenceWords();   // right before a number: a reference to a drawing
-const QStringList& titleLabels();       // 10, in order: "SHEET TITLE" ... "CONTENTS"
-const QStringList& otherLabels();       // 52 labels of the other fields
-const QStringList& joiningWords();      // a title cannot end with these
-const QStringList& pairingWords();      // "&", "AND", "-", "/"
-const QSet<QString>& addressWords();     // street addresses and company names
+const QSet<QString>& nonNumberWords();  // a NO / NUMBER label of some other field
+const QSet<QString>& referenceWords();  // right before a number: a reference to a drawing
+const QStringList& titleLabels();  // 10, in order: "SHEET TITLE" ... "CONTENTS"
+const QStringList& otherLabels();  // 52 labels of the other fields
+const QStringList& joiningWords();  // a title cannot end with these
+const QStringList& pairingWords();  // "&", "AND", "-", "/"
+const QSet<QString>& addressWords();  // street addresses and company names
 
 // --- Patterns, searched in upper-cased text ---
 const QRegularExpression& sheetCountPattern();
@@ -75,8 +75,8 @@ bool isSheetCountLine(const QString& text);
 
 // --- Line tests ---
 // The nearest line just above `r` (where the label of a value under it stands).
-std::optional<int> lineAbove(const QSet<int>& excluded, const QList<TextLine>& lines,
-                             const QRectF& r);
+std::optional<int> lineAbove(
+    const QSet<int>& excluded, const QList<TextLine>& lines, const QRectF& r);
 // The two lines belong to one stacked block of text.
 bool canJoin(int a, int b, const QList<TextLine>& lines);
 // Line i before line j: by top edge ascending when `below`, else by bottom edge descending.

@@ -19,12 +19,12 @@
 struct SetEvidence {
     // A usual place of the sheet number, in points of a box's reading frame (origin top left).
     struct Spot {
-        double x = 0;     // horizontal centre of the number line that seeded the spot
-        double y = 0;     // vertical centre of that line
-        QSizeF frame;     // the region frame of the seeding page
+        double x = 0;  // horizontal centre of the number line that seeded the spot
+        double y = 0;  // vertical centre of that line
+        QSizeF frame;  // the region frame of the seeding page
         bool letters = false;  // at least half of the spot's pages have a number with letters
-        int pages = 0;         // how many pages have their number here
-        double size = 0;       // upper median glyph size of the number lines here
+        int pages = 0;  // how many pages have their number here
+        double size = 0;  // upper median glyph size of the number lines here
 
         // Frames may differ by less than a quarter of the spot's frame in each direction.
         static constexpr double kFrameTolerance = 0.25;

@@ -18,7 +18,8 @@ constexpr qsizetype kMaxEndingLength = 12;
 const QRegularExpression& runningNumberPrefix()
 {
     static const QRegularExpression re = [] {
-        QRegularExpression r = UnicodeText::regex(QStringLiteral(R"(^\s*[\(\[]\s*\d+\s*[\)\]]\s*)"));
+        QRegularExpression r
+            = UnicodeText::regex(QStringLiteral(R"(^\s*[\(\[]\s*\d+\s*[\)\]]\s*)"));
         r.optimize();
         return r;
     }();
@@ -28,7 +29,8 @@ const QRegularExpression& runningNumberPrefix()
 const QRegularExpression& wordPrefix()
 {
     static const QRegularExpression re = [] {
-        QRegularExpression r = UnicodeText::regex(QStringLiteral(R"(^(?i:sheet|page|dwg)\s*[:#]?\s+)"));
+        QRegularExpression r
+            = UnicodeText::regex(QStringLiteral(R"(^(?i:sheet|page|dwg)\s*[:#]?\s+)"));
         r.optimize();
         return r;
     }();
@@ -56,7 +58,8 @@ std::optional<SheetBookmark> SheetBookmark::parse(const QString& input)
 {
     SheetBookmark bookmark;
     bookmark.text = TextScan::collapseWhitespace(input);
-    const QString rest = removePrefix(removePrefix(bookmark.text, runningNumberPrefix()), wordPrefix());
+    const QString rest
+        = removePrefix(removePrefix(bookmark.text, runningNumberPrefix()), wordPrefix());
 
     // Split once at the first white space, colon or underscore, skipping empty pieces.
     const QStringList chars = characters(rest);
@@ -92,8 +95,8 @@ std::optional<SheetBookmark> SheetBookmark::parse(const QString& input)
             accepted = piece.contains(QLatin1Char('-'));
         if (accepted) {
             bookmark.number = number;
-            bookmark.title = TextScan::trimCharacters(
-                secondPiece, QStringLiteral(" -\u2013\u2014:._"));
+            bookmark.title
+                = TextScan::trimCharacters(secondPiece, QStringLiteral(" -\u2013\u2014:._"));
             return bookmark;
         }
     }
@@ -125,8 +128,8 @@ std::map<int, SheetBookmark> SheetBookmark::read(const qw::SecondDocument* docum
         const qw::OutlineReader::Mark& mark = marks[i];
         if (!mark.page)
             continue;
-        const std::optional<SheetBookmark> bookmark =
-            parse(QString::fromStdString(qw::OutlineReader::decodeTitle(mark.title)));
+        const std::optional<SheetBookmark> bookmark
+            = parse(QString::fromStdString(qw::OutlineReader::decodeTitle(mark.title)));
         if (!bookmark)
             continue;
         const auto it = out.find(*mark.page);

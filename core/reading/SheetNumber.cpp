@@ -26,8 +26,8 @@ QSet<QString> setOf(const char* words)
 // A compiled, whole-text pattern shared by every thread: compiled here, only matched afterwards.
 QRegularExpression wholePattern(const char* pattern)
 {
-    QRegularExpression re = UnicodeText::regex(
-        QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)));
+    QRegularExpression re
+        = UnicodeText::regex(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)));
     re.optimize();
     return re;
 }
@@ -47,21 +47,22 @@ bool matches(const QRegularExpression& re, const QString& text)
 
 const QRegularExpression& standardPattern()
 {
-    static const QRegularExpression re =
-        wholePattern(R"(([A-Z]{1,3})([-. _]?)(\d{1,4}(?:[.\-]\d{1,3})?)([A-Z]?))");
+    static const QRegularExpression re
+        = wholePattern(R"(([A-Z]{1,3})([-. _]?)(\d{1,4}(?:[.\-]\d{1,3})?)([A-Z]?))");
     return re;
 }
 
 const QRegularExpression& twoGroupsPattern()
 {
-    static const QRegularExpression re =
-        wholePattern(R"([A-Z]{1,3}[-.][A-Z]{1,3}[-.]?\d{1,4}(?:[.\-]\d{1,3})?[A-Z]?)");
+    static const QRegularExpression re
+        = wholePattern(R"([A-Z]{1,3}[-.][A-Z]{1,3}[-.]?\d{1,4}(?:[.\-]\d{1,3})?[A-Z]?)");
     return re;
 }
 
 const QRegularExpression& digitsFirstPattern()
 {
-    static const QRegularExpression re = wholePattern(R"(\d{1,3}[A-Z]{1,2}(?:[.\-]?\d{1,4}[A-Z]?)?)");
+    static const QRegularExpression re
+        = wholePattern(R"(\d{1,3}[A-Z]{1,2}(?:[.\-]?\d{1,4}[A-Z]?)?)");
     return re;
 }
 
@@ -159,8 +160,8 @@ const QSet<QString>& disciplineLetters()
 
 const QSet<QString>& twoLetterPrefixes()
 {
-    static const QSet<QString> set =
-        setOf("ID FP FA LS AD AS AE CS EP EL MP MH PL SD SK TN TC AV DM CD GI");
+    static const QSet<QString> set
+        = setOf("ID FP FA LS AD AS AE CS EP EL MP MH PL SD SK TN TC AV DM CD GI");
     return set;
 }
 
@@ -178,8 +179,8 @@ const QSet<QString>& labelWords()
 
 const QSet<QString>& unitWords()
 {
-    static const QSet<QString> set = setOf(
-        "ST ND RD TH FT IN SF LF SY CY EA AM PM KV VA KW MM CM HR PH AF AT PT LB OZ GA HP");
+    static const QSet<QString> set
+        = setOf("ST ND RD TH FT IN SF LF SY CY EA AM PM KV VA KW MM CM HR PH AF AT PT LB OZ GA HP");
     return set;
 }
 
@@ -201,31 +202,31 @@ const QString& disciplineOrder()
 const QHash<QString, QString>& disciplineNames()
 {
     static const QHash<QString, QString> names = {
-        {QStringLiteral("G"), QStringLiteral("General")},
-        {QStringLiteral("H"), QStringLiteral("Hazardous Materials")},
-        {QStringLiteral("V"), QStringLiteral("Survey")},
-        {QStringLiteral("B"), QStringLiteral("Geotechnical")},
-        {QStringLiteral("C"), QStringLiteral("Civil")},
-        {QStringLiteral("L"), QStringLiteral("Landscape")},
-        {QStringLiteral("S"), QStringLiteral("Structural")},
-        {QStringLiteral("A"), QStringLiteral("Architectural")},
-        {QStringLiteral("I"), QStringLiteral("Interiors")},
-        {QStringLiteral("Q"), QStringLiteral("Equipment")},
-        {QStringLiteral("F"), QStringLiteral("Fire Protection")},
-        {QStringLiteral("P"), QStringLiteral("Plumbing")},
-        {QStringLiteral("D"), QStringLiteral("Process")},
-        {QStringLiteral("M"), QStringLiteral("Mechanical")},
-        {QStringLiteral("E"), QStringLiteral("Electrical")},
-        {QStringLiteral("W"), QStringLiteral("Distributed Energy")},
-        {QStringLiteral("T"), QStringLiteral("Telecommunications")},
-        {QStringLiteral("R"), QStringLiteral("Resource")},
-        {QStringLiteral("X"), QStringLiteral("Other Disciplines")},
-        {QStringLiteral("Z"), QStringLiteral("Contractor")},
-        {QStringLiteral("O"), QStringLiteral("Operations")},
-        {QStringLiteral("ID"), QStringLiteral("Interior Design")},
-        {QStringLiteral("FP"), QStringLiteral("Fire Protection")},
-        {QStringLiteral("FA"), QStringLiteral("Fire Alarm")},
-        {QStringLiteral("LS"), QStringLiteral("Life Safety")},
+        { QStringLiteral("G"), QStringLiteral("General") },
+        { QStringLiteral("H"), QStringLiteral("Hazardous Materials") },
+        { QStringLiteral("V"), QStringLiteral("Survey") },
+        { QStringLiteral("B"), QStringLiteral("Geotechnical") },
+        { QStringLiteral("C"), QStringLiteral("Civil") },
+        { QStringLiteral("L"), QStringLiteral("Landscape") },
+        { QStringLiteral("S"), QStringLiteral("Structural") },
+        { QStringLiteral("A"), QStringLiteral("Architectural") },
+        { QStringLiteral("I"), QStringLiteral("Interiors") },
+        { QStringLiteral("Q"), QStringLiteral("Equipment") },
+        { QStringLiteral("F"), QStringLiteral("Fire Protection") },
+        { QStringLiteral("P"), QStringLiteral("Plumbing") },
+        { QStringLiteral("D"), QStringLiteral("Process") },
+        { QStringLiteral("M"), QStringLiteral("Mechanical") },
+        { QStringLiteral("E"), QStringLiteral("Electrical") },
+        { QStringLiteral("W"), QStringLiteral("Distributed Energy") },
+        { QStringLiteral("T"), QStringLiteral("Telecommunications") },
+        { QStringLiteral("R"), QStringLiteral("Resource") },
+        { QStringLiteral("X"), QStringLiteral("Other Disciplines") },
+        { QStringLiteral("Z"), QStringLiteral("Contractor") },
+        { QStringLiteral("O"), QStringLiteral("Operations") },
+        { QStringLiteral("ID"), QStringLiteral("Interior Design") },
+        { QStringLiteral("FP"), QStringLiteral("Fire Protection") },
+        { QStringLiteral("FA"), QStringLiteral("Fire Alarm") },
+        { QStringLiteral("LS"), QStringLiteral("Life Safety") },
     };
     return names;
 }
@@ -233,7 +234,7 @@ const QHash<QString, QString>& disciplineNames()
 QString normalize(const QString& text)
 {
     QString t = UnicodeText::upper(text);
-    for (const char16_t dash : {u'\u2013', u'\u2014', u'\u2010', u'\u2212'})
+    for (const char16_t dash : { u'\u2013', u'\u2014', u'\u2010', u'\u2212' })
         t.replace(QChar(dash), QLatin1Char('-'));
 
     QStringList chars;
@@ -381,8 +382,8 @@ QString sortKey(const QString& number)
         if (index >= 0)
             position = static_cast<int>(index);
     }
-    const QString rest =
-        TextScan::dropFirstCharacters(number, TextScan::characterCount(leadingLetters(number)));
+    const QString rest
+        = TextScan::dropFirstCharacters(number, TextScan::characterCount(leadingLetters(number)));
 
     QString written;
     QString run;
@@ -436,7 +437,7 @@ std::vector<Candidate> candidates(const QString& line)
         const QString before = joinedBefore(words, i);
         const QString nf = normalize(w);
         if (isStandard(nf) && hasNumber(nf)) {
-            out.push_back({nf, before, m == 1, false});
+            out.push_back({ nf, before, m == 1, false });
             continue;
         }
         if (i + 1 >= words.size())
@@ -451,9 +452,9 @@ std::vector<Candidate> candidates(const QString& line)
         const QString joined = normalize(w + n);
         if (!isStandard(joined))
             continue;
-        if (!isStandard(normalize(n)) || w.endsWith(QLatin1Char('-')) ||
-            w.endsWith(QLatin1Char('.')))
-            out.push_back({joined, before, m == 2, true});
+        if (!isStandard(normalize(n)) || w.endsWith(QLatin1Char('-'))
+            || w.endsWith(QLatin1Char('.')))
+            out.push_back({ joined, before, m == 2, true });
     }
 
     for (const QString& w : words) {
@@ -464,7 +465,7 @@ std::vector<Candidate> candidates(const QString& line)
             continue;
         const QString nf = normalize(pieces[1]);
         if (isStandard(nf))
-            out.push_back({nf, QStringLiteral("CALLOUT"), false, false});
+            out.push_back({ nf, QStringLiteral("CALLOUT"), false, false });
     }
     return out;
 }
@@ -492,7 +493,7 @@ std::vector<OtherFormCandidate> otherFormCandidates(const QString& line)
         if (!f || *f == Form::standard)
             continue;
         if (words.size() <= 2 || (k > 0 && isNumberLabel(words[k - 1])))
-            out.push_back({text, *f, joinedBefore(words, k), m == 1});
+            out.push_back({ text, *f, joinedBefore(words, k), m == 1 });
     }
     return out;
 }

@@ -17,17 +17,17 @@
 namespace SheetNumber {
 
 enum class Form {
-    standard,     // A101, A-101, S2.01, FP-3, E101A
-    twoGroups,    // A-FP-101, C.AB2
+    standard,  // A101, A-101, S2.01, FP-3, E101A
+    twoGroups,  // A-FP-101, C.AB2
     digitsFirst,  // 3A, 2S101, 10E-4B
-    digitsOnly,   // 7, 1204
+    digitsOnly,  // 7, 1204
 };
 
 // A standard-form number found in a line.
 struct Candidate {
-    QString value;   // the normalised number
+    QString value;  // the normalised number
     QString before;  // the words in front of it joined by spaces, or "CALLOUT"
-    bool alone = false;   // the line holds nothing else but number-label words
+    bool alone = false;  // the line holds nothing else but number-label words
     bool joined = false;  // made from two adjacent words
 
     friend bool operator==(const Candidate&, const Candidate&) = default;
@@ -45,12 +45,12 @@ struct OtherFormCandidate {
 };
 
 // Fixed tables, as hash sets where they are looked up.
-const QSet<QString>& disciplineLetters();   // the 21 single-letter designators
-const QSet<QString>& twoLetterPrefixes();   // the 21 two-letter designators
-const QSet<QString>& wholeDesignators();    // ID, FP, FA, LS
-const QSet<QString>& labelWords();          // SHEET, NO, NUMBER, ...
-const QSet<QString>& unitWords();           // FT, RD, AM, ... (12FT is no number)
-const QSet<QString>& stopWords();           // letters that never begin a standard number
+const QSet<QString>& disciplineLetters();  // the 21 single-letter designators
+const QSet<QString>& twoLetterPrefixes();  // the 21 two-letter designators
+const QSet<QString>& wholeDesignators();  // ID, FP, FA, LS
+const QSet<QString>& labelWords();  // SHEET, NO, NUMBER, ...
+const QSet<QString>& unitWords();  // FT, RD, AM, ... (12FT is no number)
+const QSet<QString>& stopWords();  // letters that never begin a standard number
 // Discipline order of the sort key: "GHVBCLSAIQFPDMEWTRXZO".
 const QString& disciplineOrder();
 // Designator -> English discipline name (25 rows).

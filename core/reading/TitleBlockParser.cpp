@@ -21,8 +21,14 @@ constexpr qsizetype kMaxTitleLines = 5;
 // Recognized title lines read with less confidence than this are doubtful.
 constexpr double kLowLineConfidence = 0.4;
 
-double midX(const QRectF& r) { return r.left() + 0.5 * r.width(); }
-double midY(const QRectF& r) { return r.top() + 0.5 * r.height(); }
+double midX(const QRectF& r)
+{
+    return r.left() + 0.5 * r.width();
+}
+double midY(const QRectF& r)
+{
+    return r.top() + 0.5 * r.height();
+}
 
 }  // namespace
 
@@ -41,7 +47,7 @@ QString toString(TitleSource source)
 
 std::optional<TitleSource> titleSourceFromString(const QString& name)
 {
-    for (const TitleSource s : {TitleSource::none, TitleSource::label, TitleSource::guess})
+    for (const TitleSource s : { TitleSource::none, TitleSource::label, TitleSource::guess })
         if (name == toString(s))
             return s;
     return std::nullopt;
@@ -99,8 +105,8 @@ Result parse(const RegionText& T, const SetEvidence& E)
     for (const Scored& s : ranked) {
         if (result.alternatives.size() >= kMaxAlternatives)
             break;
-        if (s.score > kAlternativeFloor && s.value != result.number &&
-            !result.alternatives.contains(s.value))
+        if (s.score > kAlternativeFloor && s.value != result.number
+            && !result.alternatives.contains(s.value))
             result.alternatives.append(s.value);
     }
     const std::optional<int> numberLine = result.numberLine;
@@ -133,12 +139,12 @@ Result parse(const RegionText& T, const SetEvidence& E)
             if (!lines[l].text.contains(QLatin1Char(':')))
                 continue;
             labelRest = m->rest;
-            titleLines = {l};
+            titleLines = { l };
             source = TitleSource::label;
             break;
         }
-        QList<int> found =
-            titleNearNumber(l, lines, looseSizes, true, note, accepts(true), numberLine);
+        QList<int> found
+            = titleNearNumber(l, lines, looseSizes, true, note, accepts(true), numberLine);
         if (found.isEmpty()) {
             const QRectF& L = lines[l].rect;
             std::optional<int> right;
@@ -146,7 +152,8 @@ Result parse(const RegionText& T, const SetEvidence& E)
                 if (k == l || (numberLine && *numberLine == k))
                     continue;
                 const QRectF& K = lines[k].rect;
-                const double overlap = std::min(L.bottom(), K.bottom()) - std::max(L.top(), K.top());
+                const double overlap
+                    = std::min(L.bottom(), K.bottom()) - std::max(L.top(), K.top());
                 if (!(overlap > 0.5 * std::min(L.height(), K.height())))
                     continue;
                 if (!(L.right() <= K.left() && K.left() - L.right() < 8 * L.height()))
@@ -157,10 +164,10 @@ Result parse(const RegionText& T, const SetEvidence& E)
                     right = k;
             }
             if (right)
-                found = {*right};
+                found = { *right };
         }
-        if (found.isEmpty() && m->label != QStringLiteral("DRAWING") &&
-            m->label != QStringLiteral("CONTENTS"))
+        if (found.isEmpty() && m->label != QStringLiteral("DRAWING")
+            && m->label != QStringLiteral("CONTENTS"))
             found = titleNearNumber(l, lines, looseSizes, false, {}, accepts(false), numberLine);
         if (!found.isEmpty()) {
             titleLines = found;
@@ -187,7 +194,7 @@ Result parse(const RegionText& T, const SetEvidence& E)
                 maxSize = std::max(maxSize, lines[c].size);
             if (!(maxSize > 0))
                 maxSize = 1.0;  // no usable size: rank by the other terms alone
-            const double span = std::max({1.0, T.frame.width(), T.frame.height()});
+            const double span = std::max({ 1.0, T.frame.width(), T.frame.height() });
             std::optional<int> best;
             double bestScore = 0;
             for (const int c : candidateOrder) {
@@ -195,8 +202,9 @@ Result parse(const RegionText& T, const SetEvidence& E)
                 double score = line.size / maxSize;
                 if (numberLine) {
                     const QRectF& N = lines[*numberLine].rect;
-                    score = score - 0.6 * std::hypot(midX(line.rect) - midX(N),
-                                                     midY(line.rect) - midY(N)) / span;
+                    score = score
+                        - 0.6 * std::hypot(midX(line.rect) - midX(N), midY(line.rect) - midY(N))
+                            / span;
                     if (midY(N) > midY(line.rect))
                         score = score + 0.05;
                 }
@@ -243,8 +251,8 @@ Result parse(const RegionText& T, const SetEvidence& E)
         }
         title = texts.join(QLatin1Char(' '));
     }
-    title = TextScan::trimCharacters(TextScan::collapseWhitespace(title),
-                                        QStringLiteral(" -\u2013:;,."));
+    title = TextScan::trimCharacters(
+        TextScan::collapseWhitespace(title), QStringLiteral(" -\u2013:;,."));
 
     // 5. Title marks.
     if (title.isEmpty()) {
@@ -257,8 +265,8 @@ Result parse(const RegionText& T, const SetEvidence& E)
         result.titleLines = titleLines;
         result.titleSource = source;
         result.titleScore = source == TitleSource::label ? kLabelTitleScore : kGuessTitleScore;
-        bool odd = (source == TitleSource::guess && grows) || noted ||
-                   titleLines.size() > kMaxTitleLines;
+        bool odd = (source == TitleSource::guess && grows) || noted
+            || titleLines.size() > kMaxTitleLines;
         for (const int l : titleLines) {
             odd = odd || lines[l].cut;
             odd = odd || (looseSizes && lines[l].confidence < kLowLineConfidence);

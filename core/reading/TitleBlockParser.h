@@ -22,7 +22,7 @@
 namespace TitleBlockParser {
 
 enum class TitleSource {
-    none,   // no title found
+    none,  // no title found
     label,  // found through a title label
     guess,  // chosen among the box's lines without a label
 };
@@ -32,16 +32,16 @@ std::optional<TitleSource> titleSourceFromString(const QString& name);
 
 // One page's parse.
 struct Result {
-    QString number;            // empty when no candidate reached the threshold
-    QString title;             // may be empty
-    double numberScore = 0;    // 0 when no number
-    double runnerUp = 0;       // best score of a different number; 0 when none
-    double titleScore = 0;     // 0.95 for a label title, 0.72 for a guess, else 0
+    QString number;  // empty when no candidate reached the threshold
+    QString title;  // may be empty
+    double numberScore = 0;  // 0 when no number
+    double runnerUp = 0;  // best score of a different number; 0 when none
+    double titleScore = 0;  // 0.95 for a label title, 0.72 for a guess, else 0
     QStringList alternatives;  // up to 4 other values, best first
     double readConfidence = 1.0;  // lowest confidence of the number's and title's lines
-    QList<int> titleLines;     // indices into the box's lines
+    QList<int> titleLines;  // indices into the box's lines
     TitleSource titleSource = TitleSource::none;
-    bool titleOdd = false;     // the title is doubtful
+    bool titleOdd = false;  // the title is doubtful
     std::optional<int> numberLine;
     bool numberLabelled = false;  // a number was chosen under a strong label
 

@@ -15,7 +15,10 @@ namespace TitleBlockParser {
 
 namespace {
 
-double midY(const QRectF& r) { return r.top() + 0.5 * r.height(); }
+double midY(const QRectF& r)
+{
+    return r.top() + 0.5 * r.height();
+}
 
 // Titles are one to five lines.
 constexpr qsizetype kMaxWalkLines = 5;
@@ -25,7 +28,7 @@ constexpr qsizetype kMaxGroupLines = 7;
 }  // namespace
 
 bool canBeTitle(int i, bool lenient, const QList<TextLine>& lines, std::optional<int> numberLine,
-                const SetEvidence& evidence)
+    const SetEvidence& evidence)
 {
     // Longer lines are notes or sentences.
     constexpr qsizetype kMaxTitleWords = 9;
@@ -57,9 +60,8 @@ bool canBeTitle(int i, bool lenient, const QList<TextLine>& lines, std::optional
 }
 
 QList<int> titleNearNumber(int anchor, const QList<TextLine>& lines, bool looseSizes, bool below,
-                           const std::function<void(int)>& note,
-                           const std::function<bool(int)>& accept, std::optional<int> stopLine,
-                           const TitleWalkVariant& variant)
+    const std::function<void(int)>& note, const std::function<bool(int)>& accept,
+    std::optional<int> stopLine, const TitleWalkVariant& variant)
 {
     const QRectF& A = lines[anchor].rect;
     const double reach = 4 * std::max(24.0, 3 * A.height());
@@ -79,7 +81,8 @@ QList<int> titleNearNumber(int anchor, const QList<TextLine>& lines, bool looseS
             continue;
         nearby.push_back(k);
     }
-    UnicodeText::stableSort(nearby, [&](int i, int j) { return edgeOrder(below, lines[i], lines[j]); });
+    UnicodeText::stableSort(
+        nearby, [&](int i, int j) { return edgeOrder(below, lines[i], lines[j]); });
 
     double edge = below ? A.bottom() : A.top();
     QList<int> taken;
@@ -122,7 +125,8 @@ QList<int> titleNearNumber(int anchor, const QList<TextLine>& lines, bool looseS
                 break;
             }
         }
-        if (taken.size() >= 2 && gap > *std::max_element(gaps.begin(), gaps.end()) + 0.6 * K.height())
+        if (taken.size() >= 2
+            && gap > *std::max_element(gaps.begin(), gaps.end()) + 0.6 * K.height())
             break;
         if (!taken.isEmpty())
             gaps.append(gap);
@@ -133,7 +137,8 @@ QList<int> titleNearNumber(int anchor, const QList<TextLine>& lines, bool looseS
     }
 
     if (!taken.isEmpty()) {
-        const std::function<bool(int)>& sideTest = variant.sideLineTest ? variant.sideLineTest : accept;
+        const std::function<bool(int)>& sideTest
+            = variant.sideLineTest ? variant.sideLineTest : accept;
         for (int j = 0; j < lines.size(); ++j) {
             if (j == anchor || taken.contains(j))
                 continue;
@@ -142,25 +147,27 @@ QList<int> titleNearNumber(int anchor, const QList<TextLine>& lines, bool looseS
             const QRectF& J = lines[j].rect;
             for (const int t : taken) {
                 const QRectF& T = lines[t].rect;
-                const double overlap = std::min(J.bottom(), T.bottom()) - std::max(J.top(), T.top());
+                const double overlap
+                    = std::min(J.bottom(), T.bottom()) - std::max(J.top(), T.top());
                 const double hgap = std::max(J.left() - T.right(), T.left() - J.right());
-                if (overlap > 0.5 * std::min(J.height(), T.height()) &&
-                    hgap < 2 * std::max(J.height(), T.height()) && note)
+                if (overlap > 0.5 * std::min(J.height(), T.height())
+                    && hgap < 2 * std::max(J.height(), T.height()) && note)
                     note(j);
             }
         }
     }
 
     std::vector<int> ordered(taken.begin(), taken.end());
-    UnicodeText::stableSort(ordered, [&](int i, int j) { return readingOrder(lines[i], lines[j]); });
+    UnicodeText::stableSort(
+        ordered, [&](int i, int j) { return readingOrder(lines[i], lines[j]); });
     return QList<int>(ordered.begin(), ordered.end());
 }
 
-QList<int> groupLines(int start, const QList<TextLine>& lines, const QSet<int>& allowed,
-                      bool looseSizes)
+QList<int> groupLines(
+    int start, const QList<TextLine>& lines, const QSet<int>& allowed, bool looseSizes)
 {
     const double tol = looseSizes ? 0.35 : 0.2;
-    QList<int> group = {start};
+    QList<int> group = { start };
     bool added = true;
     while (added && group.size() < kMaxGroupLines) {
         added = false;
@@ -170,12 +177,12 @@ QList<int> groupLines(int start, const QList<TextLine>& lines, const QSet<int>& 
             const TextLine& li = lines[i];
             for (const int g : group) {
                 const TextLine& lg = lines[g];
-                const bool farApart = std::abs(li.rect.top() - lg.rect.bottom()) >= 0.9 * lg.size &&
-                                      std::abs(lg.rect.top() - li.rect.bottom()) >= 0.9 * lg.size;
-                const bool overlap =
-                    li.rect.left() < lg.rect.right() && li.rect.right() > lg.rect.left();
-                if (!farApart && overlap &&
-                    std::abs(li.size - lg.size) < tol * std::max(li.size, lg.size)) {
+                const bool farApart = std::abs(li.rect.top() - lg.rect.bottom()) >= 0.9 * lg.size
+                    && std::abs(lg.rect.top() - li.rect.bottom()) >= 0.9 * lg.size;
+                const bool overlap
+                    = li.rect.left() < lg.rect.right() && li.rect.right() > lg.rect.left();
+                if (!farApart && overlap
+                    && std::abs(li.size - lg.size) < tol * std::max(li.size, lg.size)) {
                     group.append(i);
                     added = true;
                     break;
@@ -184,8 +191,8 @@ QList<int> groupLines(int start, const QList<TextLine>& lines, const QSet<int>& 
         }
     }
     std::vector<int> sorted(group.begin(), group.end());
-    UnicodeText::stableSort(sorted,
-                            [&](int i, int j) { return lines[i].rect.top() < lines[j].rect.top(); });
+    UnicodeText::stableSort(
+        sorted, [&](int i, int j) { return lines[i].rect.top() < lines[j].rect.top(); });
     return QList<int>(sorted.begin(), sorted.end());
 }
 
@@ -236,22 +243,22 @@ bool titleLooksOdd(const QString& title, bool recognized)
         const QString& last = upperWords.last();
         if (joiningWords().contains(last))
             return true;
-        if (TextScan::characterCount(last) == 1 && upperWords.size() >= 2 &&
-            pairingWords().contains(upperWords[upperWords.size() - 2]))
+        if (TextScan::characterCount(last) == 1 && upperWords.size() >= 2
+            && pairingWords().contains(upperWords[upperWords.size() - 2]))
             return true;
     }
 
     bool wordy = false;
     qsizetype oddSingles = 0;
-    static const QStringList kCommonSingles = {
-        QStringLiteral("A"), QStringLiteral("\u00C0"), QStringLiteral("E"), QStringLiteral("O"),
-        QStringLiteral("Y"), QStringLiteral("U"),      QStringLiteral("X"), QStringLiteral("K"),
-        QStringLiteral("L"), QStringLiteral("M"),      QStringLiteral("N"), QStringLiteral("S")};
+    static const QStringList kCommonSingles
+        = { QStringLiteral("A"), QStringLiteral("\u00C0"), QStringLiteral("E"), QStringLiteral("O"),
+              QStringLiteral("Y"), QStringLiteral("U"), QStringLiteral("X"), QStringLiteral("K"),
+              QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("N"), QStringLiteral("S") };
     for (const QString& token : tokens) {
         wordy = wordy || letters(token) >= 3;
         const QStringList chars = TextScan::characters(token);
-        if (chars.size() == 1 && UnicodeText::isLetter(chars.first()) &&
-            !kCommonSingles.contains(chars.first()))
+        if (chars.size() == 1 && UnicodeText::isLetter(chars.first())
+            && !kCommonSingles.contains(chars.first()))
             ++oddSingles;
     }
     if (!wordy || oddSingles >= 2)
@@ -298,10 +305,11 @@ bool titleRunsOutside(const QList<int>& titleLines, const RegionText& text)
             if (ti < 0 || ti >= text.lines.size())
                 continue;
             const TextLine& t = text.lines[ti];
-            const double gap = std::max(n.rect.top() - t.rect.bottom(), t.rect.top() - n.rect.bottom());
+            const double gap
+                = std::max(n.rect.top() - t.rect.bottom(), t.rect.top() - n.rect.bottom());
             const double s = std::max(n.size, t.size);
-            if (gap < 1.1 * s && n.rect.right() > t.rect.left() && t.rect.right() > n.rect.left() &&
-                std::abs(n.size - t.size) < 0.4 * s)
+            if (gap < 1.1 * s && n.rect.right() > t.rect.left() && t.rect.right() > n.rect.left()
+                && std::abs(n.size - t.size) < 0.4 * s)
                 return true;
         }
     }

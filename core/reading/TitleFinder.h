@@ -23,7 +23,7 @@ namespace TitleBlockParser {
 // Whether line i can be part of a title. `lenient` accepts shorter lines and lines found in the
 // set's boilerplate.
 bool canBeTitle(int i, bool lenient, const QList<TextLine>& lines, std::optional<int> numberLine,
-                const SetEvidence& evidence);
+    const SetEvidence& evidence);
 
 // How the walk of titleNearNumber differs for the box suggester.
 struct TitleWalkVariant {
@@ -37,13 +37,12 @@ struct TitleWalkVariant {
 // reading order. `note` (may be empty) hears of lines that seem to belong to the title but were
 // not taken; `accept` decides which lines may be title lines; the walk ends at `stopLine`.
 QList<int> titleNearNumber(int anchor, const QList<TextLine>& lines, bool looseSizes, bool below,
-                           const std::function<void(int)>& note,
-                           const std::function<bool(int)>& accept, std::optional<int> stopLine,
-                           const TitleWalkVariant& variant = {});
+    const std::function<void(int)>& note, const std::function<bool(int)>& accept,
+    std::optional<int> stopLine, const TitleWalkVariant& variant = {});
 
 // A stack of like lines around `start`, drawn from `allowed`, at most seven, by top edge.
-QList<int> groupLines(int start, const QList<TextLine>& lines, const QSet<int>& allowed,
-                      bool looseSizes);
+QList<int> groupLines(
+    int start, const QList<TextLine>& lines, const QSet<int>& allowed, bool looseSizes);
 
 // The title text looks odd (an address, a company, a cut-off phrase, misread letters...).
 // `recognized`: the text came from text recognition.

@@ -11,7 +11,10 @@ namespace {
 // The first combining mark: below it no code point joins its neighbour into one character.
 constexpr char16_t kFirstCombining = 0x0300;
 
-bool isSpace(QChar c) { return UnicodeText::isWhiteSpace(c.unicode()); }
+bool isSpace(QChar c)
+{
+    return UnicodeText::isWhiteSpace(c.unicode());
+}
 
 }  // namespace
 

@@ -7,16 +7,21 @@
 using OCRCleanup::Snap;
 
 namespace OCRCleanup {
-void PrintTo(const Snap& s, std::ostream* os)
+inline void PrintTo(const Snap& s, std::ostream* os)
 {
-    *os << (s.kind == Snap::Kind::fixed ? "fixed " : s.kind == Snap::Kind::tie ? "tie " : "unchanged ")
+    *os << (s.kind == Snap::Kind::fixed ? "fixed "
+            : s.kind == Snap::Kind::tie ? "tie "
+                                        : "unchanged ")
         << s.word.toStdString() << ' ' << s.options.join(QLatin1Char(',')).toStdString();
 }
 }  // namespace OCRCleanup
 
 namespace {
 
-QString q(const char* s) { return QString::fromUtf8(s); }
+QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 TEST(OCRCleanup, Vocabulary)
 {
@@ -27,27 +32,30 @@ TEST(OCRCleanup, Vocabulary)
 
 TEST(OCRCleanup, SnapWords)
 {
-    struct Case { const char* word; Snap expected; };
+    struct Case {
+        const char* word;
+        Snap expected;
+    };
     const Case cases[] = {
-        {"PLAN5", Snap::fixedTo(q("PLANS"))},
-        {"5CHEDU1E5", Snap::fixedTo(q("SCHEDULES"))},  // third substitution made with two made
-        {"F100R", Snap::none()},                    // shaped like a sheet number (as A101R)
-        {"E1EVAT10N5", Snap::none()},               // would need four
-        {"|NDEX", Snap::fixedTo(q("INDEX"))},       // the bar costs one
-        {"RNAIN", Snap::fixedTo(q("MAIN"))},
-        {"ROORN", Snap::fixedTo(q("ROOM"))},
-        {"TELECORNRNUNICATIONS", Snap::fixedTo(q("TELECOMMUNICATIONS"))},  // longer than any word
-        {"f1oor", Snap::fixedTo(q("floor"))},
-        {"F1oor", Snap::fixedTo(q("Floor"))},
-        {"(F1OOR)", Snap::fixedTo(q("(FLOOR)"))},
-        {"AB", Snap::none()},
-        {"1234", Snap::none()},
-        {"A101", Snap::none()},                     // a sheet number
-        {"12", Snap::none()},
-        {"FL00R-PLAN", Snap::none()},
-        {"OF", Snap::none()},
-        {"FLOOR", Snap::none()},
-        {"...", Snap::none()},
+        { "PLAN5", Snap::fixedTo(q("PLANS")) },
+        { "5CHEDU1E5", Snap::fixedTo(q("SCHEDULES")) },  // third substitution made with two made
+        { "F100R", Snap::none() },  // shaped like a sheet number (as A101R)
+        { "E1EVAT10N5", Snap::none() },  // would need four
+        { "|NDEX", Snap::fixedTo(q("INDEX")) },  // the bar costs one
+        { "RNAIN", Snap::fixedTo(q("MAIN")) },
+        { "ROORN", Snap::fixedTo(q("ROOM")) },
+        { "TELECORNRNUNICATIONS", Snap::fixedTo(q("TELECOMMUNICATIONS")) },  // longer than any word
+        { "f1oor", Snap::fixedTo(q("floor")) },
+        { "F1oor", Snap::fixedTo(q("Floor")) },
+        { "(F1OOR)", Snap::fixedTo(q("(FLOOR)")) },
+        { "AB", Snap::none() },
+        { "1234", Snap::none() },
+        { "A101", Snap::none() },  // a sheet number
+        { "12", Snap::none() },
+        { "FL00R-PLAN", Snap::none() },
+        { "OF", Snap::none() },
+        { "FLOOR", Snap::none() },
+        { "...", Snap::none() },
     };
     for (const Case& c : cases)
         EXPECT_EQ(OCRCleanup::snap(q(c.word)), c.expected) << c.word;
@@ -55,12 +63,12 @@ TEST(OCRCleanup, SnapWords)
 
 TEST(OCRCleanup, SnapTiesInReadCase)
 {
-    const QSet<QString> vocabulary = {q("LOOP"), q("IOOP")};
-    EXPECT_EQ(OCRCleanup::snap(q("1oop"), vocabulary), Snap::tieOf({q("ioop"), q("loop")}));
+    const QSet<QString> vocabulary = { q("LOOP"), q("IOOP") };
+    EXPECT_EQ(OCRCleanup::snap(q("1oop"), vocabulary), Snap::tieOf({ q("ioop"), q("loop") }));
     const auto [text, ties] = OCRCleanup::snapWords(q("THE  1OOP\tX"), vocabulary);
     EXPECT_EQ(text, q("THE  1OOP\tX"));  // spacing kept exactly, the tie left as read
     ASSERT_EQ(ties.size(), 1);
-    EXPECT_EQ(ties[0], (OCRTie{q("1OOP"), {q("IOOP"), q("LOOP")}}));
+    EXPECT_EQ(ties[0], (OCRTie { q("1OOP"), { q("IOOP"), q("LOOP") } }));
 }
 
 TEST(OCRCleanup, LongRunsOfLookalikesAreNotExpanded)
@@ -78,14 +86,24 @@ TEST(OCRCleanup, LongRunsOfLookalikesAreNotExpanded)
 
 TEST(OCRCleanup, LooksLikeSheetNumber)
 {
-    struct Case { const char* token; bool number; };
+    struct Case {
+        const char* token;
+        bool number;
+    };
     const Case cases[] = {
-        {"12", true},    {"A101R", true}, {"A101A", true}, {"(A-101)", true}, {"PLAN5", false},
-        {"FLOOR", false}, {"AB12CD", false}, {"A1BC2", false}, {"", false},
+        { "12", true },
+        { "A101R", true },
+        { "A101A", true },
+        { "(A-101)", true },
+        { "PLAN5", false },
+        { "FLOOR", false },
+        { "AB12CD", false },
+        { "A1BC2", false },
+        { "", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(OCRCleanup::looksLikeSheetNumber(q(c.token)), c.number) << c.token;
-    EXPECT_EQ(OCRCleanup::numberTokens(q("see a-101, 5/A2 (floor)")), QStringList({q("A-101")}));
+    EXPECT_EQ(OCRCleanup::numberTokens(q("see a-101, 5/A2 (floor)")), QStringList({ q("A-101") }));
 }
 
 TEST(OCRCleanup, ScoreAndVocabularyText)
@@ -109,21 +127,21 @@ TEST(OCRCleanup, Clean)
         OCRCleanup::Line expected;
     };
     const Case cases[] = {
-        {"better candidate", {q("FLOOR PIAN"), q("FLOOR PLAN")}, std::nullopt,
-         {q("FLOOR PLAN"), {{q("FLOOR PIAN"), q("FLOOR PLAN"), Kind::candidate}}, {}}},
-        {"number token never changed", {q("A-101 FLOOR PXAN"), q("A-1O1 FLOOR PLAN")}, std::nullopt,
-         {q("A-101 FLOOR PXAN"), {}, {}}},
-        {"two different best readings tie",
-         {q("FLOOR PXAN"), q("ROOF PLAN"), q("FLOOR PLAN")}, std::nullopt,
-         {q("FLOOR PXAN"), {}, {{q("FLOOR PXAN"), {q("ROOF PLAN"), q("FLOOR PLAN")}}}}},
-        {"vocabulary reading breaks the tie",
-         {q("FLOOR PXAN"), q("ROOF PLAN")}, q("FLOOR PLAN"),
-         {q("FLOOR PLAN"), {{q("FLOOR PXAN"), q("FLOOR PLAN"), Kind::candidate}}, {}}},
-        {"same reading in other spacing", {q("FLOOR PXAN"), q("floor  plan"), q("FLOOR PLAN")},
-         std::nullopt, {q("floor  plan"), {{q("FLOOR PXAN"), q("floor  plan"), Kind::candidate}}, {}}},
-        {"first stays, then snapped", {q("ROOF PLAN5"), q("R00F PLAN")}, std::nullopt,
-         {q("ROOF PLANS"), {{q("ROOF PLAN5"), q("ROOF PLANS"), Kind::snap}}, {}}},
-        {"no candidates", {}, q("ROOF"), {q("ROOF"), {}, {}}},
+        { "better candidate", { q("FLOOR PIAN"), q("FLOOR PLAN") }, std::nullopt,
+            { q("FLOOR PLAN"), { { q("FLOOR PIAN"), q("FLOOR PLAN"), Kind::candidate } }, {} } },
+        { "number token never changed", { q("A-101 FLOOR PXAN"), q("A-1O1 FLOOR PLAN") },
+            std::nullopt, { q("A-101 FLOOR PXAN"), {}, {} } },
+        { "two different best readings tie", { q("FLOOR PXAN"), q("ROOF PLAN"), q("FLOOR PLAN") },
+            std::nullopt,
+            { q("FLOOR PXAN"), {}, { { q("FLOOR PXAN"), { q("ROOF PLAN"), q("FLOOR PLAN") } } } } },
+        { "vocabulary reading breaks the tie", { q("FLOOR PXAN"), q("ROOF PLAN") }, q("FLOOR PLAN"),
+            { q("FLOOR PLAN"), { { q("FLOOR PXAN"), q("FLOOR PLAN"), Kind::candidate } }, {} } },
+        { "same reading in other spacing", { q("FLOOR PXAN"), q("floor  plan"), q("FLOOR PLAN") },
+            std::nullopt,
+            { q("floor  plan"), { { q("FLOOR PXAN"), q("floor  plan"), Kind::candidate } }, {} } },
+        { "first stays, then snapped", { q("ROOF PLAN5"), q("R00F PLAN") }, std::nullopt,
+            { q("ROOF PLANS"), { { q("ROOF PLAN5"), q("ROOF PLANS"), Kind::snap } }, {} } },
+        { "no candidates", {}, q("ROOF"), { q("ROOF"), {}, {} } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(OCRCleanup::clean(c.candidates, c.vocabularyReading), c.expected) << c.name;
@@ -132,9 +150,9 @@ TEST(OCRCleanup, Clean)
 TEST(OCRCleanup, AlphanumericWordsAndTokens)
 {
     EXPECT_EQ(alphanumericWords(q("A-101: Floor  plan/2\u00e9")),
-              QStringList({q("A"), q("101"), q("Floor"), q("plan"), q("2\u00e9")}));
+        QStringList({ q("A"), q("101"), q("Floor"), q("plan"), q("2\u00e9") }));
     EXPECT_EQ(OCRCleanup::splitTokens(q("SHEET:A1 (B2);C#D")),
-              QStringList({q("SHEET"), q("A1"), q("B2"), q("C"), q("D")}));
+        QStringList({ q("SHEET"), q("A1"), q("B2"), q("C"), q("D") }));
 }
 
 }  // namespace

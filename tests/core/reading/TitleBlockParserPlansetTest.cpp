@@ -17,7 +17,7 @@
 
 namespace {
 
-class PlansetTitleBlocks : public ::testing::TestWithParam<const char*> {};
+class PlansetTitleBlocks : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(PlansetTitleBlocks, ParseToTheirTruth)
 {
@@ -25,8 +25,8 @@ TEST_P(PlansetTitleBlocks, ParseToTheirTruth)
     QFile truthFile(QString::fromStdString(qwtest::planset(name + ".truth.json").string()));
     ASSERT_TRUE(truthFile.open(QIODevice::ReadOnly));
     const QJsonArray pages = QJsonDocument::fromJson(truthFile.readAll())["pages"].toArray();
-    const auto document =
-        qw::pdfkit::Document::open(QString::fromStdString(qwtest::planset(name + ".pdf").string()));
+    const auto document = qw::pdfkit::Document::open(
+        QString::fromStdString(qwtest::planset(name + ".pdf").string()));
     ASSERT_EQ(document->pageCount(), pages.size());
 
     QList<RegionText> texts;
@@ -35,14 +35,14 @@ TEST_P(PlansetTitleBlocks, ParseToTheirTruth)
         const int index = truth["page"].toInt();
         const QJsonArray b = truth["box"].toArray();
         // The truth box is good to about 0.01 of the page.
-        const NormRect box = NormRect(b[0].toDouble(), b[1].toDouble(), b[2].toDouble(),
-                                      b[3].toDouble())
-                                 .expanded(0.01);
+        const NormRect box
+            = NormRect(b[0].toDouble(), b[1].toDouble(), b[2].toDouble(), b[3].toDouble())
+                  .expanded(0.01);
         const auto page = document->page(index);
         ASSERT_TRUE(page);
         const PageReader::RegionLines read = PageReader::regionLines(*page, box);
-        texts.append(ReadingFrame::make(index, read.inside, ReadSource::textLayer, read.near,
-                                        box.scaled(page->displaySize())));
+        texts.append(ReadingFrame::make(
+            index, read.inside, ReadSource::textLayer, read.near, box.scaled(page->displaySize())));
     }
 
     // The set's boilerplate: lines on at least half of the pages (and on three at least).
@@ -64,14 +64,15 @@ TEST_P(PlansetTitleBlocks, ParseToTheirTruth)
         const QJsonObject truth = pages[text.page].toObject();
         const TitleBlockParser::Result alone = TitleBlockParser::parse(text, SetEvidence());
         EXPECT_EQ(alone.number, truth["number"].toString()) << name << " page " << text.page;
-        const TitleBlockParser::Result result =
-            TitleBlockParser::parseWithBoilerplate(text, boilerplate);
+        const TitleBlockParser::Result result
+            = TitleBlockParser::parseWithBoilerplate(text, boilerplate);
         EXPECT_EQ(result.number, truth["number"].toString()) << name << " page " << text.page;
         EXPECT_EQ(result.title, truth["title"].toString()) << name << " page " << text.page;
         EXPECT_GE(result.numberScore, 0.8) << name << " page " << text.page;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plansets, PlansetTitleBlocks, ::testing::Values("qed-6", "kegonsa-15-rot"));
+INSTANTIATE_TEST_SUITE_P(
+    Plansets, PlansetTitleBlocks, ::testing::Values("qed-6", "kegonsa-15-rot"));
 
 }  // namespace

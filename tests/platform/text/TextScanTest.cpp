@@ -11,8 +11,14 @@ namespace {
 TEST(TextScan, AgreesWithUnicodeText)
 {
     const char* const texts[] = {
-        "",          "  A-101  ",       "FIRST\tFLOOR\u00a0PLAN", "se\u0301ance  plan",
-        "a\r\nb",    "\U0001F600 x \U0001F600", "\u0085 ;(A)# ",    "Stra\u00dfe 12",
+        "",
+        "  A-101  ",
+        "FIRST\tFLOOR\u00a0PLAN",
+        "se\u0301ance  plan",
+        "a\r\nb",
+        "\U0001F600 x \U0001F600",
+        "\u0085 ;(A)# ",
+        "Stra\u00dfe 12",
         "\u0661\u0662 S",
     };
     const QString set = QStringLiteral(" ;()#\u0301");
@@ -26,7 +32,7 @@ TEST(TextScan, AgreesWithUnicodeText)
         EXPECT_EQ(TextScan::trimCharacters(t, set), UnicodeText::trimCharacters(t, set)) << raw;
         EXPECT_EQ(TextScan::splitWhitespace(t), UnicodeText::splitWhitespace(t)) << raw;
         EXPECT_EQ(TextScan::collapseWhitespace(t), UnicodeText::collapseWhitespace(t)) << raw;
-        for (qsizetype n : {0, 1, 3, 50}) {
+        for (qsizetype n : { 0, 1, 3, 50 }) {
             EXPECT_EQ(TextScan::leftCharacters(t, n), UnicodeText::leftCharacters(t, n)) << raw;
             EXPECT_EQ(TextScan::dropFirstCharacters(t, n), UnicodeText::dropFirstCharacters(t, n))
                 << raw;

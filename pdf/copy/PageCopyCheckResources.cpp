@@ -1,0 +1,258 @@
+// The copy check's rules for resources and annotations, which the writer trims and rewrites.
+#include "pdf/copy/PageCopyCheck.h"
+
+#include <array>
+
+namespace qw {
+
+namespace {
+
+using Value = PageCopyCheck::Value;
+using Entries = PageCopyCheck::Entries;
+
+constexpr std::array<const char*, 7> kCategories
+    = { "Font", "XObject", "ExtGState", "ColorSpace", "Pattern", "Shading", "Properties" };
+
+bool isCategory(std::string_view key)
+{
+    for (const char* c : kCategories) {
+        if (key == c)
+            return true;
+    }
+    return false;
+}
+
+const pdfkeys::KeySet& colorSpaceFamilies()
+{
+    static const pdfkeys::KeySet s
+        = pdfkeys::keySet("DeviceGray DeviceRGB DeviceCMYK G RGB CMYK I Indexed Pattern CalGray "
+                          "CalRGB Lab ICCBased Separation DeviceN");
+    return s;
+}
+
+const Value* find(const Entries& e, std::string_view key)
+{
+    auto it = e.find(key);
+    return it == e.end() ? nullptr : &it->second;
+}
+
+// The entries of a category's dictionary; empty when the value is not a dictionary.
+Entries categoryEntries(const Entries& resources, std::string_view category)
+{
+    const Value* v = find(resources, category);
+    return v && v->isDict() ? PageCopyCheck::entries(v->object) : Entries();
+}
+
+bool structuralValue(const Value& v)
+{
+    return (v.isDict() || v.isStream()) && PageCopyCheck::isStructural(v.object);
+}
+
+}  // namespace
+
+void PageCopyCheck::unite(const NameSets& names)
+{
+    for (const auto& [category, set] : names)
+        m_allUsed[category].insert(set.begin(), set.end());
+}
+
+void PageCopyCheck::compareResources(
+    const std::optional<Value>& source, const std::optional<Value>& copy, const NameSets& used)
+{
+    unite(used);
+    if (source)
+        m_lists.emplace_back(*source, copy);
+
+    const Entries r = source ? entries(source->object) : Entries();
+    const Entries r2 = copy ? entries(copy->object) : Entries();
+    for (const auto& [key, value] : r2) {
+        if (!r.contains(key))
+            mismatch("resources");
+    }
+
+    for (const auto& [key, value] : r) {
+        if (isCategory(key)) {
+            const Entries s = categoryEntries(r, key);
+            const Entries c = categoryEntries(r2, key);
+            for (const auto& [name, copyValue] : c) {
+                const Value* sourceValue = find(s, name);
+                if (!sourceValue)
+                    mismatch("resources");
+                if (key == "ColorSpace")
+                    noteColorSpaces(*sourceValue, 0);
+                push(*sourceValue, copyValue, Context::plain);
+            }
+        } else if (const Value* w = find(r2, key)) {
+            push(value, *w, Context::plain);
+        }
+    }
+}
+
+void PageCopyCheck::noteColorSpaces(const Value& value, int depth)
+{
+    if (depth > kMaxColorSpaceDepth)
+        return;
+    if (value.isArray()) {
+        const auto items = arrayValues(value.object);
+        for (std::size_t i = 0; i < items.size() && i < 5; ++i)
+            noteColorSpaces(items[i], depth + 1);
+    } else if (value.kind == Value::Kind::name && !colorSpaceFamilies().contains(value.bytes)) {
+        m_allUsed["ColorSpace"].insert(value.bytes);
+    }
+}
+
+void PageCopyCheck::checkUsedNames(
+    const Value& source, const std::optional<Value>& copy, const NameSets& allUsed)
+{
+    const Entries r = entries(source.object);
+    const Entries r2 = copy ? entries(copy->object) : Entries();
+    for (const char* category : kCategories) {
+        const Value* s = find(r, category);
+        if (!s || !s->isDict())
+            continue;
+        const Entries defined = entries(s->object);
+        const Value* c = find(r2, category);
+        const Entries kept = c && c->isDict() ? entries(c->object) : Entries();
+
+        std::set<std::string> used;
+        if (auto it = allUsed.find(category); it != allUsed.end())
+            used = it->second;
+        if (std::string_view(category) == "ColorSpace")
+            used.insert({ "DefaultGray", "DefaultRGB", "DefaultCMYK" });
+        for (const std::string& name : used) {
+            const Value* sourceValue = find(defined, name);
+            if (!sourceValue)
+                continue;  // entries() leaves null values out
+            if (!kept.contains(name) && !structuralValue(*sourceValue))
+                mismatch("a resource");
+        }
+    }
+}
+
+void PageCopyCheck::compareAnnotation(const SecondObject& a, const SecondObject& b, int position,
+    const std::unordered_map<Id, SecondObject>& annotations)
+{
+    const Entries ea = entries(a);
+    const Entries eb = entries(b);
+    const bool widget = readValue(a.get("Subtype")).isName("Widget");
+    std::optional<std::string> type;
+    if (widget)
+        type = fieldType(a);
+    const bool fieldWidget = widget && type && *type != "Sig";
+
+    for (const auto& [key, value] : eb) {
+        if (!ea.contains(key))
+            mismatch("an annotation");
+    }
+
+    // The copy annotation that the map gives for a source value, when it gives one.
+    auto mapped = [&](const Value& v) -> const SecondObject* {
+        if (!v.isDict())
+            return nullptr;
+        auto it = annotations.find(v.id());
+        return it == annotations.end() ? nullptr : &it->second;
+    };
+
+    for (const auto& [key, v] : ea) {
+        const Value* w = find(eb, key);
+        if (key == "P") {
+            if (!w)
+                continue;
+            bool ours = false;
+            if (w->isDict()) {
+                auto it = m_copyPages.find(w->id());
+                ours = it != m_copyPages.end()
+                    && m_wanted.at(static_cast<std::size_t>(it->second)) == m_page;
+            }
+            if (!ours)
+                mismatch("an annotation's page");
+        } else if (key == "Parent" && fieldWidget) {
+            if (!v.isDict() || !w || !w->isDict())
+                mismatch("a field");
+            compareField(v.object, w->object);
+        } else if (key == "Parent" && widget) {
+            if (w)
+                mismatch("a field");
+        } else if (key == "Parent" || key == "Popup" || key == "IRT") {
+            if (const SecondObject* target = mapped(v)) {
+                if (!w || !w->isDict() || w->id() != target->identity())
+                    mismatch("an annotation's note");
+            } else if (w) {
+                mismatch("an annotation's note");
+            }
+        } else if (key == "RT") {
+            const Value* irt = find(ea, "IRT");
+            if (irt && mapped(*irt))
+                push(v, w ? *w : Value(), Context::plain);
+            else if (w)
+                mismatch("an annotation's note");
+        } else if (key == "Dest") {
+            compareDestination(v, w ? std::optional<Value>(*w) : std::nullopt);
+        } else if (key == "A") {
+            compareAction(v, w ? std::optional<Value>(*w) : std::nullopt);
+        } else if (key == "FS") {
+            if (!w)
+                continue;
+            bool named = false;
+            if (w->kind == Value::Kind::string) {
+                if (v.isDict()) {
+                    for (const char* k : { "UF", "F", "Unix", "DOS", "Mac" }) {
+                        const Value candidate = readValue(v.object.get(k));
+                        if (candidate.kind == Value::Kind::string && candidate.bytes == w->bytes)
+                            named = true;
+                    }
+                } else if (v.kind == Value::Kind::string) {
+                    named = v.bytes == w->bytes;
+                }
+            }
+            if (!named)
+                mismatch("a file's name");
+        } else if (key == "V" || key == "DV") {
+            if (fieldWidget)
+                push(v, w ? *w : Value(), Context::plain);
+            else if (w)
+                mismatch("a signature");
+        } else if (key == "AP") {
+            if (!v.isDict() || !w || !w->isDict())
+                mismatch("an appearance");
+            for (const auto& [state, unused] : entries(w->object)) {
+                if (state != "N" && state != "R" && state != "D")
+                    mismatch("an appearance");
+            }
+            for (const char* state : { "N", "R", "D" })
+                push(readValue(v.object.get(state)), readValue(w->object.get(state)),
+                    Context::map);
+        } else if (pdfkeys::annotationDropKeys().contains(key)) {
+            if (w)
+                mismatch("an annotation's entry");
+        } else if (w) {
+            push(v, *w, Context::plain);
+        } else if (!structuralValue(v)) {
+            bool logged = false;
+            if (!pdfkeys::annotationKeys().contains(key)) {
+                auto page = m_log.unknown.find(m_place);
+                if (page != m_log.unknown.end()) {
+                    auto annotation = page->second.find(position);
+                    logged = annotation != page->second.end()
+                        && annotation->second.contains(key);
+                }
+            }
+            if (!logged)
+                mismatch("an annotation's entry");
+        }
+    }
+
+    if (fieldWidget) {
+        SecondObject root = b;
+        for (int climbed = 0; climbed < kMaxFieldDepth; ++climbed) {
+            const SecondObject parent = root.get("Parent");
+            if (!parent.isDictionary())
+                break;
+            root = parent;
+        }
+        if (m_rootSeen.insert(root.identity()).second)
+            m_roots.push_back(root.identity());
+    }
+}
+
+}  // namespace qw

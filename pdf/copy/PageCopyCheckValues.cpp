@@ -1,0 +1,466 @@
+// The comparison engine of the copy check: the work stack, values, dictionaries, streams, the
+// structural test and the content scan.
+#include "pdf/copy/PageCopyCheck.h"
+
+#include "platform/crypto/Crypto.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qw {
+
+namespace {
+
+using Value = PageCopyCheck::Value;
+using Entries = PageCopyCheck::Entries;
+
+bool has(const Entries& e, std::string_view key)
+{
+    return e.find(key) != e.end();
+}
+
+const Value* find(const Entries& e, std::string_view key)
+{
+    auto it = e.find(key);
+    return it == e.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> nameOf(const Entries& e, std::string_view key)
+{
+    const Value* v = find(e, key);
+    if (!v || v->kind != Value::Kind::name)
+        return std::nullopt;
+    return v->bytes;
+}
+
+std::optional<double> numberOf(const Entries& e, std::string_view key)
+{
+    const Value* v = find(e, key);
+    if (!v || v->kind != Value::Kind::number)
+        return std::nullopt;
+    return v->number;
+}
+
+// The writer's classifier, read from the second parser's entries: the key table of a
+// dictionary's kind, or null when its kind has no table.
+const pdfkeys::KeySet* knownKeysOfValues(bool isStream, const Entries& e)
+{
+    if (has(e, "HalftoneType"))
+        return nullptr;
+    if (has(e, "PatternType"))
+        return &pdfkeys::patternKeys();
+    if (has(e, "ShadingType"))
+        return &pdfkeys::shadingKeys();
+    if (has(e, "FunctionType"))
+        return &pdfkeys::functionKeys();
+    if (!isStream) {
+        auto type = nameOf(e, "Type");
+        if (!type)
+            return nullptr;
+        if (*type == "Font")
+            return &pdfkeys::fontKeys();
+        if (*type == "FontDescriptor")
+            return &pdfkeys::fontDescriptorKeys();
+        if (*type == "ExtGState")
+            return &pdfkeys::extGStateKeys();
+        if (*type == "OCG")
+            return &pdfkeys::layerKeys();
+        if (*type == "OCMD")
+            return &pdfkeys::layerRuleKeys();
+        return nullptr;
+    }
+    auto subtype = nameOf(e, "Subtype");
+    if (subtype && *subtype == "Image")
+        return &pdfkeys::imageKeys();
+    if (subtype && *subtype == "Form")
+        return &pdfkeys::formKeys();
+    return has(e, "BBox") ? &pdfkeys::formKeys() : &pdfkeys::otherStreamKeys();
+}
+
+bool structuralValue(const Value& v)
+{
+    return (v.isDict() || v.isStream()) && PageCopyCheck::isStructural(v.object);
+}
+
+// A stream's decoded bytes, summed up as they arrive: never held whole.
+struct Digest {
+    SecondObject::StreamData data;
+    crypto::Bytes sha;
+};
+
+Digest digestOf(const SecondObject& stream)
+{
+    crypto::Sha256 sha;
+    Digest d;
+    d.data = stream.pipeData(PageCopyCheck::kDecodeCap,
+        [&sha](std::span<const std::uint8_t> piece) { sha.update(piece); });
+    d.sha = sha.finish();
+    return d;
+}
+
+void recordName(PageCopyCheck::Names& names, const char* category, std::optional<std::string> name)
+{
+    if (name)
+        names.kinds[category].insert(std::move(*name));
+}
+
+// The last operand, when it is a name.
+std::optional<std::string> lastName(SecondScanner& scanner)
+{
+    return scanner.popName();
+}
+
+}  // namespace
+
+void PageCopyCheck::push(Value a, Value b, Context context)
+{
+    m_work.push_back(Pair { std::move(a), std::move(b), context });
+}
+
+void PageCopyCheck::drainWork()
+{
+    while (!m_work.empty()) {
+        const Pair pair = std::move(m_work.back());
+        m_work.pop_back();
+        ++m_steps;
+        if (m_steps % kStopEvery == 0)
+            askStop();
+        compareValues(pair);
+    }
+}
+
+void PageCopyCheck::compareValues(const Pair& pair)
+{
+    const Value& a = pair.a;
+    const Value& b = pair.b;
+    using K = Value::Kind;
+    const bool sameKind = a.kind == b.kind;
+
+    switch (a.kind) {
+    case K::boolean:
+        if (!sameKind)
+            break;
+        if (a.flag != b.flag)
+            mismatch("a value");
+        return;
+    case K::number:
+        if (!sameKind)
+            break;
+        if (a.number != b.number
+            && !(std::fabs(a.number - b.number)
+                <= std::max(std::fabs(a.number), std::fabs(b.number)) * kRelativeTolerance))
+            mismatch("a value");
+        return;
+    case K::name:
+    case K::string:
+        if (!sameKind)
+            break;
+        if (a.bytes != b.bytes)
+            mismatch("a value");
+        return;
+    case K::array: {
+        if (!sameKind)
+            break;
+        if (a.object.size() != b.object.size())
+            mismatch("a list");
+        // An array of its own is compared once with each copy array it meets, so one that holds
+        // itself ends.
+        if (a.object.isIndirect() && !m_seenArrays.emplace(a.id(), b.id()).second)
+            return;
+        const Context inner = pair.context == Context::member ? Context::member : Context::plain;
+        const auto as = arrayValues(a.object);
+        const auto bs = arrayValues(b.object);
+        if (as.size() != bs.size())
+            mismatch("a list");
+        for (std::size_t i = 0; i < as.size(); ++i)
+            push(as[i], bs[i], inner);
+        return;
+    }
+    case K::dict:
+        if (b.isNull()) {
+            if (!isStructural(a.object))
+                mismatch("a left-out object");
+            return;
+        }
+        if (!sameKind)
+            break;
+        if (a.object.get("Type").name() == "OCG") {
+            compareLayerReference(a, b, pair.context);
+            return;
+        }
+        if (auto it = m_seen.find(a.id()); it != m_seen.end()) {
+            if (it->second != b.id())
+                mismatch("a reference");
+            return;
+        }
+        m_seen.emplace(a.id(), b.id());
+        compareDictionaries(a.object, b.object, pair.context, nullptr, nullptr);
+        return;
+    case K::stream: {
+        if (b.isNull()) {
+            if (!isStructural(a.object))
+                mismatch("a left-out object");
+            return;
+        }
+        if (!sameKind)
+            break;
+        if (auto it = m_seen.find(a.id()); it != m_seen.end()) {
+            if (it->second != b.id())
+                mismatch("a reference");
+            return;
+        }
+        m_seen.emplace(a.id(), b.id());
+        if (!a.object.isStream() || !b.object.isStream())
+            mismatch("a stream");
+        const Entries sourceEntries = entries(a.object);
+        bool skipBytes = isHeavy(sourceEntries);
+        const auto width = numberOf(sourceEntries, "Width");
+        const auto height = numberOf(sourceEntries, "Height");
+        if (!skipBytes && width && height) {
+            const auto bits = numberOf(sourceEntries, "BitsPerComponent");
+            const double b8 = bits ? *bits : 8;
+            const double components = bits && *bits == 1 ? 1 : 3;
+            skipBytes = *width * *height * b8 * components / 8 >= kLargeImage;
+        }
+        if (!skipBytes)
+            compareStreamData(a.object, b.object, "a stream");
+        compareDictionaries(a.object, b.object, pair.context, &a.object, &b.object);
+        return;
+    }
+    case K::null:
+        if (sameKind)
+            return;
+        break;
+    }
+    mismatch("a different kind of value");
+}
+
+bool PageCopyCheck::isHeavy(const Entries& streamEntries) const
+{
+    const auto length = numberOf(streamEntries, "Length");
+    // A length beyond what a 64-bit offset holds can't be one the writer logged.
+    if (!length || !std::isfinite(*length) || std::fabs(*length) >= 9.2e18)
+        return false;
+    return m_log.heavy.contains(static_cast<std::int64_t>(std::trunc(*length)));
+}
+
+void PageCopyCheck::compareLayerReference(const Value& a, const Value& b, Context context)
+{
+    if (auto it = m_seen.find(a.id()); it != m_seen.end()) {
+        if (it->second != b.id())
+            mismatch("a reference");
+        return;
+    }
+    if (context == Context::member) {
+        auto it = m_members.find(a.id());
+        if (it == m_members.end()) {
+            m_members.emplace(a.id(), std::make_pair(a.object, b.object));
+            return;
+        }
+        if (it->second.second.identity() != b.id())
+            mismatch("a reference");
+        return;
+    }
+    if (auto it = m_members.find(a.id()); it != m_members.end()) {
+        const bool same = it->second.second.identity() == b.id();
+        m_members.erase(it);
+        if (!same)
+            mismatch("a reference");
+    }
+    m_seen.emplace(a.id(), b.id());
+    m_layers.emplace_back(a.object, b.object);
+    compareLayer(a.object, b.object, true);
+}
+
+void PageCopyCheck::compareDictionaries(const SecondObject& a, const SecondObject& b,
+    Context context, const SecondObject* sa, const SecondObject* sb)
+{
+    const Entries ea = entries(a);
+    const Entries eb = entries(b);
+
+    const auto halftone = numberOf(ea, "HalftoneType");
+    const bool exhaustive = (halftone && *halftone == 5) || (!sa && context == Context::map);
+    const pdfkeys::KeySet* known = nullptr;
+    bool membership = false;
+    if (!exhaustive) {
+        known = knownKeysOfValues(sa || sb, ea);
+        if (!known)
+            known = &pdfkeys::anyKindKeys();
+        membership = nameOf(ea, "Type") == "OCMD";
+    }
+
+    for (const auto& [key, value] : eb) {
+        if (!ea.contains(key))
+            mismatch("an entry that wasn't there");
+    }
+
+    for (const auto& [key, v] : ea) {
+        if (key == "Resources" && !exhaustive)
+            continue;
+        if (key == "Length" && sa)
+            continue;
+        const Value* w = find(eb, key);
+        if (w) {
+            if (!exhaustive && pdfkeys::neverCopiedKeys().contains(key))
+                mismatch("an entry that doesn't belong");
+            if (key == "ColorSpace" || key == "CS")
+                noteColorSpaces(v, 0);
+            Context inner = Context::plain;
+            if (!exhaustive && pdfkeys::mapKeys().contains(key))
+                inner = Context::map;
+            else if ((membership && (key == "OCGs" || key == "VE")) || context == Context::member)
+                inner = Context::member;
+            push(v, *w, inner);
+        } else {
+            if (!exhaustive
+                && (pdfkeys::neverCopiedKeys().contains(key) || !known->contains(key)))
+                continue;
+            if (!structuralValue(v))
+                mismatch("a missing entry");
+        }
+    }
+
+    if (exhaustive)
+        return;
+
+    std::optional<Value> r;
+    if (const Value* v = find(ea, "Resources"); v && v->isDict())
+        r = *v;
+    std::optional<Value> r2;
+    if (const Value* v = find(eb, "Resources"); v && v->isDict())
+        r2 = *v;
+    const auto subtype = nameOf(ea, "Subtype");
+
+    if (!sa && subtype != "Type3") {
+        if (r2)
+            mismatch("an entry that doesn't belong");
+        return;
+    }
+
+    NameSets used;
+    bool scanned = false;
+    if (sa) {
+        if (!isHeavy(ea)) {
+            const auto patternType = numberOf(ea, "PatternType");
+            if (subtype == "Form" || (patternType && *patternType == 1) || r
+                || (!subtype && has(ea, "BBox"))) {
+                used = usedNames(*sa);
+                scanned = true;
+            }
+        }
+    }
+    if (!scanned && subtype == "Type3") {
+        if (const Value* procs = find(ea, "CharProcs"); procs && procs->isDict()) {
+            for (const auto& [glyph, proc] : entries(procs->object)) {
+                if (!proc.isStream())
+                    continue;
+                for (const auto& [category, names] : usedNames(proc.object))
+                    used[category].insert(names.begin(), names.end());
+            }
+        }
+    }
+
+    if (r)
+        compareResources(r, r2, used);
+    else
+        unite(used);
+}
+
+void PageCopyCheck::compareStreamData(
+    const SecondObject& s, const SecondObject& t, const char* text)
+{
+    askStop();
+    using Outcome = SecondObject::StreamData::Outcome;
+    const Digest source = digestOf(s);
+    const Digest copy = digestOf(t);
+    if (source.data.format != copy.data.format)
+        mismatch(text);
+    const Outcome x = source.data.outcome;
+    const Outcome y = copy.data.outcome;
+    if (x == Outcome::overCap && y == Outcome::overCap)
+        return;  // heavy on both sides: its bytes are proven by the raw comparison of the copier
+    if (x != y)
+        mismatch(text);
+    if (x == Outcome::whole && (source.data.size != copy.data.size || source.sha != copy.sha))
+        mismatch(text);
+}
+
+bool PageCopyCheck::isStructural(const SecondObject& dict)
+{
+    const Entries d = entries(dict);
+    if (auto type = nameOf(d, "Type"); type && pdfkeys::structuralTypes().contains(*type))
+        return true;
+    if (has(d, "Contents") && (has(d, "MediaBox") || (has(d, "Parent") && has(d, "Resources"))))
+        return true;  // a page
+    if (auto subtype = nameOf(d, "Subtype");
+        subtype && pdfkeys::annotationSubtypes().contains(*subtype) && has(d, "Rect"))
+        return true;  // an annotation
+    const Value* p = find(d, "P");
+    if (nameOf(d, "S") && p && p->isDict())
+        return true;  // a structure element
+    if (has(d, "FT") && (has(d, "T") || has(d, "Kids")))
+        return true;  // a form field
+    if (has(d, "Title") && has(d, "Parent"))
+        return true;  // an outline item
+    if (nameOf(d, "S") == "JavaScript")
+        return true;
+    if (has(d, "JS") || has(d, "EF") || has(d, "DParts") || has(d, "DPM"))
+        return true;
+    return has(d, "ByteRange") && has(d, "Contents");  // a signature value
+}
+
+PageCopyCheck::NameSets PageCopyCheck::usedNames(const SecondObject& content)
+{
+    askStop();
+    Names names;
+    // A content the parser can't finish gives the names met so far.
+    SecondScanner::scan(content, kScanCap, table(), &names);
+    return std::move(names.kinds);
+}
+
+const SecondOperatorTable& PageCopyCheck::table()
+{
+    if (m_table)
+        return *m_table;
+    auto t = std::make_unique<SecondOperatorTable>();
+    auto names = [](void* info) -> Names& { return *static_cast<Names*>(info); };
+    auto one = [&](const char* op, const char* category) {
+        t->setCallback(op, [names, category](SecondScanner& s, void* info) {
+            recordName(names(info), category, s.popName());
+        });
+    };
+    t->setCallback("Tf", [names](SecondScanner& s, void* info) {
+        s.popNumber();
+        recordName(names(info), "Font", s.popName());
+    });
+    one("Do", "XObject");
+    one("gs", "ExtGState");
+    one("cs", "ColorSpace");
+    one("CS", "ColorSpace");
+    one("sh", "Shading");
+    for (const char* op : { "scn", "SCN" }) {
+        t->setCallback(op, [names](SecondScanner& s, void* info) {
+            recordName(names(info), "Pattern", lastName(s));
+        });
+    }
+    for (const char* op : { "BDC", "DP" }) {
+        t->setCallback(op, [names](SecondScanner& s, void* info) {
+            recordName(names(info), "Properties", lastName(s));
+        });
+    }
+    t->setCallback("EI", [names](SecondScanner& s, void* info) {
+        const SecondInlineImage* image = s.inlineImage();
+        if (!image)
+            return;
+        for (const char* key : { "CS", "ColorSpace" }) {
+            const SecondOperand* cs = image->find(key);
+            if (cs && cs->kind == SecondOperand::Kind::name)
+                names(info).kinds["ColorSpace"].insert(cs->text);
+        }
+    });
+    m_table = std::move(t);
+    return *m_table;
+}
+
+}  // namespace qw

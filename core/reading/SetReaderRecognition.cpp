@@ -1,0 +1,188 @@
+#include "core/reading/SetReaderRecognition.h"
+
+#include "core/reading/NumberRanking.h"
+#include "core/reading/ParserTables.h"
+#include "core/reading/RegionRecognition.h"
+#include "core/reading/SheetAnalyzer.h"
+#include "core/reading/SheetNumber.h"
+#include "core/reading/TitleBlockParser.h"
+#include "platform/poppler/PdfKit.h"
+#include "platform/text/UnicodeText.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace SetReader {
+
+namespace {
+
+qsizetype lettersAndNumbers(const QList<TextLine>& lines)
+{
+    qsizetype count = 0;
+    for (const TextLine& line : lines) {
+        for (const QString& ch : UnicodeText::characters(line.text))
+            count += (UnicodeText::isLetter(ch) || UnicodeText::isNumber(ch)) ? 1 : 0;
+    }
+    return count;
+}
+
+RegionText withRecognized(RegionText text, RegionText read)
+{
+    text.recognized = {std::move(read)};
+    return text;
+}
+
+bool hasBareTitleLabel(const QList<TextLine>& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const TextLine& line) {
+        const auto m = TitleBlockParser::matchLabel(line.text, TitleBlockParser::titleLabels());
+        return m && m->rest.isEmpty();
+    });
+}
+
+std::unique_ptr<qw::pdfkit::Document> openQuietly(const QString& path)
+{
+    try {
+        return qw::pdfkit::Document::open(path);
+    } catch (const qw::pdfkit::PdfKitError&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+RegionText decideRecognition(const RegionText& text, const RegionRead& recognitionRead)
+{
+    // 1. The bar a recognition read must clear; a confident text layer skips to step 3.
+    double bar = kRecognitionLead;
+    bool confident = false;
+    if (!text.lines.isEmpty()) {
+        const QList<TitleBlockParser::Scored> ranked =
+            TitleBlockParser::rankCandidates(text, SetEvidence());
+        if (!ranked.isEmpty()) {
+            if (ranked.first().score >= kConfidentNumberScore)
+                confident = true;
+            else
+                bar = ranked.first().score + kRecognitionLead;
+        }
+    }
+
+    if (!confident) {
+        // 2. Compare. A read that found nothing never takes the text layer's place.
+        RegionText read = recognitionRead();
+        if (read.lines.isEmpty())
+            return withRecognized(text, std::move(read));
+        if (lettersAndNumbers(text.lines) < kFewCharacters)
+            return read;
+        const QList<TitleBlockParser::Scored> ranked =
+            TitleBlockParser::rankCandidates(read, SetEvidence());
+        if (!ranked.isEmpty() && ranked.first().score > bar)
+            return read;
+        return withRecognized(text, std::move(read));
+    }
+
+    // 3. A confident text layer may still miss outlined lines.
+    const TitleBlockParser::Result parse = TitleBlockParser::parse(text, SetEvidence());
+    if (TitleBlockParser::numberLabelUnfilled(text))
+        return withRecognized(text, recognitionRead());
+    if (parse.titleSource == TitleBlockParser::TitleSource::label)
+        return text;
+    if (text.lines.size() < kFewLines || hasBareTitleLabel(text.lines))
+        return withRecognized(text, recognitionRead());
+    return text;
+}
+
+void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
+             OCRMode ocrMode, const CancelProbe& isCancelled)
+{
+    const auto read = [](const qw::pdfkit::Page& page, int index, OCRMode mode,
+                         const NormRect& box) {
+        return PageReader::recognizeRegion(page, index, mode, box);
+    };
+    detail::ocrPass(texts, path, region, ocrMode, isCancelled, read, kPassThreads);
+}
+
+std::vector<int> detail::passSample(const std::vector<int>& list, std::size_t textCount)
+{
+    if (textCount <= std::size_t(kSampleFromTexts) || list.empty())
+        return list;
+    const std::size_t c = list.size();
+    std::vector<int> sample{list[0], list[c / 2], list[c - 1]};
+    std::sort(sample.begin(), sample.end());
+    sample.erase(std::unique(sample.begin(), sample.end()), sample.end());
+    return sample;
+}
+
+void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
+                     const TitleBlockRegion& region, OCRMode ocrMode,
+                     const CancelProbe& isCancelled, const PageRegionRead& read, int threads)
+{
+    const std::unique_ptr<qw::pdfkit::Document> document = openQuietly(path);
+    if (!document)
+        return;
+    const auto cancelled = [&] { return isCancelled && isCancelled(); };
+
+    // Reads the listed positions, each into its own text only.
+    const auto readAll = [&](const std::vector<int>& positions) {
+        if (positions.empty())
+            return;
+        const auto readOne = [&](const qw::pdfkit::Document& doc, int pos) {
+            if (cancelled())
+                return;
+            RegionText& text = texts[std::size_t(pos)];
+            const auto page = doc.page(text.page);
+            if (!page)
+                return;
+            const NormRect box = region.rectFor(page->displaySize());
+            text.again = {read(*page, text.page, ocrMode, box)};
+        };
+        const int T = std::max(1, std::min(threads, int(positions.size())));
+        if (T == 1) {
+            for (int pos : positions)
+                readOne(*document, pos);
+            return;
+        }
+        runWorkers(T, [&](int w) {
+            const std::unique_ptr<qw::pdfkit::Document> own = openQuietly(path);
+            if (!own)
+                return;
+            for (std::size_t k = std::size_t(w); k < positions.size(); k += std::size_t(T))
+                readOne(*own, positions[k]);
+        });
+    };
+
+    // Pages whose number line sits off every usual place.
+    readAll(SheetAnalyzer::offSpotTextLayerPages(texts));
+
+    // Pages whose number stands under no label, in a set where that is common.
+    const std::vector<int> list = SheetAnalyzer::unlabelledTextLayerPages(texts);
+    if (list.empty() || cancelled())
+        return;
+    const std::vector<int> sample = passSample(list, texts.size());
+    readAll(sample);
+
+    const SetEvidence evidence = SheetAnalyzer::buildEvidence(texts);
+    bool disagrees = false;
+    for (int pos : sample) {
+        const RegionText& text = texts[std::size_t(pos)];
+        if (text.again.isEmpty())
+            continue;
+        const TitleBlockParser::Result own = TitleBlockParser::parse(text, evidence);
+        const TitleBlockParser::Result again = TitleBlockParser::parse(text.again.first(), evidence);
+        if (!again.number.isEmpty() && again.numberScore >= kConfidentNumberScore
+            && SheetNumber::compact(again.number) != SheetNumber::compact(own.number)) {
+            disagrees = true;
+            break;
+        }
+    }
+    if (!disagrees)
+        return;
+    std::vector<int> rest;
+    for (int pos : list) {
+        if (texts[std::size_t(pos)].again.isEmpty())
+            rest.push_back(pos);
+    }
+    readAll(rest);
+}
+
+}  // namespace SetReader

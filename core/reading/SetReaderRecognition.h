@@ -1,0 +1,72 @@
+// Text recognition inside the set reader: the per-page decision whether a title block's text
+// layer is good enough or a recognition read replaces it or stands beside it, and the pass over
+// the whole set that reads suspect pages again (pages whose number sits away from where the
+// others have theirs, and pages whose number stands under no label in a set where that is
+// common). The pass never replaces text: it attaches a read as the page's only further read.
+//
+// Threads: the decision runs on the worker thread that reads the page. The pass runs on the
+// caller's thread and reads on up to kPassThreads threads of its own, each with its own document;
+// each read writes only its own page, so the result is the same as reading one page at a time.
+// Every recognition waits for a slot of the process-wide limit.
+//
+// Nothing throws: a file that doesn't open ends the pass without changes, a page that can't be
+// had is skipped, and a failed recognition gives a read without lines.
+#pragma once
+
+#include "core/reading/NormRect.h"
+#include "core/reading/OCRChange.h"
+#include "core/reading/RegionText.h"
+#include "core/reading/SetReader.h"
+#include "core/reading/TitleBlockRegion.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace qw::pdfkit {
+class Page;
+}
+
+namespace SetReader {
+
+// A text layer whose best number scores this much is confident.
+inline constexpr double kConfidentNumberScore = 0.75;
+// An unconvincing text layer is replaced only by a read that beats it by more than this.
+inline constexpr double kRecognitionLead = 0.05;
+// A box with fewer letters and digits than this in its text layer has next to no text.
+inline constexpr int kFewCharacters = 4;
+// A confident text layer with fewer lines than this may be missing outlined lines.
+inline constexpr int kFewLines = 4;
+// Most threads the pass reads on: the recognition limit lets no more run at once.
+inline constexpr int kPassThreads = 4;
+// The pass samples this many pages of the unlabelled group before reading all of it.
+inline constexpr int kSampleFromTexts = 4;
+
+// Makes the recognition read of one page's box (the set reader's is
+// PageReader::recognizeRegion); tests put their own here.
+using RegionRead = std::function<RegionText()>;
+
+// The per-page decision over the text-layer text of a page; `recognitionRead` is called at most
+// once, only when the decision needs the read. A read without lines never replaces text-layer
+// lines: it is attached instead.
+RegionText decideRecognition(const RegionText& text, const RegionRead& recognitionRead);
+
+// The recognition pass over the texts of a read, one per page, changing only `again`.
+void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
+             OCRMode ocrMode, const CancelProbe& isCancelled);
+
+namespace detail {
+// How the pass reads a page's box; the set reader's is PageReader::recognizeRegion.
+using PageRegionRead =
+    std::function<RegionText(const qw::pdfkit::Page& page, int index, OCRMode mode,
+                             const NormRect& box)>;
+void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
+             OCRMode ocrMode, const CancelProbe& isCancelled, const PageRegionRead& read,
+             int threads);
+// The sample of the unlabelled group: its first, middle and last entries when there are more
+// than kSampleFromTexts texts, otherwise the whole list.
+std::vector<int> passSample(const std::vector<int>& list, std::size_t textCount);
+}  // namespace detail
+
+}  // namespace SetReader

@@ -1,0 +1,254 @@
+// Recognition inside the set reader: the per-page decision, the pass over suspect pages, and
+// whole generated sets without a usable text layer read end to end.
+#include "core/reading/SetReaderRecognition.h"
+
+#include "core/reading/NumberRanking.h"
+#include "core/reading/SetReader.h"
+#include "core/reading/SheetNumber.h"
+#include "platform/poppler/PdfKit.h"
+#include "tests/support/TestSupport.h"
+
+#include "DrawnFixtures.h"
+#include "SetFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+using fixtures::Sheet;
+
+TextLine layerLine(const QString& text, double y, double size, double x = 10)
+{
+    return TextLine(text, QRectF(x, y, 0.6 * size * text.size(), size), size,
+                    TextDirection::horizontal, 1.0);
+}
+
+RegionText layer(QList<TextLine> lines)
+{
+    const ReadSource source = lines.isEmpty() ? ReadSource::none : ReadSource::textLayer;
+    return RegionText(0, std::move(lines), source, QSizeF(150, 300));
+}
+
+RegionText recognition(QList<TextLine> lines)
+{
+    for (TextLine& l : lines)
+        l.confidence = 0.9;
+    const ReadSource source = lines.isEmpty() ? ReadSource::none : ReadSource::ocr;
+    return RegionText(0, std::move(lines), source, QSizeF(150, 300));
+}
+
+// A text whose number stands under its label and whose title comes from its label.
+QList<TextLine> labelledBlock(const QString& number, const QString& title)
+{
+    return {layerLine("PROJECT", 20, 6), layerLine("RIVERSIDE LIBRARY", 30, 9),
+            layerLine("SHEET TITLE", 150, 6), layerLine(title, 160, 9),
+            layerLine("SHEET NUMBER", 220, 6), layerLine(number, 232, 24)};
+}
+
+TitleBlockRegion stripRegion()
+{
+    const double w = fixtures::kStripWidth + 6;
+    return TitleBlockRegion(NormRect((1224 - w) / 1224, 0, w / 1224, 1), 1224, 792);
+}
+
+std::vector<Sheet> firstSheets(std::size_t n)
+{
+    std::vector<Sheet> sheets = fixtures::standardSheets();
+    sheets.resize(n);
+    return sheets;
+}
+
+// The generated sheets without their number and title labels.
+std::vector<fixtures::Page> unlabelledPages(const std::vector<Sheet>& sheets)
+{
+    std::vector<fixtures::Page> pages = fixtures::sheetPages(sheets);
+    for (fixtures::Page& p : pages)
+        std::erase_if(p.texts, [](const fixtures::Text& t) {
+            return t.text == "SHEET NUMBER" || t.text == "SHEET TITLE";
+        });
+    return pages;
+}
+
+std::string describe(const std::vector<SheetRecord>& records)
+{
+    std::string out;
+    for (const auto& r : records)
+        out += r.toJson().toStdString() + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(RecognitionDecision, WhenTheReadReplacesJoinsOrIsSkipped)
+{
+    const RegionText convincingRead = recognition(labelledBlock("A-101", "FLOOR PLAN"));
+    const RegionText noNumberRead = recognition({layerLine("GENERAL NOTES", 100, 12)});
+    const RegionText nothingRead = recognition({});
+    ASSERT_GE(TitleBlockParser::bestNumberScore(convincingRead), 0.75);
+
+    const RegionText confident = layer(labelledBlock("A-101", "FLOOR PLAN"));
+    QList<TextLine> threeLines = {layerLine("SHEET NUMBER", 220, 6), layerLine("A-101", 232, 24),
+                                  layerLine("FLOOR PLAN", 150, 12)};
+    const RegionText guessedTitle = layer(threeLines);
+    ASSERT_GE(TitleBlockParser::bestNumberScore(guessedTitle), 0.75);
+    const RegionText wordy = layer({layerLine("GENERAL NOTES AND LEGENDS", 100, 9),
+                                    layerLine("RIVERSIDE LIBRARY", 120, 9)});
+    const RegionText fewCharacters = layer({layerLine("N.T.S.", 100, 9)});
+
+    enum class Outcome { replaced, joined, alone };
+    const struct {
+        const char* name;
+        RegionText text, read;
+        Outcome outcome;
+    } rows[] = {
+        {"no text layer", layer({}), convincingRead, Outcome::replaced},
+        {"weak layer, convincing read", wordy, convincingRead, Outcome::replaced},
+        {"weak layer, read without number", wordy, noNumberRead, Outcome::joined},
+        {"next to no text, any read with lines", fewCharacters, noNumberRead, Outcome::replaced},
+        {"a read that found nothing keeps the layer", fewCharacters, nothingRead, Outcome::joined},
+        {"confident with a label title", confident, convincingRead, Outcome::alone},
+        {"confident, three lines, guessed title", guessedTitle, convincingRead, Outcome::joined},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int reads = 0;
+        const RegionText got = SetReader::decideRecognition(row.text, [&] {
+            ++reads;
+            return row.read;
+        });
+        switch (row.outcome) {
+        case Outcome::replaced:
+            EXPECT_EQ(got, row.read);
+            break;
+        case Outcome::joined: {
+            RegionText expected = row.text;
+            expected.recognized = {row.read};
+            EXPECT_EQ(got, expected);
+            break;
+        }
+        case Outcome::alone:
+            EXPECT_EQ(got, row.text);
+            EXPECT_EQ(reads, 0);
+            break;
+        }
+        EXPECT_LE(reads, 1);
+    }
+}
+
+TEST(RecognitionPass, SampleOfTheUnlabelledGroup)
+{
+    using SetReader::detail::passSample;
+    EXPECT_EQ(passSample({3, 5, 6, 8, 9}, 10), std::vector<int>({3, 6, 9}));
+    EXPECT_EQ(passSample({1, 2}, 10), std::vector<int>({1, 2}));
+    EXPECT_EQ(passSample({4}, 10), std::vector<int>({4}));
+    EXPECT_EQ(passSample({0, 1, 2}, 3), std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(passSample({0, 1, 2, 3}, 4), std::vector<int>({0, 1, 2, 3}));
+}
+
+TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
+{
+    qwtest::TempDir dir;
+    const std::vector<Sheet> sheets = firstSheets(7);
+    const QString path = fixtures::writePdf(dir.path().string(), "set.pdf", unlabelledPages(sheets));
+    const TitleBlockRegion region = stripRegion();
+    const SetReader::Options options(false, OCRMode::raw);
+    const std::vector<RegionText> layerTexts =
+        SetReader::readTexts(path, region, std::nullopt, options, {}, {});
+
+    for (bool disagree : {false, true}) {
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(std::string(disagree ? "disagreeing" : "agreeing") + " samples, "
+                         + std::to_string(threads) + " threads");
+            std::mutex mutex;
+            std::vector<int> read;
+            const auto fakeRead = [&](const qw::pdfkit::Page&, int index, OCRMode, const NormRect&) {
+                {
+                    std::lock_guard lock(mutex);
+                    read.push_back(index);
+                }
+                const QString number = disagree ? QString("Z-9%1").arg(index, 2, 10, QChar('0'))
+                                                : QString::fromStdString(sheets[std::size_t(index)].number);
+                return recognition(labelledBlock(number, "FLOOR PLAN"));
+            };
+            std::vector<RegionText> texts = layerTexts;
+            SetReader::detail::ocrPass(texts, path, region, OCRMode::raw, {}, fakeRead, threads);
+            std::sort(read.begin(), read.end());
+            const std::vector<int> expected =
+                disagree ? std::vector<int>{0, 1, 2, 3, 4, 5, 6} : std::vector<int>{0, 3, 6};
+            EXPECT_EQ(read, expected);
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const bool wasRead = std::count(read.begin(), read.end(), int(i)) > 0;
+                EXPECT_EQ(texts[i].again.size(), wasRead ? 1 : 0) << i;
+                EXPECT_EQ(texts[i].lines, layerTexts[i].lines) << i;  // the text itself stays
+            }
+        }
+    }
+
+    std::vector<RegionText> texts = layerTexts;
+    int reads = 0;
+    SetReader::detail::ocrPass(
+        texts, path, region, OCRMode::raw, [] { return true; },
+        [&](const qw::pdfkit::Page&, int, OCRMode, const NormRect&) {
+            ++reads;
+            return RegionText();
+        },
+        4);
+    EXPECT_EQ(reads, 0);
+    SetReader::ocrPass(texts, QString::fromStdString((dir / "missing.pdf").string()), region,
+                       OCRMode::raw, {});
+    EXPECT_EQ(texts, layerTexts);
+}
+
+TEST(RecognitionInSetReader, OutlinedAndScannedSetsAreReadByRecognition)
+{
+    qwtest::TempDir dir;
+    const std::vector<Sheet> sheets = firstSheets(3);
+    const std::vector<fixtures::Page> pages = fixtures::sheetPages(sheets);
+    const QString outlined = fixtures::writeDrawnPdf(dir.path().string(), "outlined.pdf", pages,
+                                                     [](const fixtures::Text&) { return true; });
+    const QString drawn = fixtures::writeDrawnPdf(dir.path().string(), "drawn.pdf", pages, {});
+    const QString scanned =
+        fixtures::writeScannedPdf(dir.path().string(), "scanned.pdf", drawn, 200, 0.4);
+
+    SetReader::Options options(true, OCRMode::cleanup);
+    for (const QString& path : {outlined, scanned}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto records = SetReader::readSet(path, stripRegion(), options, {}, {});
+        ASSERT_EQ(records.size(), sheets.size());
+        int exact = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const SheetRecord& r = records[i];
+            EXPECT_EQ(r.source, ReadSource::ocr) << describe(records);
+            EXPECT_TRUE(r.flags.count(SheetFlag::ocr)) << describe(records);
+            const bool right = SheetNumber::compact(r.number)
+                               == SheetNumber::compact(QString::fromStdString(sheets[i].number));
+            exact += right ? 1 : 0;
+            if (!right) {
+                EXPECT_TRUE(r.needsReview()) << describe(records);
+            }
+        }
+        EXPECT_GE(exact, 2) << describe(records);
+    }
+}
+
+TEST(RecognitionInSetReader, NumberFromTheTextLayerTitleFromRecognition)
+{
+    qwtest::TempDir dir;
+    const std::vector<Sheet> sheets = firstSheets(2);
+    const QString path = fixtures::writeDrawnPdf(
+        dir.path().string(), "number-only.pdf", fixtures::sheetPages(sheets),
+        [&](const fixtures::Text& t) {
+            return std::none_of(sheets.begin(), sheets.end(),
+                                [&](const Sheet& s) { return s.number == t.text; });
+        });
+    const auto records =
+        SetReader::readSet(path, stripRegion(), SetReader::Options(true, OCRMode::cleanup), {}, {});
+    ASSERT_EQ(records.size(), sheets.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].number.toStdString(), sheets[i].number) << describe(records);
+        EXPECT_EQ(records[i].title.toStdString(), sheets[i].title) << describe(records);
+    }
+}

@@ -48,10 +48,12 @@ struct MiniPdf {
 };
 
 // qpdf's JSON view of a file, narrowed to one key (acroform, outlines, pagelabels, pages, ...).
+// Warnings (exit code 3) are allowed: qpdf warns about a widget that belongs to no field, which
+// a copy's signature widget does once its field stays behind.
 inline Json qpdfJson(const std::filesystem::path& pdf, const std::string& key)
 {
     auto r = run("qpdf", { "--json=2", "--json-key=" + key, pdf.string() });
-    if (r.exitCode != 0)
+    if (r.exitCode != 0 && r.exitCode != 3)
         throw std::runtime_error("qpdf --json failed: " + r.err);
     return parseJson(r.out)[key];
 }

@@ -1,0 +1,148 @@
+#include "core/reading/BoxSuggestion.h"
+
+#include "core/reading/PageReader.h"
+#include "core/reading/RegionRecognition.h"
+#include "core/reading/RegionSuggester.h"
+#include "core/reading/SetReader.h"
+#include "core/reading/SheetNumber.h"
+#include "platform/poppler/PdfKit.h"
+#include "platform/qpdf/SecondDocument.h"
+
+#include <QPointF>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace SetReader {
+
+namespace {
+
+// Bookmarks are handed to the suggester only when at least this many samples have one.
+constexpr std::size_t kMinBookmarkedSamples = 2;
+
+std::unique_ptr<qw::pdfkit::Document> openQuietly(const QString& path)
+{
+    try {
+        return qw::pdfkit::Document::open(path);
+    } catch (const qw::pdfkit::PdfKitError&) {
+        return nullptr;
+    }
+}
+
+// Edge lines read so far, shared by the edge threads.
+class EdgeLines {
+public:
+    void put(int position, std::vector<PageLine> lines)
+    {
+        std::lock_guard lock(m_mutex);
+        m_items[position] = std::move(lines);
+    }
+    std::map<int, std::vector<PageLine>> take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::move(m_items);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<int, std::vector<PageLine>> m_items;
+};
+
+// A sample that shows no lone sheet number inside the suggested box.
+bool isWeak(const RegionSuggester::Sample& sample, const NormRect& rect)
+{
+    return std::none_of(sample.lines.begin(), sample.lines.end(), [&](const PageLine& line) {
+        if (!rect.contains(QPointF(line.rect.midX(), line.rect.midY())))
+            return false;
+        const std::vector<SheetNumber::Candidate> found = SheetNumber::candidates(line.text);
+        return std::any_of(found.begin(), found.end(),
+                           [](const SheetNumber::Candidate& c) { return c.alone; });
+    });
+}
+
+}  // namespace
+
+std::vector<int> samplePages(int pageCount, int samples)
+{
+    std::vector<int> pages;
+    if (pageCount < 1 || samples < 1)
+        return pages;
+    const int k = std::min(pageCount, samples);
+    for (int i = 0; i < k; ++i) {
+        const int index = int(static_cast<long long>(i) * pageCount / k);
+        if (pages.empty() || pages.back() != index)
+            pages.push_back(index);
+    }
+    return pages;
+}
+
+std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& path, int samples,
+                                                              bool allowOCR)
+{
+    const std::unique_ptr<qw::pdfkit::Document> document = openQuietly(path);
+    if (!document || document->pageCount() < 1)
+        return std::nullopt;
+
+    std::vector<RegionSuggester::Sample> sampled;
+    std::vector<int> indices;
+    for (int index : samplePages(document->pageCount(), samples)) {
+        const auto page = document->page(index);
+        if (!page)
+            continue;
+        const QSizeF size = page->displaySize();
+        sampled.push_back({PageReader::pageLines(*page), size.width(), size.height()});
+        indices.push_back(index);
+    }
+
+    const auto second = qw::SecondDocument::open(std::filesystem::path(path.toStdString()));
+    const std::map<int, SheetBookmark> byPage = SheetBookmark::read(second.get());
+    RegionSuggester::Bookmarks bookmarks;
+    for (std::size_t p = 0; p < indices.size(); ++p) {
+        const auto it = byPage.find(indices[p]);
+        if (it != byPage.end())
+            bookmarks.emplace(int(p), it->second);
+    }
+    if (bookmarks.size() < kMinBookmarkedSamples)
+        bookmarks.clear();
+
+    std::optional<RegionSuggester::Suggestion> suggestion =
+        RegionSuggester::suggest(sampled, bookmarks);
+    const int support = suggestion ? suggestion->support : 0;
+    if (allowOCR && support < kStrongSupport * double(sampled.size())) {
+        std::vector<int> weak;
+        for (std::size_t p = 0; p < sampled.size(); ++p) {
+            if (!suggestion || isWeak(sampled[p], suggestion->rect))
+                weak.push_back(int(p));
+        }
+        EdgeLines edges;
+        const int threads = weak.empty() ? 1 : std::min(int(weak.size()), kEdgeThreads);
+        runWorkers(threads, [&](int w) {
+            const std::unique_ptr<qw::pdfkit::Document> own = openQuietly(path);
+            if (!own)
+                return;
+            for (std::size_t j = std::size_t(w); j < weak.size(); j += std::size_t(threads)) {
+                const int position = weak[j];
+                const auto page = own->page(indices[std::size_t(position)]);
+                if (page)
+                    edges.put(position, PageReader::edgeLines(*page));
+            }
+        });
+        for (auto& [position, lines] : edges.take()) {
+            if (!lines.empty())
+                sampled[std::size_t(position)].lines = std::move(lines);
+        }
+        suggestion = RegionSuggester::suggest(sampled, bookmarks);
+    }
+
+    if (!suggestion)
+        return std::nullopt;
+    const RegionSuggester::Sample& anchor = sampled[std::size_t(suggestion->samplePage)];
+    return std::make_pair(
+        TitleBlockRegion(suggestion->rect.clamped(), anchor.width, anchor.height),
+        indices[std::size_t(suggestion->samplePage)]);
+}
+
+}  // namespace SetReader

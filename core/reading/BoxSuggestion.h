@@ -1,0 +1,36 @@
+// A title-block box for a set opened without a remembered one: sample pages spread over the set,
+// their text-layer lines and bookmarks, and the region suggester's answer; when too few samples
+// support it and recognition is allowed, the right and bottom edges of the weak samples are read
+// by recognition and the suggester is asked again.
+//
+// Threads: sampling and both suggestions run on the caller's thread; the edge reading runs on up
+// to kEdgeThreads threads of its own, each with its own document. There is no cancel probe: the
+// suggestion runs to its end. Nothing throws: a file that doesn't open, a set without pages or no
+// suggestion give nothing.
+#pragma once
+
+#include "core/reading/TitleBlockRegion.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace SetReader {
+
+// Edge reading runs on at most this many threads: recognition is limited process-wide anyway.
+inline constexpr int kEdgeThreads = 3;
+// A suggestion supported by fewer than this share of the samples is weak.
+inline constexpr double kStrongSupport = 0.7;
+
+// The suggested box with the index of the page it was found on; nothing when there is none.
+// `samples` below 1 gives nothing.
+std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& path, int samples,
+                                                              bool allowOCR);
+
+// The sampled page indices of an n-page set: i × n / k for i below k = min(n, samples), without
+// repeats, ascending.
+std::vector<int> samplePages(int pageCount, int samples);
+
+}  // namespace SetReader

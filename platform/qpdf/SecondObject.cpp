@@ -2,6 +2,7 @@
 
 #include "platform/qpdf/SecondHandle.h"
 
+#include <charconv>
 #include <exception>
 #include <limits>
 
@@ -165,9 +166,21 @@ std::optional<double> SecondObject::number() const noexcept
 {
     try {
         const Kind k = kind();
-        if (k != Kind::integer && k != Kind::real)
+        if (k == Kind::integer)
+            return static_cast<double>(m_h->object.getIntValue());
+        if (k != Kind::real)
             return std::nullopt;
-        return m_h->object.getNumericValue();
+        // Read from the text as written: the parser's own conversion follows the C locale of
+        // the process, which a desktop application sets from the user's language.
+        const std::string text = m_h->object.getRealValue();
+        const char* from = text.data();
+        const char* to = text.data() + text.size();
+        if (from != to && *from == '+')
+            ++from;
+        double value = 0;
+        if (std::from_chars(from, to, value).ec != std::errc())
+            return std::nullopt;
+        return value;
     } catch (...) {
         return std::nullopt;
     }
@@ -218,18 +231,21 @@ public:
     }
     void write(unsigned char const* data, size_t len) override
     {
-        if (len > m_cap - m_size) {
-            m_over = true;
-            throw CapReached();
-        }
-        m_size += len;
-        if (len > 0 && m_sink) {
+        // The part that still fits goes on, so that the sink sees the first `cap` bytes.
+        const bool over = len > m_cap - m_size;
+        const std::size_t fits = over ? static_cast<std::size_t>(m_cap - m_size) : len;
+        m_size += fits;
+        if (fits > 0 && m_sink) {
             try {
-                m_sink(std::span<const std::uint8_t>(data, len));
+                m_sink(std::span<const std::uint8_t>(data, fits));
             } catch (...) {
                 m_sinkFailed = true;
                 throw;
             }
+        }
+        if (over) {
+            m_over = true;
+            throw CapReached();
         }
     }
     void finish() override {}

@@ -1,6 +1,7 @@
 // Reading a whole real plan set with the set reader (text layer, worker threads), reporting pages
 // per second and the share of sheet numbers and titles that match the truth files exactly, beside
 // `pdftotext -bbox-layout` of the same set timed in the same run.
+#include "bench/GeneratedPlanSets.h"
 #include "core/reading/SetReader.h"
 #include "tests/support/TestSupport.h"
 
@@ -76,8 +77,41 @@ void BM_PdftotextBboxLayout(benchmark::State& state)
         = benchmark::Counter(double(state.iterations()) * pages, benchmark::Counter::kIsRate);
 }
 
+// Generated sets without a usable text layer, read by recognition: 0 outlined, 1 scanned.
+void BM_ReadGeneratedSetByRecognition(benchmark::State& state)
+{
+    static qwtest::TempDir dir;
+    static const QString outlined =
+        generated::writeSet((dir / "outlined.pdf").string(), generated::Drawing::outlines);
+    static const QString scanned = generated::writeScanned(
+        generated::writeSet((dir / "text.pdf").string(), generated::Drawing::text),
+        (dir / "scanned.pdf").string());
+    state.SetLabel(state.range(0) == 0 ? "outlined" : "scanned");
+    const QString& path = state.range(0) == 0 ? outlined : scanned;
+    const auto sheets = generated::sheets();
+    SetReader::Options options(true, OCRMode::cleanup);
+    std::vector<SheetRecord> records;
+    for (auto _ : state)
+        records = SetReader::readSet(path, generated::stripRegion(), options, {}, {});
+    int numbers = 0, titles = 0;
+    for (std::size_t i = 0; i < records.size() && i < sheets.size(); ++i) {
+        numbers += records[i].number == sheets[i].first;
+        titles += records[i].title == sheets[i].second;
+    }
+    const double pages = double(sheets.size());
+    state.counters["pages/s"]
+        = benchmark::Counter(double(state.iterations()) * pages, benchmark::Counter::kIsRate);
+    state.counters["exact numbers"] = numbers / pages;
+    state.counters["exact titles"] = titles / pages;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadGeneratedSetByRecognition)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_ReadSet)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PdftotextBboxLayout)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

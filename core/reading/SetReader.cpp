@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <semaphore>
 
 namespace SetReader {
 
@@ -134,20 +135,26 @@ void runWorkers(int count, const std::function<void(int)>& body)
     if (count <= 0)
         return;
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
+    // Each worker signals when its body has ended; waiting for every signal orders the workers'
+    // writes before what the caller reads next. The threads are then joined to release them.
+    std::counting_semaphore<> finished(0);
     std::vector<std::unique_ptr<QThread>> threads;
     threads.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
-        std::unique_ptr<QThread> thread(QThread::create([&body, &failures, i] {
+        std::unique_ptr<QThread> thread(QThread::create([&body, &failures, &finished, i] {
             try {
                 body(i);
             } catch (...) {
                 failures[std::size_t(i)] = std::current_exception();
             }
+            finished.release();
         }));
         thread->setStackSize(kWorkerStackSize);
         thread->start();
         threads.push_back(std::move(thread));
     }
+    for (int i = 0; i < count; ++i)
+        finished.acquire();
     for (auto& thread : threads)
         thread->wait();
     for (const auto& failure : failures)

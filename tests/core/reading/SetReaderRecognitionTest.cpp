@@ -202,36 +202,50 @@ TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
     EXPECT_EQ(texts, layerTexts);
 }
 
-TEST(RecognitionInSetReader, OutlinedAndScannedSetsAreReadByRecognition)
+namespace {
+
+// Every record of a set without a usable text layer comes from recognition; a number read
+// wrong asks for a look.
+void expectReadByRecognition(const QString& path, const std::vector<Sheet>& sheets)
+{
+    SetReader::Options options(true, OCRMode::cleanup);
+    const auto records = SetReader::readSet(path, stripRegion(), options, {}, {});
+    ASSERT_EQ(records.size(), sheets.size());
+    int exact = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const SheetRecord& r = records[i];
+        EXPECT_EQ(r.source, ReadSource::ocr) << describe(records);
+        EXPECT_TRUE(r.flags.count(SheetFlag::ocr)) << describe(records);
+        const bool right = SheetNumber::compact(r.number)
+                           == SheetNumber::compact(QString::fromStdString(sheets[i].number));
+        exact += right ? 1 : 0;
+        if (!right) {
+            EXPECT_TRUE(r.needsReview()) << describe(records);
+        }
+    }
+    EXPECT_GE(exact, 2) << describe(records);
+}
+
+}  // namespace
+
+TEST(RecognitionInSetReader, OutlinedSetIsReadByRecognition)
 {
     qwtest::TempDir dir;
     const std::vector<Sheet> sheets = firstSheets(3);
-    const std::vector<fixtures::Page> pages = fixtures::sheetPages(sheets);
-    const QString outlined = fixtures::writeDrawnPdf(dir.path().string(), "outlined.pdf", pages,
-                                                     [](const fixtures::Text&) { return true; });
-    const QString drawn = fixtures::writeDrawnPdf(dir.path().string(), "drawn.pdf", pages, {});
-    const QString scanned =
-        fixtures::writeScannedPdf(dir.path().string(), "scanned.pdf", drawn, 200, 0.4);
+    expectReadByRecognition(
+        fixtures::writeDrawnPdf(dir.path().string(), "outlined.pdf", fixtures::sheetPages(sheets),
+                                [](const fixtures::Text&) { return true; }),
+        sheets);
+}
 
-    SetReader::Options options(true, OCRMode::cleanup);
-    for (const QString& path : {outlined, scanned}) {
-        SCOPED_TRACE(path.toStdString());
-        const auto records = SetReader::readSet(path, stripRegion(), options, {}, {});
-        ASSERT_EQ(records.size(), sheets.size());
-        int exact = 0;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const SheetRecord& r = records[i];
-            EXPECT_EQ(r.source, ReadSource::ocr) << describe(records);
-            EXPECT_TRUE(r.flags.count(SheetFlag::ocr)) << describe(records);
-            const bool right = SheetNumber::compact(r.number)
-                               == SheetNumber::compact(QString::fromStdString(sheets[i].number));
-            exact += right ? 1 : 0;
-            if (!right) {
-                EXPECT_TRUE(r.needsReview()) << describe(records);
-            }
-        }
-        EXPECT_GE(exact, 2) << describe(records);
-    }
+TEST(RecognitionInSetReader, ScannedSetIsReadByRecognition)
+{
+    qwtest::TempDir dir;
+    const std::vector<Sheet> sheets = firstSheets(3);
+    const QString drawn = fixtures::writeDrawnPdf(dir.path().string(), "drawn.pdf",
+                                                  fixtures::sheetPages(sheets), {});
+    expectReadByRecognition(
+        fixtures::writeScannedPdf(dir.path().string(), "scanned.pdf", drawn, 200, 0.4), sheets);
 }
 
 TEST(RecognitionInSetReader, NumberFromTheTextLayerTitleFromRecognition)

@@ -30,25 +30,24 @@ enum class Drawing { text, outlines };
 // Sheet numbers and titles of a generated set, in page order.
 inline std::vector<std::pair<QString, QString>> sheets()
 {
-    return {{"G-001", "COVER SHEET"},        {"C-101", "SITE PLAN"},
-            {"S-101", "FOUNDATION PLAN"},    {"A-101", "FIRST FLOOR PLAN"},
-            {"A-102", "SECOND FLOOR PLAN"},  {"A-201", "EXTERIOR ELEVATIONS"},
-            {"A-301", "BUILDING SECTIONS"},  {"A-501", "DOOR SCHEDULE"},
-            {"M-101", "MECHANICAL PLAN"},    {"P-101", "PLUMBING PLAN"},
-            {"E-101", "LIGHTING PLAN"},      {"FP-101", "FIRE PROTECTION PLAN"}};
+    return { { "G-001", "COVER SHEET" }, { "C-101", "SITE PLAN" }, { "S-101", "FOUNDATION PLAN" },
+        { "A-101", "FIRST FLOOR PLAN" }, { "A-102", "SECOND FLOOR PLAN" },
+        { "A-201", "EXTERIOR ELEVATIONS" }, { "A-301", "BUILDING SECTIONS" },
+        { "A-501", "DOOR SCHEDULE" }, { "M-101", "MECHANICAL PLAN" }, { "P-101", "PLUMBING PLAN" },
+        { "E-101", "LIGHTING PLAN" }, { "FP-101", "FIRE PROTECTION PLAN" } };
 }
 
 inline TitleBlockRegion stripRegion()
 {
-    return TitleBlockRegion(NormRect((kWidth - kStrip) / kWidth, 0, kStrip / kWidth, 1), kWidth,
-                            kHeight);
+    return TitleBlockRegion(
+        NormRect((kWidth - kStrip) / kWidth, 0, kStrip / kWidth, 1), kWidth, kHeight);
 }
 
 inline void ensureGuiApplication()
 {
     static int argc = 1;
     static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     if (QGuiApplication::instance())
         return;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -58,8 +57,8 @@ inline void ensureGuiApplication()
 }
 
 // One line with its baseline start at (x, y), points from the top-left corner.
-inline void drawLine(QPainter& p, const QString& text, double x, double y, double size,
-                     Drawing drawing)
+inline void drawLine(
+    QPainter& p, const QString& text, double x, double y, double size, Drawing drawing)
 {
     QFont font(QStringLiteral("Nimbus Sans"));
     p.save();
@@ -84,8 +83,8 @@ inline QString writeSet(const std::string& path, Drawing drawing)
     QPdfWriter writer(QString::fromStdString(path));
     writer.setResolution(7200);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setPageSize(QPageSize(QSizeF(kWidth, kHeight), QPageSize::Point, QString(),
-                                 QPageSize::ExactMatch));
+    writer.setPageSize(
+        QPageSize(QSizeF(kWidth, kHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
     QPainter p(&writer);
     const auto list = sheets();
     const double x = kWidth - kStrip + 10;
@@ -118,8 +117,8 @@ inline QString writeScanned(const QString& source, const std::string& path)
     QPdfWriter writer(QString::fromStdString(path));
     writer.setResolution(7200);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setPageSize(QPageSize(QSizeF(kWidth, kHeight), QPageSize::Point, QString(),
-                                 QPageSize::ExactMatch));
+    writer.setPageSize(
+        QPageSize(QSizeF(kWidth, kHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
     QPainter p(&writer);
     for (int i = 0; i < doc->pageCount(); ++i) {
         if (i > 0)

@@ -49,12 +49,12 @@ constexpr double kPadding = 0.008;
 
 double gapX(const NormRect& a, const NormRect& b)
 {
-    return std::max({0.0, a.x - b.maxX(), b.x - a.maxX()});
+    return std::max({ 0.0, a.x - b.maxX(), b.x - a.maxX() });
 }
 
 double gapY(const NormRect& a, const NormRect& b)
 {
-    return std::max({0.0, a.y - b.maxY(), b.y - a.maxY()});
+    return std::max({ 0.0, a.y - b.maxY(), b.y - a.maxY() });
 }
 
 QPointF centre(const NormRect& r)
@@ -90,7 +90,7 @@ std::optional<NormRect> mergeBoxes(const std::vector<NormRect>& boxes)
         return std::nullopt;
     std::vector<NormRect> sorted = boxes;
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const NormRect& a, const NormRect& b) { return a.area() < b.area(); });
+        [](const NormRect& a, const NormRect& b) { return a.area() < b.area(); });
     NormRect result = sorted.front();
     for (std::size_t k = 1; k < sorted.size(); ++k) {
         const NormRect u = result.united(sorted[k]);
@@ -114,7 +114,7 @@ std::set<int> repeatedLines(const std::vector<PageLine>& lines, const OtherPages
             const bool holds = std::any_of(page.begin(), page.end(), [&](const PageLine& l) {
                 const QPointF d = centre(l.rect) - c;
                 return std::abs(d.x()) < kRepeatReach && std::abs(d.y()) < kRepeatReach
-                       && lineKey(l.text) == key;
+                    && lineKey(l.text) == key;
             });
             count += holds ? 1 : 0;
         }
@@ -140,9 +140,9 @@ std::set<int> alignedLines(const std::vector<PageLine>& lines, const OtherPages&
         for (const std::vector<PageLine>& page : others) {
             const bool holds = std::any_of(page.begin(), page.end(), [&](const PageLine& l) {
                 const bool x = std::abs(l.rect.x - r.x) < kAlignX
-                               || std::abs(l.rect.midX() - r.midX()) < kAlignX;
-                return x && std::abs(l.rect.midY() - r.midY()) < kAlignY
-                       && kSizeLow * s < l.size && l.size < kSizeHigh * s;
+                    || std::abs(l.rect.midX() - r.midX()) < kAlignX;
+                return x && std::abs(l.rect.midY() - r.midY()) < kAlignY && kSizeLow * s < l.size
+                    && l.size < kSizeHigh * s;
             });
             count += holds ? 1 : 0;
         }
@@ -153,7 +153,7 @@ std::set<int> alignedLines(const std::vector<PageLine>& lines, const OtherPages&
 }
 
 void growBox(const std::vector<int>& candidates, std::set<int>& used, NormRect& box,
-             const std::vector<PageLine>& lines, double gapXLimit, double gapYLimit)
+    const std::vector<PageLine>& lines, double gapXLimit, double gapYLimit)
 {
     std::set<int> rejected;
     for (;;) {
@@ -181,8 +181,8 @@ void growBox(const std::vector<int>& candidates, std::set<int>& used, NormRect& 
     }
 }
 
-NormRect boxAroundHit(int i, const std::vector<PageLine>& lines, const OtherPages& others,
-                      double W, double H)
+NormRect boxAroundHit(
+    int i, const std::vector<PageLine>& lines, const OtherPages& others, double W, double H)
 {
     const NormRect r = lines[std::size_t(i)].rect;
     const double s = lines[std::size_t(i)].size;
@@ -190,7 +190,8 @@ NormRect boxAroundHit(int i, const std::vector<PageLine>& lines, const OtherPage
     std::vector<int> neighbourhood;
     std::vector<PageLine> near;
     for (std::size_t j = 0; j < lines.size(); ++j) {
-        if (gapX(lines[j].rect, r) * W < kNeighbourhood && gapY(lines[j].rect, r) * H < kNeighbourhood) {
+        if (gapX(lines[j].rect, r) * W < kNeighbourhood
+            && gapY(lines[j].rect, r) * H < kNeighbourhood) {
             neighbourhood.push_back(int(j));
             near.push_back(lines[j]);
         }
@@ -207,10 +208,11 @@ NormRect boxAroundHit(int i, const std::vector<PageLine>& lines, const OtherPage
     // First growth: lines that repeat, or line up with letters not much smaller than the
     // number's, nearest first.
     NormRect box = r;
-    std::set<int> used{i};
+    std::set<int> used { i };
     std::vector<int> firstCandidates;
     for (int j : neighbourhood) {
-        if (repeated.count(j) || (lines[std::size_t(j)].size >= kSmallLetters * s && aligned.count(j))
+        if (repeated.count(j)
+            || (lines[std::size_t(j)].size >= kSmallLetters * s && aligned.count(j))
             || others.empty())
             firstCandidates.push_back(j);
     }

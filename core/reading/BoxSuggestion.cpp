@@ -58,8 +58,8 @@ bool isWeak(const RegionSuggester::Sample& sample, const NormRect& rect)
         if (!rect.contains(QPointF(line.rect.midX(), line.rect.midY())))
             return false;
         const std::vector<SheetNumber::Candidate> found = SheetNumber::candidates(line.text);
-        return std::any_of(found.begin(), found.end(),
-                           [](const SheetNumber::Candidate& c) { return c.alone; });
+        return std::any_of(
+            found.begin(), found.end(), [](const SheetNumber::Candidate& c) { return c.alone; });
     });
 }
 
@@ -79,8 +79,8 @@ std::vector<int> samplePages(int pageCount, int samples)
     return pages;
 }
 
-std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& path, int samples,
-                                                              bool allowOCR)
+std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
+    const QString& path, int samples, bool allowOCR)
 {
     const std::unique_ptr<qw::pdfkit::Document> document = openQuietly(path);
     if (!document || document->pageCount() < 1)
@@ -93,7 +93,7 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& pat
         if (!page)
             continue;
         const QSizeF size = page->displaySize();
-        sampled.push_back({PageReader::pageLines(*page), size.width(), size.height()});
+        sampled.push_back({ PageReader::pageLines(*page), size.width(), size.height() });
         indices.push_back(index);
     }
 
@@ -108,8 +108,8 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& pat
     if (bookmarks.size() < kMinBookmarkedSamples)
         bookmarks.clear();
 
-    std::optional<RegionSuggester::Suggestion> suggestion =
-        RegionSuggester::suggest(sampled, bookmarks);
+    std::optional<RegionSuggester::Suggestion> suggestion
+        = RegionSuggester::suggest(sampled, bookmarks);
     const int support = suggestion ? suggestion->support : 0;
     if (allowOCR && support < kStrongSupport * double(sampled.size())) {
         std::vector<int> weak;
@@ -140,8 +140,7 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& pat
     if (!suggestion)
         return std::nullopt;
     const RegionSuggester::Sample& anchor = sampled[std::size_t(suggestion->samplePage)];
-    return std::make_pair(
-        TitleBlockRegion(suggestion->rect.clamped(), anchor.width, anchor.height),
+    return std::make_pair(TitleBlockRegion(suggestion->rect.clamped(), anchor.width, anchor.height),
         indices[std::size_t(suggestion->samplePage)]);
 }
 

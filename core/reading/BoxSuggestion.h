@@ -26,8 +26,8 @@ inline constexpr double kStrongSupport = 0.7;
 
 // The suggested box with the index of the page it was found on; nothing when there is none.
 // `samples` below 1 gives nothing.
-std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& path, int samples,
-                                                              bool allowOCR);
+std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
+    const QString& path, int samples, bool allowOCR);
 
 // The sampled page indices of an n-page set: i × n / k for i below k = min(n, samples), without
 // repeats, ascending.

@@ -34,14 +34,46 @@ const QHash<char32_t, char32_t>& lookalikeTable()
     static const QHash<char32_t, char32_t> table = [] {
         // Cyrillic capitals, Cyrillic small, Greek capitals, Greek small omicron.
         const std::pair<char32_t, char32_t> pairs[] = {
-            {0x0410, U'A'}, {0x0412, U'B'}, {0x0415, U'E'}, {0x0405, U'S'}, {0x0406, U'I'},
-            {0x0408, U'J'}, {0x041A, U'K'}, {0x041C, U'M'}, {0x041D, U'H'}, {0x041E, U'O'},
-            {0x0420, U'P'}, {0x0421, U'C'}, {0x0422, U'T'}, {0x0423, U'Y'}, {0x0425, U'X'},
-            {0x0430, U'a'}, {0x0435, U'e'}, {0x043E, U'o'}, {0x0440, U'p'}, {0x0441, U'c'},
-            {0x0443, U'y'}, {0x0445, U'x'}, {0x0456, U'i'}, {0x0455, U's'}, {0x0458, U'j'},
-            {0x0391, U'A'}, {0x0392, U'B'}, {0x0395, U'E'}, {0x0396, U'Z'}, {0x0397, U'H'},
-            {0x0399, U'I'}, {0x039A, U'K'}, {0x039C, U'M'}, {0x039D, U'N'}, {0x039F, U'O'},
-            {0x03A1, U'P'}, {0x03A4, U'T'}, {0x03A5, U'Y'}, {0x03A7, U'X'}, {0x03BF, U'o'},
+            { 0x0410, U'A' },
+            { 0x0412, U'B' },
+            { 0x0415, U'E' },
+            { 0x0405, U'S' },
+            { 0x0406, U'I' },
+            { 0x0408, U'J' },
+            { 0x041A, U'K' },
+            { 0x041C, U'M' },
+            { 0x041D, U'H' },
+            { 0x041E, U'O' },
+            { 0x0420, U'P' },
+            { 0x0421, U'C' },
+            { 0x0422, U'T' },
+            { 0x0423, U'Y' },
+            { 0x0425, U'X' },
+            { 0x0430, U'a' },
+            { 0x0435, U'e' },
+            { 0x043E, U'o' },
+            { 0x0440, U'p' },
+            { 0x0441, U'c' },
+            { 0x0443, U'y' },
+            { 0x0445, U'x' },
+            { 0x0456, U'i' },
+            { 0x0455, U's' },
+            { 0x0458, U'j' },
+            { 0x0391, U'A' },
+            { 0x0392, U'B' },
+            { 0x0395, U'E' },
+            { 0x0396, U'Z' },
+            { 0x0397, U'H' },
+            { 0x0399, U'I' },
+            { 0x039A, U'K' },
+            { 0x039C, U'M' },
+            { 0x039D, U'N' },
+            { 0x039F, U'O' },
+            { 0x03A1, U'P' },
+            { 0x03A4, U'T' },
+            { 0x03A5, U'Y' },
+            { 0x03A7, U'X' },
+            { 0x03BF, U'o' },
         };
         QHash<char32_t, char32_t> map;
         for (const auto& [from, to] : pairs)
@@ -53,12 +85,12 @@ const QHash<char32_t, char32_t>& lookalikeTable()
 
 qw::OCRSettings settingsFor(bool fast, int candidates, const std::optional<QStringList>& words)
 {
-    const QStringList languages = words ? QStringList{QStringLiteral("en-US")}
-                                        : QStringList{QStringLiteral("en-US"),
-                                                      QStringLiteral("es-ES")};
+    const QStringList languages = words
+        ? QStringList { QStringLiteral("en-US") }
+        : QStringList { QStringLiteral("en-US"), QStringLiteral("es-ES") };
     return qw::OCRSettings(fast ? qw::OCRSettings::Level::fast : qw::OCRSettings::Level::accurate,
-                           languages, false, words.has_value(), 0.0f, std::nullopt,
-                           words.value_or(QStringList()), candidates);
+        languages, false, words.has_value(), 0.0f, std::nullopt, words.value_or(QStringList()),
+        candidates);
 }
 
 }  // namespace
@@ -73,8 +105,8 @@ size_t qHash(const RecognizedLine& line, size_t seed) noexcept
     return seed;
 }
 
-QImage renderRegion(const qw::pdfkit::Page& page, int maxPixels, bool gray, const NormRect& region,
-                    double scale)
+QImage renderRegion(
+    const qw::pdfkit::Page& page, int maxPixels, bool gray, const NormRect& region, double scale)
 {
     const PageGeometry geometry(page);
     const QSizeF display = geometry.displaySize();
@@ -108,9 +140,9 @@ QImage renderRegion(const qw::pdfkit::Page& page, int maxPixels, bool gray, cons
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // The page layer starts its bitmap on the whole pixel at or before the area's corner.
-    painter.drawImage(QPointF(std::floor(onPage.x() * s) - R.x() * s,
-                              std::floor(onPage.y() * s) - R.y() * s),
-                      drawn);
+    painter.drawImage(
+        QPointF(std::floor(onPage.x() * s) - R.x() * s, std::floor(onPage.y() * s) - R.y() * s),
+        drawn);
     painter.end();
     return image;
 }
@@ -135,9 +167,8 @@ std::optional<Observation> observation(const qw::OCRLine& line)
 QString foldLookalikes(const QString& text)
 {
     const std::vector<char32_t> scalars = UnicodeText::codePoints(text);
-    const bool hasGreekOrCyrillic = std::any_of(scalars.begin(), scalars.end(), [](char32_t c) {
-        return c >= kFoldFirst && c <= kFoldLast;
-    });
+    const bool hasGreekOrCyrillic = std::any_of(scalars.begin(), scalars.end(),
+        [](char32_t c) { return c >= kFoldFirst && c <= kFoldLast; });
     if (!hasGreekOrCyrillic)
         return text;
     const QHash<char32_t, char32_t>& table = lookalikeTable();
@@ -152,18 +183,17 @@ QString foldLookalikes(const QString& text)
 }
 
 std::vector<Observation> runOCR(const QImage& image, bool fast, int candidates,
-                                const std::optional<QStringList>& customWords,
-                                const qw::OCRReader::Perform& perform)
+    const std::optional<QStringList>& customWords, const qw::OCRReader::Perform& perform)
 {
     const qw::OCRSettings settings = settingsFor(fast, candidates, customWords);
-    const qw::OCRReader::Perform& run =
-        perform ? perform : qw::OCRReader::Perform(&qw::OCRReader::perform);
+    const qw::OCRReader::Perform& run
+        = perform ? perform : qw::OCRReader::Perform(&qw::OCRReader::perform);
     // Held until the observations are built, released on every path.
     qw::RecognitionLimit::Slot slot;
     qw::OCRResult result;
     try {
-        result = qw::OCRReader::read(image, kUpright, settings, !fast, kRereadLimit, run,
-                                     kMinimumConfidence, kGapFactor);
+        result = qw::OCRReader::read(
+            image, kUpright, settings, !fast, kRereadLimit, run, kMinimumConfidence, kGapFactor);
     } catch (const std::exception&) {
         return {};
     }
@@ -175,12 +205,12 @@ std::vector<Observation> runOCR(const QImage& image, bool fast, int candidates,
     return observations;
 }
 
-std::vector<TextRead> runOCRText(const QImage& image, bool fast,
-                                 const qw::OCRReader::Perform& perform)
+std::vector<TextRead> runOCRText(
+    const QImage& image, bool fast, const qw::OCRReader::Perform& perform)
 {
     std::vector<TextRead> reads;
     for (const Observation& o : runOCR(image, fast, 1, std::nullopt, perform))
-        reads.push_back({o.candidates.first(), o.box, o.confidence});
+        reads.push_back({ o.candidates.first(), o.box, o.confidence });
     return reads;
 }
 
@@ -195,8 +225,8 @@ double overlapRatio(const NormRect& a, const NormRect& b)
     return inter / denominator;
 }
 
-std::vector<RecognizedLine> recognize(const QImage& image, OCRMode mode,
-                                      const qw::OCRReader::Perform& perform)
+std::vector<RecognizedLine> recognize(
+    const QImage& image, OCRMode mode, const qw::OCRReader::Perform& perform)
 {
     const std::vector<Observation> first = runOCR(
         image, false, mode == OCRMode::cleanup ? kCleanupCandidates : 1, std::nullopt, perform);
@@ -208,7 +238,7 @@ std::vector<RecognizedLine> recognize(const QImage& image, OCRMode mode,
     lines.reserve(first.size());
     for (const Observation& o : first) {
         const QString& text = o.candidates.first();
-        RecognizedLine line{text, text, o.box, o.confidence, {}, {}};
+        RecognizedLine line { text, text, o.box, o.confidence, {}, {} };
         if (mode == OCRMode::raw) {
             lines.push_back(std::move(line));
             continue;
@@ -230,7 +260,7 @@ std::vector<RecognizedLine> recognize(const QImage& image, OCRMode mode,
         if (mode == OCRMode::vocabulary) {
             if (vocabularyText && *vocabularyText != text) {
                 line.text = *vocabularyText;
-                line.changes = {OCRChange{text, *vocabularyText, OCRChange::Kind::candidate}};
+                line.changes = { OCRChange { text, *vocabularyText, OCRChange::Kind::candidate } };
             }
         } else {
             OCRCleanup::Line cleaned = OCRCleanup::clean(o.candidates, vocabularyText);

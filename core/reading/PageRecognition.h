@@ -36,8 +36,9 @@ namespace PageReader {
 
 // One normalised recognition result.
 struct Observation {
-    QStringList candidates;  // best first, normalised and folded, no empties or repeats; never empty
-    NormRect box;            // fractions of the image, top-left
+    QStringList
+        candidates;  // best first, normalised and folded, no empties or repeats; never empty
+    NormRect box;  // fractions of the image, top-left
     double confidence = 0;
 
     friend bool operator==(const Observation&, const Observation&) = default;
@@ -79,18 +80,17 @@ inline constexpr double kSameLineOverlap = 0.5;
 // `region` drawn at `scale` pixels per point (lowered so that neither side exceeds maxPixels),
 // on white: 8-bit gray, or RGB without alpha. The image's density says its pixels per inch.
 // A null image for a region of no pixels or a page that can't be drawn.
-QImage renderRegion(const qw::pdfkit::Page& page, int maxPixels, bool gray, const NormRect& region,
-                    double scale);
+QImage renderRegion(
+    const qw::pdfkit::Page& page, int maxPixels, bool gray, const NormRect& region, double scale);
 
 // One recognition of the image (accurate unless `fast`; rereads only when accurate), keeping up
 // to `candidates` readings per line; custom words switch to English alone with language
 // correction. `perform` runs the recognizer's requests; empty = the real recognizer.
 std::vector<Observation> runOCR(const QImage& image, bool fast, int candidates,
-                                const std::optional<QStringList>& customWords,
-                                const qw::OCRReader::Perform& perform = {});
+    const std::optional<QStringList>& customWords, const qw::OCRReader::Perform& perform = {});
 // runOCR with one candidate and no custom words, each line as its first candidate.
-std::vector<TextRead> runOCRText(const QImage& image, bool fast,
-                                 const qw::OCRReader::Perform& perform = {});
+std::vector<TextRead> runOCRText(
+    const QImage& image, bool fast, const qw::OCRReader::Perform& perform = {});
 
 // A recognizer line (box normalised, bottom-left) as an observation; nothing when no candidate
 // survives normalising or the line's own text is blank.
@@ -101,8 +101,8 @@ std::optional<Observation> observation(const qw::OCRLine& line);
 QString foldLookalikes(const QString& text);
 
 // The image read in one of the three modes, lines in the recognizer's order.
-std::vector<RecognizedLine> recognize(const QImage& image, OCRMode mode,
-                                      const qw::OCRReader::Perform& perform = {});
+std::vector<RecognizedLine> recognize(
+    const QImage& image, OCRMode mode, const qw::OCRReader::Perform& perform = {});
 
 // Intersection over union of two boxes; 0 when they don't overlap or have no area.
 double overlapRatio(const NormRect& a, const NormRect& b);

@@ -69,7 +69,7 @@ QImage turnedImage(const QImage& image, Turn turn)
 }
 
 RegionText recognizedRegionText(const std::vector<RecognizedLine>& lines, Turn turn,
-                                const QRectF& A, const QRectF& B, int index, double W)
+    const QRectF& A, const QRectF& B, int index, double W)
 {
     const bool upright = turn == Turn::none;
     const double iw = upright ? A.width() : A.height();
@@ -97,14 +97,14 @@ RegionText recognizedRegionText(const std::vector<RecognizedLine>& lines, Turn t
     for (const RecognizedLine& l : lines) {
         const QRectF P(l.box.x * iw, l.box.y * ih, l.box.width * iw, l.box.height * ih);
         const QRectF R = P.translated(ox, oy);
-        const bool sideways = R.height() > kSidewaysRatio * R.width()
-                              && UnicodeText::characterCount(l.text) >= 3;
+        const bool sideways
+            = R.height() > kSidewaysRatio * R.width() && UnicodeText::characterCount(l.text) >= 3;
         const double m = std::max(sideways ? P.width() : P.height(), 1.5);
         const bool cut = (P.left() < m && A.left() > 1)
-                         || (iw - P.right() < m && A.right() < W - 1 && upright);
+            || (iw - P.right() < m && A.right() < W - 1 && upright);
 
-        TextLine line(l.text, R, sideways ? R.width() : R.height(), directionOf(turn),
-                      l.confidence);
+        TextLine line(
+            l.text, R, sideways ? R.width() : R.height(), directionOf(turn), l.confidence);
         if (l.read != l.text)
             line.read = l.read;
         line.ocrChanges = l.changes;
@@ -121,13 +121,13 @@ RegionText recognizedRegionText(const std::vector<RecognizedLine>& lines, Turn t
     UnicodeText::stableSort(inside, &PageReader::readingOrder);
 
     RegionText text(index, QList<TextLine>(inside.begin(), inside.end()),
-                    inside.empty() ? ReadSource::none : ReadSource::ocr, QSizeF(fw, fh));
+        inside.empty() ? ReadSource::none : ReadSource::ocr, QSizeF(fw, fh));
     text.near = std::move(near);
     return text;
 }
 
 RegionText recognizeRegion(const qw::pdfkit::Page& page, int index, OCRMode mode,
-                           const NormRect& box, const qw::OCRReader::Perform& perform)
+    const NormRect& box, const qw::OCRReader::Perform& perform)
 {
     const QSizeF display = PageGeometry(page).displaySize();
     const double W = display.width(), H = display.height();
@@ -135,31 +135,31 @@ RegionText recognizeRegion(const qw::pdfkit::Page& page, int index, OCRMode mode
     const QRectF A = readArea(B, W, H);
     if (!(A.width() > 0 && A.height() > 0))
         return emptyRead(index, B);
-    const QImage image =
-        renderRegion(page, kRegionMaxPixels, true, normalised(A, W, H), kRegionScale);
+    const QImage image
+        = renderRegion(page, kRegionMaxPixels, true, normalised(A, W, H), kRegionScale);
     if (image.isNull())
         return emptyRead(index, B);
 
     auto bestScore = [](const RegionText& text) {
-        const QList<TitleBlockParser::Scored> ranked =
-            TitleBlockParser::rankCandidates(text, SetEvidence());
+        const QList<TitleBlockParser::Scored> ranked
+            = TitleBlockParser::rankCandidates(text, SetEvidence());
         return ranked.isEmpty() ? 0.0 : ranked.first().score;
     };
 
-    RegionText best =
-        recognizedRegionText(recognize(image, mode, perform), Turn::none, A, B, index, W);
+    RegionText best
+        = recognizedRegionText(recognize(image, mode, perform), Turn::none, A, B, index, W);
     double bestValue = bestScore(best);
     if (bestValue >= kConvincingNumberScore)
         return best;
 
-    for (Turn turn : {Turn::clockwise, Turn::counterClockwise}) {
+    for (Turn turn : { Turn::clockwise, Turn::counterClockwise }) {
         const QImage turned = turnedImage(image, turn);
         if (turned.isNull())
             continue;
-        RegionText read = recognizedRegionText(recognize(turned, mode, perform), turn, A, B,
-                                               index, W);
-        const auto sideways = std::count_if(read.lines.begin(), read.lines.end(),
-                                            [](const TextLine& l) { return l.sideways; });
+        RegionText read
+            = recognizedRegionText(recognize(turned, mode, perform), turn, A, B, index, W);
+        const auto sideways = std::count_if(
+            read.lines.begin(), read.lines.end(), [](const TextLine& l) { return l.sideways; });
         if (2 * sideways > read.lines.size())
             continue;
         const double value = bestScore(read);
@@ -176,36 +176,36 @@ std::vector<PageLine> edgeLines(const qw::pdfkit::Page& page, const qw::OCRReade
     const QSizeF display = PageGeometry(page).displaySize();
     const double W = display.width(), H = display.height();
     std::vector<PageLine> lines;
-    for (const NormRect& strip : {kRightStrip, kBottomStrip}) {
+    for (const NormRect& strip : { kRightStrip, kBottomStrip }) {
         const QImage image = renderRegion(page, kRegionMaxPixels, true, strip, kEdgeScale);
         if (image.isNull())
             continue;
         const QRectF S = displayRect(strip, W, H);
         for (const TextRead& t : runOCRText(image, false, perform)) {
             const QRectF R(t.box.x * S.width() + S.left(), t.box.y * S.height() + S.top(),
-                           t.box.width * S.width(), t.box.height * S.height());
+                t.box.width * S.width(), t.box.height * S.height());
             const bool vertical = R.height() > kSidewaysRatio * R.width()
-                                  && UnicodeText::characterCount(t.text) > 2;
+                && UnicodeText::characterCount(t.text) > 2;
             lines.push_back(
-                {t.text, normalised(R, W, H), vertical ? R.width() : R.height(), t.confidence});
+                { t.text, normalised(R, W, H), vertical ? R.width() : R.height(), t.confidence });
         }
     }
     return lines;
 }
 
-std::vector<PageLine> pageImageLines(const qw::pdfkit::Page& page,
-                                     const qw::OCRReader::Perform& perform)
+std::vector<PageLine> pageImageLines(
+    const qw::pdfkit::Page& page, const qw::OCRReader::Perform& perform)
 {
     const QSizeF display = PageGeometry(page).displaySize();
     const double H = display.height();
     const double longer = std::max(display.width(), display.height());
-    const QImage image = renderRegion(page, kWholePagePixels, true, NormRect::full(),
-                                      kWholePagePixels / std::max(longer, 1.0));
+    const QImage image = renderRegion(
+        page, kWholePagePixels, true, NormRect::full(), kWholePagePixels / std::max(longer, 1.0));
     if (image.isNull())
         return {};
     std::vector<PageLine> lines;
     for (const TextRead& t : runOCRText(image, false, perform))
-        lines.push_back({t.text, t.box, t.box.height * H, t.confidence});
+        lines.push_back({ t.text, t.box, t.box.height * H, t.confidence });
     return lines;
 }
 
@@ -213,8 +213,8 @@ bool pageHasText(const qw::pdfkit::Page& page)
 {
     const QString text = page.text(QRectF(QPointF(0, 0), page.displaySize()));
     const std::vector<char32_t> scalars = UnicodeText::codePoints(text);
-    return std::any_of(scalars.begin(), scalars.end(),
-                       [](char32_t c) { return !UnicodeText::isWhiteSpace(c); });
+    return std::any_of(
+        scalars.begin(), scalars.end(), [](char32_t c) { return !UnicodeText::isWhiteSpace(c); });
 }
 
 }  // namespace PageReader

@@ -29,8 +29,8 @@ namespace PageReader {
 
 // How a recognized image was turned before reading; tried in this order.
 enum class Turn {
-    none,              // upright
-    clockwise,         // a quarter clockwise: lines read in it run up the page
+    none,  // upright
+    clockwise,  // a quarter clockwise: lines read in it run up the page
     counterClockwise,  // a quarter counter-clockwise: lines run down the page
 };
 
@@ -52,8 +52,8 @@ inline constexpr double kSidewaysRatio = 1.5;
 
 // The two strips of a page read for the box suggester: the right edge, then the bottom edge
 // without the corner the right strip holds.
-inline constexpr NormRect kRightStrip{0.76, 0, 0.24, 1};
-inline constexpr NormRect kBottomStrip{0, 0.8, 0.78, 0.2};
+inline constexpr NormRect kRightStrip { 0.76, 0, 0.24, 1 };
+inline constexpr NormRect kBottomStrip { 0, 0.8, 0.78, 0.2 };
 
 // The read area of box B on a page of size (W, H): B grown by half its size (at most the read
 // margins) on each side, intersected with the page.
@@ -61,23 +61,23 @@ QRectF readArea(const QRectF& B, double W, double H);
 
 // The box read by recognition: source ocr, or none (with the box's frame) when nothing was read.
 RegionText recognizeRegion(const qw::pdfkit::Page& page, int index, OCRMode mode,
-                           const NormRect& box, const qw::OCRReader::Perform& perform = {});
+    const NormRect& box, const qw::OCRReader::Perform& perform = {});
 
 // Recognized lines of an image of the read area A (turned by `turn`) in the frame of box B:
 // lines whose centre lies in the frame, in reading order, the others near.
 RegionText recognizedRegionText(const std::vector<RecognizedLine>& lines, Turn turn,
-                                const QRectF& A, const QRectF& B, int index, double W);
+    const QRectF& A, const QRectF& B, int index, double W);
 
 // The image turned a quarter, 8-bit gray; a null image when it can't be made.
 QImage turnedImage(const QImage& image, Turn turn);
 
 // The lines of the right and bottom page strips, normalised to the page: right strip first.
-std::vector<PageLine> edgeLines(const qw::pdfkit::Page& page,
-                                const qw::OCRReader::Perform& perform = {});
+std::vector<PageLine> edgeLines(
+    const qw::pdfkit::Page& page, const qw::OCRReader::Perform& perform = {});
 
 // The whole page read by recognition.
-std::vector<PageLine> pageImageLines(const qw::pdfkit::Page& page,
-                                     const qw::OCRReader::Perform& perform = {});
+std::vector<PageLine> pageImageLines(
+    const qw::pdfkit::Page& page, const qw::OCRReader::Perform& perform = {});
 
 // The page's text layer holds a character that is not white space.
 bool pageHasText(const qw::pdfkit::Page& page);

@@ -35,7 +35,7 @@ constexpr double kAcross = 1.3;
 // A title label's text must leave these words out: they label other things too.
 const QStringList& ambiguousTitleLabels()
 {
-    static const QStringList words{QStringLiteral("DRAWING"), QStringLiteral("CONTENTS")};
+    static const QStringList words { QStringLiteral("DRAWING"), QStringLiteral("CONTENTS") };
     return words;
 }
 // A strong number label near the number (points) stands for a field this size at least.
@@ -53,12 +53,12 @@ constexpr double kLabelEdgeReach = 0.02;
 
 double gapX(const QRectF& a, const QRectF& b)
 {
-    return std::max({0.0, a.left() - b.right(), b.left() - a.right()});
+    return std::max({ 0.0, a.left() - b.right(), b.left() - a.right() });
 }
 
 double gapY(const QRectF& a, const QRectF& b)
 {
-    return std::max({0.0, a.top() - b.bottom(), b.top() - a.bottom()});
+    return std::max({ 0.0, a.top() - b.bottom(), b.top() - a.bottom() });
 }
 
 // The smallest rectangle holding both (Qt's own union skips empty rectangles).
@@ -72,15 +72,15 @@ QRectF unite(const QRectF& a, const QRectF& b)
 bool suggesterLine(const QString& text)
 {
     return !TitleBlockParser::isOtherLabel(text) && !TitleBlockParser::isBoilerplate(text)
-           && TitleBlockParser::words(text).size() < kMaxTitleWords;
+        && TitleBlockParser::words(text).size() < kMaxTitleWords;
 }
 
 bool isBareTitleLabel(const QString& text)
 {
-    const std::optional<TitleBlockParser::LabelMatch> m =
-        TitleBlockParser::matchLabel(text, TitleBlockParser::titleLabels());
+    const std::optional<TitleBlockParser::LabelMatch> m
+        = TitleBlockParser::matchLabel(text, TitleBlockParser::titleLabels());
     return m && m->rest.isEmpty()
-           && !ambiguousTitleLabels().contains(TitleBlockParser::labelForm(text));
+        && !ambiguousTitleLabels().contains(TitleBlockParser::labelForm(text));
 }
 
 bool isStrongNumberLabel(const QString& text)
@@ -116,25 +116,23 @@ std::pair<NormRect, bool> hitBox(const Hit& h, const Sample& sample)
         TitleBlockParser::TitleWalkVariant variant;
         variant.bareNumberLabelEnds = false;
         variant.sideLineTest = accept;
-        for (int k : TitleBlockParser::titleNearNumber(*label, lines, true, true, {}, accept,
-                                                       std::nullopt, variant))
+        for (int k : TitleBlockParser::titleNearNumber(
+                 *label, lines, true, true, {}, accept, std::nullopt, variant))
             B = unite(B, lines[k].rect);
     }
 
     const QList<TitleBlockParser::Candidate> candidates = TitleBlockParser::numberCandidates(T);
-    const bool strongCandidate =
-        std::any_of(candidates.begin(), candidates.end(), [](const auto& c) {
-            return c.label == TitleBlockParser::NumberLabel::strong;
-        });
+    const bool strongCandidate = std::any_of(candidates.begin(), candidates.end(),
+        [](const auto& c) { return c.label == TitleBlockParser::NumberLabel::strong; });
     if (!strongCandidate) {
         for (const TextLine& M : lines) {
             if (!isStrongNumberLabel(M.text) || TitleBlockParser::isSheetCountLine(M.text))
                 continue;
             if (gapX(M.rect, R) < kLabelReach && gapY(M.rect, R) < kLabelReach) {
-                const QRectF field =
-                    QRectF(M.rect.left(), M.rect.top(), std::max(kLabelFieldWidth, M.rect.width()),
-                           std::max(kLabelFieldHeight, kLabelFieldLines * M.rect.height()))
-                        .intersected(QRectF(0, 0, W, H));
+                const QRectF field = QRectF(M.rect.left(), M.rect.top(),
+                    std::max(kLabelFieldWidth, M.rect.width()),
+                    std::max(kLabelFieldHeight, kLabelFieldLines * M.rect.height()))
+                                         .intersected(QRectF(0, 0, W, H));
                 if (!field.isEmpty())
                     B = unite(B, field);
             }
@@ -149,15 +147,15 @@ std::pair<NormRect, bool> hitBox(const Hit& h, const Sample& sample)
     }
 
     const double w = std::max(1.0, W), ht = std::max(1.0, H);
-    return {NormRect(B.x() / w, B.y() / ht, B.width() / w, B.height() / ht), labelled};
+    return { NormRect(B.x() / w, B.y() / ht, B.width() / w, B.height() / ht), labelled };
 }
 
 }  // namespace
 
 size_t qHash(const Suggestion& s, size_t seed) noexcept
 {
-    return qHashMulti(seed, s.rect.x, s.rect.y, s.rect.width, s.rect.height, s.samplePage,
-                      s.support);
+    return qHashMulti(
+        seed, s.rect.x, s.rect.y, s.rect.width, s.rect.height, s.samplePage, s.support);
 }
 
 RegionText pageText(const std::vector<PageLine>& lines, double width, double height)
@@ -166,9 +164,9 @@ RegionText pageText(const std::vector<PageLine>& lines, double width, double hei
     out.reserve(qsizetype(lines.size()));
     for (const PageLine& l : lines) {
         out.append(TextLine(l.text,
-                            QRectF(l.rect.x * width, l.rect.y * height, l.rect.width * width,
-                                   l.rect.height * height),
-                            l.size, TextDirection::horizontal, l.confidence));
+            QRectF(
+                l.rect.x * width, l.rect.y * height, l.rect.width * width, l.rect.height * height),
+            l.size, TextDirection::horizontal, l.confidence));
     }
     return RegionText(0, std::move(out), ReadSource::textLayer, QSizeF(width, height));
 }
@@ -199,7 +197,7 @@ std::vector<Hit> hits(const std::vector<Sample>& samples, const Bookmarks& bookm
             const bool matched = bookmark != bookmarks.end() && bookmark->second.matches(c.value);
             const bool strong = c.label == TitleBlockParser::NumberLabel::strong;
             const bool atEdge = c.alone && c.form != SheetNumber::Form::digitsOnly
-                                && (cx > kRightEdge || cy > kBottomEdge);
+                && (cx > kRightEdge || cy > kBottomEdge);
             if (!(matched || c.form == SheetNumber::Form::standard || strong || atEdge))
                 continue;
             double score = c.base;
@@ -213,7 +211,7 @@ std::vector<Hit> hits(const std::vector<Sample>& samples, const Bookmarks& bookm
                 score += kBookmarkBonus;
             if (!(score > kHitThreshold))
                 continue;
-            result.push_back({p, cx, cy, c.value, score, c.line, strong || matched});
+            result.push_back({ p, cx, cy, c.value, score, c.line, strong || matched });
         }
     }
     return result;
@@ -226,8 +224,9 @@ std::vector<Hit> agreeingHits(const std::vector<Hit>& all, int sampleCount)
     double bestScore = 0;
     bool haveBest = false;
     for (const Hit& h : all) {
-        const std::pair<long long, long long> cell{static_cast<long long>(std::trunc(h.x * kSeedGrid)),
-                                                   static_cast<long long>(std::trunc(h.y * kSeedGrid))};
+        const std::pair<long long, long long> cell { static_cast<long long>(
+                                                         std::trunc(h.x * kSeedGrid)),
+            static_cast<long long>(std::trunc(h.y * kSeedGrid)) };
         if (seen.contains(cell))
             continue;
         seen.insert(cell);
@@ -249,8 +248,8 @@ std::vector<Hit> agreeingHits(const std::vector<Hit>& all, int sampleCount)
             S += g.score;
             values.insert(g.value);
         }
-        const double factor =
-            sampleCount > 1 ? kFactorBase + kFactorDistinct * double(values.size()) / n : 1.0;
+        const double factor
+            = sampleCount > 1 ? kFactorBase + kFactorDistinct * double(values.size()) / n : 1.0;
         const double score = (S / std::max(n, 1)) * (n * factor);
         if (!haveBest || score > bestScore) {
             haveBest = true;
@@ -271,16 +270,17 @@ std::optional<Suggestion> suggest(const std::vector<Sample>& samples, const Book
         return std::nullopt;
     std::vector<Hit> agreeing = agreeingHits(all, N);
 
-    const Hit anchor = *std::min_element(agreeing.begin(), agreeing.end(),
-                                         [](const Hit& a, const Hit& b) {
-                                             if (a.score != b.score)
-                                                 return a.score > b.score;
-                                             return a.page < b.page;
-                                         });
+    const Hit anchor
+        = *std::min_element(agreeing.begin(), agreeing.end(), [](const Hit& a, const Hit& b) {
+              if (a.score != b.score)
+                  return a.score > b.score;
+              return a.page < b.page;
+          });
     const int support = int(agreeing.size());
 
     for (int q = 0; q < N; ++q) {
-        if (std::any_of(agreeing.begin(), agreeing.end(), [q](const Hit& h) { return h.page == q; }))
+        if (std::any_of(
+                agreeing.begin(), agreeing.end(), [q](const Hit& h) { return h.page == q; }))
             continue;
         const Hit* pick = nullptr;
         for (const Hit& h : all) {
@@ -309,8 +309,8 @@ std::optional<Suggestion> suggest(const std::vector<Sample>& samples, const Book
             const Sample& a = samples[std::size_t(anchor.page)];
             const double px = kLabelPadX / std::max(1.0, a.width);
             const double py = kLabelPadY / std::max(1.0, a.height);
-            NormRect C =
-                NormRect(M->x - px, M->y - py, M->width + 2 * px, M->height + 2 * py).clamped();
+            NormRect C
+                = NormRect(M->x - px, M->y - py, M->width + 2 * px, M->height + 2 * py).clamped();
             if (C.x + C.width > kLabelEdgeZone)
                 C.width = std::min(C.x + C.width + kLabelEdgeReach, 1.0) - C.x;
             if (C.y + C.height > kLabelEdgeZone)
@@ -334,7 +334,7 @@ std::optional<Suggestion> suggest(const std::vector<Sample>& samples, const Book
             return std::nullopt;
         rect = merged->clamped();
     }
-    return Suggestion{*rect, anchor.page, support};
+    return Suggestion { *rect, anchor.page, support };
 }
 
 }  // namespace RegionSuggester

@@ -38,9 +38,9 @@ using OtherPages = std::vector<std::vector<PageLine>>;
 
 // A suggested box.
 struct Suggestion {
-    NormRect rect;       // clamped
+    NormRect rect;  // clamped
     int samplePage = 0;  // position of the sample the box was anchored on
-    int support = 0;     // samples whose own number hit agreed with the box
+    int support = 0;  // samples whose own number hit agreed with the box
 
     friend bool operator==(const Suggestion&, const Suggestion&) = default;
 };
@@ -54,7 +54,7 @@ struct Hit {
     double y = 0;
     QString value;
     double score = 0;
-    int line = 0;       // index in the sample's lines
+    int line = 0;  // index in the sample's lines
     bool sure = false;  // strong number label, or the sample's bookmark matches
 
     friend bool operator==(const Hit&, const Hit&) = default;
@@ -107,11 +107,11 @@ std::set<int> alignedLines(const std::vector<PageLine>& lines, const OtherPages&
 // Adds the candidate lines to the box nearest first, each within the gaps (fractions) and only
 // while the box stays plausible.
 void growBox(const std::vector<int>& candidates, std::set<int>& used, NormRect& box,
-             const std::vector<PageLine>& lines, double gapX, double gapY);
+    const std::vector<PageLine>& lines, double gapX, double gapY);
 
 // The box grown around the number's line i of a page of W x H points, padded and clamped.
-NormRect boxAroundHit(int i, const std::vector<PageLine>& lines, const OtherPages& others,
-                      double W, double H);
+NormRect boxAroundHit(
+    int i, const std::vector<PageLine>& lines, const OtherPages& others, double W, double H);
 
 // Lines this far from the number (points, each axis) are its neighbourhood.
 inline constexpr double kNeighbourhood = 620;

@@ -28,7 +28,7 @@ qsizetype lettersAndNumbers(const QList<TextLine>& lines)
 
 RegionText withRecognized(RegionText text, RegionText read)
 {
-    text.recognized = {std::move(read)};
+    text.recognized = { std::move(read) };
     return text;
 }
 
@@ -57,8 +57,8 @@ RegionText decideRecognition(const RegionText& text, const RegionRead& recogniti
     double bar = kRecognitionLead;
     bool confident = false;
     if (!text.lines.isEmpty()) {
-        const QList<TitleBlockParser::Scored> ranked =
-            TitleBlockParser::rankCandidates(text, SetEvidence());
+        const QList<TitleBlockParser::Scored> ranked
+            = TitleBlockParser::rankCandidates(text, SetEvidence());
         if (!ranked.isEmpty()) {
             if (ranked.first().score >= kConfidentNumberScore)
                 confident = true;
@@ -74,8 +74,8 @@ RegionText decideRecognition(const RegionText& text, const RegionRead& recogniti
             return withRecognized(text, std::move(read));
         if (lettersAndNumbers(text.lines) < kFewCharacters)
             return read;
-        const QList<TitleBlockParser::Scored> ranked =
-            TitleBlockParser::rankCandidates(read, SetEvidence());
+        const QList<TitleBlockParser::Scored> ranked
+            = TitleBlockParser::rankCandidates(read, SetEvidence());
         if (!ranked.isEmpty() && ranked.first().score > bar)
             return read;
         return withRecognized(text, std::move(read));
@@ -93,12 +93,12 @@ RegionText decideRecognition(const RegionText& text, const RegionRead& recogniti
 }
 
 void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
-             OCRMode ocrMode, const CancelProbe& isCancelled)
+    OCRMode ocrMode, const CancelProbe& isCancelled)
 {
-    const auto read = [](const qw::pdfkit::Page& page, int index, OCRMode mode,
-                         const NormRect& box) {
-        return PageReader::recognizeRegion(page, index, mode, box);
-    };
+    const auto read
+        = [](const qw::pdfkit::Page& page, int index, OCRMode mode, const NormRect& box) {
+              return PageReader::recognizeRegion(page, index, mode, box);
+          };
     detail::ocrPass(texts, path, region, ocrMode, isCancelled, read, kPassThreads);
 }
 
@@ -107,15 +107,15 @@ std::vector<int> detail::passSample(const std::vector<int>& list, std::size_t te
     if (textCount <= std::size_t(kSampleFromTexts) || list.empty())
         return list;
     const std::size_t c = list.size();
-    std::vector<int> sample{list[0], list[c / 2], list[c - 1]};
+    std::vector<int> sample { list[0], list[c / 2], list[c - 1] };
     std::sort(sample.begin(), sample.end());
     sample.erase(std::unique(sample.begin(), sample.end()), sample.end());
     return sample;
 }
 
 void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
-                     const TitleBlockRegion& region, OCRMode ocrMode,
-                     const CancelProbe& isCancelled, const PageRegionRead& read, int threads)
+    const TitleBlockRegion& region, OCRMode ocrMode, const CancelProbe& isCancelled,
+    const PageRegionRead& read, int threads)
 {
     const std::unique_ptr<qw::pdfkit::Document> document = openQuietly(path);
     if (!document)
@@ -134,7 +134,7 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
             if (!page)
                 return;
             const NormRect box = region.rectFor(page->displaySize());
-            text.again = {read(*page, text.page, ocrMode, box)};
+            text.again = { read(*page, text.page, ocrMode, box) };
         };
         const int T = std::max(1, std::min(threads, int(positions.size())));
         if (T == 1) {
@@ -168,7 +168,8 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
         if (text.again.isEmpty())
             continue;
         const TitleBlockParser::Result own = TitleBlockParser::parse(text, evidence);
-        const TitleBlockParser::Result again = TitleBlockParser::parse(text.again.first(), evidence);
+        const TitleBlockParser::Result again
+            = TitleBlockParser::parse(text.again.first(), evidence);
         if (!again.number.isEmpty() && again.numberScore >= kConfidentNumberScore
             && SheetNumber::compact(again.number) != SheetNumber::compact(own.number)) {
             disagrees = true;

@@ -24,7 +24,7 @@ std::vector<Sheet> firstSheets(std::size_t n)
 
 // How many sample pages hold their sheet number and title inside the suggested box.
 int pagesHoldingTheTitleBlock(const QString& path, const TitleBlockRegion& region,
-                              const std::vector<Sheet>& sheets, const std::vector<int>& pages)
+    const std::vector<Sheet>& sheets, const std::vector<int>& pages)
 {
     const auto doc = qw::pdfkit::Document::open(path);
     int holding = 0;
@@ -37,9 +37,9 @@ int pagesHoldingTheTitleBlock(const QString& path, const TitleBlockRegion& regio
             texts.append(l.text);
         const Sheet& s = sheets[std::size_t(index)];
         holding += texts.contains(QString::fromStdString(s.number))
-                           && texts.contains(QString::fromStdString(s.title))
-                       ? 1
-                       : 0;
+                && texts.contains(QString::fromStdString(s.title))
+            ? 1
+            : 0;
     }
     return holding;
 }
@@ -49,9 +49,9 @@ int pagesHoldingTheTitleBlock(const QString& path, const TitleBlockRegion& regio
 TEST(BoxSuggestion, SamplePagesSpreadOverTheSet)
 {
     using SetReader::samplePages;
-    EXPECT_EQ(samplePages(5, 8), std::vector<int>({0, 1, 2, 3, 4}));
-    EXPECT_EQ(samplePages(100, 8), std::vector<int>({0, 12, 25, 37, 50, 62, 75, 87}));
-    EXPECT_EQ(samplePages(3, 1), std::vector<int>({0}));
+    EXPECT_EQ(samplePages(5, 8), std::vector<int>({ 0, 1, 2, 3, 4 }));
+    EXPECT_EQ(samplePages(100, 8), std::vector<int>({ 0, 12, 25, 37, 50, 62, 75, 87 }));
+    EXPECT_EQ(samplePages(3, 1), std::vector<int>({ 0 }));
     EXPECT_TRUE(samplePages(0, 8).empty());
     EXPECT_TRUE(samplePages(10, 0).empty());
 }
@@ -62,8 +62,8 @@ TEST(BoxSuggestion, StripDownTheRightEdgeFromTheTextLayer)
     std::vector<Sheet> sheets = firstSheets(12);
     sheets[5].width = 1728;  // a larger sheet among them
     sheets[5].height = 1152;
-    const QString path =
-        fixtures::writePdf(dir.path().string(), "set.pdf", fixtures::sheetPages(sheets));
+    const QString path
+        = fixtures::writePdf(dir.path().string(), "set.pdf", fixtures::sheetPages(sheets));
     const auto suggested = SetReader::suggestRegion(path, 8, false);
     ASSERT_TRUE(suggested);
     const auto& [region, page] = *suggested;
@@ -77,16 +77,16 @@ TEST(BoxSuggestion, StripDownTheRightEdgeFromTheTextLayer)
     EXPECT_GE(pagesHoldingTheTitleBlock(path, region, sheets, samples), 8 * 7 / 10);
 
     EXPECT_FALSE(SetReader::suggestRegion(path, 0, false));
-    EXPECT_FALSE(SetReader::suggestRegion(QString::fromStdString((dir / "none.pdf").string()), 8, true));
+    EXPECT_FALSE(
+        SetReader::suggestRegion(QString::fromStdString((dir / "none.pdf").string()), 8, true));
 }
 
 TEST(BoxSuggestion, PageEdgesReadByRecognitionWhenThereIsNoTextLayer)
 {
     qwtest::TempDir dir;
     const std::vector<Sheet> sheets = firstSheets(3);
-    const QString path =
-        fixtures::writeDrawnPdf(dir.path().string(), "outlined.pdf", fixtures::sheetPages(sheets),
-                                [](const fixtures::Text&) { return true; });
+    const QString path = fixtures::writeDrawnPdf(dir.path().string(), "outlined.pdf",
+        fixtures::sheetPages(sheets), [](const fixtures::Text&) { return true; });
     EXPECT_FALSE(SetReader::suggestRegion(path, 8, false));
 
     const auto suggested = SetReader::suggestRegion(path, 8, true);

@@ -55,7 +55,7 @@ void drawLine(QPainter& painter, const Text& t, double pageHeight, bool outline)
 }  // namespace
 
 QString writeDrawnPdf(const std::string& dir, const std::string& name,
-                      const std::vector<Page>& pages, const Outlined& outlined)
+    const std::vector<Page>& pages, const Outlined& outlined)
 {
     const QString path = QString::fromStdString(dir + "/" + name);
     QPdfWriter writer(path);
@@ -81,7 +81,7 @@ QString writeDrawnPdf(const std::string& dir, const std::string& name,
 }
 
 QString writeScannedPdf(const std::string& dir, const std::string& name, const QString& source,
-                        double ppi, double tiltDegrees)
+    double ppi, double tiltDegrees)
 {
     const auto doc = qw::pdfkit::Document::open(source);
     const QString path = QString::fromStdString(dir + "/" + name);

@@ -18,11 +18,11 @@ using Outlined = std::function<bool(const Text& text)>;
 
 // Writes the pages into `dir` under `name` (rotation and crop are not drawn) and gives the path.
 QString writeDrawnPdf(const std::string& dir, const std::string& name,
-                      const std::vector<Page>& pages, const Outlined& outlined);
+    const std::vector<Page>& pages, const Outlined& outlined);
 
 // Every page of `source` rendered gray at `ppi`, turned by `tiltDegrees`, speckled (the same
 // speckles for the same page on every run) and stored as an image page of the same size.
 QString writeScannedPdf(const std::string& dir, const std::string& name, const QString& source,
-                        double ppi, double tiltDegrees);
+    double ppi, double tiltDegrees);
 
 }  // namespace fixtures

@@ -30,14 +30,14 @@ QImage blankImage()
 }
 
 std::unique_ptr<qw::pdfkit::Document> onePage(const qwtest::TempDir& dir, double width,
-                                              double height,
-                                              const std::vector<fixtures::Text>& texts = {})
+    double height, const std::vector<fixtures::Text>& texts = {})
 {
     fixtures::Page page;
     page.width = width;
     page.height = height;
     page.texts = texts;
-    return qw::pdfkit::Document::open(fixtures::writePdf(dir.path().string(), "page.pdf", {page}));
+    return qw::pdfkit::Document::open(
+        fixtures::writePdf(dir.path().string(), "page.pdf", { page }));
 }
 
 int darkPixels(const QImage& image, const QRect& area)
@@ -55,7 +55,7 @@ TEST(RenderRegion, SizesFormatsAndPlacement)
 {
     qwtest::TempDir dir;
     // A 24 x 36 inch sheet with a bold mark in its lower-right corner.
-    const auto doc = onePage(dir, 1728, 2592, {{"XXXX", 1500, 40, 60}});
+    const auto doc = onePage(dir, 1728, 2592, { { "XXXX", 1500, 40, 60 } });
     const auto page = doc->page(0);
 
     // The longer side is capped at maxPixels; the other keeps the proportion.
@@ -63,11 +63,11 @@ TEST(RenderRegion, SizesFormatsAndPlacement)
     EXPECT_EQ(whole.size(), QSize(2667, 4000));
     EXPECT_EQ(whole.format(), QImage::Format_RGB32);
 
-    EXPECT_TRUE(PageReader::renderRegion(*page, 4000, true, {0.5, 0.5, 0, 0.2}, 1).isNull());
-    EXPECT_TRUE(PageReader::renderRegion(*page, 0, true, {0, 0, 0.5, 0.5}, 1).isNull());
+    EXPECT_TRUE(PageReader::renderRegion(*page, 4000, true, { 0.5, 0.5, 0, 0.2 }, 1).isNull());
+    EXPECT_TRUE(PageReader::renderRegion(*page, 0, true, { 0, 0, 0.5, 0.5 }, 1).isNull());
 
     // A region half off the page: the mark lands where it stands, the part off the page is white.
-    const NormRect corner{0.8, 0.9, 0.4, 0.2};
+    const NormRect corner { 0.8, 0.9, 0.4, 0.2 };
     const QImage gray = PageReader::renderRegion(*page, 4000, true, corner, 2);
     ASSERT_EQ(gray.format(), QImage::Format_Grayscale8);
     ASSERT_EQ(gray.size(), QSize(int(std::round(0.4 * 1728 * 2)), int(std::round(0.2 * 2592 * 2))));
@@ -85,12 +85,12 @@ TEST(FoldLookalikes, GreekAndCyrillicLettersBecomeLatin)
         QString text;
         QString folded;
     } rows[] = {
-        {"greek capitals", QString::fromUtf8("ΑΒ-101"), "AB-101"},
-        {"cyrillic mixed in", QString::fromUtf8("FLООR РLАN"), "FLOOR PLAN"},
-        {"shape not sound", QString::fromUtf8("ВНРСУХ рсух"), "BHPCYX pcyx"},
-        {"latin untouched", QString::fromUtf8("Café PLAN"), QString::fromUtf8("Café PLAN")},
-        {"non-lookalike kept", QString::fromUtf8("ПЛАН A"), QString::fromUtf8("ПЛAH A")},
-        {"combining mark kept", QString::fromUtf8("А\u0301B"), QString::fromUtf8("А\u0301B")},
+        { "greek capitals", QString::fromUtf8("ΑΒ-101"), "AB-101" },
+        { "cyrillic mixed in", QString::fromUtf8("FLООR РLАN"), "FLOOR PLAN" },
+        { "shape not sound", QString::fromUtf8("ВНРСУХ рсух"), "BHPCYX pcyx" },
+        { "latin untouched", QString::fromUtf8("Café PLAN"), QString::fromUtf8("Café PLAN") },
+        { "non-lookalike kept", QString::fromUtf8("ПЛАН A"), QString::fromUtf8("ПЛAH A") },
+        { "combining mark kept", QString::fromUtf8("А\u0301B"), QString::fromUtf8("А\u0301B") },
     };
     for (const auto& row : rows)
         EXPECT_EQ(PageReader::foldLookalikes(row.text), row.folded) << row.name;
@@ -100,19 +100,20 @@ TEST(Observation, CandidatesNormalisedFoldedAndDeduplicated)
 {
     qw::OCRLine line;
     line.text = QString::fromUtf8("ΑΒ-101");
-    line.candidates = {QString::fromUtf8("ΑΒ-101"), "AB-101", "  ", QString::fromUtf8("A\u00a0B\n101")};
+    line.candidates
+        = { QString::fromUtf8("ΑΒ-101"), "AB-101", "  ", QString::fromUtf8("A\u00a0B\n101") };
     line.box = QRectF(0.1, 0.2, 0.3, 0.1);  // bottom-left
     line.confidence = 0.5f;
     const auto o = PageReader::observation(line);
     ASSERT_TRUE(o);
-    EXPECT_EQ(o->candidates, QStringList({"AB-101", "A B 101"}));
+    EXPECT_EQ(o->candidates, QStringList({ "AB-101", "A B 101" }));
     EXPECT_DOUBLE_EQ(o->box.y, 1 - 0.3);
     EXPECT_DOUBLE_EQ(o->box.x, 0.1);
     EXPECT_DOUBLE_EQ(o->confidence, 0.5);
 
-    line.candidates = {" ", "\n"};
+    line.candidates = { " ", "\n" };
     EXPECT_FALSE(PageReader::observation(line));
-    line.candidates = {"A-101"};
+    line.candidates = { "A-101" };
     line.text = " ";
     EXPECT_FALSE(PageReader::observation(line));
 }
@@ -127,23 +128,23 @@ TEST(Recognize, ModesAndTheVocabularyPass)
         QString text;
         int changes;
     } rows[] = {
-        {"raw keeps the reading", OCRMode::raw, lineAt("FLOOR PIAN", .1, .1, .5, .1),
-         lineAt(plan, .1, .1, .5, .1), "FLOOR PIAN", 0},
-        {"vocabulary takes the second reading", OCRMode::vocabulary,
-         lineAt("FLOOR PIAN", .1, .1, .5, .1), lineAt(plan, .1, .1, .5, .1), plan, 1},
-        {"a sheet number keeps the line", OCRMode::vocabulary,
-         lineAt("A-101 FLOOR PLAN", .1, .1, .5, .1), lineAt("A-1O1 FLOOR PLAN", .1, .1, .5, .1),
-         "A-101 FLOOR PLAN", 0},
-        {"too little overlap", OCRMode::vocabulary, lineAt("FLOOR PIAN", .1, .1, .5, .1),
-         lineAt(plan, .2712, .1, .5, .1), "FLOOR PIAN", 0},
-        {"cleanup chooses the vocabulary reading", OCRMode::cleanup,
-         lineAt("FLOOR PIAN", .1, .1, .5, .1), lineAt(plan, .1, .1, .5, .1), plan, 1},
+        { "raw keeps the reading", OCRMode::raw, lineAt("FLOOR PIAN", .1, .1, .5, .1),
+            lineAt(plan, .1, .1, .5, .1), "FLOOR PIAN", 0 },
+        { "vocabulary takes the second reading", OCRMode::vocabulary,
+            lineAt("FLOOR PIAN", .1, .1, .5, .1), lineAt(plan, .1, .1, .5, .1), plan, 1 },
+        { "a sheet number keeps the line", OCRMode::vocabulary,
+            lineAt("A-101 FLOOR PLAN", .1, .1, .5, .1), lineAt("A-1O1 FLOOR PLAN", .1, .1, .5, .1),
+            "A-101 FLOOR PLAN", 0 },
+        { "too little overlap", OCRMode::vocabulary, lineAt("FLOOR PIAN", .1, .1, .5, .1),
+            lineAt(plan, .2712, .1, .5, .1), "FLOOR PIAN", 0 },
+        { "cleanup chooses the vocabulary reading", OCRMode::cleanup,
+            lineAt("FLOOR PIAN", .1, .1, .5, .1), lineAt(plan, .1, .1, .5, .1), plan, 1 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         qwtest::ScriptedRecognizer fake;
-        fake.plain = {{row.first}};
-        fake.vocabulary = {{row.second}};
+        fake.plain = { { row.first } };
+        fake.vocabulary = { { row.second } };
         const auto lines = PageReader::recognize(blankImage(), row.mode, fake.perform());
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].text, row.text);
@@ -151,8 +152,8 @@ TEST(Recognize, ModesAndTheVocabularyPass)
         EXPECT_EQ(lines[0].changes.size(), std::size_t(row.changes));
         EXPECT_EQ(fake.vocabularyCalls, row.mode == OCRMode::raw ? 0 : 1);
     }
-    EXPECT_NEAR(PageReader::overlapRatio({.1, .1, .5, .1}, {.2712, .1, .5, .1}), 0.49, 0.001);
-    EXPECT_EQ(PageReader::overlapRatio({.1, .1, .5, .1}, {.7, .1, .5, .1}), 0);
+    EXPECT_NEAR(PageReader::overlapRatio({ .1, .1, .5, .1 }, { .2712, .1, .5, .1 }), 0.49, 0.001);
+    EXPECT_EQ(PageReader::overlapRatio({ .1, .1, .5, .1 }, { .7, .1, .5, .1 }), 0);
 }
 
 TEST(Recognize, VocabularyPassAsksForEnglishWithTheTitleWords)
@@ -162,15 +163,14 @@ TEST(Recognize, VocabularyPassAsksForEnglishWithTheTitleWords)
     ASSERT_EQ(fake.vocabularyRequests.size(), 1u);
     const auto& request = fake.vocabularyRequests.front();
     EXPECT_EQ(request.customWords, OCRCleanup::vocabularyList());
-    EXPECT_EQ(request.recognitionLanguages, QStringList{"en-US"});
+    EXPECT_EQ(request.recognitionLanguages, QStringList { "en-US" });
     EXPECT_TRUE(request.usesLanguageCorrection);
 }
 
 TEST(RunOCR, FailuresGiveNothingAndFreeTheirSlot)
 {
-    const qw::OCRReader::Perform failing = [](const auto&, const auto&) {
-        throw qw::recognizer::RecognizerError("no engine");
-    };
+    const qw::OCRReader::Perform failing
+        = [](const auto&, const auto&) { throw qw::recognizer::RecognizerError("no engine"); };
     // More failures than slots: a slot kept by a failure would block the last call for good.
     auto calls = std::async(std::launch::async, [&] {
         std::size_t lines = 0;
@@ -197,7 +197,8 @@ TEST(RunOCR, AFifthRunWaitsForAFreeSlot)
     };
     std::vector<std::thread> threads;
     for (int i = 0; i < 5; ++i)
-        threads.emplace_back([&] { PageReader::runOCR(blankImage(), true, 1, std::nullopt, blocking); });
+        threads.emplace_back(
+            [&] { PageReader::runOCR(blankImage(), true, 1, std::nullopt, blocking); });
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return inside == 4; }));

@@ -13,7 +13,7 @@
 namespace qwtest {
 
 struct ScriptedRecognizer {
-    std::vector<std::vector<FakeLine>> plain;       // per plain pass, in call order
+    std::vector<std::vector<FakeLine>> plain;  // per plain pass, in call order
     std::vector<std::vector<FakeLine>> vocabulary;  // per pass with custom words
     int plainCalls = 0;
     int vocabularyCalls = 0;
@@ -23,7 +23,7 @@ struct ScriptedRecognizer {
     qw::OCRReader::Perform perform()
     {
         return [this](const qw::recognizer::ImageRequestHandler& handler,
-                      const std::vector<qw::recognizer::Request>& requests) {
+                   const std::vector<qw::recognizer::Request>& requests) {
             for (const auto& request : requests) {
                 auto* const* r = std::get_if<qw::recognizer::RecognizeTextRequest*>(&request);
                 if (!r || (*r)->regionOfInterest || handler.orientation() != 1)
@@ -46,10 +46,10 @@ struct ScriptedRecognizer {
 };
 
 // A line at (x, y, w, h) given top-left and normalised, as the recognizer's bottom-left box.
-inline FakeLine lineAt(const QString& text, double x, double y, double w, double h,
-                       float confidence = 0.9f)
+inline FakeLine lineAt(
+    const QString& text, double x, double y, double w, double h, float confidence = 0.9f)
 {
-    return {text, QRectF(x, 1 - y - h, w, h), confidence};
+    return { text, QRectF(x, 1 - y - h, w, h), confidence };
 }
 
 }  // namespace qwtest

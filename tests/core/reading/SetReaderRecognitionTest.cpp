@@ -22,8 +22,8 @@ using fixtures::Sheet;
 
 TextLine layerLine(const QString& text, double y, double size, double x = 10)
 {
-    return TextLine(text, QRectF(x, y, 0.6 * size * text.size(), size), size,
-                    TextDirection::horizontal, 1.0);
+    return TextLine(
+        text, QRectF(x, y, 0.6 * size * text.size(), size), size, TextDirection::horizontal, 1.0);
 }
 
 RegionText layer(QList<TextLine> lines)
@@ -43,9 +43,9 @@ RegionText recognition(QList<TextLine> lines)
 // A text whose number stands under its label and whose title comes from its label.
 QList<TextLine> labelledBlock(const QString& number, const QString& title)
 {
-    return {layerLine("PROJECT", 20, 6), layerLine("RIVERSIDE LIBRARY", 30, 9),
-            layerLine("SHEET TITLE", 150, 6), layerLine(title, 160, 9),
-            layerLine("SHEET NUMBER", 220, 6), layerLine(number, 232, 24)};
+    return { layerLine("PROJECT", 20, 6), layerLine("RIVERSIDE LIBRARY", 30, 9),
+        layerLine("SHEET TITLE", 150, 6), layerLine(title, 160, 9),
+        layerLine("SHEET NUMBER", 220, 6), layerLine(number, 232, 24) };
 }
 
 TitleBlockRegion stripRegion()
@@ -85,18 +85,18 @@ std::string describe(const std::vector<SheetRecord>& records)
 TEST(RecognitionDecision, WhenTheReadReplacesJoinsOrIsSkipped)
 {
     const RegionText convincingRead = recognition(labelledBlock("A-101", "FLOOR PLAN"));
-    const RegionText noNumberRead = recognition({layerLine("GENERAL NOTES", 100, 12)});
+    const RegionText noNumberRead = recognition({ layerLine("GENERAL NOTES", 100, 12) });
     const RegionText nothingRead = recognition({});
     ASSERT_GE(TitleBlockParser::bestNumberScore(convincingRead), 0.75);
 
     const RegionText confident = layer(labelledBlock("A-101", "FLOOR PLAN"));
-    QList<TextLine> threeLines = {layerLine("SHEET NUMBER", 220, 6), layerLine("A-101", 232, 24),
-                                  layerLine("FLOOR PLAN", 150, 12)};
+    QList<TextLine> threeLines = { layerLine("SHEET NUMBER", 220, 6), layerLine("A-101", 232, 24),
+        layerLine("FLOOR PLAN", 150, 12) };
     const RegionText guessedTitle = layer(threeLines);
     ASSERT_GE(TitleBlockParser::bestNumberScore(guessedTitle), 0.75);
-    const RegionText wordy = layer({layerLine("GENERAL NOTES AND LEGENDS", 100, 9),
-                                    layerLine("RIVERSIDE LIBRARY", 120, 9)});
-    const RegionText fewCharacters = layer({layerLine("N.T.S.", 100, 9)});
+    const RegionText wordy = layer(
+        { layerLine("GENERAL NOTES AND LEGENDS", 100, 9), layerLine("RIVERSIDE LIBRARY", 120, 9) });
+    const RegionText fewCharacters = layer({ layerLine("N.T.S.", 100, 9) });
 
     enum class Outcome { replaced, joined, alone };
     const struct {
@@ -104,13 +104,14 @@ TEST(RecognitionDecision, WhenTheReadReplacesJoinsOrIsSkipped)
         RegionText text, read;
         Outcome outcome;
     } rows[] = {
-        {"no text layer", layer({}), convincingRead, Outcome::replaced},
-        {"weak layer, convincing read", wordy, convincingRead, Outcome::replaced},
-        {"weak layer, read without number", wordy, noNumberRead, Outcome::joined},
-        {"next to no text, any read with lines", fewCharacters, noNumberRead, Outcome::replaced},
-        {"a read that found nothing keeps the layer", fewCharacters, nothingRead, Outcome::joined},
-        {"confident with a label title", confident, convincingRead, Outcome::alone},
-        {"confident, three lines, guessed title", guessedTitle, convincingRead, Outcome::joined},
+        { "no text layer", layer({}), convincingRead, Outcome::replaced },
+        { "weak layer, convincing read", wordy, convincingRead, Outcome::replaced },
+        { "weak layer, read without number", wordy, noNumberRead, Outcome::joined },
+        { "next to no text, any read with lines", fewCharacters, noNumberRead, Outcome::replaced },
+        { "a read that found nothing keeps the layer", fewCharacters, nothingRead,
+            Outcome::joined },
+        { "confident with a label title", confident, convincingRead, Outcome::alone },
+        { "confident, three lines, guessed title", guessedTitle, convincingRead, Outcome::joined },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -125,7 +126,7 @@ TEST(RecognitionDecision, WhenTheReadReplacesJoinsOrIsSkipped)
             break;
         case Outcome::joined: {
             RegionText expected = row.text;
-            expected.recognized = {row.read};
+            expected.recognized = { row.read };
             EXPECT_EQ(got, expected);
             break;
         }
@@ -141,43 +142,46 @@ TEST(RecognitionDecision, WhenTheReadReplacesJoinsOrIsSkipped)
 TEST(RecognitionPass, SampleOfTheUnlabelledGroup)
 {
     using SetReader::detail::passSample;
-    EXPECT_EQ(passSample({3, 5, 6, 8, 9}, 10), std::vector<int>({3, 6, 9}));
-    EXPECT_EQ(passSample({1, 2}, 10), std::vector<int>({1, 2}));
-    EXPECT_EQ(passSample({4}, 10), std::vector<int>({4}));
-    EXPECT_EQ(passSample({0, 1, 2}, 3), std::vector<int>({0, 1, 2}));
-    EXPECT_EQ(passSample({0, 1, 2, 3}, 4), std::vector<int>({0, 1, 2, 3}));
+    EXPECT_EQ(passSample({ 3, 5, 6, 8, 9 }, 10), std::vector<int>({ 3, 6, 9 }));
+    EXPECT_EQ(passSample({ 1, 2 }, 10), std::vector<int>({ 1, 2 }));
+    EXPECT_EQ(passSample({ 4 }, 10), std::vector<int>({ 4 }));
+    EXPECT_EQ(passSample({ 0, 1, 2 }, 3), std::vector<int>({ 0, 1, 2 }));
+    EXPECT_EQ(passSample({ 0, 1, 2, 3 }, 4), std::vector<int>({ 0, 1, 2, 3 }));
 }
 
 TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
 {
     qwtest::TempDir dir;
     const std::vector<Sheet> sheets = firstSheets(7);
-    const QString path = fixtures::writePdf(dir.path().string(), "set.pdf", unlabelledPages(sheets));
+    const QString path
+        = fixtures::writePdf(dir.path().string(), "set.pdf", unlabelledPages(sheets));
     const TitleBlockRegion region = stripRegion();
     const SetReader::Options options(false, OCRMode::raw);
-    const std::vector<RegionText> layerTexts =
-        SetReader::readTexts(path, region, std::nullopt, options, {}, {});
+    const std::vector<RegionText> layerTexts
+        = SetReader::readTexts(path, region, std::nullopt, options, {}, {});
 
-    for (bool disagree : {false, true}) {
-        for (int threads : {1, 4}) {
+    for (bool disagree : { false, true }) {
+        for (int threads : { 1, 4 }) {
             SCOPED_TRACE(std::string(disagree ? "disagreeing" : "agreeing") + " samples, "
-                         + std::to_string(threads) + " threads");
+                + std::to_string(threads) + " threads");
             std::mutex mutex;
             std::vector<int> read;
-            const auto fakeRead = [&](const qw::pdfkit::Page&, int index, OCRMode, const NormRect&) {
-                {
-                    std::lock_guard lock(mutex);
-                    read.push_back(index);
-                }
-                const QString number = disagree ? QString("Z-9%1").arg(index, 2, 10, QChar('0'))
-                                                : QString::fromStdString(sheets[std::size_t(index)].number);
-                return recognition(labelledBlock(number, "FLOOR PLAN"));
-            };
+            const auto fakeRead
+                = [&](const qw::pdfkit::Page&, int index, OCRMode, const NormRect&) {
+                      {
+                          std::lock_guard lock(mutex);
+                          read.push_back(index);
+                      }
+                      const QString number = disagree
+                          ? QString("Z-9%1").arg(index, 2, 10, QChar('0'))
+                          : QString::fromStdString(sheets[std::size_t(index)].number);
+                      return recognition(labelledBlock(number, "FLOOR PLAN"));
+                  };
             std::vector<RegionText> texts = layerTexts;
             SetReader::detail::ocrPass(texts, path, region, OCRMode::raw, {}, fakeRead, threads);
             std::sort(read.begin(), read.end());
-            const std::vector<int> expected =
-                disagree ? std::vector<int>{0, 1, 2, 3, 4, 5, 6} : std::vector<int>{0, 3, 6};
+            const std::vector<int> expected = disagree ? std::vector<int> { 0, 1, 2, 3, 4, 5, 6 }
+                                                       : std::vector<int> { 0, 3, 6 };
             EXPECT_EQ(read, expected);
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 const bool wasRead = std::count(read.begin(), read.end(), int(i)) > 0;
@@ -197,8 +201,8 @@ TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
         },
         4);
     EXPECT_EQ(reads, 0);
-    SetReader::ocrPass(texts, QString::fromStdString((dir / "missing.pdf").string()), region,
-                       OCRMode::raw, {});
+    SetReader::ocrPass(
+        texts, QString::fromStdString((dir / "missing.pdf").string()), region, OCRMode::raw, {});
     EXPECT_EQ(texts, layerTexts);
 }
 
@@ -217,7 +221,7 @@ void expectReadByRecognition(const QString& path, const std::vector<Sheet>& shee
         EXPECT_EQ(r.source, ReadSource::ocr) << describe(records);
         EXPECT_TRUE(r.flags.count(SheetFlag::ocr)) << describe(records);
         const bool right = SheetNumber::compact(r.number)
-                           == SheetNumber::compact(QString::fromStdString(sheets[i].number));
+            == SheetNumber::compact(QString::fromStdString(sheets[i].number));
         exact += right ? 1 : 0;
         if (!right) {
             EXPECT_TRUE(r.needsReview()) << describe(records);
@@ -234,7 +238,7 @@ TEST(RecognitionInSetReader, OutlinedSetIsReadByRecognition)
     const std::vector<Sheet> sheets = firstSheets(3);
     expectReadByRecognition(
         fixtures::writeDrawnPdf(dir.path().string(), "outlined.pdf", fixtures::sheetPages(sheets),
-                                [](const fixtures::Text&) { return true; }),
+            [](const fixtures::Text&) { return true; }),
         sheets);
 }
 
@@ -242,8 +246,8 @@ TEST(RecognitionInSetReader, ScannedSetIsReadByRecognition)
 {
     qwtest::TempDir dir;
     const std::vector<Sheet> sheets = firstSheets(3);
-    const QString drawn = fixtures::writeDrawnPdf(dir.path().string(), "drawn.pdf",
-                                                  fixtures::sheetPages(sheets), {});
+    const QString drawn = fixtures::writeDrawnPdf(
+        dir.path().string(), "drawn.pdf", fixtures::sheetPages(sheets), {});
     expectReadByRecognition(
         fixtures::writeScannedPdf(dir.path().string(), "scanned.pdf", drawn, 200, 0.4), sheets);
 }
@@ -252,14 +256,13 @@ TEST(RecognitionInSetReader, NumberFromTheTextLayerTitleFromRecognition)
 {
     qwtest::TempDir dir;
     const std::vector<Sheet> sheets = firstSheets(2);
-    const QString path = fixtures::writeDrawnPdf(
-        dir.path().string(), "number-only.pdf", fixtures::sheetPages(sheets),
-        [&](const fixtures::Text& t) {
-            return std::none_of(sheets.begin(), sheets.end(),
-                                [&](const Sheet& s) { return s.number == t.text; });
+    const QString path = fixtures::writeDrawnPdf(dir.path().string(), "number-only.pdf",
+        fixtures::sheetPages(sheets), [&](const fixtures::Text& t) {
+            return std::none_of(
+                sheets.begin(), sheets.end(), [&](const Sheet& s) { return s.number == t.text; });
         });
-    const auto records =
-        SetReader::readSet(path, stripRegion(), SetReader::Options(true, OCRMode::cleanup), {}, {});
+    const auto records = SetReader::readSet(
+        path, stripRegion(), SetReader::Options(true, OCRMode::cleanup), {}, {});
     ASSERT_EQ(records.size(), sheets.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].number.toStdString(), sheets[i].number) << describe(records);

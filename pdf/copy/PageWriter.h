@@ -153,8 +153,8 @@ private:
     std::optional<PDFObj> rewriteDest(const std::optional<PDFObj>& value);
     std::optional<PDFObj> rewriteAction(const std::optional<PDFObj>& value);
     std::optional<PDFObj> fileSpecString(const std::optional<PDFObj>& value);
-    bool copyPlainKeys(std::initializer_list<const char*> keys, const PDFDict& source,
-        PDFDict& into);
+    bool copyPlainKeys(
+        std::initializer_list<const char*> keys, const PDFDict& source, PDFDict& into);
     std::optional<PDFObj> rewriteExplicitDest(const std::vector<PDFObj>& elements);
 
     // Form fields and the form dictionary.

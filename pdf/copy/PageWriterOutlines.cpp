@@ -67,8 +67,9 @@ std::string latin1Text(const std::string& bytes)
 
 bool PageWriter::nameOrder(const std::string& a, const std::string& b)
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
 }
 
 PageWriter::Names PageWriter::writeNames()
@@ -83,7 +84,8 @@ PageWriter::Names PageWriter::writeNames()
     const auto& oldNames = m_c.oldDests();
     for (const std::string& name : order) {
         const PDFObj& array = m_usedNames.at(name);
-        auto dest = rewriteExplicitDest(array.isArray() ? *array.asArray() : std::vector<PDFObj> {});
+        auto dest
+            = rewriteExplicitDest(array.isArray() ? *array.asArray() : std::vector<PDFObj> {});
         if (!dest)
             continue;
         if (oldNames.contains(name)) {

@@ -12,75 +12,11 @@ namespace qw {
 namespace {
 
 using qwtest::TempDir;
+using qwtest::copy::linkSet;
 using qwtest::copy::MiniPdf;
 using qwtest::copy::objectBody;
 using qwtest::copy::qpdfChecks;
 using qwtest::copy::qpdfJson;
-
-// Four pages (objects 3 to 6). The last page carries links of every kind; names live in the
-// catalog's /Dests and in a name tree; three levels of bookmarks lead to all four pages.
-MiniPdf linkSet()
-{
-    MiniPdf pdf;
-    pdf.add(1, "<</Type /Catalog /Pages 2 0 R /Dests 7 0 R /Names <</Dests 8 0 R>> /Outlines 70 0 R>>")
-        .add(2, "<</Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 /MediaBox [0 0 200 200]>>")
-        .add(3, "<</Type /Page /Parent 2 0 R>>")
-        .add(4, "<</Type /Page /Parent 2 0 R /Annots [30 0 R]>>")
-        .add(5, "<</Type /Page /Parent 2 0 R>>")
-        .add(6, "<</Type /Page /Parent 2 0 R /Annots [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R 25 0 R "
-                "26 0 R 27 0 R 28 0 R 29 0 R 31 0 R 32 0 R 33 0 R 34 0 R 35 0 R 36 0 R]>>")
-        // Old-style names; Both is defined by the tree too, which wins.
-        .add(7, "<</OldName [4 0 R /XYZ 0 200 0] /Both [3 0 R /Fit] /Unused [4 0 R /Fit] "
-                "/A#20B [6 0 R /Fit] /Ex#21 [6 0 R /Fit] /NullName null>>")
-        .add(8, "<</Kids [9 0 R]>>")
-        .add(9, "<</Names [(Both) [4 0 R /FitH 150] (TreeGone) [5 0 R /Fit] (TreePage3) 10 0 R "
-                "(\\351t\\351) [6 0 R /XYZ 10 20 0]]>>")
-        // A destination dictionary whose last coordinate is a missing object.
-        .add(10, "<</D [6 0 R /XYZ null null 11 0 R]>>");
-
-    const std::string link = "/Type /Annot /Subtype /Link /Rect [0 0 10 10] /Border [0 0 0] ";
-    pdf.add(20, "<<" + link + "/Dest [4 0 R /XYZ 0 200 0]>>")
-        .add(21, "<<" + link + "/Dest [3 0 R /Fit]>>")
-        .add(22, "<<" + link + "/Dest /OldName>>")
-        .add(23, "<<" + link + "/Dest (TreePage3)>>")
-        .add(24, "<<" + link + "/A <</S /GoTo /D (TreeGone)>>>>")
-        .add(25, "<<" + link + "/A <</S /URI /URI 40 0 R>>>>")
-        .add(26, "<<" + link + "/A <</S /JavaScript /JS (app.alert\\(1\\))>>>>")
-        .add(27, "<<" + link + "/A <</S /Launch /F (calc.exe)>>>>")
-        .add(28, "<<" + link + "/A <</S /GoToR /F (other.pdf) /D [0 /Fit] /NewWindow true "
-                               "/Next 26 0 R>>>>")
-        .add(29, "<<" + link + "/A <</S /GoToR /F <</Type /Filespec /F (other.pdf) "
-                               "/EF <</F 41 0 R>>>> /D [0 /Fit]>>>>")
-        .add(30, "<<" + link + "/Dest /OldName>>")
-        .add(31, "<<" + link + "/A <</S /GoTo /D [6 0 R /FitH 500]>>>>")
-        .add(32, "<<" + link + "/Dest /Both>>")
-        .add(33, "<</Type /Annot /Subtype /FileAttachment /Rect [20 0 30 10] "
-                 "/FS <</Type /Filespec /F (plan.dwg) /UF 42 0 R /EF <</F 41 0 R>>>>>>")
-        .add(34, "<<" + link + "/Dest /A#20B>>")
-        .add(35, "<<" + link + "/Dest <E974E9>>>")
-        .add(36, "<<" + link + "/Dest /Ex!>>")
-        .add(40, "(http://example.com/a\\(b\\)?q=1%20x)")
-        .stream(41, "/Type /EmbeddedFile", "drawing")
-        .add(42, "(plan-\\351.dwg)");
-
-    // Bookmarks: Part A (page 0, open) > A1 (page 1, closed, red) > A1a (page 3 through a name,
-    // bold); Part A > A2 (page 0); Part B (page 1 through a name) > B1 (page 2); Part C (no
-    // destination, closed) > C1 (page 3).
-    pdf.add(70, "<</Type /Outlines /First 71 0 R /Last 77 0 R /Count 6>>")
-        .add(71, "<</Title (Part A) /Parent 70 0 R /Next 75 0 R /First 72 0 R /Last 74 0 R "
-                 "/Count 2 /Dest [3 0 R /Fit]>>")
-        .add(72, "<</Title (A1) /Parent 71 0 R /Next 74 0 R /First 73 0 R /Last 73 0 R "
-                 "/Count -1 /C [1 0 0] /Dest [4 0 R /Fit]>>")
-        .add(73, "<</Title (A1a) /Parent 72 0 R /F 2 /A <</S /GoTo /D (TreePage3)>>>>")
-        .add(74, "<</Title (A2) /Parent 71 0 R /Prev 72 0 R /Dest [3 0 R /Fit]>>")
-        .add(75, "<</Title (Part B) /Parent 70 0 R /Prev 71 0 R /Next 77 0 R /First 76 0 R "
-                 "/Last 76 0 R /Count 1 /Dest /OldName>>")
-        .add(76, "<</Title (B1) /Parent 75 0 R /Dest [5 0 R /Fit]>>")
-        .add(77, "<</Title (Part C) /Parent 70 0 R /Prev 75 0 R /First 78 0 R /Last 78 0 R "
-                 "/Count -1>>")
-        .add(78, "<</Title (C1) /Parent 77 0 R /Dest [6 0 R /Fit]>>");
-    return pdf;
-}
 
 // pdfinfo's named destinations of a file: "page:name" for each.
 std::set<std::string> refereeDests(const std::filesystem::path& pdf)
@@ -166,8 +102,8 @@ TEST(PageWriterLinksTest, LinksKeepOnlyWhatStaysValid)
             EXPECT_NE(body.find(expected[i]), std::string::npos) << i << ": " << body;
         }
     }
-    for (const char* gone : { "/JS", "JavaScript", "Launch", "calc.exe", "EmbeddedFile",
-             "Unused", "TreeGone", "NullName" })
+    for (const char* gone : { "/JS", "JavaScript", "Launch", "calc.exe", "EmbeddedFile", "Unused",
+             "TreeGone", "NullName" })
         EXPECT_EQ(pdf.find(gone), std::string::npos) << gone;
 
     // Names sort by their bytes; the old-style dictionary keeps the names only it defined, with

@@ -1,0 +1,73 @@
+#include "pdf/copy/PageCopier.h"
+#include "pdf/copy/PageWriter.h"
+#include "tests/pdf/copy/CopyFeatureFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace qw {
+namespace {
+
+using qwtest::TempDir;
+using qwtest::copy::labelSet;
+using qwtest::copy::objectBody;
+using qwtest::copy::qpdfChecks;
+using qwtest::copy::qpdfJson;
+
+const PageCopier::Stop kNeverStop = [] { return false; };
+
+// Each page's label prefix as qpdf decodes it; every range must start at its own page and have no
+// numbering style.
+std::vector<std::string> labelsOf(const std::filesystem::path& pdf)
+{
+    std::vector<std::string> out;
+    for (const auto& range : qpdfJson(pdf, "pagelabels").array) {
+        EXPECT_EQ(static_cast<std::size_t>(range["index"].number), out.size());
+        EXPECT_TRUE(range["label"]["/S"].isNull());
+        out.push_back(range["label"]["/P"].string);
+    }
+    return out;
+}
+
+TEST(PageWriterLabelsTest, EveryPageKeepsItsLabel)
+{
+    struct Case {
+        std::vector<int> pages;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        { { 5, 2 }, { "u:A-6", "u:A-3" } },
+        { { 7, 0, 7 }, { "u:B\xE2\x80\x93", "u:i", "u:B\xE2\x80\x93" } },  // an en dash
+        { { 6, 1 }, { "u:A\xF0\x9F\x98\x80", "u:ii" } },
+    };
+    TempDir dir;
+    const auto source = labelSet().write(dir, "set.pdf");
+    PageCopier copier(source, kNeverStop);
+    int n = 0;
+    for (const auto& c : cases) {
+        const auto target = dir / ("copy" + std::to_string(n++) + ".pdf");
+        copier.write(c.pages, target, kNeverStop);
+        EXPECT_EQ(labelsOf(target), c.labels) << target;
+        EXPECT_TRUE(qpdfChecks(target));
+    }
+    EXPECT_NE(objectBody(qwtest::readFile(dir / "copy0.pdf"), 1)
+                  ->find("\n/PageLabels <</Nums [0 <</P <FEFF0041002D0036>\n>> "
+                         "1 <</P <FEFF0041002D0033>\n>>]\n>>\n"),
+        std::string::npos);
+    EXPECT_NE(
+        objectBody(qwtest::readFile(dir / "copy2.pdf"), 1)->find("<</P <FEFF0041D83DDE00>\n>>"),
+        std::string::npos);
+}
+
+TEST(PageWriterLabelsTest, APageWithoutALabelLeavesTheCopyUnlabelled)
+{
+    TempDir dir;
+    const auto source = labelSet("[2 <</S /D>>]").write(dir, "set.pdf");
+    PageCopier copier(source, kNeverStop);
+    copier.write({ 3, 0 }, dir / "copy.pdf", kNeverStop);
+    EXPECT_EQ(qwtest::readFile(dir / "copy.pdf").find("PageLabels"), std::string::npos);
+    copier.write({ 3, 2 }, dir / "labelled.pdf", kNeverStop);
+    EXPECT_EQ(labelsOf(dir / "labelled.pdf"), (std::vector<std::string> { "u:2", "u:1" }));
+}
+
+}  // namespace
+}  // namespace qw

@@ -1,9 +1,11 @@
 // Splitting a whole real plan set into one file per page: the exact copier (every copy written
-// through its part file, read back, hashed and re-read) beside qpdf's page split with and without
-// its removal of unreferenced resources, measured in the same run. Reports pages per second,
-// bytes written per second and peak resident memory (our process's, and qpdf's own as GNU time
-// measures it).
+// through its part file, read back, hashed, compared with the source through the second parser
+// and re-read) beside qpdf's page split with and without its removal of unreferenced resources,
+// measured in the same run. Reports pages per second, bytes written per second, peak resident
+// memory (our process's, and qpdf's own as GNU time measures it), and the copy check's share of
+// the copier's time.
 #include "pdf/copy/PageCopier.h"
+#include "pdf/copy/PageCopyCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +59,55 @@ void BM_PageCopierSplit(benchmark::State& state)
     state.counters["peak_rss_kib"] = static_cast<double>(peakKib());
 }
 BENCHMARK(BM_PageCopierSplit)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The copy check alone over the same split: every page's copy is written once beforehand, then
+// each iteration compares all of them with the source, one check object per 40 copies as the
+// copier keeps it. check_share is the check's time over the whole split's (check included), the
+// split timed once more here so that both come from the same run.
+void BM_PageCopyCheckShare(benchmark::State& state)
+{
+    const fs::path source = qwtest::planset(kSets[state.range(0)]);
+    qwtest::TempDir dir;
+    std::vector<qw::PageWriter::Log> logs;
+    int pages = 0;
+    {
+        qw::PageCopier copier(source, [] { return false; });
+        pages = copier.pageCount();
+        for (int page = 0; page < pages; ++page) {
+            qw::PageWriter writer(copier, { page }, true);
+            writer.write(dir / ("page-" + std::to_string(page) + ".pdf"));
+            logs.push_back(writer.log());
+        }
+    }
+    using Clock = std::chrono::steady_clock;
+    double checkSeconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        std::unique_ptr<qw::PageCopyCheck> check;
+        for (int page = 0; page < pages; ++page) {
+            if (page % qw::PageCopier::kCheckReuse == 0)
+                check = std::make_unique<qw::PageCopyCheck>(
+                    source, qw::OutlineReader::read(source));
+            check->run({ page }, dir / ("page-" + std::to_string(page) + ".pdf"),
+                logs[static_cast<std::size_t>(page)]);
+        }
+        checkSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const auto start = Clock::now();
+    {
+        qwtest::TempDir out;
+        qw::PageCopier copier(source, [] { return false; });
+        for (int page = 0; page < pages; ++page)
+            copier.write(
+                { page }, out / ("page-" + std::to_string(page) + ".pdf"), [] { return false; });
+    }
+    const double splitSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetLabel(kSets[state.range(0)]);
+    state.SetItemsProcessed(state.iterations() * pages);
+    state.counters["check_share"]
+        = checkSeconds / static_cast<double>(state.iterations()) / splitSeconds;
+}
+BENCHMARK(BM_PageCopyCheckShare)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void qpdfSplit(benchmark::State& state, bool removeUnreferenced)
 {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qw {
@@ -83,20 +84,61 @@ bool structuralValue(const Value& v)
     return (v.isDict() || v.isStream()) && PageCopyCheck::isStructural(v.object);
 }
 
-// A stream's decoded bytes, summed up as they arrive: never held whole.
-struct Digest {
+// Decoded stream bytes are compared as they arrive. The source's come first and are kept while
+// they stay small; the copy's are then matched against them piece by piece. Past that size both
+// sides are summed up by digest instead, so that neither is ever held whole.
+struct DecodedSide {
     SecondObject::StreamData data;
+    std::string kept;  // the first bytes, up to kKeptBytes, while no digest is needed
+    bool digested = false;
     crypto::Bytes sha;
 };
 
-Digest digestOf(const SecondObject& stream)
+constexpr std::size_t kKeptBytes = 16'777'216;
+
+DecodedSide decodeSource(const SecondObject& stream)
 {
+    DecodedSide side;
     crypto::Sha256 sha;
-    Digest d;
-    d.data = stream.pipeData(PageCopyCheck::kDecodeCap,
-        [&sha](std::span<const std::uint8_t> piece) { sha.update(piece); });
-    d.sha = sha.finish();
-    return d;
+    side.data = stream.pipeData(PageCopyCheck::kDecodeCap, [&](std::span<const std::uint8_t> piece) {
+        if (!side.digested) {
+            if (side.kept.size() + piece.size() <= kKeptBytes) {
+                side.kept.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+                return;
+            }
+            side.digested = true;
+            sha.update(std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(side.kept.data()), side.kept.size()));
+            side.kept.clear();
+            side.kept.shrink_to_fit();
+        }
+        sha.update(piece);
+    });
+    if (side.digested)
+        side.sha = sha.finish();
+    return side;
+}
+
+// The copy's bytes against the source's: whether every byte matched (sizes are compared apart).
+DecodedSide decodeCopy(const SecondObject& stream, const DecodedSide& source, bool& same)
+{
+    DecodedSide side;
+    crypto::Sha256 sha;
+    std::size_t at = 0;
+    same = true;
+    side.data = stream.pipeData(PageCopyCheck::kDecodeCap, [&](std::span<const std::uint8_t> piece) {
+        if (source.digested) {
+            sha.update(piece);
+            return;
+        }
+        if (!same || piece.size() > source.kept.size() - at
+            || std::memcmp(source.kept.data() + at, piece.data(), piece.size()) != 0)
+            same = false;
+        at += piece.size();
+    });
+    if (source.digested)
+        same = sha.finish() == source.sha;
+    return side;
 }
 
 void recordName(PageCopyCheck::Names& names, const char* category, std::optional<std::string> name)
@@ -372,8 +414,9 @@ void PageCopyCheck::compareStreamData(
 {
     askStop();
     using Outcome = SecondObject::StreamData::Outcome;
-    const Digest source = digestOf(s);
-    const Digest copy = digestOf(t);
+    const DecodedSide source = decodeSource(s);
+    bool sameBytes = false;
+    const DecodedSide copy = decodeCopy(t, source, sameBytes);
     if (source.data.format != copy.data.format)
         mismatch(text);
     const Outcome x = source.data.outcome;
@@ -382,7 +425,7 @@ void PageCopyCheck::compareStreamData(
         return;  // heavy on both sides: its bytes are proven by the raw comparison of the copier
     if (x != y)
         mismatch(text);
-    if (x == Outcome::whole && (source.data.size != copy.data.size || source.sha != copy.sha))
+    if (x == Outcome::whole && (source.data.size != copy.data.size || !sameBytes))
         mismatch(text);
 }
 

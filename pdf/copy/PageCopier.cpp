@@ -1,5 +1,6 @@
 #include "pdf/copy/PageCopier.h"
 
+#include "pdf/copy/PageCopyCheck.h"
 #include "pdf/reader/PDFError.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/files/Files.h"
@@ -155,6 +156,24 @@ void PageCopier::writeAndCheck(
 void PageCopier::checkCopy(
     const std::vector<int>& pages, const std::filesystem::path& part, const PageWriter::Log& log)
 {
+    // One check object, with the source open in the second parser, serves up to kCheckReuse
+    // copies; a failed run drops it so that nothing of that run reaches the next copy.
+    if (!m_check || m_checked >= kCheckReuse) {
+        m_check.reset();
+        if (!m_readMarks)
+            m_readMarks = OutlineReader::read(m_url);
+        m_check = std::make_unique<PageCopyCheck>(m_url, *m_readMarks);
+        m_checked = 0;
+    }
+    ++m_checked;
+    m_check->setStop(m_stop->stop);
+    try {
+        m_check->run(pages, part, log);
+    } catch (...) {
+        m_check.reset();
+        throw;
+    }
+
     PDFSource copy(PDFBytes::fromFile(part), m_stop->stop, false);
     if (copy.pages().size() != pages.size())
         throw ExactCopyError::mismatch(pages.front(), "page count");

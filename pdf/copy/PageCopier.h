@@ -4,6 +4,7 @@
 
 #include "pdf/copy/ExactCopyError.h"
 #include "pdf/copy/PageWriter.h"
+#include "pdf/reader/OutlineReader.h"
 #include "pdf/reader/PDFObj.h"
 #include "pdf/reader/PDFSource.h"
 
@@ -22,10 +23,13 @@
 
 namespace qw {
 
+class PageCopyCheck;
+
 // Opening reads the source strictly with the engine's reader and confirms through the second,
 // independent parser that it reads the same way. write() then produces any number of copies: each
-// is written under "<target>.part", read back and hashed, re-read by the engine's reader with
-// every copied stream compared byte for byte, and only then moved to its name. Nothing is ever
+// is written under "<target>.part", read back and hashed, compared page by page with the source
+// through the second parser (PageCopyCheck), re-read by the engine's reader with every copied
+// stream compared byte for byte, and only then moved to its name. Nothing is ever
 // overwritten: an existing target or part file fails with file_exists and is left as it was.
 //
 // Errors: ExactCopyError (damaged, mismatch, protectedFile), CopyCancelled when the caller's stop
@@ -124,6 +128,10 @@ private:
     std::optional<std::map<NameBytes, PDFObj>> m_names;
     std::set<NameBytes> m_oldDests;
     std::optional<std::vector<std::pair<std::int64_t, PDFDict>>> m_labelRanges;
+    // The copy check kept for reuse, the runs it made, and the bookmarks it is made with.
+    std::unique_ptr<PageCopyCheck> m_check;
+    int m_checked = 0;
+    std::optional<std::vector<OutlineReader::Mark>> m_readMarks;
 };
 
 }  // namespace qw

@@ -2,11 +2,19 @@
 // PDF assembled from numbered object bodies, and what the referee tools say about a copy.
 #pragma once
 
+#include "pdf/copy/ExactCopyError.h"
+#include "pdf/copy/PageCopier.h"
+#include "pdf/copy/PageCopyCheck.h"
+#include "pdf/copy/PageWriter.h"
+#include "pdf/reader/OutlineReader.h"
 #include "tests/pdf/copy/CopyTestSupport.h"
 #include "tests/support/MiniJson.h"
 
+#include <functional>
 #include <map>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace qwtest::copy {
 
@@ -291,6 +299,56 @@ inline MiniPdf labelSet(const std::string& labels
     }
     pdf.add(2, "<</Type /Pages /Kids [" + kids + "] /Count 8 /MediaBox [0 0 100 100]>>");
     return pdf;
+}
+
+// A copy written by the page writer, taken apart into its objects so that a test can change one
+// and put the file together again (cross-reference table made afresh; streams keep their data).
+inline MiniPdf objectsOf(const std::string& pdf)
+{
+    MiniPdf out;
+    static const std::regex head(R"(\n(\d+) 0 obj\n)");
+    for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), head); it != std::sregex_iterator();
+         ++it) {
+        const auto from = static_cast<std::size_t>(it->position(0) + it->length(0));
+        const auto to = pdf.find("\nendobj\n", from);
+        out.add(std::stoi((*it)[1].str()), pdf.substr(from, to - from));
+    }
+    return out;
+}
+
+// Replaces `from` by `to` in one object's body; fails the test when `from` isn't there.
+inline void edit(MiniPdf& pdf, int object, const std::string& from, const std::string& to)
+{
+    std::string& body = pdf.objects[object];
+    const auto at = body.find(from);
+    ASSERT_NE(at, std::string::npos) << "object " << object << " lacks " << from << ":\n" << body;
+    body.replace(at, from.size(), to);
+}
+
+// What the copy check says about a copy of `pages` that the writer made and `change` then edited:
+// the mismatch's text and page, or an empty text when the copy passes.
+struct CheckOutcome {
+    std::string what;
+    int page = -1;
+};
+inline CheckOutcome checkEditedCopy(
+    const MiniPdf& set, const std::vector<int>& pages, const std::function<void(MiniPdf&)>& change)
+{
+    TempDir dir;
+    const auto source = set.write(dir, "set.pdf");
+    qw::PageCopier copier(source, [] { return false; });
+    qw::PageWriter writer(copier, pages, true);
+    writer.write(dir / "written.pdf");
+    MiniPdf copy = objectsOf(readFile(dir / "written.pdf"));
+    change(copy);
+    const auto edited = copy.write(dir, "copy.pdf");
+    qw::PageCopyCheck check(source, qw::OutlineReader::read(source));
+    try {
+        check.run(pages, edited, writer.log());
+        return {};
+    } catch (const qw::ExactCopyError& e) {
+        return { e.text(), e.page() };
+    }
 }
 
 }  // namespace qwtest::copy

@@ -30,7 +30,8 @@ std::vector<std::string> fieldsOn(const std::filesystem::path& pdf, int pageFrom
         return object(objects["obj:" + ref]["value"][key]);
     };
     std::vector<std::string> out;
-    for (const auto& field : qpdfJson(pdf, "acroform")["fields"].array) {
+    const auto form = qpdfJson(pdf, "acroform");
+    for (const auto& field : form["fields"].array) {
         if (static_cast<int>(field["pageposfrom1"].number) != pageFrom1)
             continue;
         if (field["fullname"].string.empty()) {

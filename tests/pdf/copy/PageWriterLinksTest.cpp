@@ -185,5 +185,23 @@ TEST(PageWriterLinksTest, NoBookmarkLeadsToTheCopy)
     EXPECT_TRUE(objectBody(copy, 1)->ends_with("/Type /Catalog\n>>"));
 }
 
+// A remote go-to whose file specification is a plain dictionary keeps it whole: written as the
+// generic value writer would, it would be taken for a structural object and become null.
+TEST(PageWriterLinksTest, RemoteFileSpecificationsStay)
+{
+    auto set = linkSet();
+    set.add(29,
+        "<</Type /Annot /Subtype /Link /Rect [0 0 10 10] /A <</S /GoToR "
+        "/F <</Type /Filespec /F (other.pdf) /UF (other.pdf)>> /D [0 /Fit]>>>>");
+    TempDir dir;
+    const auto source = set.write(dir, "set.pdf");
+    PageCopier copier(source, kNeverStop);
+    copier.write({ 3 }, dir / "copy.pdf", kNeverStop);
+    EXPECT_NE(objectBody(qwtest::readFile(dir / "copy.pdf"), 13)
+                  ->find("/A <</S /GoToR\n/F <</Type /Filespec\n/F (other.pdf)\n/UF (other.pdf)\n>>"
+                         "\n/D [0 /Fit]\n>>\n"),
+        std::string::npos);
+}
+
 }  // namespace
 }  // namespace qw

@@ -62,8 +62,8 @@ BENCHMARK(BM_PageCopierSplit)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->
 
 // The copy check alone over the same split: every page's copy is written once beforehand, then
 // each iteration compares all of them with the source, one check object per 40 copies as the
-// copier keeps it. check_share is the check's time over the whole split's (check included), the
-// split timed once more here so that both come from the same run.
+// copier keeps it, and also splits the set with the copier (check included). check_share is the
+// check's time over the split's, both measured in every iteration.
 void BM_PageCopyCheckShare(benchmark::State& state)
 {
     const fs::path source = qwtest::planset(kSets[state.range(0)]);
@@ -80,32 +80,34 @@ void BM_PageCopyCheckShare(benchmark::State& state)
         }
     }
     using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
     double checkSeconds = 0;
+    double splitSeconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        auto start = Clock::now();
         std::unique_ptr<qw::PageCopyCheck> check;
         for (int page = 0; page < pages; ++page) {
             if (page % qw::PageCopier::kCheckReuse == 0)
-                check = std::make_unique<qw::PageCopyCheck>(
-                    source, qw::OutlineReader::read(source));
+                check
+                    = std::make_unique<qw::PageCopyCheck>(source, qw::OutlineReader::read(source));
             check->run({ page }, dir / ("page-" + std::to_string(page) + ".pdf"),
                 logs[static_cast<std::size_t>(page)]);
         }
-        checkSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    const auto start = Clock::now();
-    {
+        checkSeconds += seconds(start);
+
+        start = Clock::now();
         qwtest::TempDir out;
         qw::PageCopier copier(source, [] { return false; });
         for (int page = 0; page < pages; ++page)
             copier.write(
                 { page }, out / ("page-" + std::to_string(page) + ".pdf"), [] { return false; });
+        splitSeconds += seconds(start);
     }
-    const double splitSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetLabel(kSets[state.range(0)]);
     state.SetItemsProcessed(state.iterations() * pages);
-    state.counters["check_share"]
-        = checkSeconds / static_cast<double>(state.iterations()) / splitSeconds;
+    state.counters["check_share"] = checkSeconds / splitSeconds;
 }
 BENCHMARK(BM_PageCopyCheckShare)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

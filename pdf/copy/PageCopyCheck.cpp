@@ -186,8 +186,8 @@ void PageCopyCheck::comparePage(const SecondObject& sd, const SecondObject& cd)
         const bool sourceDict = sourceAnnots[i].isDict();
         const bool copyDict = copyAnnots[i].isDict();
         if (sourceDict && copyDict)
-            compareAnnotation(sourceAnnots[i].object, copyAnnots[i].object, static_cast<int>(i),
-                annotationMap);
+            compareAnnotation(
+                sourceAnnots[i].object, copyAnnots[i].object, static_cast<int>(i), annotationMap);
         else if (sourceDict != copyDict)
             mismatch("annotations");
         drainWork();

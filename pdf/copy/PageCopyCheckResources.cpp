@@ -220,8 +220,7 @@ void PageCopyCheck::compareAnnotation(const SecondObject& a, const SecondObject&
                     mismatch("an appearance");
             }
             for (const char* state : { "N", "R", "D" })
-                push(readValue(v.object.get(state)), readValue(w->object.get(state)),
-                    Context::map);
+                push(readValue(v.object.get(state)), readValue(w->object.get(state)), Context::map);
         } else if (pdfkeys::annotationDropKeys().contains(key)) {
             if (w)
                 mismatch("an annotation's entry");
@@ -233,8 +232,7 @@ void PageCopyCheck::compareAnnotation(const SecondObject& a, const SecondObject&
                 auto page = m_log.unknown.find(m_place);
                 if (page != m_log.unknown.end()) {
                     auto annotation = page->second.find(position);
-                    logged = annotation != page->second.end()
-                        && annotation->second.contains(key);
+                    logged = annotation != page->second.end() && annotation->second.contains(key);
                 }
             }
             if (!logged)

@@ -100,20 +100,21 @@ DecodedSide decodeSource(const SecondObject& stream)
 {
     DecodedSide side;
     crypto::Sha256 sha;
-    side.data = stream.pipeData(PageCopyCheck::kDecodeCap, [&](std::span<const std::uint8_t> piece) {
-        if (!side.digested) {
-            if (side.kept.size() + piece.size() <= kKeptBytes) {
-                side.kept.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-                return;
-            }
-            side.digested = true;
-            sha.update(std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(side.kept.data()), side.kept.size()));
-            side.kept.clear();
-            side.kept.shrink_to_fit();
-        }
-        sha.update(piece);
-    });
+    side.data
+        = stream.pipeData(PageCopyCheck::kDecodeCap, [&](std::span<const std::uint8_t> piece) {
+              if (!side.digested) {
+                  if (side.kept.size() + piece.size() <= kKeptBytes) {
+                      side.kept.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+                      return;
+                  }
+                  side.digested = true;
+                  sha.update(std::span<const std::uint8_t>(
+                      reinterpret_cast<const std::uint8_t*>(side.kept.data()), side.kept.size()));
+                  side.kept.clear();
+                  side.kept.shrink_to_fit();
+              }
+              sha.update(piece);
+          });
     if (side.digested)
         side.sha = sha.finish();
     return side;
@@ -126,16 +127,17 @@ DecodedSide decodeCopy(const SecondObject& stream, const DecodedSide& source, bo
     crypto::Sha256 sha;
     std::size_t at = 0;
     same = true;
-    side.data = stream.pipeData(PageCopyCheck::kDecodeCap, [&](std::span<const std::uint8_t> piece) {
-        if (source.digested) {
-            sha.update(piece);
-            return;
-        }
-        if (!same || piece.size() > source.kept.size() - at
-            || std::memcmp(source.kept.data() + at, piece.data(), piece.size()) != 0)
-            same = false;
-        at += piece.size();
-    });
+    side.data
+        = stream.pipeData(PageCopyCheck::kDecodeCap, [&](std::span<const std::uint8_t> piece) {
+              if (source.digested) {
+                  sha.update(piece);
+                  return;
+              }
+              if (!same || piece.size() > source.kept.size() - at
+                  || std::memcmp(source.kept.data() + at, piece.data(), piece.size()) != 0)
+                  same = false;
+              at += piece.size();
+          });
     if (source.digested)
         same = sha.finish() == source.sha;
     return side;
@@ -355,8 +357,7 @@ void PageCopyCheck::compareDictionaries(const SecondObject& a, const SecondObjec
                 inner = Context::member;
             push(v, *w, inner);
         } else {
-            if (!exhaustive
-                && (pdfkeys::neverCopiedKeys().contains(key) || !known->contains(key)))
+            if (!exhaustive && (pdfkeys::neverCopiedKeys().contains(key) || !known->contains(key)))
                 continue;
             if (!structuralValue(v))
                 mismatch("a missing entry");

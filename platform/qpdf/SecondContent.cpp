@@ -106,8 +106,8 @@ std::optional<SecondOperand> scalarOf(const QPDFTokenizer::Token& t)
 
 }  // namespace
 
-SecondScanner::End SecondScanner::scan(const SecondObject& contents, std::uint64_t cap,
-    const SecondOperatorTable& table, void* info)
+SecondScanner::End SecondScanner::scan(
+    const SecondObject& contents, std::uint64_t cap, const SecondOperatorTable& table, void* info)
 {
     std::vector<SecondObject> parts;
     if (contents.isStream()) {
@@ -192,9 +192,8 @@ SecondScanner::End SecondScanner::run(
             continue;
         case QPDFTokenizer::tt_array_close:
         case QPDFTokenizer::tt_dict_close: {
-            const auto open = type == QPDFTokenizer::tt_array_close
-                ? QPDFTokenizer::tt_array_open
-                : QPDFTokenizer::tt_dict_open;
+            const auto open = type == QPDFTokenizer::tt_array_close ? QPDFTokenizer::tt_array_open
+                                                                    : QPDFTokenizer::tt_dict_open;
             if (nesting.empty() || nesting.back() != open)
                 return early;
             nesting.pop_back();

@@ -248,7 +248,7 @@ public:
             throw CapReached();
         }
     }
-    void finish() override {}
+    void finish() override { }
 
     std::uint64_t size() const { return m_size; }
     bool over() const { return m_over; }

@@ -94,9 +94,8 @@ std::string fill(std::string text, const Parts& defaults, const Parts& parts)
     return text;
 }
 
-const Parts kSourceDefaults
-    = { { "KIDS", "3 0 R" }, { "RES", "" }, { "PAGE", "" }, { "DRAW", "BT /F1 12 Tf (a) Tj ET" },
-          { "EXTRA", "" } };
+const Parts kSourceDefaults = { { "KIDS", "3 0 R" }, { "RES", "" }, { "PAGE", "" },
+    { "DRAW", "BT /F1 12 Tf (a) Tj ET" }, { "EXTRA", "" } };
 const Parts kCopyDefaults = { { "KIDS", "3 0 R" }, { "NODE", "" }, { "MEDIA", "[0 0 200 100]" },
     { "CONTENTS", "4 0 R" }, { "FONTS", "/F1 5 0 R" }, { "RES", "" }, { "PAGE", "" },
     { "DRAW", "BT /F1 12 Tf (a) Tj ET" }, { "EXTRA", "" } };
@@ -155,8 +154,9 @@ TEST(PageCopyCheckTest, HandWrittenCopies)
         text.replace(text.find("{{PARENT}}"), 10, parent);
         return text;
     };
-    const std::string secondCopyPage = "21 0 obj\n<</Type /Page /Parent 2 0 R /MediaBox [0 0 200 "
-                                       "100] /Contents 4 0 R /Resources <</Font <</F1 {{F}} 0 R>>>>>>\nendobj\n";
+    const std::string secondCopyPage
+        = "21 0 obj\n<</Type /Page /Parent 2 0 R /MediaBox [0 0 200 "
+          "100] /Contents 4 0 R /Resources <</Font <</F1 {{F}} 0 R>>>>>>\nendobj\n";
     auto withFont = [&](const std::string& font) {
         std::string text = secondCopyPage;
         text.replace(text.find("{{F}}"), 5, font);
@@ -175,8 +175,9 @@ TEST(PageCopyCheckTest, HandWrittenCopies)
     } cases[] = {
         { "the copy as written passes", {}, {}, { 0 }, {}, {} },
         // Pages.
-        { "a copy with a page fewer", { { "KIDS", "3 0 R 20 0 R" }, { "EXTRA", kSecondSourcePage } },
-            {}, { 1, 0 }, {}, { "page count", 1 } },
+        { "a copy with a page fewer",
+            { { "KIDS", "3 0 R 20 0 R" }, { "EXTRA", kSecondSourcePage } }, {}, { 1, 0 }, {},
+            { "page count", 1 } },
         { "the same page twice", {}, { { "KIDS", "3 0 R 21 0 R" }, { "EXTRA", withFont("5") } },
             { 0, 0 }, {}, {} },
         { "one shared font met as two copy objects", {},
@@ -204,16 +205,16 @@ TEST(PageCopyCheckTest, HandWrittenCopies)
             { { "PAGE", "/UserUnit 1.001" } }, { 0 }, {}, { "a value", 0 } },
         { "a name for a number", { { "PAGE", "/UserUnit 1" } }, { { "PAGE", "/UserUnit /One" } },
             { 0 }, {}, { "a different kind of value", 0 } },
-        { "a list of another length", { { "PAGE", "/VP [1 2]" } }, { { "PAGE", "/VP [1]" } },
-            { 0 }, {}, { "a list", 0 } },
+        { "a list of another length", { { "PAGE", "/VP [1 2]" } }, { { "PAGE", "/VP [1]" } }, { 0 },
+            {}, { "a list", 0 } },
         { "a page left out as null", { { "PAGE", "/VP [3 0 R]" } }, { { "PAGE", "/VP [null]" } },
             { 0 }, {}, {} },
         { "a font left out as null", { { "PAGE", "/VP [5 0 R]" } }, { { "PAGE", "/VP [null]" } },
             { 0 }, {}, { "a left-out object", 0 } },
         { "an array that holds itself",
             { { "PAGE", "/VP 10 0 R" }, { "EXTRA", "10 0 obj\n[10 0 R 10 0 R]\nendobj\n" } },
-            { { "PAGE", "/VP 10 0 R" }, { "EXTRA", "10 0 obj\n[10 0 R 10 0 R]\nendobj\n" } },
-            { 0 }, {}, {} },
+            { { "PAGE", "/VP 10 0 R" }, { "EXTRA", "10 0 obj\n[10 0 R 10 0 R]\nendobj\n" } }, { 0 },
+            {}, {} },
         // Streams and forms.
         { "a large image is not decoded",
             { { "RES", "/XObject <</Im 10 0 R>>" }, { "EXTRA", image(4000, 3000, "abc") },
@@ -221,36 +222,38 @@ TEST(PageCopyCheckTest, HandWrittenCopies)
             { { "RES", "/XObject <</Im 10 0 R>>" }, { "EXTRA", image(4000, 3000, "abd") },
                 { "DRAW", "/Im Do" }, { "FONTS", "" } },
             { 0 }, {}, {} },
-        { "a smaller image is", { { "RES", "/XObject <</Im 10 0 R>>" }, { "EXTRA", image(2000, 1000, "abc") }, { "DRAW", "/Im Do" } },
+        { "a smaller image is",
+            { { "RES", "/XObject <</Im 10 0 R>>" }, { "EXTRA", image(2000, 1000, "abc") },
+                { "DRAW", "/Im Do" } },
             { { "RES", "/XObject <</Im 10 0 R>>" }, { "EXTRA", image(2000, 1000, "abd") },
                 { "DRAW", "/Im Do" }, { "FONTS", "" } },
             { 0 }, {}, { "a stream", 0 } },
         { "a stream the writer found heavy is not decoded",
-            { { "RES", "/XObject <</Im 10 0 R>>" }, { "EXTRA", image(20, 10, "abc") }, { "DRAW", "/Im Do" } },
+            { { "RES", "/XObject <</Im 10 0 R>>" }, { "EXTRA", image(20, 10, "abc") },
+                { "DRAW", "/Im Do" } },
             { { "RES", "/XObject <</Im 10 0 R>>" }, { "EXTRA", image(20, 10, "abd") },
                 { "DRAW", "/Im Do" }, { "FONTS", "" } },
             { 0 }, [](PageWriter::Log& log) { log.heavy.insert(3); }, {} },
         { "a form without resources uses the page's",
             { { "RES", "/XObject <</Fm 10 0 R>>" }, { "EXTRA", withForm("") },
                 { "DRAW", "/Fm Do" } },
-            { { "RES", "/XObject <</Fm 10 0 R>>" }, { "EXTRA", withForm("") },
-                { "DRAW", "/Fm Do" }, { "FONTS", "" } },
+            { { "RES", "/XObject <</Fm 10 0 R>>" }, { "EXTRA", withForm("") }, { "DRAW", "/Fm Do" },
+                { "FONTS", "" } },
             { 0 }, {}, { "a resource", 0 } },
         { "a form with resources of its own",
             { { "RES", "/XObject <</Fm 10 0 R>>" },
-                { "EXTRA", withForm("/Resources <</Font <</F2 6 0 R>>>>") },
-                { "DRAW", "/Fm Do" } },
+                { "EXTRA", withForm("/Resources <</Font <</F2 6 0 R>>>>") }, { "DRAW", "/Fm Do" } },
             { { "RES", "/XObject <</Fm 10 0 R>>" },
-                { "EXTRA", withForm("/Resources <</Font <</F2 6 0 R>>>>") },
-                { "DRAW", "/Fm Do" }, { "FONTS", "/F2 6 0 R" } },
+                { "EXTRA", withForm("/Resources <</Font <</F2 6 0 R>>>>") }, { "DRAW", "/Fm Do" },
+                { "FONTS", "/F2 6 0 R" } },
             { 0 }, {}, {} },
         { "a form whose copy lost a font it uses",
             { { "RES", "/XObject <</Fm 10 0 R>>" },
                 { "EXTRA", withForm("/Resources <</Font <</F2 6 0 R /F3 5 0 R>>>>") },
                 { "DRAW", "/Fm Do" } },
             { { "RES", "/XObject <</Fm 10 0 R>>" },
-                { "EXTRA", withForm("/Resources <</Font <</F3 5 0 R>>>>") },
-                { "DRAW", "/Fm Do" }, { "FONTS", "/F2 6 0 R" } },
+                { "EXTRA", withForm("/Resources <</Font <</F3 5 0 R>>>>") }, { "DRAW", "/Fm Do" },
+                { "FONTS", "/F2 6 0 R" } },
             { 0 }, {}, { "a resource", 0 } },
         { "a form that keeps StructParent",
             { { "RES", "/XObject <</Fm 10 0 R>>" },
@@ -265,8 +268,8 @@ TEST(PageCopyCheckTest, HandWrittenCopies)
                 { "EXTRA", withForm("/StructParent 4 /Resources <</Font <</F2 6 0 R>>>>") },
                 { "DRAW", "/Fm Do" } },
             { { "RES", "/XObject <</Fm 10 0 R>>" },
-                { "EXTRA", withForm("/Resources <</Font <</F2 6 0 R>>>>") },
-                { "DRAW", "/Fm Do" }, { "FONTS", "/F2 6 0 R" } },
+                { "EXTRA", withForm("/Resources <</Font <</F2 6 0 R>>>>") }, { "DRAW", "/Fm Do" },
+                { "FONTS", "/F2 6 0 R" } },
             { 0 }, {}, {} },
         // Resources.
         { "a used font left out", {}, { { "FONTS", "" } }, { 0 }, {}, { "a resource", 0 } },
@@ -276,8 +279,7 @@ TEST(PageCopyCheckTest, HandWrittenCopies)
             { "resources", 0 } },
         { "an indexed space keeps its base", { { "RES", indexed }, { "DRAW", "/CS1 cs 0 sc" } },
             { { "RES", indexed }, { "DRAW", "/CS1 cs 0 sc" }, { "FONTS", "" } }, { 0 }, {}, {} },
-        { "an indexed space without its base",
-            { { "RES", indexed }, { "DRAW", "/CS1 cs 0 sc" } },
+        { "an indexed space without its base", { { "RES", indexed }, { "DRAW", "/CS1 cs 0 sc" } },
             { { "RES", "/ColorSpace <</CS1 [/Indexed /CS0 1 (abcdef)]>>" },
                 { "DRAW", "/CS1 cs 0 sc" }, { "FONTS", "" } },
             { 0 }, {}, { "a resource", 0 } },
@@ -285,16 +287,20 @@ TEST(PageCopyCheckTest, HandWrittenCopies)
             {}, { 0 }, {}, { "a resource", 0 } },
         // Annotations.
         { "annotation lists with nulls",
-            { { "PAGE", "/Annots [10 0 R null]" }, { "EXTRA", withAnnotation("/Subtype /Square") } },
-            { { "PAGE", "/Annots [10 0 R null]" }, { "EXTRA", withAnnotation("/Subtype /Square") } }, { 0 }, {},
-            {} },
+            { { "PAGE", "/Annots [10 0 R null]" },
+                { "EXTRA", withAnnotation("/Subtype /Square") } },
+            { { "PAGE", "/Annots [10 0 R null]" },
+                { "EXTRA", withAnnotation("/Subtype /Square") } },
+            { 0 }, {}, {} },
         { "an annotation where the copy has none",
             { { "PAGE", "/Annots [10 0 R]" }, { "EXTRA", withAnnotation("/Subtype /Square") } },
             { { "PAGE", "/Annots [null]" } }, { 0 }, {}, { "annotations", 0 } },
         { "an annotation's page elsewhere",
             { { "PAGE", "/Annots [10 0 R]" }, { "EXTRA", withAnnotation("/Subtype /Square") } },
             { { "PAGE", "/Annots [11 0 R]" },
-                { "EXTRA", "11 0 obj\n<</Type /Annot /Subtype /Square /Rect [0 0 1 1] /P 2 0 R>>\nendobj\n" } },
+                { "EXTRA",
+                    "11 0 obj\n<</Type /Annot /Subtype /Square /Rect [0 0 1 1] /P 2 0 "
+                    "R>>\nendobj\n" } },
             { 0 }, {}, { "an annotation's page", 0 } },
         { "a pop-up that points to its note's copy",
             { { "PAGE", "/Annots [10 0 R 11 0 R]" }, { "EXTRA", withParent("/Parent 10 0 R") } },
@@ -317,27 +323,30 @@ TEST(PageCopyCheckTest, HandWrittenCopies)
                 { "EXTRA", withAnnotation("/Subtype /Widget /FT /Tx") } },
             { 0 }, {}, { "a different kind of value", 0 } },
         { "an appearance with a state of its own",
-            { { "PAGE", "/Annots [10 0 R]" }, { "EXTRA", withAnnotation("/Subtype /Square /AP <</N 5 0 R>>") } },
+            { { "PAGE", "/Annots [10 0 R]" },
+                { "EXTRA", withAnnotation("/Subtype /Square /AP <</N 5 0 R>>") } },
             { { "PAGE", "/Annots [10 0 R]" },
                 { "EXTRA", withAnnotation("/Subtype /Square /AP <</N 5 0 R /X 5 0 R>>") } },
             { 0 }, {}, { "an appearance", 0 } },
         { "an unknown entry the writer logged",
-            { { "PAGE", "/Annots [10 0 R]" }, { "EXTRA", withAnnotation("/Subtype /Square /Foo 6 0 R") } },
-            { { "PAGE", "/Annots [10 0 R]" }, { "EXTRA", withAnnotation("/Subtype /Square") } }, { 0 },
-            [](PageWriter::Log& log) { log.unknown[0][0].insert("Foo"); }, {} },
+            { { "PAGE", "/Annots [10 0 R]" },
+                { "EXTRA", withAnnotation("/Subtype /Square /Foo 6 0 R") } },
+            { { "PAGE", "/Annots [10 0 R]" }, { "EXTRA", withAnnotation("/Subtype /Square") } },
+            { 0 }, [](PageWriter::Log& log) { log.unknown[0][0].insert("Foo"); }, {} },
         { "an unknown entry the writer didn't log",
-            { { "PAGE", "/Annots [10 0 R]" }, { "EXTRA", withAnnotation("/Subtype /Square /Foo 6 0 R") } },
-            { { "PAGE", "/Annots [10 0 R]" }, { "EXTRA", withAnnotation("/Subtype /Square") } }, { 0 },
-            [](PageWriter::Log& log) { log.unknown[0][1].insert("Foo"); },
+            { { "PAGE", "/Annots [10 0 R]" },
+                { "EXTRA", withAnnotation("/Subtype /Square /Foo 6 0 R") } },
+            { { "PAGE", "/Annots [10 0 R]" }, { "EXTRA", withAnnotation("/Subtype /Square") } },
+            { 0 }, [](PageWriter::Log& log) { log.unknown[0][1].insert("Foo"); },
             { "an annotation's entry", 0 } },
     };
     TempDir dir;
     int n = 0;
     for (const auto& c : cases) {
-        const auto source = writePdf(dir, "source" + std::to_string(n) + ".pdf",
-            fill(kSource, kSourceDefaults, c.source));
-        const auto copy
-            = writePdf(dir, "copy" + std::to_string(n) + ".pdf", fill(kCopy, kCopyDefaults, c.copy));
+        const auto source = writePdf(
+            dir, "source" + std::to_string(n) + ".pdf", fill(kSource, kSourceDefaults, c.source));
+        const auto copy = writePdf(
+            dir, "copy" + std::to_string(n) + ".pdf", fill(kCopy, kCopyDefaults, c.copy));
         ++n;
         PageWriter::Log log;
         if (c.log)
@@ -440,8 +449,8 @@ TEST(PageCopyCheckTest, MutationsOfAWrittenCopy)
         std::string what;
     } cases[] = {
         { "untouched", [](std::string t) { return t; }, "" },
-        { "a content byte",
-            [](std::string t) { return t.replace(t.find("(a) Tj"), 6, "(b) Tj"); }, "contents" },
+        { "a content byte", [](std::string t) { return t.replace(t.find("(a) Tj"), 6, "(b) Tj"); },
+            "contents" },
         { "a used font removed",
             [](std::string t) { return std::regex_replace(t, std::regex("/F1 [0-9]+ 0 R"), ""); },
             "a resource" },

@@ -16,8 +16,8 @@ std::string deflate(const std::string& in)
 {
     uLongf size = compressBound(in.size());
     std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size,
-        reinterpret_cast<const Bytef*>(in.data()), in.size());
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
+        in.size());
     out.resize(size);
     return out;
 }
@@ -38,9 +38,10 @@ std::string hex(const std::string& in)
 std::unique_ptr<SecondDocument> withStreams(
     const std::vector<std::pair<std::string, std::string>>& streams, const std::string& page = "")
 {
-    std::string text = "%PDF-1.7\n1 0 obj\n<</Type /Catalog /Pages 2 0 R>>\nendobj\n"
-                       "2 0 obj\n<</Type /Pages /Kids [3 0 R] /Count 1>>\nendobj\n"
-                       "3 0 obj\n<</Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 10 0 R "
+    std::string text
+        = "%PDF-1.7\n1 0 obj\n<</Type /Catalog /Pages 2 0 R>>\nendobj\n"
+          "2 0 obj\n<</Type /Pages /Kids [3 0 R] /Count 1>>\nendobj\n"
+          "3 0 obj\n<</Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 10 0 R "
         + page + ">>\nendobj\n";
     for (std::size_t i = 0; i < streams.size(); ++i) {
         const std::string n = std::to_string(10 + i);
@@ -81,8 +82,8 @@ TEST(SecondContentTest, DecodedDataComesInPiecesUnderItsCap)
         { "jpeg behind flate left as stored", "/Filter [/AHx /DCTDecode]", "4142>", 100,
             Outcome::whole, 5, Format::jpeg },
         { "jpeg 2000", "/Filter /JPXDecode", "jp2", 100, Outcome::whole, 3, Format::jpeg2000 },
-        { "broken flate", "/Filter [/AHx /FlateDecode]", "0102030405>", 100, Outcome::unreadable,
-            0, Format::raw },
+        { "broken flate", "/Filter [/AHx /FlateDecode]", "0102030405>", 100, Outcome::unreadable, 0,
+            Format::raw },
     };
     for (const auto& c : cases) {
         auto doc = withStreams({ { c.dict, c.data } });
@@ -124,16 +125,17 @@ SecondOperatorTable recordingTable()
             while (s.operandCount() > 0) {
                 auto o = s.popOperand();
                 line += " ";
-                line += o->kind == SecondOperand::Kind::name ? "/" + o->text
-                    : o->kind == SecondOperand::Kind::number ? std::to_string(int(o->number))
+                line += o->kind == SecondOperand::Kind::name     ? "/" + o->text
+                    : o->kind == SecondOperand::Kind::number     ? std::to_string(int(o->number))
                     : o->kind == SecondOperand::Kind::dictionary ? "<<>>"
-                    : o->kind == SecondOperand::Kind::array ? "[]"
-                    : o->kind == SecondOperand::Kind::string ? "(" + o->text + ")"
-                                                              : "?";
+                    : o->kind == SecondOperand::Kind::array      ? "[]"
+                    : o->kind == SecondOperand::Kind::string     ? "(" + o->text + ")"
+                                                                 : "?";
             }
             if (const auto* image = s.inlineImage()) {
                 for (const auto& [key, value] : image->entries)
-                    line += " " + key + "=" + (value.kind == SecondOperand::Kind::name ? value.text : "-");
+                    line += " " + key + "="
+                        + (value.kind == SecondOperand::Kind::name ? value.text : "-");
             }
             static_cast<Seen*>(info)->calls.push_back(line);
         };
@@ -155,8 +157,10 @@ TEST(SecondContentTest, ScanCallsBackWithTheOperandsOfEachOperator)
         std::vector<std::string> calls;
     } cases[] = {
         { "operators, composites and an inline image",
-            { { "", "q /F#31 12 Tf BT [(a) 2 (b)] TJ ET /Im1 Do /OC <</MCID 1 /P [1 2]>> BDC EMC "
-                    "/OC /L1 BDC EMC 0.5 /P0 scn\nBI /CS /RGB /W 1 /H 1 /BPC 8 /D [1 0] ID \x01\x02\x03 EI Q" } },
+            { { "",
+                "q /F#31 12 Tf BT [(a) 2 (b)] TJ ET /Im1 Do /OC <</MCID 1 /P [1 2]>> BDC EMC "
+                "/OC /L1 BDC EMC 0.5 /P0 scn\nBI /CS /RGB /W 1 /H 1 /BPC 8 /D [1 0] ID "
+                "\x01\x02\x03 EI Q" } },
             "", 1000, SecondScanner::End::finished,
             { "Tf 12 /F1", "TJ []", "Do /Im1", "BDC <<>> /OC", "BDC /L1 /OC", "scn /P0 0",
                 "EI CS=RGB W=- H=- BPC=- D=-" } },
@@ -165,8 +169,8 @@ TEST(SecondContentTest, ScanCallsBackWithTheOperandsOfEachOperator)
             { "Tf 9 /F1", "Do /X" } },
         { "syntax that can't be read further", { { "", "/A Do ] /B Do" } }, "", 1000,
             SecondScanner::End::stopped, { "Do /A" } },
-        { "content past the cap", { { "", "/A Do /B Do /C Do" } }, "", 12,
-            SecondScanner::End::cut, { "Do /A", "Do /B" } },
+        { "content past the cap", { { "", "/A Do /B Do /C Do" } }, "", 12, SecondScanner::End::cut,
+            { "Do /A", "Do /B" } },
         { "undecodable content", { { "/Filter /FlateDecode", "not flate" } }, "", 1000,
             SecondScanner::End::unreadable, {} },
     };
@@ -199,8 +203,8 @@ TEST(SecondContentTest, EffectiveBoxesAndRotation)
             { 0, 0, 200, 100 }, 0 },
         { "crop box clipped to the media box", "/CropBox [-10 50 100 300]",
             "/MediaBox [0 0 200 100] /Rotate 180.7", Box::crop, { 0, 50, 100, 50 }, 180 },
-        { "trim box defaults to the crop box", "",
-            "/MediaBox [0 0 200 100] /CropBox [10 10 20 20]", Box::trim, { 10, 10, 10, 10 }, 0 },
+        { "trim box defaults to the crop box", "", "/MediaBox [0 0 200 100] /CropBox [10 10 20 20]",
+            Box::trim, { 10, 10, 10, 10 }, 0 },
         { "art box of its own", "", "/MediaBox [0 0 200 100] /ArtBox [5 5 300 6]", Box::art,
             { 5, 5, 195, 1 }, 0 },
         { "bleed box is not inherited", "/BleedBox [1 1 2 2]", "/MediaBox [0 0 200 100]",
@@ -215,7 +219,8 @@ TEST(SecondContentTest, EffectiveBoxesAndRotation)
             "%PDF-1.7\n1 0 obj\n<</Type /Catalog /Pages 2 0 R>>\nendobj\n2 0 obj\n<</Type /Pages "
             "/Kids [3 0 R] /Count 1 "
             + c.node + ">>\nendobj\n3 0 obj\n<</Type /Page /Parent 2 0 R " + c.page
-            + ">>\nendobj\n{{xref}}trailer\n<</Size 4 /Root 1 0 R>>\nstartxref\n{{startxref}}\n%%EOF\n");
+            + ">>\nendobj\n{{xref}}trailer\n<</Size 4 /Root 1 0 "
+              "R>>\nstartxref\n{{startxref}}\n%%EOF\n");
         auto doc = SecondDocument::openBytes(
             { reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size() });
         ASSERT_TRUE(doc) << c.name;

@@ -22,6 +22,17 @@ inline bool isRegular(std::uint8_t c) noexcept
 {
     return !isSpace(c) && !isDelimiter(c);
 }
+// The value of a hexadecimal digit of either case, or -1.
+inline int hexValue(std::uint8_t c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 }  // namespace pdfchar
 
 // A value owned by one caller at a time. None of the operations reads past `bytes().count()`.

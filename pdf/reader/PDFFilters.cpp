@@ -1,5 +1,6 @@
 #include "pdf/reader/PDFFilters.h"
 
+#include "pdf/reader/PDFCursor.h"
 #include "pdf/reader/PDFError.h"
 
 #include <zlib.h>
@@ -71,21 +72,7 @@ Decoder decoderFor(std::string_view name)
     return Decoder::none;
 }
 
-bool isSpaceByte(std::uint8_t c)
-{
-    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
-}
-
-int hexValue(std::uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using pdfchar::hexValue;
 
 // Follows one array element through references: at most kMaxLookups lookups.
 std::optional<PDFObj> followElement(
@@ -175,7 +162,7 @@ Bytes asciiHexDecode(std::span<const std::uint8_t> in)
     out.reserve(in.size() / 2 + 1);
     int high = -1;
     for (std::uint8_t c : in) {
-        if (isSpaceByte(c))
+        if (pdfchar::isSpace(c))
             continue;
         if (c == '>')
             break;
@@ -213,7 +200,7 @@ Bytes ascii85Decode(std::span<const std::uint8_t> in, std::int64_t cap)
         return v;
     };
     for (std::uint8_t c : in) {
-        if (isSpaceByte(c))
+        if (pdfchar::isSpace(c))
             continue;
         if (c == '~')
             break;

@@ -1,21 +1,14 @@
 #include "pdf/reader/PDFStrings.h"
 
+#include "pdf/reader/PDFCursor.h"
+
 #include <array>
 
 namespace qw {
 
 namespace {
 
-int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using pdfchar::hexValue;
 
 // PDFDocEncoding where it differs from ISO Latin-1; 0 means "same as Latin-1" (undefined codes
 // keep their Latin-1 reading so that no byte is lost).

@@ -69,5 +69,24 @@ TEST(PageWriterLabelsTest, APageWithoutALabelLeavesTheCopyUnlabelled)
     EXPECT_EQ(labelsOf(dir / "labelled.pdf"), (std::vector<std::string> { "u:2", "u:1" }));
 }
 
+// A real set whose labels start at its second page; the copies pass the copy check, which
+// compares every page's label and the surviving bookmarks with the source.
+TEST(PageWriterLabelsTest, RealSetLabelsAndBookmarks)
+{
+    TempDir dir;
+    PageCopier copier(qwtest::planset("qed-6.pdf"), kNeverStop);
+    copier.write({ 5, 2 }, dir / "copy.pdf", kNeverStop);
+    EXPECT_EQ(labelsOf(dir / "copy.pdf"), (std::vector<std::string> { "u:5", "u:2" }));
+    const auto outlines = qpdfJson(dir / "copy.pdf", "outlines");
+    ASSERT_EQ(outlines.array.size(), 1u);
+    std::vector<int> pages;
+    for (const auto& item : outlines.array.front()["kids"].array)
+        pages.push_back(static_cast<int>(item["destpageposfrom1"].number));
+    EXPECT_EQ(pages, (std::vector<int> { 2, 1 }));  // source pages 2 and 5, in outline order
+
+    copier.write({ 5, 0 }, dir / "first.pdf", kNeverStop);  // page 0 has no label
+    EXPECT_EQ(qwtest::readFile(dir / "first.pdf").find("PageLabels"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qw

@@ -1,6 +1,6 @@
-// Drawn fixtures (QPdfWriter) need fonts, and fonts need a GUI application. Tests never show a
-// window: without a platform chosen, the offscreen one is used (test discovery runs without the
-// test environment).
+// The test main of every suite that draws: fonts need a GUI application, but tests never show a
+// window. Without a platform chosen the offscreen one is used, since test discovery runs without
+// the test environment.
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>

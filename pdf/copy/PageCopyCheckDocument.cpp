@@ -104,7 +104,7 @@ void collectRanges(const SecondObject& node, int depth, std::set<Id>& visited,
             ranges.emplace_back(static_cast<long long>(*key), nums[i + 1]);
     }
     for (const SecondObject& kid : node.get("Kids").items()) {
-        if (kid.isDictionary())
+        if (kid.isDictionary() && kid.isIndirect())  // the writer follows references only
             collectRanges(kid, depth + 1, visited, ranges);
     }
 }

@@ -16,6 +16,7 @@
 #include "core/reading/RegionText.h"
 #include "core/reading/SheetRecord.h"
 #include "core/reading/TitleBlockRegion.h"
+#include "pdf/reader/Cancelled.h"
 
 #include <QSizeF>
 #include <QString>
@@ -67,10 +68,7 @@ private:
 };
 
 // The read was cancelled by its caller. Not a failure: callers show nothing for it.
-class Cancelled : public std::exception {
-public:
-    const char* what() const noexcept override { return "cancelled"; }
-};
+using Cancelled = qw::Cancelled;
 
 using Progress = std::function<void(int done, int total)>;
 using CancelProbe = std::function<bool()>;

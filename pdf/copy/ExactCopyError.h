@@ -1,6 +1,8 @@
 // Why a file can't be copied exactly, and the error of a cancelled copy.
 #pragma once
 
+#include "pdf/reader/Cancelled.h"
+
 #include <exception>
 #include <string>
 
@@ -53,9 +55,6 @@ private:
 
 // The copy was stopped by its caller's cancel probe. Not a failure to show: callers that report
 // errors to the user say nothing for it.
-class CopyCancelled : public std::exception {
-public:
-    const char* what() const noexcept override { return "cancelled"; }
-};
+using CopyCancelled = Cancelled;
 
 }  // namespace qw

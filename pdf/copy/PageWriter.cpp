@@ -82,7 +82,7 @@ void PageWriter::beginObject(std::int64_t number)
     m_offsets.at(static_cast<std::size_t>(number - 1))
         = m_position + static_cast<std::int64_t>(m_buffer.size());
     emitNumber(number);
-    emit(" 0 obj\n");
+    put(" 0 obj\n");
 }
 
 std::int64_t PageWriter::allocate()
@@ -115,9 +115,9 @@ void PageWriter::write(const std::filesystem::path& to)
     m_created = true;
     try {
         const std::string version = m_src.version();
-        emit("%PDF-");
-        emit(version > "1.4" ? version : std::string("1.4"));
-        emit("\n%\xC3\xA2\xC3\xA3\xC3\x8F\xC3\x93\n");
+        put("%PDF-");
+        put(version > "1.4" ? version : std::string("1.4"));
+        put("\n%\xC3\xA2\xC3\xA3\xC3\x8F\xC3\x93\n");
 
         const std::int64_t catalogNumber = allocate();
         const std::int64_t nodeNumber = allocate();
@@ -152,15 +152,15 @@ void PageWriter::write(const std::filesystem::path& to)
             writePage(static_cast<int>(i), nodeNumber);
 
         beginObject(nodeNumber);
-        emit("<</Type /Pages /Count ");
+        put("<</Type /Pages /Count ");
         emitNumber(static_cast<std::int64_t>(m_pageNew.size()));
-        emit(" /Kids [");
+        put(" /Kids [");
         for (std::size_t i = 0; i < m_pageNew.size(); ++i) {
             if (i)
-                emit(" ");
-            emit(refText(m_pageNew[i]));
+                put(" ");
+            put(refText(m_pageNew[i]));
         }
-        emit("]>>\nendobj\n");
+        put("]>>\nendobj\n");
         flush(false);
 
         std::unordered_set<std::int64_t> written;
@@ -179,8 +179,8 @@ void PageWriter::write(const std::filesystem::path& to)
                     writeAnnotation(
                         *dict->asDict(), static_cast<int>(page), static_cast<int>(position));
                 else
-                    emit("null");  // numbered as a dictionary a moment ago; keeps the table whole
-                emit("\nendobj\n");
+                    put("null");  // numbered as a dictionary a moment ago; keeps the table whole
+                put("\nendobj\n");
                 flush(false);
             }
         }
@@ -205,20 +205,20 @@ void PageWriter::write(const std::filesystem::path& to)
                 entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offset));
             xref += entry;
         }
-        emit(xref);
+        put(xref);
 
         const std::string id = documentId(m_src.trailer, m_src.bytes.count(), m_wanted);
-        emit("trailer\n<</Size ");
+        put("trailer\n<</Size ");
         emitNumber(size);
-        emit(" /Root ");
-        emit(refText(catalogNumber));
+        put(" /Root ");
+        put(refText(catalogNumber));
         if (info) {
-            emit(" /Info ");
-            emit(refText(*info));
+            put(" /Info ");
+            put(refText(*info));
         }
-        emit(" /ID [<" + id + "> <" + id + ">]>>\nstartxref\n");
+        put(" /ID [<" + id + "> <" + id + ">]>>\nstartxref\n");
         emitNumber(startxref);
-        emit("\n%%EOF\n");
+        put("\n%%EOF\n");
         flush(true);
         m_digest = m_hash.finish();
         // A late write error (network and FUSE file systems report them only here) fails the copy.
@@ -354,33 +354,33 @@ void PageWriter::writeValue(const PDFObj& value, bool mapMode)
 {
     switch (value.kind()) {
     case PDFObj::Kind::raw:
-        emit(value.token());
+        put(value.token());
         break;
     case PDFObj::Kind::ref:
         if (auto n = copyNumber(value.num(), value.gen(), mapMode))
-            emit(refText(*n));
+            put(refText(*n));
         else
-            emit("null");
+            put("null");
         break;
     case PDFObj::Kind::array: {
-        emit("[");
+        put("[");
         bool first = true;
         for (const PDFObj& element : *value.asArray()) {
             if (!first)
-                emit(" ");
+                put(" ");
             first = false;
             writeValue(element, false);
         }
-        emit("]");
+        put("]");
         break;
     }
     case PDFObj::Kind::dict:
         if (mapMode || !pdfkeys::isStructural(*value.asDict())) {
-            emit("<<");
+            put("<<");
             writeEntries(*value.asDict(), mapMode, false, nullptr, nothingSkipped());
-            emit(">>");
+            put(">>");
         } else {
-            emit("null");
+            put("null");
         }
         break;
     }
@@ -415,8 +415,8 @@ void PageWriter::writeEntries(const PDFDict& dict, bool mapMode, bool isStream,
             if (!halftone5 && !table->contains(e.key) && e.value.containsReference())
                 continue;
         }
-        emit(keyToken(e));
-        emit(" ");
+        put(keyToken(e));
+        put(" ");
         if (e.key == "Resources" && resources && !mapMode) {
             writeResources(*resources);
         } else {
@@ -426,56 +426,56 @@ void PageWriter::writeEntries(const PDFDict& dict, bool mapMode, bool isStream,
             writeValue(e.value, !mapMode && pdfkeys::mapKeys().contains(e.key));
             m_inRule = saved;
         }
-        emit("\n");
+        put("\n");
     }
 }
 
 void PageWriter::writeResources(const PDFDict& dict)
 {
-    emit("<<");
+    put("<<");
     for (const auto& e : dict.entries) {
         if (pdfkeys::neverCopiedKeys().contains(e.key))
             continue;
         const bool category = resourceCategories().contains(e.key);
         if (!category && e.key != "ProcSet" && e.value.containsReference())
             continue;
-        emit(keyToken(e));
-        emit(" ");
+        put(keyToken(e));
+        put(" ");
         writeValue(e.value, category);
-        emit("\n");
+        put("\n");
     }
-    emit(">>");
+    put(">>");
 }
 
 void PageWriter::writeDirect(const PDFObj& value)
 {
     switch (value.kind()) {
     case PDFObj::Kind::raw:
-        emit(value.token());
+        put(value.token());
         break;
     case PDFObj::Kind::ref:
         throw PDFError::damaged("the document's settings");
     case PDFObj::Kind::array: {
-        emit("[");
+        put("[");
         bool first = true;
         for (const PDFObj& element : *value.asArray()) {
             if (!first)
-                emit(" ");
+                put(" ");
             first = false;
             writeDirect(element);
         }
-        emit("]");
+        put("]");
         break;
     }
     case PDFObj::Kind::dict:
-        emit("<<");
+        put("<<");
         for (const auto& e : value.asDict()->entries) {
-            emit(keyToken(e));
-            emit(" ");
+            put(keyToken(e));
+            put(" ");
             writeDirect(e.value);
-            emit("\n");
+            put("\n");
         }
-        emit(">>");
+        put(">>");
         break;
     }
 }
@@ -515,9 +515,9 @@ void PageWriter::writePage(int index, std::int64_t nodeNumber)
         dict.set(e.key, e.value);
 
     beginObject(m_pageNew[index]);
-    emit("<</Parent ");
-    emit(refText(nodeNumber));
-    emit("\n");
+    put("<</Parent ");
+    put(refText(nodeNumber));
+    put("\n");
     for (const auto& e : dict.entries) {
         if (!pdfkeys::pageKeys().contains(e.key))
             continue;
@@ -525,53 +525,53 @@ void PageWriter::writePage(int index, std::int64_t nodeNumber)
             const auto& list = m_annotPages[index];
             if (list.empty())
                 continue;
-            emit("/Annots [");
+            put("/Annots [");
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (i)
-                    emit(" ");
+                    put(" ");
                 const PDFObj& element = list[i];
                 if (element.isDict()) {
                     writeAnnotation(*element.asDict(), index, static_cast<int>(i));
                 } else if (element.isRef() && m_annotNew.contains(element.num())) {
-                    emit(refText(m_annotNew.at(element.num())));
+                    put(refText(m_annotNew.at(element.num())));
                 } else {
-                    emit("null");
+                    put("null");
                 }
             }
-            emit("]\n");
+            put("]\n");
         } else if (e.key == "Resources") {
             auto resources = m_src.resolve(e.value);
             if (!resources || !resources->isDict())
                 continue;
-            emit("/Resources ");
+            put("/Resources ");
             writeResources(resourcesToWrite(*resources->asDict(), index, false));
-            emit("\n");
+            put("\n");
         } else if (e.key == "Contents") {
-            emit(keyToken(e));
-            emit(" ");
+            put(keyToken(e));
+            put(" ");
             auto contents = m_src.resolve(e.value);
             if (contents && contents->isArray()) {
-                emit("[");
+                put("[");
                 bool first = true;
                 for (const PDFObj& element : *contents->asArray()) {
                     if (!first)
-                        emit(" ");
+                        put(" ");
                     first = false;
                     writeValue(element, false);
                 }
-                emit("]");
+                put("]");
             } else {
                 writeValue(e.value, false);
             }
-            emit("\n");
+            put("\n");
         } else {
-            emit(keyToken(e));
-            emit(" ");
+            put(keyToken(e));
+            put(" ");
             writeValue(e.value, false);
-            emit("\n");
+            put("\n");
         }
     }
-    emit(">>\nendobj\n");
+    put(">>\nendobj\n");
     flush(false);
 }
 
@@ -607,31 +607,31 @@ void PageWriter::writeAnnotation(const PDFDict& dict, int page, int position)
     const bool repliesToCopied = irt && irt->isRef() && m_annotNew.contains(irt->num());
 
     auto line = [&](const PDFDict::Entry& e, auto&& writeIt) {
-        emit(keyToken(e));
-        emit(" ");
+        put(keyToken(e));
+        put(" ");
         writeIt();
-        emit("\n");
+        put("\n");
     };
 
-    emit("<<");
+    put("<<");
     for (const auto& e : dict.entries) {
         const PDFObj& v = e.value;
         if (e.key == "P") {
             if (v.isRef() && v.num() == pageObject) {
-                emit("/P ");
-                emit(refText(m_pageNew[page]));
-                emit("\n");
+                put("/P ");
+                put(refText(m_pageNew[page]));
+                put("\n");
             }
         } else if (e.key == "Parent") {
             const auto& owners = widget ? m_fieldNew : m_annotNew;
             if (v.isRef() && owners.contains(v.num())) {
-                emit("/Parent ");
-                emit(refText(owners.at(v.num())));
-                emit("\n");
+                put("/Parent ");
+                put(refText(owners.at(v.num())));
+                put("\n");
             }
         } else if (e.key == "Popup" || e.key == "IRT") {
             if (v.isRef() && m_annotNew.contains(v.num()))
-                line(e, [&] { emit(refText(m_annotNew.at(v.num()))); });
+                line(e, [&] { put(refText(m_annotNew.at(v.num()))); });
         } else if (e.key == "RT") {
             if (repliesToCopied)
                 line(e, [&] { writeValue(v, false); });
@@ -645,9 +645,9 @@ void PageWriter::writeAnnotation(const PDFDict& dict, int page, int position)
                 line(e, [&] { writeDirect(*action); });
         } else if (e.key == "FS") {
             if (auto file = fileSpecString(v)) {
-                emit("/FS ");
-                emit(file->token());
-                emit("\n");
+                put("/FS ");
+                put(file->token());
+                put("\n");
             }
         } else if (e.key == "V" || e.key == "DV") {
             if (widget && type && *type != "Sig")
@@ -665,22 +665,22 @@ void PageWriter::writeAnnotation(const PDFDict& dict, int page, int position)
             line(e, [&] { writeValue(v, false); });
         }
     }
-    emit(">>");
+    put(">>");
 }
 
 void PageWriter::writeAppearance(const PDFObj& value)
 {
     auto resolved = m_src.resolve(value);
     if (!resolved || !resolved->isDict()) {
-        emit("null");
+        put("null");
         return;
     }
-    emit("<<");
+    put("<<");
     for (const auto& e : resolved->asDict()->entries) {
         if (e.key != "N" && e.key != "R" && e.key != "D")
             continue;
-        emit(keyToken(e));
-        emit(" ");
+        put(keyToken(e));
+        put(" ");
         PDFObj state = e.value;
         bool done = false;
         if (state.isRef()) {
@@ -696,16 +696,16 @@ void PageWriter::writeAppearance(const PDFObj& value)
             if (!state.isDict())
                 writeValue(state, false);
             else if (pdfkeys::isStructural(*state.asDict()))
-                emit("null");
+                put("null");
             else {
-                emit("<<");
+                put("<<");
                 writeEntries(*state.asDict(), true, false, nullptr, nothingSkipped());
-                emit(">>");
+                put(">>");
             }
         }
-        emit("\n");
+        put("\n");
     }
-    emit(">>");
+    put(">>");
 }
 
 // ---- queued objects and layers ----
@@ -745,35 +745,35 @@ void PageWriter::writeQueued(std::int64_t num, std::int64_t gen)
     m_writtenObjects.insert(num);
     beginObject(number);
     if (!found) {
-        emit("null");
+        put("null");
     } else if (!found->value.isDict()) {
         writeValue(found->value, false);
     } else if (!isStream && m_maps.contains(num)) {
-        emit("<<");
+        put("<<");
         writeEntries(*found->value.asDict(), true, false, nullptr, nothingSkipped());
-        emit(">>");
+        put(">>");
     } else if (pdfkeys::isStructural(*found->value.asDict())) {
         m_log.nulled.insert(num);
-        emit("null");
+        put("null");
     } else {
         const PDFDict& dict = *found->value.asDict();
         std::optional<PDFDict> resources;
         if (auto r = m_src.resolve(dict.lookup("Resources")); r && r->isDict())
             resources = resourcesToWrite(*r->asDict(), 0, true);
-        emit("<<");
+        put("<<");
         writeEntries(dict, false, isStream, resources ? &*resources : nullptr,
             isStream ? lengthOnly() : nothingSkipped());
         if (!isStream) {
-            emit(">>");
+            put(">>");
         } else {
             const auto [from, to] = *found->stream;
             const std::int64_t length = to - from;
             const std::uint8_t* data = m_src.bytes.base() + from;
             if (streamMayExceed(dict, data, length, kHeavy))
                 m_log.heavy.insert(length);
-            emit("/Length ");
+            put("/Length ");
             emitNumber(length);
-            emit(">>\nstream\n");
+            put(">>\nstream\n");
             flush(false);
             for (std::int64_t at = 0; at < length; at += kStreamChunk) {
                 const std::int64_t n = std::min(kStreamChunk, length - at);
@@ -783,10 +783,10 @@ void PageWriter::writeQueued(std::int64_t num, std::int64_t gen)
                 if (m_c.stopRequested())
                     throw PDFError::cancelled();
             }
-            emit("\nendstream");
+            put("\nendstream");
         }
     }
-    emit("\nendobj\n");
+    put("\nendobj\n");
     flush(false);
 }
 
@@ -796,46 +796,46 @@ void PageWriter::writeLayer(std::int64_t num, std::int64_t gen)
     beginObject(m_log.objects.at(num));
     auto found = m_src.lookupObject(num, gen);
     if (!found || !found->value.isDict()) {
-        emit("null\nendobj\n");
+        put("null\nendobj\n");
         flush(false);
         return;
     }
-    emit("<</Type /OCG\n");
+    put("<</Type /OCG\n");
     for (const auto& e : found->value.asDict()->entries) {
         if (e.key == "Name") {
             if (m_directLayers.contains(num)) {
-                emit(keyToken(e));
-                emit(" ");
+                put(keyToken(e));
+                put(" ");
                 writeValue(e.value, false);
-                emit("\n");
+                put("\n");
             } else {
-                emit("/Name (Layer " + std::to_string(++m_layerCount) + ")\n");
+                put("/Name (Layer " + std::to_string(++m_layerCount) + ")\n");
             }
         } else if (e.key == "Intent") {
-            emit(keyToken(e));
-            emit(" ");
+            put(keyToken(e));
+            put(" ");
             writeValue(e.value, false);
-            emit("\n");
+            put("\n");
         } else if (e.key == "Usage") {
             auto usage = follow(e.value);
             if (!usage || !usage->isDict())
                 continue;
-            emit("/Usage <<");
+            put("/Usage <<");
             for (const auto& u : usage->asDict()->entries) {
                 if (!pdfkeys::usageKeys().contains(u.key))
                     continue;
                 auto v = follow(u.value);
                 if (!v || v->isNull() || v->containsReference())
                     continue;
-                emit(keyToken(u));
-                emit(" ");
+                put(keyToken(u));
+                put(" ");
                 writeValue(*v, false);
-                emit("\n");
+                put("\n");
             }
-            emit(">>\n");
+            put(">>\n");
         }
     }
-    emit(">>\nendobj\n");
+    put(">>\nendobj\n");
     flush(false);
 }
 
@@ -910,20 +910,20 @@ void PageWriter::writeCatalog(std::int64_t catalogNumber, std::int64_t nodeNumbe
         catalog.append("Dests", PDFObj::dict(std::move(*names.old)));
 
     beginObject(catalogNumber);
-    emit("<</Pages ");
-    emit(refText(nodeNumber));
-    emit("\n");
+    put("<</Pages ");
+    put(refText(nodeNumber));
+    put("\n");
     for (const auto& e : catalog.entries) {
-        emit(keyToken(e));
-        emit(" ");
+        put(keyToken(e));
+        put(" ");
         writeDirect(e.value);
-        emit("\n");
+        put("\n");
     }
     if (!outline.none) {
-        emit("/Outlines ");
-        emit(refText(outline.root));
+        put("/Outlines ");
+        put(refText(outline.root));
     }
-    emit(">>\nendobj\n");
+    put(">>\nendobj\n");
     flush(false);
     if (outline.write)
         outline.write();
@@ -949,7 +949,7 @@ std::optional<std::int64_t> PageWriter::writeInfo()
     const std::int64_t number = allocate();
     beginObject(number);
     writeDirect(PDFObj::dict(std::move(taken)));
-    emit("\nendobj\n");
+    put("\nendobj\n");
     flush(false);
     return number;
 }

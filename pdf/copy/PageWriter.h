@@ -107,7 +107,7 @@ private:
     };
 
     // Output.
-    void emit(std::string_view text) { m_buffer.append(text); }
+    void put(std::string_view text) { m_buffer.append(text); }
     void emitNumber(std::int64_t n) { m_buffer.append(std::to_string(n)); }
     void flush(bool force);
     void beginObject(std::int64_t number);

@@ -65,23 +65,23 @@ void PageWriter::writeField(std::int64_t num, std::int64_t gen)
     beginObject(m_fieldNew.at(num));
     auto found = m_src.lookupObject(num, gen);
     if (!found || !found->value.isDict()) {
-        emit("null\nendobj\n");
+        put("null\nendobj\n");
         flush(false);
         return;
     }
     const PDFDict& field = *found->value.asDict();
-    emit("<<");
+    put("<<");
     for (const auto& e : field.entries) {
         const PDFObj& v = e.value;
         if (e.key == "Parent") {
             if (v.isRef() && m_fieldNew.contains(v.num())) {
-                emit("/Parent ");
-                emit(refText(m_fieldNew.at(v.num())));
-                emit("\n");
+                put("/Parent ");
+                put(refText(m_fieldNew.at(v.num())));
+                put("\n");
             }
         } else if (e.key == "Kids") {
             auto kids = m_src.resolveArray(v);
-            emit("/Kids [");
+            put("/Kids [");
             bool first = true;
             for (const PDFObj& kid : kids ? *kids : std::vector<PDFObj> {}) {
                 if (!kid.isRef())
@@ -94,23 +94,23 @@ void PageWriter::writeField(std::int64_t num, std::int64_t gen)
                 if (!number)
                     continue;  // a widget or field of a page left out
                 if (!first)
-                    emit(" ");
+                    put(" ");
                 first = false;
-                emit(refText(*number));
+                put(refText(*number));
             }
-            emit("]\n");
+            put("]\n");
         } else if (!pdfkeys::fieldKeys().contains(e.key)) {
             // actions, structure and the like stay behind
         } else if (e.key == "TU" && hasKidFields(field)) {
             // a group's tooltip names its whole family, most of which may be left out
         } else {
-            emit(e.raw.token());
-            emit(" ");
+            put(e.raw.token());
+            put(" ");
             writeValue(v, false);
-            emit("\n");
+            put("\n");
         }
     }
-    emit(">>\nendobj\n");
+    put(">>\nendobj\n");
     flush(false);
 }
 

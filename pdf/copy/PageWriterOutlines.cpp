@@ -137,13 +137,13 @@ void PageWriter::writeOutlines(const Children& children, std::int64_t root)
 {
     const ListNumbers top = writeOutlineItems(children.at(-1), root, children);
     beginObject(root);
-    emit("<</Type /Outlines /First ");
-    emit(refText(top.first));
-    emit(" /Last ");
-    emit(refText(top.last));
-    emit(" /Count ");
+    put("<</Type /Outlines /First ");
+    put(refText(top.first));
+    put(" /Last ");
+    put(refText(top.last));
+    put(" /Count ");
     emitNumber(top.count);
-    emit(">>\nendobj\n");
+    put(">>\nendobj\n");
     flush(false);
 }
 
@@ -166,41 +166,41 @@ PageWriter::ListNumbers PageWriter::writeOutlineItems(
         }
 
         beginObject(numbers[i]);
-        emit("<</Title ");
+        put("<</Title ");
         writeDirect(mark.title);
-        emit(" /Parent ");
-        emit(refText(parent));
+        put(" /Parent ");
+        put(refText(parent));
         if (i > 0) {
-            emit(" /Prev ");
-            emit(refText(numbers[i - 1]));
+            put(" /Prev ");
+            put(refText(numbers[i - 1]));
         }
         if (i + 1 < list.size()) {
-            emit(" /Next ");
-            emit(refText(numbers[i + 1]));
+            put(" /Next ");
+            put(refText(numbers[i + 1]));
         }
         if (mark.page && m_wantedSet.contains(*mark.page) && mark.dest && mark.dest->isArray()) {
             if (auto dest = rewriteExplicitDest(*mark.dest->asArray())) {
-                emit(" /Dest ");
+                put(" /Dest ");
                 writeDirect(*dest);
             }
         }
         if (below) {
-            emit(" /First ");
-            emit(refText(below->first));
-            emit(" /Last ");
-            emit(refText(below->last));
-            emit(" /Count ");
+            put(" /First ");
+            put(refText(below->first));
+            put(" /Last ");
+            put(refText(below->last));
+            put(" /Count ");
             emitNumber(mark.open ? below->count : -below->count);
         }
         if (mark.color) {
-            emit(" /C ");
+            put(" /C ");
             writeDirect(*mark.color);
         }
         if (mark.style) {
-            emit(" /F ");
+            put(" /F ");
             writeDirect(*mark.style);
         }
-        emit(">>\nendobj\n");
+        put(">>\nendobj\n");
         flush(false);
     }
     return { numbers.front(), numbers.back(), count };

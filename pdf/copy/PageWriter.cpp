@@ -2,6 +2,7 @@
 
 #include "pdf/copy/PDFKeyTables.h"
 #include "pdf/copy/PageCopier.h"
+#include "pdf/copy/WriterTokens.h"
 #include "pdf/reader/PDFError.h"
 #include "pdf/reader/PDFFilters.h"
 #include "platform/files/NewFile.h"
@@ -10,6 +11,8 @@
 #include <cstdio>
 
 namespace qw {
+
+using writertokens::refText;
 
 namespace {
 
@@ -39,11 +42,6 @@ const KeySet& outputIntentKeys()
     static const KeySet s = pdfkeys::keySet("Type S OutputCondition OutputConditionIdentifier "
                                             "RegistryName Info DestOutputProfile");
     return s;
-}
-
-std::string refText(std::int64_t number)
-{
-    return std::to_string(number) + " 0 R";
 }
 
 std::string_view keyToken(const PDFDict::Entry& e)

@@ -3,18 +3,12 @@
 
 #include "pdf/copy/PDFKeyTables.h"
 #include "pdf/copy/PageCopier.h"
+#include "pdf/copy/WriterTokens.h"
 #include "pdf/reader/PDFError.h"
 
 namespace qw {
 
-namespace {
-
-std::string refText(std::int64_t number)
-{
-    return std::to_string(number) + " 0 R";
-}
-
-}  // namespace
+using writertokens::refText;
 
 void PageWriter::collectFields()
 {

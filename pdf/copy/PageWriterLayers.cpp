@@ -3,27 +3,14 @@
 #include "pdf/copy/PageWriter.h"
 
 #include "pdf/copy/PageCopier.h"
+#include "pdf/copy/WriterTokens.h"
 
 #include <algorithm>
 
 namespace qw {
 
-namespace {
-
-std::string refText(std::int64_t number)
-{
-    return std::to_string(number) + " 0 R";
-}
-
-bool isStringToken(const PDFObj& value)
-{
-    if (!value.isRaw())
-        return false;
-    const std::string_view t = value.token();
-    return t.size() >= 2 && (t.front() == '(' || t.front() == '<');
-}
-
-}  // namespace
+using writertokens::refText;
+using writertokens::isStringToken;
 
 std::optional<PDFDict> PageWriter::writeOCProperties(const PDFDict& sourceCatalog)
 {

@@ -3,25 +3,12 @@
 #include "pdf/copy/PageWriter.h"
 
 #include "pdf/copy/PageCopier.h"
+#include "pdf/copy/WriterTokens.h"
 
 namespace qw {
 
-namespace {
-
-std::string refText(std::int64_t number)
-{
-    return std::to_string(number) + " 0 R";
-}
-
-bool isStringToken(const PDFObj& value)
-{
-    if (!value.isRaw())
-        return false;
-    const std::string_view t = value.token();
-    return t.size() >= 2 && (t.front() == '(' || t.front() == '<');
-}
-
-}  // namespace
+using writertokens::refText;
+using writertokens::isStringToken;
 
 std::optional<PDFObj> PageWriter::rewriteDest(const std::optional<PDFObj>& value)
 {

@@ -3,18 +3,16 @@
 #include "pdf/copy/PageWriter.h"
 
 #include "pdf/copy/PageCopier.h"
+#include "pdf/copy/WriterTokens.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace qw {
 
-namespace {
+using writertokens::refText;
 
-std::string refText(std::int64_t number)
-{
-    return std::to_string(number) + " 0 R";
-}
+namespace {
 
 // A name of an old-style destinations dictionary as a name token: delimiters, white space, the
 // number sign and every byte outside printable ASCII as #XX.

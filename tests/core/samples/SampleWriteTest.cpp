@@ -140,6 +140,18 @@ TEST(SampleWriteTest, BodyVariesWithThePageAndTheLayout)
     ASSERT_NE(number, nullptr);
     EXPECT_NEAR(number->xMin, 2397, 1.0);
 
+    // The grid bubbles' letters span the plan P = (749.52, 410.4, 1043.28, 972), 4 pt left of
+    // each bubble's centre, 27 pt above the plan's top edge.
+    for (const auto& [letter, x] : {std::pair{"A", 749.52 - 4}, std::pair{"D", 1792.8 - 4}}) {
+        const qwtest::RefereeWord* found = nullptr;
+        for (const auto& w : box[0])
+            if (w.text == letter && std::abs(w.xMin - x) < 0.05)
+                found = &w;
+        ASSERT_NE(found, nullptr) << letter;
+        // The word's box reaches a descent below the baseline.
+        EXPECT_NEAR(1728 - found->yMax, 410.4 + 972 + 27 - 3, 1.0) << letter;
+    }
+
     // The bottom strip leaves no room for a plan: notes and the drawing title only.
     const auto strip = qwtest::pdfWords(writeSample(dir, TitleBlockLayout::bottomStrip));
     const QSet<QString> stripWords = wordSet(strip.at(0));
@@ -180,6 +192,42 @@ TEST(SampleWriteTest, SheetWithoutTitleHasNoDrawingTitleAndAnEmptyNumberDrawsNot
     // Nothing where the number would stand: right of x 1020, below the label at y 132.
     for (const auto& w : words.at(1))
         EXPECT_FALSE(w.xMin > 1020 && w.yMin > 792 - 125) << w.text;
+}
+
+// A second title line keeps each layout's own step from the first.
+TEST(SampleWriteTest, SecondTitleLineStepsByTheLayoutsSpacing)
+{
+    struct Case {
+        TitleBlockLayout layout;
+        double right, down;  // from the first line to the second, in displayed points
+    } cases[] = {
+        {TitleBlockLayout::bottomRightBox, 0, 20},
+        {TitleBlockLayout::rightStrip, 0, 17},
+        {TitleBlockLayout::bottomStrip, 0, 24},
+        {TitleBlockLayout::rotatedStrip, 20, 0},
+    };
+    qwtest::TempDir dir;
+    const QList<SampleSheet> one = {{"A-1", {"FIRSTLINE", "SECONDLINE"}, QSizeF(2592, 1728)}};
+    for (const auto& c : cases) {
+        const std::string name = toString(c.layout).toStdString();
+        const auto words = qwtest::pdfWords(writeSample(dir, c.layout, one));
+        ASSERT_EQ(words.size(), 1u) << name;
+        // The title block's lines, not the drawing title of the same words in the body.
+        const QRectF box =
+            SamplePlanSet::titleBlockRect(c.layout, 2592, 1728).scaled(one[0].size);
+        auto inBox = [&](const char* text) -> const qwtest::RefereeWord* {
+            for (const auto& w : words[0])
+                if (w.text == text
+                    && box.contains(QPointF((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2)))
+                    return &w;
+            return nullptr;
+        };
+        const auto* first = inBox("FIRSTLINE");
+        const auto* second = inBox("SECONDLINE");
+        ASSERT_TRUE(first && second) << name;
+        EXPECT_NEAR(second->xMin - first->xMin, c.right, 0.05) << name;
+        EXPECT_NEAR(second->yMax - first->yMax, c.down, 0.05) << name;
+    }
 }
 
 TEST(SampleWriteTest, ScannedSetHasOneGrayImagePerPageAndNoText)

@@ -97,6 +97,10 @@ TEST(PageCopierTest, RefusalsLeaveNothingBehind)
     std::string badLength = qwtest::fixupPdf(twoPages(""));
     badLength.replace(badLength.find("/Length 31"), 10, "/Length 25");
     qwtest::writeFile(dir / "length.pdf", badLength);
+    const auto empty = writePdf(dir, "empty.pdf",
+        "%PDF-1.4\n1 0 obj\n<</Type /Catalog /Pages 2 0 R>>\nendobj\n2 0 obj\n<</Type /Pages "
+        "/Kids [] /Count 0>>\nendobj\n{{xref}}trailer\n<</Size 3 /Root 1 0 R>>\nstartxref\n"
+        "{{startxref}}\n%%EOF\n");
     const auto encrypted = dir / "encrypted.pdf";
     ASSERT_EQ(qwtest::run("qpdf",
                   { "--encrypt", "", "owner", "256", "--", plain.string(), encrypted.string() })
@@ -115,6 +119,8 @@ TEST(PageCopierTest, RefusalsLeaveNothingBehind)
             ExactCopyError::damaged("a stream's length is wrong") },
         { "undecodable drawing alone", unknownFilter, { 1 },
             ExactCopyError::damaged("a page whose drawing can't be followed") },
+        { "a source without pages", empty, { 0 },
+            ExactCopyError::damaged("its page list can be read two ways") },
         { "no pages", plain, {}, ExactCopyError::damaged("a page that isn't there") },
         { "negative page", plain, { -1 }, ExactCopyError::damaged("a page that isn't there") },
         { "page past the end", plain, { 0, 2 },

@@ -1,6 +1,7 @@
 #include "pdf/copy/PageWriter.h"
 
 #include "pdf/copy/PageCopier.h"
+#include "pdf/reader/PDFCursor.h"
 #include "pdf/reader/PDFError.h"
 #include "platform/crypto/Crypto.h"
 #include "tests/pdf/copy/CopyTestSupport.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+
+#include <zlib.h>
 
 namespace qw {
 namespace {
@@ -242,21 +245,126 @@ TEST(PageWriterTest, SharedPartsAndGenericDictionaries)
     EXPECT_TRUE(qpdfChecks(dir / "copy.pdf"));
 }
 
-TEST(PageWriterTest, WrongGenerationIsRefused)
+// Each row changes the shared source and copies one page; the write fails with the phrase.
+TEST(PageWriterTest, InconsistentSourcesAreRefused)
 {
-    std::string text = kShared;
-    text.replace(text.find("/F1 7 0 R"), 9, "/F1 7 1 R");
-    TempDir dir;
-    const auto source = writePdf(dir, "set.pdf", text);
-    PageCopier copier(source, [] { return false; });
-    PageWriter writer(copier, { 0 }, true);
-    try {
-        writer.write(dir / "copy.pdf");
-        FAIL() << "no error";
-    } catch (const PDFError& e) {
-        EXPECT_EQ(e.phrase(), "a reference to an older object 7");
+    // A Type 1 font whose encoding object is written as a plain object before a Type 3 font,
+    // reached later through a CMap, names it as its glyph procedures (a map).
+    const std::string usedTwoWays = R"(50 0 obj
+<</Type /Encoding /Differences [1 /a]>>
+endobj
+51 0 obj
+<</UseCMap 52 0 R /Length {{len:51}}>>
+stream
+x
+endstream
+endobj
+52 0 obj
+<</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [1 0 0 1 0 0] /CharProcs 50 0 R>>
+endobj
+40 0 obj)";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> changes;
+        int page;
+        std::string phrase;
+    } cases[] = {
+        { "wrong generation", { { "/F1 7 0 R", "/F1 7 1 R" } }, 0,
+            "a reference to an older object 7" },
+        { "contents part that is no stream", { { "/Contents 15 0 R", "/Contents [15 0 R 16 0 R]" } },
+            2, "a page's contents" },
+        { "plain object later named as a map",
+            { { "/Widths 16 0 R", "/Widths 16 0 R /Encoding 50 0 R /ToUnicode 51 0 R" },
+                { "40 0 obj", usedTwoWays } },
+            0, "an object used two ways" },
+    };
+    for (const auto& c : cases) {
+        std::string text = kShared;
+        for (const auto& [from, to] : c.changes)
+            text.replace(text.find(from), from.size(), to);
+        TempDir dir;
+        const auto source = writePdf(dir, "set.pdf", text);
+        PageCopier copier(source, [] { return false; });
+        PageWriter writer(copier, { c.page }, true);
+        try {
+            writer.write(dir / "copy.pdf");
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const PDFError& e) {
+            EXPECT_EQ(e.phrase(), c.phrase) << c.name;
+        }
+        EXPECT_TRUE(writer.createdFile()) << c.name;
+        EXPECT_TRUE(writer.digest().empty()) << c.name;
     }
-    EXPECT_TRUE(writer.createdFile());
+}
+
+// The identifier hashes the source's first /ID string, when its /ID is a direct array starting
+// with a string, then the byte count and the page list.
+TEST(PageWriterTest, DocumentIdentifier)
+{
+    const struct {
+        const char* name;
+        const char* trailer;
+        std::string hashed;
+    } cases[] = {
+        { "no /ID", "<</Size 3>>", "512 [2, 5]" },
+        { "hexadecimal string", "<</ID [<0102> <0304>]>>", "\x01\x02" "512 [2, 5]" },
+        { "literal string with an escape", "<</ID [(a\\051b) (c)]>>", "a)b512 [2, 5]" },
+        { "/ID as a reference", "<</ID 9 0 R>>", "512 [2, 5]" },
+        { "first element not a string", "<</ID [/Name (x)]>>", "512 [2, 5]" },
+    };
+    for (const auto& c : cases) {
+        PDFCursor cursor(PDFBytes::fromBytes(std::string(c.trailer)));
+        const PDFDict trailer = *cursor.parseObject().asDict();
+        std::string expected;
+        for (auto b : crypto::md5(crypto::bytesOf(c.hashed))) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", b);
+            expected += hex;
+        }
+        EXPECT_EQ(PageWriter::documentId(trailer, 512, { 2, 5 }), expected) << c.name;
+    }
+    EXPECT_NE(PageWriter::documentId({}, 512, { 2, 5 }), PageWriter::documentId({}, 512, { 5, 2 }));
+}
+
+// Page 0 draws an image and page 1 is drawn by a content stream, both the same Flate data that
+// unpacks to 130,000,000 bytes.
+TEST(PageWriterTest, StreamsThatUnpackFar)
+{
+    const std::string zeros(130'000'000, '\0');
+    uLongf size = compressBound(zeros.size());
+    std::string packed(size, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                  reinterpret_cast<const Bytef*>(zeros.data()), zeros.size(), 9),
+        Z_OK);
+    packed.resize(size);
+    const std::string text = "%PDF-1.4\n1 0 obj\n<</Type /Catalog /Pages 2 0 R>>\nendobj\n"
+                             "2 0 obj\n<</Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 "
+                             "10 10]>>\nendobj\n"
+                             "3 0 obj\n<</Type /Page /Parent 2 0 R /Contents 5 0 R /Resources "
+                             "<</XObject <</Im1 6 0 R>>>>>>\nendobj\n"
+                             "4 0 obj\n<</Type /Page /Parent 2 0 R /Contents 7 0 R>>\nendobj\n"
+                             "5 0 obj\n<</Length {{len:5}}>>\nstream\n/Im1 Do\nendstream\nendobj\n"
+                             "6 0 obj\n<</Type /XObject /Subtype /Image /Width 13000 /Height 10000 "
+                             "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode "
+                             "/Length {{len:6}}>>\nstream\n"
+        + packed + "\nendstream\nendobj\n7 0 obj\n<</Filter /FlateDecode /Length {{len:7}}>>\n"
+        + "stream\n" + packed
+        + "\nendstream\nendobj\n{{xref}}trailer\n<</Size 8 /Root 1 0 R>>\nstartxref\n"
+          "{{startxref}}\n%%EOF\n";
+    TempDir dir;
+    const auto source = writePdf(dir, "far.pdf", text);
+
+    const auto copy = writeCopy(source, { 0 }, dir / "image.pdf");
+    EXPECT_EQ(copy.log.heavy, (std::set<std::int64_t> { static_cast<std::int64_t>(size) }));
+
+    PageCopier copier(source, [] { return false; });
+    PageWriter writer(copier, { 1 }, true);
+    try {
+        writer.write(dir / "drawing.pdf");
+        ADD_FAILURE() << "no error";
+    } catch (const PDFError& e) {
+        EXPECT_EQ(e.phrase(), "a page with far too much drawing");
+    }
 }
 
 TEST(PageWriterTest, Utf16HexUnits)

@@ -178,6 +178,30 @@ TEST(OutlineReaderTest, DestinationFormsAndSkippedItems)
     }
 }
 
+// A name-tree chain 50 nodes below its root, whose second node also lists the root among its kids.
+TEST(OutlineReaderTest, NameTreeDepthAndLoops)
+{
+    std::map<int, std::string> o;
+    for (int d = 0; d <= 50; ++d) {
+        std::string kids = d < 50 ? std::to_string(201 + d) + " 0 R" : "";
+        std::string names = "(D" + std::to_string(d) + ") [" + (d == 0 ? "3" : "5") + " 0 R /Fit]";
+        if (d == 1) {
+            names += " (D0) [4 0 R /Fit]";  // later entries win ...
+            kids += " 200 0 R";  // ... unless a loop read the root again
+        }
+        o[200 + d] = "<< /Names [" + names + "] /Kids [" + kids + "] >>";
+    }
+    o[10] = "<< /First 11 0 R >>";
+    o[11] = "<< /Title (D0) /Next 12 0 R /Dest (D0) >>";
+    o[12] = "<< /Title (D49) /Next 13 0 R /Dest (D49) >>";
+    o[13] = "<< /Title (D50) /Dest (D50) >>";
+    const auto marks = readMarks(buildPdf(o, "/Outlines 10 0 R /Names << /Dests 200 0 R >>"));
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0].page, 1);
+    EXPECT_EQ(marks[1].page, 2) << "49 levels below the root are read";
+    EXPECT_EQ(marks[2].page, std::nullopt) << "the 50th is not";
+}
+
 TEST(OutlineReaderTest, NoOutlinesGiveNoMarks)
 {
     const struct {

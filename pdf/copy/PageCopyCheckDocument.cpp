@@ -91,6 +91,19 @@ std::vector<UsageSummary> usageSummaries(const std::vector<Value>& values, const
 constexpr int kMaxNumberTreeDepth = 30;
 constexpr std::size_t kMaxLabelRanges = 199'999;
 
+// Numbers at or beyond this magnitude don't read as whole numbers, as in the writer's reader.
+constexpr double kMaxWhole = 1e15;
+
+// A number read as a whole number the way the writer reads one: truncated toward zero, none at
+// or beyond kMaxWhole.
+std::optional<long long> wholeOf(const SecondObject& value)
+{
+    const auto n = value.number();
+    if (!n || !(std::fabs(*n) < kMaxWhole))
+        return std::nullopt;
+    return static_cast<long long>(*n);
+}
+
 void collectRanges(const SecondObject& node, int depth, std::set<Id>& visited,
     std::vector<std::pair<long long, SecondObject>>& ranges)
 {
@@ -99,9 +112,9 @@ void collectRanges(const SecondObject& node, int depth, std::set<Id>& visited,
         return;
     const auto nums = node.get("Nums").items();
     for (std::size_t i = 0; i + 1 < nums.size(); i += 2) {
-        const auto key = nums[i].number();
-        if (key && nums[i + 1].isDictionary() && std::fabs(*key) < 1e15)
-            ranges.emplace_back(static_cast<long long>(*key), nums[i + 1]);
+        const auto key = wholeOf(nums[i]);
+        if (key && nums[i + 1].isDictionary())
+            ranges.emplace_back(*key, nums[i + 1]);
     }
     for (const SecondObject& kid : node.get("Kids").items()) {
         if (kid.isDictionary() && kid.isIndirect())  // the writer follows references only
@@ -165,8 +178,7 @@ std::optional<std::vector<std::optional<std::string>>> labelsOf(
         std::string text;
         if (auto prefix = range.get("P").stringBytes())
             text = decodeTextString(*prefix);
-        const long long first
-            = range.get("St").number() ? static_cast<long long>(*range.get("St").number()) : 1;
+        const long long first = wholeOf(range.get("St")).value_or(1);
         const long long n = page - start + first;
         const auto style = range.get("S").name();
         if (style == "D")

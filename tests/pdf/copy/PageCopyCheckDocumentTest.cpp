@@ -146,6 +146,10 @@ TEST(PageCopyCheckDocumentTest, BookmarksSettingsAndLabels)
                 edit(c, 1, "1 <</P <FEFF0041002D0033>", "1 <</P <FEFF0041002D> /S /D /St 3");
             },
             "" },
+        // A start beyond whole numbers counts from 1, as the writer reads it.
+        { "a start number too large to be whole",
+            [] { return qwtest::copy::labelSet("[0 <</S /D /St 10000000000000000.0>>]"); },
+            { 5, 2 }, kUntouched, "" },
     });
 }
 

@@ -184,11 +184,11 @@ TEST(PageCopierTest, ExistingFilesAreNeverReplaced)
     EXPECT_TRUE(qpdfChecks(dir / "A-101.pdf"));
 }
 
-// Renders one page as a small gray bitmap.
+// Renders one page as a gray bitmap, fine enough that a lost glyph or line shows.
 std::string render(const fs::path& pdf, int page, const fs::path& prefix)
 {
     const auto r = qwtest::run("pdftoppm",
-        { "-r", "6", "-gray", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile",
+        { "-r", "36", "-gray", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile",
             pdf.string(), prefix.string() });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return qwtest::readFile(prefix.string() + ".pgm");

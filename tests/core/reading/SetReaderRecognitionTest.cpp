@@ -5,6 +5,7 @@
 #include "core/reading/NumberRanking.h"
 #include "core/reading/SetReader.h"
 #include "core/reading/SheetNumber.h"
+#include "core/reading/TitleBlockParser.h"
 #include "platform/poppler/PdfKit.h"
 #include "tests/support/TestSupport.h"
 
@@ -98,6 +99,42 @@ TEST(RecognitionDecision, WhenTheReadReplacesJoinsOrIsSkipped)
         { layerLine("GENERAL NOTES AND LEGENDS", 100, 9), layerLine("RIVERSIDE LIBRARY", 120, 9) });
     const RegionText fewCharacters = layer({ layerLine("N.T.S.", 100, 9) });
 
+    // A weak text-layer number (about 0.57); reads must beat it by more than 0.05.
+    const RegionText weakNumber = layer({ layerLine("RIVERSIDE LIBRARY", 30, 24),
+        layerLine("GENERAL NOTES", 60, 24), layerLine("PLAN A-101", 232, 6) });
+    const RegionText barelyBetter = recognition({ layerLine("RIVERSIDE LIBRARY", 30, 24),
+        layerLine("GENERAL NOTES", 60, 24), layerLine("PLAN A-101", 232, 9) });
+    const RegionText clearlyBetter = recognition({ layerLine("RIVERSIDE LIBRARY", 30, 12),
+        layerLine("GENERAL NOTES", 60, 12), layerLine("PLAN A-101", 232, 9) });
+    const double weakScore = TitleBlockParser::bestNumberScore(weakNumber);
+    ASSERT_GT(weakScore, 0.05);
+    ASSERT_LT(weakScore, 0.75);
+    ASSERT_GT(TitleBlockParser::bestNumberScore(barelyBetter), weakScore);
+    ASSERT_LE(TitleBlockParser::bestNumberScore(barelyBetter), weakScore + 0.05);
+    ASSERT_GT(TitleBlockParser::bestNumberScore(clearlyBetter), weakScore + 0.05);
+    ASSERT_LT(TitleBlockParser::bestNumberScore(clearlyBetter), 0.75);
+
+    // Confident layers whose title was guessed: a number label standing over no number, a title
+    // label with nothing after it, or neither on four lines.
+    const RegionText unfilledLabel = layer({ layerLine("SHEET NUMBER", 20, 6),
+        layerLine("PROJECT", 40, 6), layerLine("RIVERSIDE LIBRARY", 60, 9),
+        layerLine("FLOOR PLAN", 150, 12), layerLine("A-101", 232, 24) });
+    const RegionText bareTitleLabel = layer({ layerLine("PROJECT", 20, 6),
+        layerLine("RIVERSIDE LIBRARY", 30, 9), layerLine("SHEET TITLE", 100, 6),
+        layerLine("FLOOR PLAN", 160, 9), layerLine("SHEET NUMBER", 220, 6),
+        layerLine("A-101", 232, 24) });
+    const RegionText fourLines = layer({ layerLine("RIVERSIDE LIBRARY", 30, 9),
+        layerLine("FLOOR PLAN", 160, 9), layerLine("SHEET NUMBER", 220, 6),
+        layerLine("A-101", 232, 24) });
+    for (const RegionText* t : { &unfilledLabel, &bareTitleLabel, &fourLines }) {
+        ASSERT_GE(TitleBlockParser::bestNumberScore(*t), 0.75);
+        ASSERT_NE(TitleBlockParser::parse(*t, SetEvidence()).titleSource,
+            TitleBlockParser::TitleSource::label);
+    }
+    ASSERT_TRUE(TitleBlockParser::numberLabelUnfilled(unfilledLabel));
+    ASSERT_FALSE(TitleBlockParser::numberLabelUnfilled(bareTitleLabel));
+    ASSERT_FALSE(TitleBlockParser::numberLabelUnfilled(fourLines));
+
     enum class Outcome { replaced, joined, alone };
     const struct {
         const char* name;
@@ -112,6 +149,13 @@ TEST(RecognitionDecision, WhenTheReadReplacesJoinsOrIsSkipped)
             Outcome::joined },
         { "confident with a label title", confident, convincingRead, Outcome::alone },
         { "confident, three lines, guessed title", guessedTitle, convincingRead, Outcome::joined },
+        { "weak layer, read not better by the lead", weakNumber, barelyBetter, Outcome::joined },
+        { "weak layer, read better by more than the lead", weakNumber, clearlyBetter,
+            Outcome::replaced },
+        { "confident, number label over no number", unfilledLabel, convincingRead,
+            Outcome::joined },
+        { "confident, bare title label", bareTitleLabel, convincingRead, Outcome::joined },
+        { "confident, four lines, guessed title", fourLines, convincingRead, Outcome::alone },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -204,6 +248,53 @@ TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
     SetReader::ocrPass(
         texts, QString::fromStdString((dir / "missing.pdf").string()), region, OCRMode::raw, {});
     EXPECT_EQ(texts, layerTexts);
+}
+
+TEST(RecognitionPass, PagesWithTheNumberOffItsUsualPlaceAreReadAgain)
+{
+    qwtest::TempDir dir;
+    const std::vector<Sheet> sheets = firstSheets(6);
+    std::vector<fixtures::Page> pages = fixtures::sheetPages(sheets);
+    // Page 3 has its number and label well above where the others have theirs.
+    for (fixtures::Text& t : pages[3].texts) {
+        if (t.text == "SHEET NUMBER" || t.text == sheets[3].number)
+            t.y += 320;
+    }
+    const QString path = fixtures::writePdf(dir.path().string(), "set.pdf", pages);
+    const TitleBlockRegion region = stripRegion();
+    const std::vector<RegionText> layerTexts = SetReader::readTexts(
+        path, region, std::nullopt, SetReader::Options(false, OCRMode::raw), {}, {});
+
+    for (int threads : { 1, 4 }) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        std::mutex mutex;
+        std::vector<int> read;
+        std::vector<RegionText> texts = layerTexts;
+        SetReader::detail::ocrPass(
+            texts, path, region, OCRMode::raw, {},
+            [&](const qw::pdfkit::Page&, int index, OCRMode, const NormRect&) {
+                std::lock_guard lock(mutex);
+                read.push_back(index);
+                return recognition(labelledBlock("A-999", "FLOOR PLAN"));
+            },
+            threads);
+        EXPECT_EQ(read, std::vector<int> { 3 });
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(texts[i].again.size(), i == 3 ? 1 : 0) << i;
+    }
+
+    // A page that already carries a read beside its text layer is left alone.
+    std::vector<RegionText> texts = layerTexts;
+    texts[3].recognized = { recognition(labelledBlock("A-999", "FLOOR PLAN")) };
+    int reads = 0;
+    SetReader::detail::ocrPass(
+        texts, path, region, OCRMode::raw, {},
+        [&](const qw::pdfkit::Page&, int, OCRMode, const NormRect&) {
+            ++reads;
+            return RegionText();
+        },
+        1);
+    EXPECT_EQ(reads, 0);
 }
 
 namespace {

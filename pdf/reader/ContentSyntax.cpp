@@ -123,7 +123,9 @@ bool readImageDictionary(PDFCursor& cursor, InlineImage& image)
             } else if (k == "H" || k == "Height") {
                 image.height = value.integer().value_or(0);
             } else if (k == "BPC" || k == "BitsPerComponent") {
-                image.bitsPerComponent = value.integer().value_or(1);
+                const auto bits = value.integer();
+                image.bitsPerComponent = bits.value_or(1);
+                image.bitsNotInteger = !bits;
             } else if (k == "F" || k == "Filter") {
                 image.filter.clear();
                 if (const auto* elements = value.asArray()) {

@@ -42,7 +42,8 @@ std::optional<std::int64_t> endMarkAt(const PDFBytes& bytes, std::int64_t at) no
 struct InlineImage {
     std::int64_t width = 0;  // 0 when not an integer
     std::int64_t height = 0;
-    std::int64_t bitsPerComponent = 1;
+    std::int64_t bitsPerComponent = 1;  // 1 when absent or not an integer
+    bool bitsNotInteger = false;  // given, but not as an integer
     bool hasFilter = false;  // any filter value except an empty array
     std::string filter;  // the filter's name; empty when the value names none
     std::optional<PDFObj> decodeParms;

@@ -193,9 +193,10 @@ bool Scanner::skipInlineImage()
     if (p >= n || !pdfchar::isSpace(m_bytes[p]))
         return false;
     ++p;
+    // Unlike the strict walk, the scan reads a bit depth that is not an integer as 0: refused.
+    const std::int64_t bits = image.bitsNotInteger ? 0 : image.bitsPerComponent;
     if (image.width < 1 || image.width > cs::kMaxImageSide || image.height < 1
-        || image.height > cs::kMaxImageSide || image.bitsPerComponent < 1
-        || image.bitsPerComponent > 16)
+        || image.height > cs::kMaxImageSide || bits < 1 || bits > 16)
         return false;
 
     const int components = image.hasFilter ? 0 : cs::componentsOf(image);

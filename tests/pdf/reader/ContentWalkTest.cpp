@@ -100,6 +100,8 @@ TEST(ContentWalkTest, NestingAndWhatCannotBeFollowed)
         { "image 1048576 wide", { "BI /W 1048576 /H 1 /CS /G ID x EI" }, kUnclear },
         { "image without ID space", { "BI /W 1 /H 1 /CS /G IDx EI" }, kUnclear },
         { "image key not a name", { "BI 1 2 ID x EI" }, kUnclear },
+        { "image bit depth not an integer reads as 1", { "BI /W 8 /H 1 /CS /G /BPC /X ID x EI Q" },
+            nest(1, -1) },
         { "DCT image, one text-like EI",
             { "BI /W 4 /H 4 /CS /RGB /F /DCT ID \xFF\xD8 EI\x01\x02\xFE EI\x80 more EI Q"s },
             nest(1, -1) },

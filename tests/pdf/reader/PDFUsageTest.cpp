@@ -62,6 +62,8 @@ TEST(PDFUsageTest, ScanRecordsNamesByCategory)
             {} },
         { "inline image without end", "BI /W 4 /H 4 ID abc", false, {}, {} },
         { "inline image too wide", "BI /W 1048576 /H 1 /CS /G ID x EI", false, {}, {} },
+        { "inline image bit depth not an integer", "BI /W 1 /H 1 /CS /G /BPC /X ID x EI", false, {},
+            {} },
     };
     for (const auto& c : cases) {
         PDFUsage usage;

@@ -359,4 +359,18 @@ TEST(OCRReaderRegions, TriedRegionsAreNotReadAgain)
     EXPECT_EQ(fake.regions.size(), 1u);
     EXPECT_EQ(r.rereads, 1);
     EXPECT_EQ(r.unread.size(), 1u);
+
+    // A part of a tried region, narrower than 0.7 of it, is read on its own in the next round.
+    FakeRecognizer part;
+    part.detected = { { 100, 100, 600, 40 } };
+    part.inRegions = { { "GENERAL", { 100, 100, 200, 40 } } };
+    const OCRResult p = OCRReader::read(part.image(), 1, qwtest::pageSettings(), true, 40,
+        part.perform(), 0.5f, 1.5, [](const OCRSettings&) { return false; });
+    EXPECT_EQ(textsOf(p.lines), QStringList { "GENERAL" });
+    // The whole area grown, then what the line leaves uncovered grown (split in halves when
+    // it reads nothing), and never the whole area again.
+    ASSERT_EQ(part.regions.size(), 4u);
+    EXPECT_EQ(part.regions[0], QRectF(92, 90, 616, 60));
+    EXPECT_EQ(part.regions[1], QRectF(296, 90, 412, 60));
+    EXPECT_EQ(p.rereads, 4);
 }

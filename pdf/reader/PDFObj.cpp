@@ -2,6 +2,7 @@
 
 #include "pdf/reader/PDFStrings.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -87,10 +88,14 @@ bool PDFObj::isName(std::string_view text) const
     const std::string_view t = token();
     if (t.empty() || t[0] != '/')
         return false;
-    // Most names carry no escapes: compare them directly.
-    if (t.find('#') == std::string_view::npos)
-        return t.substr(1) == text;
-    return decodeName(t.substr(1)) == text;
+    // Most names are plain ASCII without escapes: compare them directly. Other bytes are read as
+    // ISO Latin-1 by decodeName, so they must go through it.
+    const std::string_view body = t.substr(1);
+    const bool plain = std::all_of(body.begin(), body.end(),
+        [](char c) { return c != '#' && static_cast<unsigned char>(c) < 0x80; });
+    if (plain)
+        return body == text;
+    return decodeName(body) == text;
 }
 
 std::optional<std::int64_t> PDFObj::integer() const

@@ -57,6 +57,9 @@ TEST(PDFObj, DecodesNamesAndStrings)
     EXPECT_EQ(parse("12").name(), std::nullopt);
     EXPECT_TRUE(parse("/Ty#70e").isName("Type"));
     EXPECT_FALSE(parse("/Types").isName("Type"));
+    // Bytes above 127 are ISO Latin-1, for the comparison as for name().
+    EXPECT_TRUE(parse("/caf\xE9").isName("caf\xC3\xA9"));
+    EXPECT_FALSE(parse("/caf\xC3\xA9").isName("caf\xC3\xA9"));
 
     EXPECT_EQ(parse("(a\\)b)").stringBytes(), qwtest::bytesOf("a)b"));
     EXPECT_EQ(parse("<41 4>").stringBytes(), qwtest::bytesOf("A@"));

@@ -514,10 +514,11 @@ bool streamMayExceed(
         if (mulSat(length, kFlateRatio) < limit)
             return false;
         // Trial inflation, counting the output in a reused buffer until it reaches the limit.
+        // The buffer comes first: nothing may throw while the inflater is set up.
+        std::vector<std::uint8_t> buffer(filters::kTrialChunk);
         z_stream z {};
         if (inflateInit(&z) != Z_OK)
             return 0 >= limit;
-        std::vector<std::uint8_t> buffer(filters::kTrialChunk);
         std::int64_t produced = 0;
         std::int64_t offered = 0;
         while (produced < limit) {

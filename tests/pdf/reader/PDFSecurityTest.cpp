@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+
 using namespace qw;
 using namespace qwtest;
 
@@ -86,6 +89,45 @@ TEST(PDFSecurity, ReadsKeyLengthsAndRevisions)
     EXPECT_FALSE(r3.open(with(r3.dict, "EncryptMetadata", "false")).encryptMetadata);
     EXPECT_EQ(r3.phrase(with(r3.dict, "R", "2")), "its encryption");
     EXPECT_EQ(r3.phrase(with(r3.dict, "Length", "136")), "its encryption");
+}
+
+TEST(PDFSecurity, KeyLengthsAgreeWithQpdf)
+{
+    // Dictionaries qpdf's writer can't be asked for on its command line: revision 3 with
+    // shorter keys. Their /O, /U and file key come from qpdf's own key functions.
+    const std::string id = "\x01\x23\x45\x67\x89\xAB\xCD\xEF";
+    const Bytes idBytes = bytesOf(id);
+    struct Case {
+        const char* name;
+        std::string length;  // the /Length entry, if any
+        int keyBytes;
+    };
+    const Case cases[] = {
+        { "no length: 40 bits", "", 5 },
+        { "96 bits", "/Length 96", 12 },
+    };
+    auto hex = [](const std::string& s) {
+        std::string out = "<";
+        char b[3];
+        for (unsigned char c : s) {
+            snprintf(b, sizeof b, "%02X", c);
+            out += b;
+        }
+        return out + ">";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string o, u;
+        QPDF::compute_encryption_O_U("", "owner", 2, 3, c.keyBytes, -44, true, id, o, u);
+        const std::string theirs = QPDF::compute_encryption_key(
+            "", QPDF::EncryptionData(2, 3, c.keyBytes, -44, o, u, "", "", "", id, true));
+        PDFCursor cur(PDFBytes::fromBytes("<</Filter/Standard/V 2/R 3/P -44/O " + hex(o) + "/U "
+            + hex(u) + c.length + ">>"));
+        const PDFSecurity sec(*cur.parseObject().asDict(), idBytes,
+            [](const std::optional<PDFObj>& v) { return v; });
+        EXPECT_EQ(sec.key, bytesOf(theirs));
+        EXPECT_EQ(sec.key.size(), static_cast<std::size_t>(c.keyBytes));
+    }
 }
 
 TEST(PDFSecurity, RefusesWhatItDoesNotSupport)

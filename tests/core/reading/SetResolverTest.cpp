@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using TitleBlockParser::Result;
@@ -137,6 +139,108 @@ TEST(SetResolver, LabelledReadReplacesUnlabelledNumber)
     EXPECT_EQ(rec.alternatives.value(0), "A-101");
     EXPECT_EQ(rec.source, ReadSource::ocr);
     EXPECT_TRUE(rec.numberUnsure);
+}
+
+// An off-spot page: a recognition read with its number at the set's usual place wins; without
+// one, an unlabelled number in small type is dropped unless the bookmark agrees.
+TEST(SetResolver, OffSpotPage)
+{
+    SetEvidence evidence;
+    SetEvidence::Spot spot;
+    spot.x = 40;
+    spot.y = 360;
+    spot.frame = QSizeF(200, 400);
+    spot.letters = true;
+    spot.pages = 8;
+    spot.size = 10;
+    evidence.spots = { spot };
+    auto page = [](double size) {
+        return RegionText(0, { line("ACME", 10, 10, 50, 8), line("A-101", 120, 40, 60, size) },
+            ReadSource::textLayer, QSizeF(200, 400));
+    };
+    Result r = numbered("A-101", 0.7, 0, 0.0, TitleSource::none, "");
+    r.numberLabelled = false;
+    r.numberLine = 1;
+    const auto agreeing = SheetBookmark::parse("A101 - PLAN");
+    ASSERT_TRUE(agreeing);
+
+    struct Row {
+        const char* name;
+        double size;
+        bool withRead;
+        SheetAnalyzer::Bookmarks bookmarks;
+        const char* number;
+        QStringList alternatives;
+        ReadSource source;
+        bool unsure;
+    } rows[] = {
+        { "small type is dropped", 5, false, {}, "", { "A-101" }, ReadSource::none, false },
+        { "at 0.6 of the spot size it stays", 6, false, {}, "A-101", {}, ReadSource::textLayer,
+            true },
+        { "an agreeing bookmark keeps it", 5, false, { { 0, *agreeing } }, "A-101", {},
+            ReadSource::textLayer, false },
+        { "a read at the spot wins", 10, true, {}, "A-107", { "A-101" }, ReadSource::ocr, true },
+    };
+    for (const Row& row : rows) {
+        RegionText t = page(row.size);
+        if (row.withRead)
+            t.recognized
+                = { RegionText(0, { line("A-107", 10, 350, 60, 20) }, ReadSource::ocr, t.frame) };
+        const SheetRecord rec = SheetAnalyzer::resolveSet(
+            0, { t }, { r }, evidence, row.bookmarks, { 0 }, false, std::nullopt);
+        EXPECT_EQ(rec.number, row.number) << row.name;
+        EXPECT_EQ(rec.alternatives, row.alternatives) << row.name;
+        EXPECT_EQ(rec.source, row.source) << row.name;
+        EXPECT_EQ(rec.numberUnsure, row.unsure) << row.name;
+    }
+}
+
+// With equal labelling a read's number wins only when its line is more than 1.4 times as tall.
+TEST(SetResolver, ReadNumberNeedsATallerLine)
+{
+    for (const auto& [height, number, alternative] :
+        { std::tuple(28.0, "A-101", "A-107"), std::tuple(28.5, "A-107", "A-101") }) {
+        RegionText page(0, { line("ACME", 10, 10, 50, 8), line("A-101", 10, 350, 60, 20) },
+            ReadSource::textLayer, QSizeF(200, 400));
+        page.recognized = { RegionText(
+            0, { line("A-107", 10, 340, 60, height) }, ReadSource::ocr, QSizeF(200, 400)) };
+        Result r = numbered("A-101", 0.7, 0, 0.0, TitleSource::none, "");
+        r.numberLabelled = false;
+        r.numberLine = 1;
+        const SheetRecord rec = SheetAnalyzer::resolveSet(
+            0, { page }, { r }, SetEvidence(), {}, {}, false, std::nullopt);
+        EXPECT_EQ(rec.number, number) << height;
+        EXPECT_EQ(rec.alternatives, QStringList { alternative }) << height;
+        EXPECT_TRUE(rec.numberUnsure) << height;
+    }
+}
+
+// Cleanup that changed only the title is recorded; cleanup that changed the number is undone.
+TEST(SetResolver, CleanupCheck)
+{
+    TextLine title = line("FLOOR PLAN", 10, 100, 100, 14);
+    title.read = QString("FL00R PLAN");
+    RegionText page(0, { line("SHEET NO", 10, 330, 60, 6), line("A-101", 10, 340, 60, 20), title },
+        ReadSource::ocr, QSizeF(200, 400));
+    const SheetRecord titleOnly
+        = SheetAnalyzer::resolveSet(0, { page }, { TitleBlockParser::parse(page, SetEvidence()) },
+            SetEvidence(), {}, {}, false, std::nullopt);
+    EXPECT_EQ(titleOnly.number, "A-101");
+    EXPECT_EQ(titleOnly.title, "FLOOR PLAN");
+    EXPECT_EQ(titleOnly.ocrRead, QString("FL00R PLAN"));
+    ASSERT_EQ(titleOnly.ocrChanges.size(), 1u);
+    EXPECT_EQ(titleOnly.ocrChanges[0],
+        (OCRChange { "FL00R PLAN", "FLOOR PLAN", OCRChange::Kind::candidate }));
+
+    page.lines[1].read = QString("A-107");
+    const SheetRecord numberChanged
+        = SheetAnalyzer::resolveSet(0, { page }, { TitleBlockParser::parse(page, SetEvidence()) },
+            SetEvidence(), {}, {}, false, std::nullopt);
+    EXPECT_EQ(numberChanged.number, "A-107");
+    EXPECT_EQ(numberChanged.title, "FL00R PLAN");
+    EXPECT_FALSE(numberChanged.ocrRead);
+    EXPECT_TRUE(numberChanged.ocrChanges.empty());
+    EXPECT_TRUE(numberChanged.ocrTies.empty());
 }
 
 TEST(Analyze, BookmarkDecisionAndEmptySets)

@@ -11,6 +11,8 @@
 // out, so only the page's own drawing is read.
 //
 // Errors: Document::open throws PdfKitError (unreadable or locked); nothing else throws.
+// Ownership: the caller owns a Document and the Pages it hands out; a Page reads through its
+// Document's data, so use no Page after its Document is gone.
 // Thread-safety: a Document and its Pages belong to one thread. Open one Document per thread and
 // never hand a Page to another thread. Separate Documents may be used on separate threads.
 #pragma once

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using qw::pdfkit::Document;
@@ -114,6 +116,12 @@ TEST(PdfKit, PagesAndTurnedSizes)
         EXPECT_EQ(page->rotation(), want) << rotate;
         EXPECT_EQ(page->cropSize(), QSizeF(600, 400));
         EXPECT_EQ(page->displaySize(), want % 180 ? QSizeF(400, 600) : QSizeF(600, 400));
+        // The comment's rectangle turns with the page: its text stays out at every rotation.
+        auto texts = lineTexts(page->lines(QRectF(QPointF(0, 0), page->displaySize())));
+        std::sort(texts.begin(), texts.end());
+        EXPECT_EQ(texts,
+            (std::vector<std::string> { "HELLO WORLD", "LINKED TEXT", "SECOND LINE" }))
+            << rotate;
     }
 }
 

@@ -262,36 +262,9 @@ const KeySet& structuralTypes()
 
 const KeySet* knownKeys(bool isStream, const PDFDict& dict)
 {
-    if (has(dict, "HalftoneType"))
-        return nullptr;
-    if (has(dict, "PatternType"))
-        return &patternKeys();
-    if (has(dict, "ShadingType"))
-        return &shadingKeys();
-    if (has(dict, "FunctionType"))
-        return &functionKeys();
-    if (!isStream) {
-        auto type = nameOf(dict, "Type");
-        if (!type)
-            return nullptr;
-        if (*type == "Font")
-            return &fontKeys();
-        if (*type == "FontDescriptor")
-            return &fontDescriptorKeys();
-        if (*type == "ExtGState")
-            return &extGStateKeys();
-        if (*type == "OCG")
-            return &layerKeys();
-        if (*type == "OCMD")
-            return &layerRuleKeys();
-        return nullptr;
-    }
-    auto subtype = nameOf(dict, "Subtype");
-    if (subtype && *subtype == "Image")
-        return &imageKeys();
-    if (subtype && *subtype == "Form")
-        return &formKeys();
-    return has(dict, "BBox") ? &formKeys() : &otherStreamKeys();
+    return knownKeysBy(
+        isStream, [&](std::string_view key) { return has(dict, key); },
+        [&](std::string_view key) { return nameOf(dict, key); });
 }
 
 bool isStructural(const PDFDict& d)

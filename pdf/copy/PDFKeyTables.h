@@ -8,6 +8,7 @@
 
 #include "pdf/reader/PDFObj.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -50,7 +51,44 @@ const KeySet& annotationSubtypes();
 const KeySet& structuralTypes();
 
 // The key table for a dictionary's kind, judged from its own entries (nothing resolved); null
-// when its kind has no table (the caller then uses anyKindKeys()).
+// when its kind has no table (the caller then uses anyKindKeys()). `has(key)` says whether an
+// entry is there, `nameOf(key)` gives a name entry's text (std::optional<std::string>), so the
+// writer and the copy check, which see entries through different parsers, judge alike.
+template <typename Has, typename NameOf>
+const KeySet* knownKeysBy(bool isStream, Has has, NameOf nameOf)
+{
+    if (has("HalftoneType"))
+        return nullptr;
+    if (has("PatternType"))
+        return &patternKeys();
+    if (has("ShadingType"))
+        return &shadingKeys();
+    if (has("FunctionType"))
+        return &functionKeys();
+    if (!isStream) {
+        const auto type = nameOf("Type");
+        if (!type)
+            return nullptr;
+        if (*type == "Font")
+            return &fontKeys();
+        if (*type == "FontDescriptor")
+            return &fontDescriptorKeys();
+        if (*type == "ExtGState")
+            return &extGStateKeys();
+        if (*type == "OCG")
+            return &layerKeys();
+        if (*type == "OCMD")
+            return &layerRuleKeys();
+        return nullptr;
+    }
+    const auto subtype = nameOf("Subtype");
+    if (subtype && *subtype == "Image")
+        return &imageKeys();
+    if (subtype && *subtype == "Form")
+        return &formKeys();
+    return has("BBox") ? &formKeys() : &otherStreamKeys();
+}
+
 const KeySet* knownKeys(bool isStream, const PDFDict& dict);
 
 // Whether a dictionary looks like a page, page-tree node, annotation, form field, outline item,

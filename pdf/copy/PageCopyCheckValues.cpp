@@ -47,36 +47,9 @@ std::optional<double> numberOf(const Entries& e, std::string_view key)
 // dictionary's kind, or null when its kind has no table.
 const pdfkeys::KeySet* knownKeysOfValues(bool isStream, const Entries& e)
 {
-    if (has(e, "HalftoneType"))
-        return nullptr;
-    if (has(e, "PatternType"))
-        return &pdfkeys::patternKeys();
-    if (has(e, "ShadingType"))
-        return &pdfkeys::shadingKeys();
-    if (has(e, "FunctionType"))
-        return &pdfkeys::functionKeys();
-    if (!isStream) {
-        auto type = nameOf(e, "Type");
-        if (!type)
-            return nullptr;
-        if (*type == "Font")
-            return &pdfkeys::fontKeys();
-        if (*type == "FontDescriptor")
-            return &pdfkeys::fontDescriptorKeys();
-        if (*type == "ExtGState")
-            return &pdfkeys::extGStateKeys();
-        if (*type == "OCG")
-            return &pdfkeys::layerKeys();
-        if (*type == "OCMD")
-            return &pdfkeys::layerRuleKeys();
-        return nullptr;
-    }
-    auto subtype = nameOf(e, "Subtype");
-    if (subtype && *subtype == "Image")
-        return &pdfkeys::imageKeys();
-    if (subtype && *subtype == "Form")
-        return &pdfkeys::formKeys();
-    return has(e, "BBox") ? &pdfkeys::formKeys() : &pdfkeys::otherStreamKeys();
+    return pdfkeys::knownKeysBy(
+        isStream, [&](std::string_view key) { return has(e, key); },
+        [&](std::string_view key) { return nameOf(e, key); });
 }
 
 bool structuralValue(const Value& v)

@@ -198,6 +198,15 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
     bool replaceable = false;
     bool titleUnsure = R.titleOdd;
     QString bookmarkText;
+    // A recognition read's number takes the page's place.
+    auto takeNumberOf = [&](const Result& a) {
+        number = a.number;
+        numberScore = a.numberScore;
+        runnerUp = a.runnerUp;
+        numberLabelled = a.numberLabelled;
+        readConfidence = std::min(readConfidence, a.readConfidence);
+        fromRead = true;
+    };
 
     if (offSpot.count(i)) {
         // 2. The number sits away from the usual places: a read with its number at a spot wins.
@@ -216,12 +225,7 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
             if (!atSpot)
                 continue;
             const QString previous = number;
-            number = a.number;
-            numberScore = a.numberScore;
-            runnerUp = a.runnerUp;
-            numberLabelled = a.numberLabelled;
-            readConfidence = std::min(readConfidence, a.readConfidence);
-            fromRead = true;
+            takeNumberOf(a);
             if (a.number != previous)
                 alternatives = withFirst(previous, alternatives, { previous, a.number });
             taken = true;
@@ -254,12 +258,7 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
                 = a.numberLabelled == R.numberLabelled && theirs->size > 1.4 * ours->size;
             if (labelWins || sizeWins) {
                 const QString previous = number;
-                number = a.number;
-                numberScore = a.numberScore;
-                runnerUp = a.runnerUp;
-                numberLabelled = a.numberLabelled;
-                readConfidence = std::min(readConfidence, a.readConfidence);
-                fromRead = true;
+                takeNumberOf(a);
                 alternatives = withFirst(previous, alternatives, { a.number });
             } else {
                 alternatives.append(a.number);

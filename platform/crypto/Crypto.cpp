@@ -128,7 +128,13 @@ Bytes rc4(ByteView key, ByteView data)
     return Rc4(key).crypt(data);
 }
 
-Bytes aesCbcEncrypt(ByteView key, ByteView iv, ByteView data)
+namespace {
+
+enum class Direction { encrypt, decrypt };
+
+// One CBC pass with the key size's context; Nettle's encrypt and decrypt differ only in the key
+// schedule and the chaining call.
+Bytes aesCbc(Direction direction, ByteView key, ByteView iv, ByteView data)
 {
     checkCbcArguments(key, iv, data);
     Bytes out(data.size());
@@ -136,40 +142,37 @@ Bytes aesCbcEncrypt(ByteView key, ByteView iv, ByteView data)
         return out;
     uint8_t chain[kAesBlockSize];
     std::copy(iv.begin(), iv.end(), chain);
+    const bool enc = direction == Direction::encrypt;
+    auto run = [&](auto& ctx, auto setEncrypt, auto setDecrypt, nettle_cipher_func* encFn,
+                   nettle_cipher_func* decFn) {
+        if (enc) {
+            setEncrypt(&ctx, key.data());
+            cbc_encrypt(&ctx, encFn, kAesBlockSize, chain, data.size(), out.data(), data.data());
+        } else {
+            setDecrypt(&ctx, key.data());
+            cbc_decrypt(&ctx, decFn, kAesBlockSize, chain, data.size(), out.data(), data.data());
+        }
+    };
     if (key.size() == 16) {
         aes128_ctx ctx;
-        aes128_set_encrypt_key(&ctx, key.data());
-        cbc_encrypt(
-            &ctx, aes128Encrypt, kAesBlockSize, chain, data.size(), out.data(), data.data());
+        run(ctx, aes128_set_encrypt_key, aes128_set_decrypt_key, aes128Encrypt, aes128Decrypt);
     } else {
         aes256_ctx ctx;
-        aes256_set_encrypt_key(&ctx, key.data());
-        cbc_encrypt(
-            &ctx, aes256Encrypt, kAesBlockSize, chain, data.size(), out.data(), data.data());
+        run(ctx, aes256_set_encrypt_key, aes256_set_decrypt_key, aes256Encrypt, aes256Decrypt);
     }
     return out;
 }
 
+}  // namespace
+
+Bytes aesCbcEncrypt(ByteView key, ByteView iv, ByteView data)
+{
+    return aesCbc(Direction::encrypt, key, iv, data);
+}
+
 Bytes aesCbcDecrypt(ByteView key, ByteView iv, ByteView data)
 {
-    checkCbcArguments(key, iv, data);
-    Bytes out(data.size());
-    if (data.empty())
-        return out;
-    uint8_t chain[kAesBlockSize];
-    std::copy(iv.begin(), iv.end(), chain);
-    if (key.size() == 16) {
-        aes128_ctx ctx;
-        aes128_set_decrypt_key(&ctx, key.data());
-        cbc_decrypt(
-            &ctx, aes128Decrypt, kAesBlockSize, chain, data.size(), out.data(), data.data());
-    } else {
-        aes256_ctx ctx;
-        aes256_set_decrypt_key(&ctx, key.data());
-        cbc_decrypt(
-            &ctx, aes256Decrypt, kAesBlockSize, chain, data.size(), out.data(), data.data());
-    }
-    return out;
+    return aesCbc(Direction::decrypt, key, iv, data);
 }
 
 Bytes pkcs7Pad(ByteView data)

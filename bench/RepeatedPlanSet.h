@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace repeated {
 
 // The real sets in the order they repeat, and their page counts.
@@ -72,14 +74,14 @@ inline std::int64_t statusKib(const char* field)
     return 0;
 }
 
-// Samples RssAnon every millisecond while it lives; peakKib() is the highest seen.
+// Samples RssAnon every 5 ms while it lives (more often costs the measured run a core); peakKib() is the highest seen.
 class AnonPeak {
 public:
     AnonPeak()
         : m_thread([this] {
             while (!m_done.load()) {
                 sample();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         })
     {
@@ -111,10 +113,43 @@ private:
     std::thread m_thread;
 };
 
-// qpdf's own split of `source` into one file per page, keeping unreferenced resources; seconds.
-inline double qpdfSplitSeconds(const std::filesystem::path& source)
+// CPU seconds (user and system) used so far by this process, or by its finished children.
+inline double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall-clock and CPU seconds of a piece of work: on a busy machine the CPU figures compare more
+// fairly, as long as the work runs on one core.
+struct Seconds {
+    double wall = 0;
+    double cpu = 0;
+    Seconds& operator+=(const Seconds& o)
+    {
+        wall += o.wall;
+        cpu += o.cpu;
+        return *this;
+    }
+};
+
+// Times `work` on this process.
+template <typename Work> Seconds timed(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = cpuSeconds(RUSAGE_SELF);
+    work();
+    return { std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+        cpuSeconds(RUSAGE_SELF) - cpu };
+}
+
+// qpdf's own split of `source` into one file per page, keeping unreferenced resources.
+inline Seconds qpdfSplitSeconds(const std::filesystem::path& source)
 {
     qwtest::TempDir out;
+    const double cpu = cpuSeconds(RUSAGE_CHILDREN);
     const auto start = std::chrono::steady_clock::now();
     const auto r = qwtest::run("qpdf",
         { "--split-pages", "--remove-unreferenced-resources=no", source.string(),
@@ -123,7 +158,7 @@ inline double qpdfSplitSeconds(const std::filesystem::path& source)
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (r.exitCode != 0 && r.exitCode != 3)
         throw std::runtime_error("qpdf split failed: " + r.err);
-    return seconds;
+    return { seconds, cpuSeconds(RUSAGE_CHILDREN) - cpu };
 }
 
 }  // namespace repeated

@@ -54,25 +54,26 @@ void BM_PageCopierSplit(benchmark::State& state)
     const fs::path source = setPath(state.range(0));
     std::uintmax_t written = 0;
     int pages = 0;
-    double ours = 0;
-    double qpdf = 0;
+    repeated::Seconds ours;
+    repeated::Seconds qpdf;
     repeated::AnonPeak peak;
     for (auto _ : state) {
         state.PauseTiming();
         qpdf += repeated::qpdfSplitSeconds(source);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
         qwtest::TempDir dir;
-        qw::PageCopier copier(source, [] { return false; });
-        pages = copier.pageCount();
-        for (int page = 0; page < pages; ++page)
-            copier.write(
-                { page }, dir / ("page-" + std::to_string(page) + ".pdf"), [] { return false; });
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ours += repeated::timed([&] {
+            qw::PageCopier copier(source, [] { return false; });
+            pages = copier.pageCount();
+            for (int page = 0; page < pages; ++page)
+                copier.write({ page }, dir / ("page-" + std::to_string(page) + ".pdf"),
+                    [] { return false; });
+        });
         written += folderBytes(dir.path());
     }
     peak.stop();
-    state.counters["ratio_to_qpdf"] = ours / qpdf;
+    state.counters["ratio_to_qpdf"] = ours.wall / qpdf.wall;
+    state.counters["cpu_ratio_to_qpdf"] = ours.cpu / qpdf.cpu;
     state.counters["peak_anon_kib"] = static_cast<double>(peak.peakKib());
     state.SetLabel(kSets[state.range(0)]);
     state.SetItemsProcessed(state.iterations() * pages);

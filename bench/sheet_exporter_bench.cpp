@@ -77,9 +77,8 @@ void BM_SheetExporter(benchmark::State& state)
             naming = preset.options;
     const ExportPlan plan = ExportPlan::make(records, naming, context, IndexLabels());
 
-    using Clock = std::chrono::steady_clock;
-    double ours = 0;
-    double qpdf = 0;
+    repeated::Seconds ours;
+    repeated::Seconds qpdf;
     repeated::AnonPeak peak;
     for (auto _ : state) {
         // Making and removing the parent folder is not part of an export, nor is qpdf's split.
@@ -87,12 +86,12 @@ void BM_SheetExporter(benchmark::State& state)
         qpdf += repeated::qpdfSplitSeconds(source);
         std::optional<qwtest::TempDir> parent(std::in_place);
         state.ResumeTiming();
-        const auto start = Clock::now();
-        const ExportResult result = SheetExporter::exportSheets(source, plan, parent->path(),
-            context.setName + " - Sheets", context.setName, context, true, true, IndexLabels(),
-            "Jan 5, 2025", {}, [] { return false; });
-        benchmark::DoNotOptimize(result.files.data());
-        ours += std::chrono::duration<double>(Clock::now() - start).count();
+        ours += repeated::timed([&] {
+            const ExportResult result = SheetExporter::exportSheets(source, plan, parent->path(),
+                context.setName + " - Sheets", context.setName, context, true, true,
+                IndexLabels(), "Jan 5, 2025", {}, [] { return false; });
+            benchmark::DoNotOptimize(result.files.data());
+        });
         state.PauseTiming();
         parent.reset();
         state.ResumeTiming();
@@ -100,7 +99,8 @@ void BM_SheetExporter(benchmark::State& state)
     state.SetLabel(name);
     state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(source)));
     state.counters["files"] = double(plan.items.size());
-    state.counters["ratio_to_qpdf"] = ours / qpdf;
+    state.counters["ratio_to_qpdf"] = ours.wall / qpdf.wall;
+    state.counters["cpu_ratio_to_qpdf"] = ours.cpu / qpdf.cpu;
     peak.stop();
     state.counters["peak_anon_kib"] = double(peak.peakKib());
 }

@@ -60,7 +60,8 @@ public:
 
     // A copy check object is rebuilt after this many copies.
     static constexpr int kCheckReuse = 40;
-    // The read-back hashes the part file in pieces of this size, asking the stop probe before each.
+    // The read-back hashes the part file's bytes in pieces of this size, asking the stop probe
+    // before each.
     static constexpr std::size_t kReadChunk = 4'194'304;
 
     PageCopier(const std::filesystem::path& url, Stop stop);
@@ -107,7 +108,7 @@ private:
     void writeAndCheck(
         const std::vector<int>& pages, const std::filesystem::path& part, bool trim, bool& created);
     void checkCopy(const std::vector<int>& pages, const std::filesystem::path& part,
-        const PageWriter::Log& log);
+        PDFBytes written, const PageWriter::Log& log);
     std::optional<PDFDict> catalog();
     void walkNameTree(const std::optional<PDFObj>& node, int depth, std::set<std::int64_t>& visited,
         std::map<NameBytes, PDFObj>& result);

@@ -49,9 +49,27 @@ PageCopier::PageCopier(const std::filesystem::path& url, Stop stop)
     : m_url(url)
     , m_stop(std::make_shared<StopSlot>())
 {
+    PDFBytes bytes;
+    try {
+        bytes = PDFBytes::fromFile(url);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
+    open(std::move(bytes), std::move(stop));
+}
+
+PageCopier::PageCopier(const std::filesystem::path& url, PDFBytes bytes, Stop stop)
+    : m_url(url)
+    , m_stop(std::make_shared<StopSlot>())
+{
+    open(std::move(bytes), std::move(stop));
+}
+
+void PageCopier::open(PDFBytes bytes, Stop stop)
+{
+    const std::filesystem::path& url = m_url;
     m_stop->stop = [] { return false; };
     try {
-        PDFBytes bytes = PDFBytes::fromFile(url);
         m_source = std::make_unique<PDFSource>(std::move(bytes), std::move(stop), false);
         m_pages = m_source->pages();
     } catch (...) {
@@ -82,6 +100,12 @@ PageCopier::PageCopier(const std::filesystem::path& url, Stop stop)
 PageCopier::~PageCopier() = default;
 
 void PageCopier::write(const std::vector<int>& pages, const std::filesystem::path& to, Stop stop)
+{
+    publish(prepare(pages, to, std::move(stop)), to);
+}
+
+std::filesystem::path PageCopier::prepare(
+    const std::vector<int>& pages, const std::filesystem::path& to, Stop stop)
 {
     if (pages.empty())
         throw ExactCopyError::damaged("a page that isn't there");
@@ -120,22 +144,30 @@ void PageCopier::write(const std::vector<int>& pages, const std::filesystem::pat
         failure = std::current_exception();
     }
 
-    if (!failure) {
-        try {
-            files::moveNoReplace(part, to);
-            return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (created) {
-        try {
-            files::removeFile(part);
-        } catch (...) {
-            // the copy's own failure is what the caller needs to hear about
-        }
-    }
+    if (!failure)
+        return part;
+    if (created)
+        discard(part);
     rethrowMapped(failure);
+}
+
+void PageCopier::publish(const std::filesystem::path& part, const std::filesystem::path& to)
+{
+    try {
+        files::moveNoReplace(part, to);
+    } catch (...) {
+        discard(part);
+        rethrowMapped(std::current_exception());
+    }
+}
+
+void PageCopier::discard(const std::filesystem::path& part) noexcept
+{
+    try {
+        files::removeFile(part);
+    } catch (...) {
+        // the copy's own failure is what the caller needs to hear about
+    }
 }
 
 void PageCopier::writeAndCheck(

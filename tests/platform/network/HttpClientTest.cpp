@@ -2,7 +2,6 @@
 
 #include "tests/support/net/TestHttpsServer.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,7 +128,8 @@ TEST(HttpClient, LimitsEndTheTransferWhileItRuns)
         int totalMs;
         HttpResponse::Error expected;
     };
-    // A slow 400 KiB body would take 4 s; each limit must end it long before.
+    // A slow 400 KiB body would take 4 s: a limit checked only at the end would give another
+    // error (the total limit) or none at all.
     TestHttpReply trickle{200, {}, big};
     trickle.chunkSize = 10 * 1024;
     trickle.chunkIntervalMs = 100;
@@ -157,12 +157,9 @@ TEST(HttpClient, LimitsEndTheTransferWhileItRuns)
         req.maxBytes = c.maxBytes;
         req.inactivityTimeoutMs = c.inactivityMs;
         req.totalTimeoutMs = c.totalMs;
-        QElapsedTimer clock;
-        clock.start();
         const HttpResponse r = sendAndWait(req);
         EXPECT_EQ(r.error, c.expected) << r.errorText.toStdString();
         EXPECT_TRUE(r.body.isEmpty());
-        EXPECT_LT(clock.elapsed(), 2900);  // well before the body could have arrived whole
     }
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "pdf/copy/ExactCopyError.h"
+#include "pdf/copy/OutlineReader.h"
 #include "pdf/copy/PageWriter.h"
-#include "pdf/reader/OutlineReader.h"
 #include "pdf/reader/PDFObj.h"
 #include "pdf/reader/PDFSource.h"
 #include "platform/base/CancelProbe.h"

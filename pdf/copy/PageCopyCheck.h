@@ -3,9 +3,9 @@
 #pragma once
 
 #include "pdf/copy/ExactCopyError.h"
+#include "pdf/copy/OutlineReader.h"
 #include "pdf/copy/PDFKeyTables.h"
 #include "pdf/copy/PageWriter.h"
-#include "pdf/reader/OutlineReader.h"
 #include "platform/base/CancelProbe.h"
 #include "platform/qpdf/SecondParser.h"
 

@@ -265,6 +265,8 @@ signals:
     void jobFinished();
     // A preview reading came back and was applied (for tests and benchmarks).
     void previewFinished();
+    // The open-time exact-copy check of `url` ended; `shown` when its message was shown.
+    void exactCopyCheckFinished(const QUrl& url, bool shown);
 
 private:
     struct ProgressRelay;

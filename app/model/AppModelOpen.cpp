@@ -249,8 +249,10 @@ void AppModel::startExactCopyCheck(const QUrl& url)
             }
         },
         [this, url, flag](std::optional<QString> message) {
-            if (message && m_sourceURL == url && !flag->isCancelled())
+            const bool shown = message && m_sourceURL == url && !flag->isCancelled();
+            if (shown)
                 setErrorMessage(message);
+            emit exactCopyCheckFinished(url, shown);
         });
 }
 

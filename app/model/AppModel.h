@@ -265,6 +265,8 @@ signals:
     void jobFinished();
     // A preview reading came back and was applied (for tests and benchmarks).
     void previewFinished();
+    // A "Find It Again" search ended; `applied` when its result was used.
+    void findFinished(bool applied);
     // The open-time exact-copy check of `url` ended; `shown` when its message was shown.
     void exactCopyCheckFinished(const QUrl& url, bool shown);
 

@@ -55,17 +55,23 @@ void AppModel::findTitleBlockAgain()
         [this, url](std::optional<std::pair<TitleBlockRegion, int>> found) {
             // Only while the box step still shows this file: a box found for a set that was
             // replaced, or after reading began, would overwrite a box in use.
-            if (m_sourceURL != url || m_phase != Phase::region)
-                return;
-            if (!found) {
-                setNotice(tr("No title block was found. Draw a box around it on the page."));
+            if (m_sourceURL != url || m_phase != Phase::region) {
+                emit findFinished(false);
                 return;
             }
-            if (found->second < 0 || found->second >= static_cast<int>(m_pageSizes.size()))
+            if (!found) {
+                setNotice(tr("No title block was found. Draw a box around it on the page."));
+                emit findFinished(false);
                 return;
+            }
+            if (found->second < 0 || found->second >= static_cast<int>(m_pageSizes.size())) {
+                emit findFinished(false);
+                return;
+            }
             setRegionPage(found->second);
             setRegion(found->first);
             setRegionOrigin(RegionOrigin::suggested);
+            emit findFinished(true);
         });
 }
 

@@ -79,8 +79,12 @@ KinfolioListView::KinfolioListView(KinfolioList* list, const QString& language, 
 void KinfolioListView::rebuild()
 {
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            // Out of the view at once; deleted once its own signal handlers are done.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     const QString& utmSource = m_list->config().utmSource;

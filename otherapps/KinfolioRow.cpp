@@ -175,6 +175,8 @@ SeeAllMacAppsRow::SeeAllMacAppsRow(const QString& utmSource, const QString& lang
     build(tile(QStringLiteral("square.grid.2x2.fill"), tintColor(QStringLiteral("gray")),
                devicePixelRatioF()),
           title, QString(), palette().color(QPalette::Highlight));
+    // No label of its own: a screen reader says what the row shows.
+    setAccessibleName(title);
 }
 
 QUrl SeeAllMacAppsRow::catalogueURL(const QString& utmSource)

@@ -95,6 +95,7 @@ TEST_F(KinfolioListViewTest, RowsCatalogueRowAndFooterOfADirectBuild)
 
     const auto* catalogue = v->findChild<KinfolioRow*>("catalogue");
     EXPECT_EQ(catalogue->findChild<QLabel*>("title")->text(), "See all apps on " + makerHost());
+    EXPECT_EQ(catalogue->accessibleName(), "See all apps on " + makerHost());
     EXPECT_EQ(v->findChild<QLabel*>("footer")->text(),
               "Store apps open in the app store; the others open on " + makerHost() + ".");
 }

@@ -6,6 +6,7 @@
 #include "pdf/copy/OutlineReader.h"
 #include "pdf/copy/PDFKeyTables.h"
 #include "pdf/copy/PageWriter.h"
+#include "pdf/reader/PDFBytes.h"
 #include "platform/base/CancelProbe.h"
 #include "platform/qpdf/SecondParser.h"
 
@@ -122,6 +123,9 @@ public:
     enum class StreamComparison { storedFirst, decodeBoth };
 
     PageCopyCheck(const std::filesystem::path& source, std::vector<OutlineReader::Mark> marks,
+        StreamComparison streams = StreamComparison::storedFirst);
+    // The source from the bytes the copier read from its file, shared rather than read again.
+    PageCopyCheck(const PDFBytes& source, std::vector<OutlineReader::Mark> marks,
         StreamComparison streams = StreamComparison::storedFirst);
     ~PageCopyCheck();
     PageCopyCheck(const PageCopyCheck&) = delete;

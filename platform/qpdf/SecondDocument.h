@@ -24,6 +24,10 @@ public:
     static std::unique_ptr<SecondDocument> open(const std::filesystem::path& path) noexcept;
     // Keeps its own copy of the bytes.
     static std::unique_ptr<SecondDocument> openBytes(std::span<const std::uint8_t> bytes) noexcept;
+    // Reads bytes it does not copy: `holder` keeps them alive and unchanged for the document's
+    // life. A file already in memory is then parsed without reading it from disk again.
+    static std::unique_ptr<SecondDocument> openShared(
+        std::shared_ptr<const void> holder, std::span<const std::uint8_t> bytes) noexcept;
 
     ~SecondDocument();
     SecondDocument(const SecondDocument&) = delete;

@@ -14,10 +14,13 @@
 // empty or leaves the export folder. After the working folder exists, every failure and a stop are
 // thrown as ExportStopped.
 //
-// Threads: runs on the caller's thread and keeps no shared state. progress is called on that
-// thread after each file; stop is asked before each file and, inside the copier, while a file is
-// written, so it must be safe to call while another thread sets what it reads. The printable
-// index needs a QGuiApplication.
+// Threads: returns on the caller's thread and keeps no shared state. Where the machine has the
+// cores, up to four copiers of its own write and verify files ahead on threads it starts and joins
+// before returning; a file keeps its part name until every file before it has its name, so the
+// folder always holds the plan's first files, whole and verified. progress is called on the
+// caller's thread after each file, in plan order; stop is asked only on that thread, before each
+// file and while a file is under way, so it must be safe to call while another thread sets what
+// it reads. The printable index needs a QGuiApplication.
 #pragma once
 
 #include "core/export/ExportPlan.h"

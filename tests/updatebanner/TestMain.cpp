@@ -1,0 +1,18 @@
+// Widget tests need a QApplication. The module resolves its language once per process from the
+// user's languages: this suite runs in English whatever the machine's settings.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LANGUAGE", "en");
+    qputenv("LC_ALL", "C.UTF-8");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quirewell"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-class UpdateBanner;
-class UpdateBannerView;
+
+#include "updatebanner/UpdateBannerView.h"
 
 class UpdateBannerHost : public QObject {
     Q_OBJECT

@@ -12,7 +12,7 @@
 
 #include <map>
 
-class QFrame;
+#include <QFrame>
 class QHBoxLayout;
 class QLabel;
 class QPushButton;

@@ -35,6 +35,15 @@ QFont calloutFont(const QFont& base)
     return f;
 }
 
+void styleAsLink(QPushButton* button)
+{
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
+    button->setPalette(palette);
+}
+
 }  // namespace
 
 QKeySequence UpdateBannerView::shortcutFor(UpdateBannerAction action)
@@ -95,6 +104,7 @@ UpdateBannerView::UpdateBannerView(UpdateBanner& banner, QWidget* parent)
     m_secondary->setForegroundRole(QPalette::PlaceholderText);
     summaryLayout->addWidget(m_primary);
     summaryLayout->addWidget(m_secondary);
+    summaryLayout->addStretch(1);
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_layout->addWidget(m_summary, 1);
     m_layout->addSpacing(kMinimumSpacer - kSpacing > 0 ? kMinimumSpacer - kSpacing : 0);
@@ -168,9 +178,7 @@ void UpdateBannerView::rebuild()
         button->setAccessibleDescription(hint);
         button->setFocusPolicy(Qt::TabFocus);
         if (action == UpdateBannerAction::whatsNew) {
-            button->setFlat(true);
-            button->setCursor(Qt::PointingHandCursor);
-            button->setForegroundRole(QPalette::Link);
+            styleAsLink(button);
         }
         if (action == UpdateBannerAction::install)
             button->setDefault(true);
@@ -329,8 +337,7 @@ void UpdateBannerView::openPopover()
     if (offer.notesURL) {
         auto* open = new QPushButton(tx(QT_TRANSLATE_NOOP("UpdateBanner", "Open Release Notes")), popover);
         open->setObjectName(QStringLiteral("OpenReleaseNotes"));
-        open->setFlat(true);
-        open->setForegroundRole(QPalette::Link);
+        styleAsLink(open);
         const QUrl url = *offer.notesURL;
         connect(open, &QPushButton::clicked, this, [this, url] { m_banner.openLink(url); });
         row->addWidget(open);

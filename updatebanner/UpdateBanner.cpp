@@ -95,7 +95,12 @@ void UpdateBanner::setDockBadge()
 {
     if (!m_usesDockBadge)
         return;
-    const auto label = UpdateBannerLogic::badgeLabel(DockBadge::label(), kBadge);
+    const auto current = DockBadge::label();
+    // A "1" showing that this banner did not set belongs to someone else: never claim it, or it
+    // would be removed with the offer. (A "1" set over ours meanwhile can't be told apart.)
+    if (current == kBadge && !m_badgeIsOurs)
+        return;
+    const auto label = UpdateBannerLogic::badgeLabel(current, kBadge);
     if (!label)
         return;
     DockBadge::setLabel(*label);

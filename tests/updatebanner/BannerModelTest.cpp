@@ -77,10 +77,19 @@ TEST_F(BannerTest, ForeignBadgesAreLeftAlone)
     EXPECT_EQ(DockBadge::label(), QStringLiteral("2"));
     EXPECT_FALSE(banner->badgeIsOurs());
 
-    // A "1" someone else set is taken over as the banner's own and removed with the offer.
+    // A "1" someone else set is not claimed, so it outlives the offer.
     DockBadge::setLabel(QStringLiteral("1"));
     banner->show(makeOffer(), [](Choice) {});
+    EXPECT_FALSE(banner->badgeIsOurs());
+    banner->choose(Choice::later);
+    EXPECT_EQ(DockBadge::label(), QStringLiteral("1"));
+
+    // An empty label is replaced; a second offer keeps the badge as the banner's own.
+    DockBadge::setLabel(QString());
+    banner->show(makeOffer(), [](Choice) {});
+    banner->show(makeOffer(QStringLiteral("2.2")), [](Choice) {});
     EXPECT_TRUE(banner->badgeIsOurs());
+    EXPECT_EQ(DockBadge::label(), QStringLiteral("1"));
     banner->choose(Choice::later);
     EXPECT_EQ(DockBadge::label(), std::nullopt);
 }

@@ -69,6 +69,14 @@ TEST_F(BannerTest, BarFollowsTheWindowsItsOfferLivesIn)
     settle();
     EXPECT_EQ(host.window(), w3.get());
 
+    // Turned into a panel: it no longer qualifies and the bar goes to the other window.
+    auto w5 = showWindow();
+    w3->setWindowFlags(Qt::Tool);
+    w3->show();
+    activate(w3.get());
+    settle();
+    EXPECT_EQ(host.window(), w5.get());
+
     banner->choose(Choice::later);
     EXPECT_EQ(host.window(), nullptr);
     EXPECT_FALSE(host.isObserving());

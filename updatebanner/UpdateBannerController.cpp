@@ -3,14 +3,6 @@
 #include <QCoreApplication>
 #include <QtDebug>
 
-Updater::Config UpdateBannerController::defaultConfig()
-{
-    Updater::Config config;
-    config.feedURL = Updater::configuredFeedURL();
-    config.currentVersion = QCoreApplication::applicationVersion();
-    return config;
-}
-
 UpdateBannerController::UpdateBannerController(bool startUpdater, UpdateBanner& banner,
                                                Updater::Config config, QObject* parent)
     : QObject(parent)

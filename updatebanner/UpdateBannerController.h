@@ -12,12 +12,9 @@
 class UpdateBannerController : public QObject {
     Q_OBJECT
 public:
-    // The updater's settings for this build: its configured feed and the application's version.
-    static Updater::Config defaultConfig();
-
     // `startUpdater` starts scheduled checks at once; `config` is handed to the updater as it is.
     UpdateBannerController(bool startUpdater, UpdateBanner& banner,
-                           Updater::Config config = defaultConfig(), QObject* parent = nullptr);
+                           Updater::Config config = Updater::defaultConfig(), QObject* parent = nullptr);
     ~UpdateBannerController() override;
 
     Updater& updater() { return m_updater; }

@@ -64,9 +64,10 @@ void StandardUpdateDriver::replace(QWidget* window)
 void StandardUpdateDriver::showMessage(const QString& title, const QString& text, bool warning,
                                        Action acknowledgement)
 {
-    auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information, title,
-                                text, QMessageBox::Ok);
+    auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
+                                tr("Software Update"), title, QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(text);
     box->setWindowModality(Qt::NonModal);
     auto ack = once(std::move(acknowledgement));
     connect(box, &QMessageBox::finished, this, [ack]() mutable { ack(); });

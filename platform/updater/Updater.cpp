@@ -5,6 +5,7 @@
 #include "platform/updater/UpdateSchedule.h"
 #include "platform/updater/UpdateVersion.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QLoggingCategory>
@@ -42,6 +43,14 @@ Updater::~Updater() = default;
 QUrl Updater::configuredFeedURL()
 {
     return QUrl(QStringLiteral(QW_UPDATE_FEED_URL));
+}
+
+Updater::Config Updater::defaultConfig()
+{
+    Config config;
+    config.feedURL = configuredFeedURL();
+    config.currentVersion = QCoreApplication::applicationVersion();
+    return config;
 }
 
 std::optional<QString> Updater::start()

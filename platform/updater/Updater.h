@@ -54,6 +54,8 @@ public:
     QUrl feedURL() const { return m_config.feedURL; }
     // The feed address this build was configured with.
     static QUrl configuredFeedURL();
+    // This build's feed and the application's version (QCoreApplication::applicationVersion).
+    static Config defaultConfig();
 
     // A check the user asked for: its progress, result and errors all reach the driver.
     void checkForUpdates();

@@ -91,6 +91,27 @@ std::string overlayPages(int count, double width, double height)
     return fixupPdf(text);
 }
 
+std::string overlaySized(const std::vector<std::pair<double, double>>& sizes)
+{
+    std::string kids;
+    std::string body;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const auto [w, h] = sizes[i];
+        const int page = 3 + 2 * int(i);
+        kids += std::to_string(page) + " 0 R ";
+        body += std::to_string(page) + " 0 obj\n<</Type /Page /Parent 2 0 R /MediaBox [0 0 " + num(w)
+            + " " + num(h) + "] /Contents " + std::to_string(page + 1) + " 0 R>>\nendobj\n"
+            + std::to_string(page + 1) + " 0 obj\n<</Length {{len:" + std::to_string(page + 1)
+            + "}}>>\nstream\n1 0 0 rg " + num(w / 2 - 50) + " " + num(h / 2 - 50)
+            + " 100 100 re f\nendstream\nendobj\n";
+    }
+    return fixupPdf("%PDF-1.7\n1 0 obj\n<</Type /Catalog /Pages 2 0 R>>\nendobj\n"
+                    "2 0 obj\n<</Type /Pages /Kids ["
+        + kids + "] /Count " + std::to_string(sizes.size()) + ">>\nendobj\n" + body
+        + "{{xref}}trailer\n<</Size " + std::to_string(3 + 2 * sizes.size())
+        + " /Root 1 0 R>>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
 qw::Bytes bytesOf(const std::string& text)
 {
     return qw::Bytes(text.begin(), text.end());

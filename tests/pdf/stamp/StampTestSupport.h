@@ -30,6 +30,9 @@ std::string overlayPdf(double width, double height,
 // Several overlay pages of one size, each with the same drawing and a shared font.
 std::string overlayPages(int count, double width, double height);
 
+// One overlay page per size, each drawing a red 100-point square at its centre.
+std::string overlaySized(const std::vector<std::pair<double, double>>& sizes);
+
 qw::Bytes bytesOf(const std::string& text);
 qw::Bytes readBytes(const std::filesystem::path& path);
 

@@ -63,7 +63,7 @@ CoreGraphicsCheck::CoreGraphicsCheck(const SecondDocument& source,
     : a(source)
     , stop(std::move(probe))
 {
-    b = SecondDocument::open(written);
+    b = SecondDocument::open(written, SecondDocument::Recovery::off);
     if (!b)
         throw ExactStampError::mismatch(-1, "the second PDF parser can't open it");
     if (b->isEncrypted() && !b->isUnlocked())

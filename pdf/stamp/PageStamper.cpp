@@ -74,7 +74,7 @@ PageStamper::PageStamper(Bytes sourceBytes, std::function<bool()> cancelled)
             throw ExactStampError::damaged("a page that's in the page list twice");
     }
 
-    second = SecondDocument::openBytes(*data);
+    second = SecondDocument::openBytes(*data, SecondDocument::Recovery::off);
     if (!second)
         throw ExactStampError::damaged("the second PDF parser can't open it");
     if (second->isEncrypted() && !second->isUnlocked())

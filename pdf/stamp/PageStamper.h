@@ -89,6 +89,9 @@ public:
         std::int64_t mismatched = 0;
     };
     Pixels stampPixels(const Stamped& record, Renderings& renderings);
+    // Whether a page with these counts shows its stamp: a tiny stamp always does; otherwise at
+    // most a few (under 32 changed) or an eighth of the changed pixels may be wrong.
+    static bool shows(const Pixels& pixels);
 
     // Rethrows the exception in flight in the stamper's terms: PDFError damaged, protected and
     // locked become ExactStampError, cancelled becomes Cancelled; anything else passes unchanged.

@@ -98,15 +98,18 @@ void PageStamper::checkStampsShown(const std::vector<Stamped>& records,
     for (const auto& r : records) {
         if (stop())
             throw Cancelled();
-        const Pixels px = stampPixels(r, renderings);
-        const bool passes = px.changed < 8 || (px.changed <= 31 && px.mismatched < 5)
-            || (px.changed > 31 && px.mismatched <= px.changed / 8);
-        if (!passes)
+        if (!shows(stampPixels(r, renderings)))
             throw ExactStampError::stampNotShown(r.page);
         ++k;
         if (progress)
             progress(k);
     }
+}
+
+bool PageStamper::shows(const Pixels& px)
+{
+    return px.changed < 8 || (px.changed <= 31 && px.mismatched < 5)
+        || (px.changed > 31 && px.mismatched <= px.changed / 8);
 }
 
 PageStamper::Pixels PageStamper::stampPixels(const Stamped& r, Renderings& renderings)

@@ -3,7 +3,11 @@
 #include "pdf/reader/Cancelled.h"
 #include "pdf/stamp/CoreGraphicsCheck.h"
 #include "pdf/stamp/PageStamper.h"
+#include "pdf/stamp/StampInk.h"
 #include "pdf/stamp/StampWriter.h"
+#include "platform/poppler/PdfKit.h"
+
+#include <QByteArray>
 #include "tests/pdf/stamp/StampTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +144,68 @@ TEST(CoreGraphicsCheck, AMatrixWithinItsToleranceAndASharedPageDictionary)
         "mismatch (page -1): page count");
 }
 
+TEST(CoreGraphicsCheck, ValuesAndThePathToADifference)
+{
+    // Page 1 (object 7) is not stamped; the catalog has an outline.
+    std::string source = sourcePdf({ { "/MediaBox [0 0 612 792] /Annots [<</Type /Annot /Subtype /Square /Rect [0 0 9 100.0] /P 5 0 R>>]" },
+        { "/MediaBox [0 0 612 792]" } });
+    source = appendUpdate(source, { { 1, "<</Type /Catalog /Pages 2 0 R /Outlines 30 0 R>>" },
+                                      { 30, "<</Type /Outlines /Count 0 /Deep [[[1]]]>>" } });
+    Written w(source);
+    const std::string page = bodyOf(w.text, 5);
+    const std::string other = bodyOf(w.text, 7);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> objects;
+        std::string want;
+    };
+    std::string deep = "1";
+    for (int k = 0; k < 66; ++k)
+        deep = "[" + deep + "]";
+    const std::vector<Case> cases {
+        { "an annotation's rectangle", { { 5, replaced(page, "[0 0 9 100.0]", "[0 0 8 100.0]") } },
+            "mismatch (page 0): the page's /Annots [0]/Rect[2]" },
+        { "an integer against a real", { { 5, replaced(page, "[0 0 9 100.0]", "[0 0 9.0 100.0]") } },
+            "mismatch (page 0): the page's /Annots [0]/Rect[2]" },
+        { "a real within tolerance", { { 5, replaced(page, "[0 0 9 100.0]", "[0 0 9 100.00000005]") } },
+            "ok" },
+        { "an annotation's page by number", { { 5, replaced(page, "/P 5 0 R", "/P 7 0 R") } },
+            "mismatch (page 0): the page's /Annots [0]/P" },
+        { "a page without a stamp", { { 7, replaced(other, "/MediaBox [0 0 612 792]", "/MediaBox [0 0 612 790]") } },
+            "mismatch (page 1): page boxes" },
+        { "the outline", { { 30, "<</Type /Outlines /Count 1 /Deep [[[1]]]>>" } },
+            "mismatch (page -1): the catalog's /Outlines /Count" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(w.compare(w.changed(c.objects)), c.want);
+    }
+
+    // Arrays nested 66 deep in both files stop the comparison instead of running on.
+    Written tooDeep(appendUpdate(sourcePdf({ { "/MediaBox [0 0 612 792]" } }),
+        { { 1, "<</Type /Catalog /Pages 2 0 R /Outlines 30 0 R>>" }, { 30, "<</Deep " + deep + ">>" } }));
+    EXPECT_EQ(tooDeep.compare(tooDeep.dir / "w.pdf"), "mismatch (page -1): too deep to compare");
+}
+
+TEST(StructuralRecheck, MatrixToleranceAfterWriting)
+{
+    // A crop box that starts at x = 5 puts the form at tx = 5.
+    Written w(sourcePdf({ { "/MediaBox [0 0 617 792] /CropBox [5 0 617 792]" } }));
+    const int form = int(w.writer->stamped[0].form);
+    ASSERT_NE(w.text.find("/Matrix [1 0 0 1 5 0]"), std::string::npos);
+    const auto recheck = [&](const std::string& tx) {
+        const auto path = w.changed({ { form, replaced(bodyOf(w.text, form), "/Matrix [1 0 0 1 5 0]", "/Matrix [1 0 0 1 " + tx + " 0]") } });
+        try {
+            w.stamper->checkStructure(path, *w.writer);
+        } catch (const ExactStampError& e) {
+            return std::string(e.what());
+        }
+        return std::string("ok");
+    };
+    EXPECT_EQ(recheck("5.00005"), "ok");
+    EXPECT_EQ(recheck("5.0002"), "mismatch (page 0): the stamp's place");
+}
+
 TEST(CoreGraphicsCheck, CancelsBeforeAPage)
 {
     Written w(sourcePdf({ { "/MediaBox [0 0 612 792]" } }));
@@ -166,6 +232,40 @@ TEST(StampVisibility, FailsStampsThatDontShow)
     EXPECT_EQ(white.shown(white.changed({ { 60, "<</Length 31>>\nstream\n1 1 0 rg 0 0 612 792 re f\n\nendstream" },
                   { 5, replaced(page, std::to_string(r.after) + " 0 R]", std::to_string(r.after) + " 0 R 60 0 R]") } })),
         "stamp not shown (page 0)");
+}
+
+TEST(StampVisibility, HowManyWrongPixelsAPageMayHave)
+{
+    struct Case {
+        std::int64_t changed, mismatched;
+        bool shows;
+    };
+    for (const auto& c : std::vector<Case> { { 7, 7, true }, { 8, 8, false }, { 20, 4, true },
+             { 20, 5, false }, { 31, 4, true }, { 32, 4, true }, { 32, 5, false },
+             { 800, 100, true }, { 800, 101, false } }) {
+        SCOPED_TRACE(std::to_string(c.changed) + " " + std::to_string(c.mismatched));
+        EXPECT_EQ(PageStamper::shows({ c.changed, c.mismatched }), c.shows);
+    }
+}
+
+TEST(StampVisibility, InkBoundsGrowByThreePointsWithinThePage)
+{
+    const auto bounds = [](const std::string& drawing) {
+        const std::string pdf = overlayPdf(612, 792, drawing);
+        const auto doc = pdfkit::Document::openData(QByteArray(pdf.data(), qsizetype(pdf.size())));
+        return inkBounds(*doc->page(0), 612, 792);
+    };
+    const auto r = bounds("0 0 1 rg 200 300 100 50 re f");
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(r->x, 197, 1.5);
+    EXPECT_NEAR(r->y, 297, 1.5);
+    EXPECT_NEAR(r->width, 106, 2.5);
+    EXPECT_NEAR(r->height, 56, 2.5);
+    const auto corner = bounds("0 g 0 0 20 20 re f");
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->x, 0);
+    EXPECT_EQ(corner->y, 0);
+    EXPECT_FALSE(bounds("0 0 m"));
 }
 
 TEST(StampVisibility, AnOverlayThatDrawsNothingPasses)

@@ -244,7 +244,11 @@ std::string appendUpdate(const std::string& pdf,
     static const std::regex rootRe(R"(/Root (\d+ \d+ R))");
     static const std::regex sizeRe(R"(/Size (\d+))");
     std::string root;
+    std::string id;
     long size = 0;
+    static const std::regex idRe(R"(/ID ?(\[[^\]]*\]))");
+    for (auto it = std::sregex_iterator(head.begin(), head.end(), idRe); it != std::sregex_iterator(); ++it)
+        id = " /ID " + (*it)[1].str();
     for (auto it = std::sregex_iterator(head.begin(), head.end(), rootRe); it != std::sregex_iterator(); ++it)
         root = (*it)[1].str();
     for (auto it = std::sregex_iterator(head.begin(), head.end(), sizeRe); it != std::sregex_iterator(); ++it)
@@ -265,7 +269,7 @@ std::string appendUpdate(const std::string& pdf,
         xref += std::to_string(n) + " 1\n" + line;
     }
     out += xref + "trailer\n<</Size " + std::to_string(size) + " /Root " + root + " /Prev "
-        + std::to_string(prev) + trailerExtra + ">>\nstartxref\n" + std::to_string(here)
+        + std::to_string(prev) + id + trailerExtra + ">>\nstartxref\n" + std::to_string(here)
         + "\n%%EOF\n";
     return out;
 }

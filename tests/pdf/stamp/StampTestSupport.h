@@ -60,7 +60,7 @@ struct Raster {
 Raster render(const std::filesystem::path& pdf, int page, int dpi);
 
 // Appends an incremental update that replaces objects (number -> body text, generation 0) to a
-// file with a classic table or a cross-reference stream; `prev` is its last startxref.
+// file, chained to its last startxref and keeping its newest /Root and /ID.
 std::string appendUpdate(const std::string& pdf, const std::vector<std::pair<int, std::string>>& objects,
     const std::string& trailerExtra = "");
 

@@ -18,10 +18,10 @@ QString resolve(const QStringList& preferredLanguages)
     return Trellisgate::resolveLanguage(localizations(), preferredLanguages);
 }
 
-int install(QCoreApplication& app, const QString& language)
+QList<QTranslator*> install(QCoreApplication& app, const QString& language)
 {
     app.setProperty("localizations", localizations());
-    int loaded = 0;
+    QList<QTranslator*> loaded;
     const QString tables[][2] = {
         { QStringLiteral("quirewell_%1").arg(language), QStringLiteral(":/i18n") },
         { QStringLiteral("model_%1").arg(language), QStringLiteral(":/app/i18n") },
@@ -33,7 +33,7 @@ int install(QCoreApplication& app, const QString& language)
         auto* translator = new QTranslator(&app);
         if (translator->load(name, folder)) {
             QCoreApplication::installTranslator(translator);
-            ++loaded;
+            loaded << translator;
         } else {
             delete translator;
         }

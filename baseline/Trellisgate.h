@@ -3,15 +3,15 @@
 #include "baseline/CloseWindowAction.h"
 #include "baseline/MenuHelp.h"
 
+#include <QAction>
 #include <QList>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-class QAction;
-class QMenu;
 class QMenuBar;
 
 namespace qw {

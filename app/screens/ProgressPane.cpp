@@ -72,9 +72,7 @@ ProgressPane::ProgressPane(QWidget* parent)
     m_percent->setObjectName(QStringLiteral("progressPercent"));
     m_percent->setTextFormat(Qt::PlainText);
     m_percent->setAlignment(Qt::AlignCenter);
-    QFont digits = font();
-    digits.setFeature(QFont::Tag("tnum"), 1);  // digits of equal width
-    m_percent->setFont(digits);
+    // The desktop's interface fonts draw digits of equal width, so the number doesn't jitter.
     ScreenStyle::makeSecondary(m_percent);
     layout->addWidget(m_percent);
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 class AppModel;
-class QMessageBox;
 class QStackedWidget;
 
 namespace qw {

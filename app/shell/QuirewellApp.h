@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
 
 class AppModel;
-class QMainWindow;
 
 namespace qw {
 

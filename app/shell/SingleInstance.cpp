@@ -59,15 +59,14 @@ bool SingleInstance::handOver(const QStringList& paths)
 bool SingleInstance::listen()
 {
     const QString path = socketPath();
-    if (m_server->listen(path))
-        return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // A socket file that no one answers on is left from an instance that ended abruptly.
+    // Listening replaces the socket file of a server that still runs, so ask first. A socket
+    // file that no one answers on is left from an instance that ended abruptly.
     QLocalSocket probe;
     probe.connectToServer(path);
-    if (probe.waitForConnected(500))
+    if (probe.waitForConnected(500)) {
+        probe.abort();
         return false;
+    }
     QLocalServer::removeServer(path);
     return m_server->listen(path);
 }

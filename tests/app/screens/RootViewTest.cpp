@@ -104,9 +104,10 @@ TEST_F(RootViewTest, EachPhaseShowsItsScreen)
 TEST_F(RootViewTest, EscapePressesStopWhichCancelsTheRead)
 {
     model.setPhase(AppModel::Phase::reading);
-    QTest::keyClick(&window, Qt::Key_Escape);
-    // Without records a stopped read goes back to the box step.
-    EXPECT_EQ(model.phase(), AppModel::Phase::region);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    // The button shows its press before it clicks. Without records a stopped read goes back to
+    // the box step.
+    EXPECT_TRUE(test::waitForPhase(model, AppModel::Phase::region, 2000));
     EXPECT_EQ(root->currentScreen(), region);
 }
 

@@ -156,7 +156,9 @@ TEST_F(QuirewellAppTest, MenuItemsFollowTheModel)
     // An item runs its model operation.
     commands->leaveOutSelected()->trigger();
     EXPECT_FALSE(model().records().at(1).include);
+    test::AlertAnswerer answerer(QStringLiteral("Close Set"));  // leaving out is an edit
     commands->closeSet()->trigger();
+    EXPECT_EQ(answerer.answered(), 1);
     EXPECT_EQ(model().phase(), AppModel::Phase::empty);
     EXPECT_FALSE(commands->closeSet()->isEnabled());
 }

@@ -59,7 +59,9 @@ EmptyStateView::EmptyStateView(AppModel* model, QWidget* parent)
     description->setTextFormat(Qt::PlainText);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
-    description->setMaximumWidth(kTextWidth);
+    // A wrapped label in a centring layout would get its one-line width: give it the full one.
+    description->setFixedWidth(kTextWidth);
+    description->setMinimumHeight(description->heightForWidth(kTextWidth));
     ScreenStyle::makeSecondary(description);
     layout->addWidget(description, 0, Qt::AlignHCenter);
 
@@ -98,7 +100,8 @@ EmptyStateView::EmptyStateView(AppModel* model, QWidget* parent)
     privacy->setWordWrap(true);
     privacy->setAlignment(Qt::AlignCenter);
     privacy->setFont(ScreenStyle::calloutFont(font()));
-    privacy->setMaximumWidth(kTextWidth);
+    privacy->setFixedWidth(kTextWidth - callout - footer->spacing());
+    privacy->setMinimumHeight(privacy->heightForWidth(privacy->width()));
     ScreenStyle::makeSecondary(privacy);
     footer->addWidget(shield, 0, Qt::AlignTop);
     footer->addWidget(privacy);

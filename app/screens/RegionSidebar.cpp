@@ -5,9 +5,11 @@
 #include "app/screens/Symbols.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -119,7 +121,8 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     auto* tools = new QVBoxLayout;
     tools->setSpacing(8);
     tools->addWidget(heading(tr("Quick boxes"), content));
-    auto* quickRow = new QHBoxLayout;
+    // Two to a row, so longer translations still fit the column.
+    auto* quickRow = new QGridLayout;
     quickRow->setSpacing(6);
     for (const QuickBox& box : kQuickBoxes) {
         auto* button = new QPushButton(tr(box.title), content);
@@ -127,10 +130,10 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
         connect(button, &QPushButton::clicked, this, [this, box] {
             m_model->setRegionRect(NormRect(box.x, box.y, box.width, box.height));
         });
-        quickRow->addWidget(button);
+        quickRow->addWidget(button, m_quick.size() / 2, m_quick.size() % 2);
         m_quick << button;
     }
-    quickRow->addStretch(1);
+    quickRow->setColumnStretch(2, 1);
     tools->addLayout(quickRow);
     m_findAgain = new QPushButton(tr("Find It Again"), content);
     m_findAgain->setAccessibleName(m_findAgain->text());
@@ -146,11 +149,17 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     layout->addLayout(tools);
     layout->addWidget(divider(content));
 
-    m_ocr = new QCheckBox(tr("Read scanned pages with text recognition"), content);
-    m_ocr->setAccessibleName(m_ocr->text());
-    m_ocr->setFont(ScreenStyle::calloutFont(font()));
+    // The switch's text wraps in a label of its own; clicking the text flips the switch too.
+    auto* ocrRow = new QHBoxLayout;
+    ocrRow->setSpacing(6);
+    m_ocr = new QCheckBox(content);
+    m_ocr->setAccessibleName(tr("Read scanned pages with text recognition"));
     connect(m_ocr, &QCheckBox::toggled, this, [this](bool on) { m_model->setUseOCR(on); });
-    layout->addWidget(m_ocr);
+    m_ocrLabel = note(m_ocr->accessibleName(), content, ScreenStyle::calloutFont(font()));
+    m_ocrLabel->installEventFilter(this);
+    ocrRow->addWidget(m_ocr, 0, Qt::AlignTop);
+    ocrRow->addWidget(m_ocrLabel, 1);
+    layout->addLayout(ocrRow);
     auto* ocrNote = note(tr("Pages with their own text are read directly. Text recognition runs "
                             "on this computer."),
         content, caption);
@@ -185,6 +194,15 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     showPreview();
     showOtherSets();
     showButtons();
+}
+
+bool RegionSidebar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ocrLabel && event->type() == QEvent::MouseButtonRelease) {
+        m_ocr->toggle();
+        return true;
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void RegionSidebar::showPreview()

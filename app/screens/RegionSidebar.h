@@ -36,6 +36,9 @@ public:
     QPushButton* readButton() const { return m_read; }
     QPushButton* backButton() const { return m_back; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showPreview();
     void showOtherSets();
@@ -52,6 +55,7 @@ private:
     QPushButton* m_findAgain;
     QToolButton* m_otherSets;
     QCheckBox* m_ocr;
+    QLabel* m_ocrLabel;
     QPushButton* m_read;
     QPushButton* m_back;
 };

@@ -1,4 +1,4 @@
-#include "pdf/reader/Cancelled.h"
+#include "platform/base/Cancelled.h"
 #include "pdf/stamp/PageStamper.h"
 #include "tests/pdf/stamp/StampTestSupport.h"
 

@@ -98,10 +98,11 @@ public:
     static constexpr double kLargeImage = 24'000'000;
     // The stop probe is asked once per this many value comparisons.
     static constexpr std::uint64_t kStopEvery = 1024;
-    // Inherited page entries are looked up in at most this many dictionaries.
-    static constexpr int kMaxInheritance = 100;
-    // Field parent chains are climbed at most this far.
-    static constexpr int kMaxFieldDepth = 64;
+    // Inherited page entries are looked up in at most this many dictionaries, as the second
+    // parser's page boxes are.
+    static constexpr int kMaxInheritance = SecondPage::kMaxInheritance;
+    // Field parent chains are climbed at most as far as the writer climbs them.
+    static constexpr int kMaxFieldDepth = PageWriter::kMaxFieldDepth;
     // Nested value lists this deep or deeper give nothing.
     static constexpr int kMaxListDepth = 32;
     // Elements looked at by one flattening: lists that hold one another many times over must

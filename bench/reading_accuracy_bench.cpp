@@ -2,7 +2,7 @@
 // default lower-right box when there is none), recognition on, cleanup off; and the same with
 // recognition off. Per set: exact numbers and titles, wrong numbers without a review flag (must
 // stay 0), review flags on right records, and pages per second. The totals are printed after the
-// run. Goals: numbers >= 98 %, titles >= 95 %, no unflagged wrong number, and a text-layer set
+// run; catalogue pages count only when a number read on them goes unflagged. Goals: numbers >= 98 %, titles >= 95 %, no unflagged wrong number, and a text-layer set
 // read with recognition on at most 3 times slower than with it off.
 #include "core/reading/BoxSuggestion.h"
 #include "core/reading/SetReader.h"
@@ -74,13 +74,16 @@ void BM_ReadVariedSet(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     Tally t;
-    t.pages = int(set.sheets.size());
     t.seconds = seconds / double(state.iterations());
     for (std::size_t i = 0; i < set.sheets.size(); ++i) {
         const varied::Sheet& s = set.sheets[i];
-        const QString number = s.catalogue ? QString() : s.number;
         const SheetRecord* r = i < records.size() ? &records[i] : nullptr;
-        const bool numberRight = r && r->number == number;
+        if (s.catalogue) {  // no sheet number to get right; any number read must be flagged
+            t.unflaggedWrong += r && !r->number.isEmpty() && !r->needsReview();
+            continue;
+        }
+        ++t.pages;
+        const bool numberRight = r && r->number == s.number;
         t.numbers += numberRight;
         t.titles += r && r->title == s.title;
         t.unflaggedWrong += !numberRight && (!r || !r->needsReview());

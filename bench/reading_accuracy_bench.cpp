@@ -5,7 +5,12 @@
 // run; catalogue pages count only when a number read on them goes unflagged. Goals: numbers >= 98 %, titles >= 95 %, no unflagged wrong number, and a text-layer set
 // read with recognition on at most 3 times slower than with it off.
 #include "core/reading/BoxSuggestion.h"
+#include "core/reading/NumberRanking.h"
+#include "core/reading/RegionRecognition.h"
+#include "core/reading/SetEvidence.h"
 #include "core/reading/SetReader.h"
+#include "core/reading/SheetNumber.h"
+#include "platform/poppler/PdfKit.h"
 #include "tests/core/reading/VariedSets.h"
 #include "tests/support/TestSupport.h"
 
@@ -129,8 +134,60 @@ void printTotals()
     }
 }
 
+// How far a recognized number's confidence tells a right read from a wrong one: every page's
+// suggested box read by recognition, its best number compared with the printed one (the text
+// layer's truth), counted by the confidence of the number's line.
+void BM_RecognizedNumberConfidence(benchmark::State& state)
+{
+    constexpr double kBins[] = { 0, 0.5, 0.7, 0.8, 0.9, 1.01 };
+    int right[5] = {}, wrong[5] = {}, missing = 0;
+    double wrongScoreMax = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < int(sets().size()); ++i) {
+            const varied::Set& set = sets()[std::size_t(i)];
+            const QString& path = setPath(i);
+            const auto suggested = SetReader::suggestRegion(path, 8, false);
+            if (!suggested)
+                continue;
+            const auto doc = qw::pdfkit::Document::open(path);
+            for (int p = 0; p < doc->pageCount(); ++p) {
+                if (set.sheets[std::size_t(p)].catalogue)
+                    continue;
+                const auto page = doc->page(p);
+                const RegionText read = PageReader::recognizeRegion(
+                    *page, p, OCRMode::raw, suggested->first.rectFor(page->displaySize()));
+                const auto ranked = TitleBlockParser::rankCandidates(read, SetEvidence());
+                if (ranked.isEmpty()) {
+                    ++missing;
+                    continue;
+                }
+                const auto& best = ranked.first();
+                const double c = read.lines[best.line].confidence;
+                int bin = 0;
+                while (bin < 4 && c >= kBins[bin + 1])
+                    ++bin;
+                if (SheetNumber::compact(best.value)
+                    == SheetNumber::compact(set.sheets[std::size_t(p)].number)) {
+                    ++right[bin];
+                } else {
+                    ++wrong[bin];
+                    wrongScoreMax = std::max(wrongScoreMax, best.score);
+                    std::printf("wrong read on %s page %d: %s (confidence %.2f, score %.2f)\n",
+                        set.name.c_str(), p, qPrintable(best.value), c, best.score);
+                }
+            }
+        }
+    }
+    for (int b = 0; b < 5; ++b)
+        std::printf("number line confidence %.1f to %.1f: %d right, %d wrong\n", kBins[b],
+            std::min(1.0, kBins[b + 1]), right[b], wrong[b]);
+    std::printf("no number read: %d; best score of a wrong read: %.2f\n", missing, wrongScoreMax);
+    state.counters["no number"] = missing;
+}
+
 }  // namespace
 
+BENCHMARK(BM_RecognizedNumberConfidence)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReadVariedSet)
     ->ArgsProduct({ benchmark::CreateDenseRange(0, int(varied::allSets().size()) - 1, 1), { 0, 1 } })
     ->Unit(benchmark::kMillisecond)

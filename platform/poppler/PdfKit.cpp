@@ -49,8 +49,9 @@ struct Page::Layout {
     std::vector<std::vector<Word>> chains;
 };
 
-Page::Page(std::unique_ptr<Poppler::Page> page)
+Page::Page(std::unique_ptr<Poppler::Page> page, Poppler::Document* doc)
     : m_page(std::move(page))
+    , m_doc(doc)
 {
 }
 Page::~Page() = default;
@@ -220,6 +221,38 @@ QImage Page::render(const QRectF& area, double scale, bool gray) const
     return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
+QImage Page::renderPixels(const QRect& pixels, double scale, PixelStyle style) const
+{
+    if (pixels.isEmpty() || !(scale > 0))
+        return {};
+    const double dpi = 72.0 * scale;
+    Poppler::Page::Rotation rotate = Poppler::Page::Rotate0;
+    if (style.unrotated) {
+        // The rotate argument adds to the page's own turn; this one cancels it.
+        switch (m_page->orientation()) {
+        case Poppler::Page::Landscape:
+            rotate = Poppler::Page::Rotate270;
+            break;
+        case Poppler::Page::UpsideDown:
+            rotate = Poppler::Page::Rotate180;
+            break;
+        case Poppler::Page::Seascape:
+            rotate = Poppler::Page::Rotate90;
+            break;
+        case Poppler::Page::Portrait:
+            break;
+        }
+    }
+    const bool ignorePaper = m_doc->renderHints().testFlag(Poppler::Document::IgnorePaperColor);
+    m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, style.transparent);
+    QImage image = m_page->renderToImage(
+        dpi, dpi, pixels.x(), pixels.y(), pixels.width(), pixels.height(), rotate);
+    m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, ignorePaper);
+    if (image.isNull())
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 Document::Document(std::unique_ptr<Poppler::Document> doc)
     : m_doc(std::move(doc))
 {
@@ -229,7 +262,17 @@ Document::~Document() = default;
 std::unique_ptr<Document> Document::open(const QString& path)
 {
     silencePopplerOnce();
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
+    return finishOpen(Poppler::Document::load(path));
+}
+
+std::unique_ptr<Document> Document::openData(const QByteArray& bytes)
+{
+    silencePopplerOnce();
+    return finishOpen(Poppler::Document::loadFromData(bytes));
+}
+
+std::unique_ptr<Document> Document::finishOpen(std::unique_ptr<Poppler::Document> doc)
+{
     if (!doc)
         throw PdfKitError(PdfKitError::Kind::unreadable, "the file can't be opened as a PDF");
     if (doc->isLocked())
@@ -252,7 +295,7 @@ std::unique_ptr<Page> Document::page(int index) const
     std::unique_ptr<Poppler::Page> page = m_doc->page(index);
     if (!page)
         return nullptr;
-    return std::unique_ptr<Page>(new Page(std::move(page)));
+    return std::unique_ptr<Page>(new Page(std::move(page), m_doc.get()));
 }
 
 }  // namespace qw::pdfkit

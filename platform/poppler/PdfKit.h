@@ -81,13 +81,24 @@ public:
     // annotations hidden. Gray gives Format_Grayscale8. A null image when rendering fails.
     QImage render(const QRectF& area, double scale, bool gray) const;
 
+    // How renderPixels draws.
+    struct PixelStyle {
+        bool transparent = false;  // no paper: undrawn pixels keep alpha 0
+        bool unrotated = false;  // the page's own space, its /Rotate not applied
+    };
+    // The pixels `pixels` of the page rendered at `scale` pixels per point, in 32-bit ARGB;
+    // origin at the top-left of the displayed (or, unrotated, the unturned) crop box. Null when
+    // rendering fails or the area is empty.
+    QImage renderPixels(const QRect& pixels, double scale, PixelStyle style) const;
+
 private:
     friend class Document;
-    explicit Page(std::unique_ptr<Poppler::Page> page);
+    Page(std::unique_ptr<Poppler::Page> page, Poppler::Document* doc);
     struct Layout;
     const Layout& layout() const;
 
     std::unique_ptr<Poppler::Page> m_page;
+    Poppler::Document* m_doc = nullptr;  // for render hints; outlives the page
     mutable std::unique_ptr<Layout> m_layout;
 };
 
@@ -96,6 +107,8 @@ public:
     // Opens a PDF file. Throws PdfKitError: unreadable when it can't be opened as a PDF, locked
     // when it needs a password.
     static std::unique_ptr<Document> open(const QString& path);
+    // The same for bytes in memory; the document keeps its own copy.
+    static std::unique_ptr<Document> openData(const QByteArray& bytes);
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -106,6 +119,7 @@ public:
 
 private:
     explicit Document(std::unique_ptr<Poppler::Document> doc);
+    static std::unique_ptr<Document> finishOpen(std::unique_ptr<Poppler::Document> doc);
     std::unique_ptr<Poppler::Document> m_doc;
 };
 

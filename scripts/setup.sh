@@ -12,7 +12,7 @@ PACKAGES=(
   nettle-dev zlib1g-dev libicu-dev
   fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 xvfb xauth
+  python3 xvfb xauth openssl
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #include "core/export/SheetExporter.h"
 
-#include "core/reading/SetReader.h"
+#include "core/reading/ReadError.h"
 #include "pdf/copy/ExactCopyError.h"
 #include "pdf/copy/PageCopier.h"
 #include "platform/files/Files.h"

@@ -26,6 +26,7 @@
 #include "core/export/FileNamer.h"
 #include "core/export/IndexLabels.h"
 #include "core/export/SheetIndex.h"
+#include "platform/base/CancelProbe.h"
 
 #include <QString>
 
@@ -42,7 +43,7 @@ inline constexpr std::int64_t kFolderNameLength = 80;
 inline constexpr std::int64_t kUnfinishedLength = 40;
 
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
-using Stop = std::function<bool()>;
+using Stop = qw::CancelProbe;
 
 // Exports the plan's items from source into a new folder inside folder. name is the wanted folder
 // name; setName and date appear in the printable index; the context gives the discipline names of

@@ -88,19 +88,6 @@ Options::Options(bool ocr, OCRMode ocrMode)
 {
 }
 
-const char* ReadError::what() const noexcept
-{
-    switch (m_kind) {
-    case Kind::locked:
-        return "the PDF needs a password";
-    case Kind::empty:
-        return "the PDF has no pages";
-    case Kind::unreadable:
-        break;
-    }
-    return "the file does not open as a PDF";
-}
-
 PageSizes pageSizes(const QString& path)
 {
     const auto doc = openDocument(path);

@@ -18,10 +18,12 @@
 
 #include "core/reading/OCRChange.h"
 #include "core/reading/PageGuard.h"
+#include "core/reading/ReadError.h"
 #include "core/reading/RegionText.h"
 #include "core/reading/SheetRecord.h"
 #include "core/reading/TitleBlockRegion.h"
-#include "pdf/reader/Cancelled.h"
+#include "platform/base/CancelProbe.h"
+#include "platform/base/Cancelled.h"
 
 #include <QSizeF>
 #include <QString>
@@ -56,30 +58,11 @@ struct Options {
     Options(bool ocr, OCRMode ocrMode);
 };
 
-class ReadError : public std::exception {
-public:
-    enum class Kind {
-        unreadable,  // the file does not open as a PDF
-        locked,  // the PDF needs a password
-        empty,  // the PDF has no pages
-    };
-    explicit ReadError(Kind kind)
-        : m_kind(kind)
-    {
-    }
-    Kind kind() const { return m_kind; }
-    const char* what() const noexcept override;
-    friend bool operator==(const ReadError& a, const ReadError& b) { return a.m_kind == b.m_kind; }
-
-private:
-    Kind m_kind;
-};
-
 // The read was cancelled by its caller. Not a failure: callers show nothing for it.
 using Cancelled = qw::Cancelled;
 
 using Progress = std::function<void(int done, int total)>;
-using CancelProbe = std::function<bool()>;
+using CancelProbe = qw::CancelProbe;
 
 struct PageSizes {
     int count = 0;

@@ -1,7 +1,7 @@
 #include "core/reading/SheetBookmark.h"
 
 #include "core/reading/SheetNumber.h"
-#include "pdf/reader/OutlineReader.h"
+#include "pdf/copy/OutlineReader.h"
 #include "platform/text/TextScan.h"
 #include "platform/text/UnicodeText.h"
 

@@ -1,7 +1,7 @@
 // Why a file can't be copied exactly, and the error of a cancelled copy.
 #pragma once
 
-#include "pdf/reader/Cancelled.h"
+#include "platform/base/Cancelled.h"
 
 #include <exception>
 #include <string>

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "pdf/copy/ExactCopyError.h"
+#include "pdf/copy/OutlineReader.h"
 #include "pdf/copy/PageWriter.h"
-#include "pdf/reader/OutlineReader.h"
 #include "pdf/reader/PDFObj.h"
 #include "pdf/reader/PDFSource.h"
+#include "platform/base/CancelProbe.h"
 
 #include <cstdint>
 #include <exception>
@@ -39,7 +40,7 @@ class PageCopyCheck;
 // on its caller's thread, one write at a time; it is not safe to share between threads.
 class PageCopier {
 public:
-    using Stop = std::function<bool()>;
+    using Stop = qw::CancelProbe;
 
     // One bookmark of the source.
     struct Mark {

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "pdf/copy/ExactCopyError.h"
+#include "pdf/copy/OutlineReader.h"
 #include "pdf/copy/PDFKeyTables.h"
 #include "pdf/copy/PageWriter.h"
-#include "pdf/reader/OutlineReader.h"
+#include "platform/base/CancelProbe.h"
 #include "platform/qpdf/SecondParser.h"
 
 #include <cstdint>
@@ -39,7 +40,7 @@ namespace qw {
 // its source-side results for its whole life.
 class PageCopyCheck final {
 public:
-    using Stop = std::function<bool()>;
+    using Stop = qw::CancelProbe;
     // The identity of a dictionary, stream or array of an open document.
     using Id = const void*;
 

@@ -28,7 +28,7 @@ bool hasEncrypt(const PDFDict& trailer)
 
 }  // namespace
 
-PDFSource::PDFSource(PDFBytes fileBytes, std::function<bool()> cancelProbe, bool readsEncrypted)
+PDFSource::PDFSource(PDFBytes fileBytes, CancelProbe cancelProbe, bool readsEncrypted)
     : bytes(std::move(fileBytes))
     , readsEncrypted(readsEncrypted)
     , cancelled(std::move(cancelProbe))

@@ -6,6 +6,7 @@
 #include "pdf/reader/PDFFilters.h"
 #include "pdf/reader/PDFObj.h"
 #include "pdf/reader/PDFSecurity.h"
+#include "platform/base/CancelProbe.h"
 
 #include <chrono>
 #include <cstdint>
@@ -104,7 +105,7 @@ public:
 
     // Opens the file. `cancelled` is asked every 256th object access; with `readsEncrypted`
     // false an encrypted file fails with PDFError::protected_.
-    PDFSource(PDFBytes bytes, std::function<bool()> cancelled, bool readsEncrypted);
+    PDFSource(PDFBytes bytes, CancelProbe cancelled, bool readsEncrypted);
     PDFSource(const PDFSource&) = delete;
     PDFSource& operator=(const PDFSource&) = delete;
 
@@ -120,7 +121,7 @@ public:
     std::int64_t lastStart = 0;  // offset of the last "startxref"
 
     // Changed while objects are read; callers may replace `cancelled` and set `deadline`.
-    std::function<bool()> cancelled;
+    CancelProbe cancelled;
     Clock::time_point deadline = Clock::time_point::max();  // max(): no deadline runs
     std::int64_t asked = 0;  // object accesses so far
     std::set<std::int64_t> pageNodes;  // inner page-tree nodes, from pages()

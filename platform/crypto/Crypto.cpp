@@ -2,15 +2,36 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
+#include <type_traits>
 #include <system_error>
 
 #include <nettle/aes.h>
+#include <nettle/arcfour.h>
 #include <nettle/cbc.h>
+#include <nettle/md5.h>
+#include <nettle/sha2.h>
 #include <sys/random.h>
 
 namespace qw::crypto {
 
 namespace {
+
+// The library's context living in a class's ContextBytes; made there by the constructor.
+template <typename Ctx, std::size_t Size>
+Ctx* context(ContextBytes<Size>& room)
+{
+    static_assert(sizeof(Ctx) <= Size && alignof(Ctx) <= alignof(ContextBytes<Size>));
+    static_assert(std::is_trivially_copyable_v<Ctx>);
+    return std::launder(reinterpret_cast<Ctx*>(room.bytes));
+}
+
+template <typename Ctx, std::size_t Size>
+Ctx* makeContext(ContextBytes<Size>& room)
+{
+    static_assert(sizeof(Ctx) <= Size && alignof(Ctx) <= alignof(ContextBytes<Size>));
+    return new (room.bytes) Ctx;
+}
 
 template <typename Ctx, void (*Init)(Ctx*), void (*Update)(Ctx*, size_t, const uint8_t*),
     void (*Digest)(Ctx*, size_t, uint8_t*), std::size_t Size>
@@ -76,35 +97,35 @@ Bytes sha512(ByteView data)
 
 Md5::Md5()
 {
-    md5_init(&m_ctx);
+    md5_init(makeContext<md5_ctx>(m_ctx));
 }
 
 void Md5::update(ByteView data)
 {
-    md5_update(&m_ctx, data.size(), data.data());
+    md5_update(context<md5_ctx>(m_ctx), data.size(), data.data());
 }
 
 Bytes Md5::finish()
 {
     Bytes out(kMd5Size);
-    md5_digest(&m_ctx, out.size(), out.data());  // also resets the context
+    md5_digest(context<md5_ctx>(m_ctx), out.size(), out.data());  // also resets the context
     return out;
 }
 
 Sha256::Sha256()
 {
-    sha256_init(&m_ctx);
+    sha256_init(makeContext<sha256_ctx>(m_ctx));
 }
 
 void Sha256::update(ByteView data)
 {
-    sha256_update(&m_ctx, data.size(), data.data());
+    sha256_update(context<sha256_ctx>(m_ctx), data.size(), data.data());
 }
 
 Bytes Sha256::finish()
 {
     Bytes out(kSha256Size);
-    sha256_digest(&m_ctx, out.size(), out.data());  // also resets the context
+    sha256_digest(context<sha256_ctx>(m_ctx), out.size(), out.data());  // also resets the context
     return out;
 }
 
@@ -112,14 +133,14 @@ Rc4::Rc4(ByteView key)
 {
     if (key.size() < ARCFOUR_MIN_KEY_SIZE || key.size() > ARCFOUR_MAX_KEY_SIZE)
         throw CryptoError("an RC4 key must be 1 to 256 bytes");
-    arcfour_set_key(&m_ctx, key.size(), key.data());
+    arcfour_set_key(makeContext<arcfour_ctx>(m_ctx), key.size(), key.data());
 }
 
 Bytes Rc4::crypt(ByteView data)
 {
     Bytes out(data.size());
     if (!data.empty())
-        arcfour_crypt(&m_ctx, data.size(), out.data(), data.data());
+        arcfour_crypt(context<arcfour_ctx>(m_ctx), data.size(), out.data(), data.data());
     return out;
 }
 

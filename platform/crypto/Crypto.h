@@ -20,10 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nettle/arcfour.h>
-#include <nettle/md5.h>
-#include <nettle/sha2.h>
-
 namespace qw::crypto {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -45,6 +41,13 @@ inline constexpr std::size_t kSha384Size = 48;
 inline constexpr std::size_t kSha512Size = 64;
 inline constexpr std::size_t kAesBlockSize = 16;
 
+// Room for one of the system library's contexts, whose type stays inside Crypto.cpp (which checks
+// at compile time that it fits). Contexts are plain data, so copying the bytes forks the state.
+template <std::size_t Size>
+struct alignas(8) ContextBytes {
+    unsigned char bytes[Size];
+};
+
 // One-shot digests.
 Bytes md5(ByteView data);
 Bytes sha256(ByteView data);
@@ -59,7 +62,7 @@ public:
     Bytes finish();
 
 private:
-    md5_ctx m_ctx;
+    ContextBytes<128> m_ctx;
 };
 
 class Sha256 {
@@ -69,7 +72,7 @@ public:
     Bytes finish();
 
 private:
-    sha256_ctx m_ctx;
+    ContextBytes<128> m_ctx;
 };
 
 // RC4 keyed once; successive crypt() calls continue the key stream. Keys of 1 to 256 bytes.
@@ -79,7 +82,7 @@ public:
     Bytes crypt(ByteView data);
 
 private:
-    arcfour_ctx m_ctx;
+    ContextBytes<264> m_ctx;
 };
 
 // RC4 over the whole input under a fresh key stream.

@@ -108,6 +108,33 @@ bool isDecimalDigit(char32_t c) { return u_charType(static_cast<UChar32>(c)) == 
 bool isControl(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR; }
 bool isFormat(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
 
+bool isSpaceSeparator(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
+bool isLineSeparator(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_LINE_SEPARATOR; }
+bool isParagraphSeparator(char32_t c)
+{
+    return u_charType(static_cast<UChar32>(c)) == U_PARAGRAPH_SEPARATOR;
+}
+bool isSurrogate(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_SURROGATE; }
+bool isPrivateUse(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_PRIVATE_USE_CHAR; }
+bool isUnassigned(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_UNASSIGNED; }
+
+std::vector<char32_t> codePointsKeepingLoneSurrogates(const QString& text)
+{
+    std::vector<char32_t> out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            out.push_back(QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+            ++i;
+        } else {
+            out.push_back(unit);
+        }
+    }
+    return out;
+}
+
 bool isPunctuation(char32_t c)
 {
     switch (u_charType(static_cast<UChar32>(c))) {

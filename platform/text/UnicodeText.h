@@ -41,6 +41,16 @@ bool isWhiteSpace(char32_t c);   // Unicode White_Space (line breaks included)
 bool isControl(char32_t c);      // general category Cc
 bool isFormat(char32_t c);       // general category Cf
 bool isPunctuation(char32_t c);  // general categories Pc, Pd, Ps, Pe, Pi, Pf, Po
+bool isSpaceSeparator(char32_t c);      // general category Zs
+bool isLineSeparator(char32_t c);       // general category Zl
+bool isParagraphSeparator(char32_t c);  // general category Zp
+bool isSurrogate(char32_t c);           // general category Cs
+bool isPrivateUse(char32_t c);          // general category Co
+bool isUnassigned(char32_t c);          // general category Cn (in ICU's current tables)
+
+// The code points of the text, where an unpaired UTF-16 surrogate stays itself (toUcs4 would
+// turn it into U+FFFD), so that it can be recognised and refused.
+std::vector<char32_t> codePointsKeepingLoneSurrogates(const QString& text);
 
 // Character tests: the property of the character's first code point.
 inline bool isLetter(const QString& ch) { return isAlphabetic(firstCodePoint(ch)); }

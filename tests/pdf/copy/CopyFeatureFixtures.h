@@ -6,7 +6,7 @@
 #include "pdf/copy/PageCopier.h"
 #include "pdf/copy/PageCopyCheck.h"
 #include "pdf/copy/PageWriter.h"
-#include "pdf/reader/OutlineReader.h"
+#include "pdf/copy/OutlineReader.h"
 #include "tests/pdf/copy/CopyTestSupport.h"
 #include "tests/support/MiniJson.h"
 

@@ -106,3 +106,25 @@ TEST(UnicodeText, StableSortToleratesNonStrictOrderings)
     stableSort(many, std::less<int>());
     EXPECT_TRUE(std::is_sorted(many.begin(), many.end()));
 }
+
+TEST(UnicodeText, GeneralCategoriesComeFromCurrentTables)
+{
+    using namespace UnicodeText;
+    EXPECT_TRUE(isSpaceSeparator(U'\u00A0'));
+    EXPECT_FALSE(isSpaceSeparator(U'\t'));
+    EXPECT_TRUE(isLineSeparator(U'\u2028'));
+    EXPECT_TRUE(isParagraphSeparator(U'\u2029'));
+    EXPECT_TRUE(isPrivateUse(U'\uE000'));
+    EXPECT_TRUE(isUnassigned(0x0378));
+    // U+1FAE8 (shaking face) was added in Unicode 15: assigned in ICU's tables.
+    EXPECT_FALSE(isUnassigned(0x1FAE8));
+    EXPECT_TRUE(isSurrogate(0xD800));
+
+    QString lone;
+    lone.append(QChar(0xD800));
+    lone.append(QChar(u'a'));
+    const std::vector<char32_t> expected{0xD800, U'a'};
+    EXPECT_EQ(codePointsKeepingLoneSurrogates(lone), expected);
+    const std::vector<char32_t> pair{0x1F600};
+    EXPECT_EQ(codePointsKeepingLoneSurrogates(QString::fromUcs4(U"\U0001F600", 1)), pair);
+}

@@ -1,4 +1,4 @@
-#include "pdf/reader/OutlineReader.h"
+#include "pdf/copy/OutlineReader.h"
 
 #include "pdf/reader/PDFStrings.h"
 #include "platform/qpdf/SecondParser.h"

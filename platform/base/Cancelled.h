@@ -8,7 +8,7 @@ namespace qw {
 
 class Cancelled : public std::exception {
 public:
-    const char* what() const noexcept override { return "cancelled"; }
+    const char* what() const noexcept override;
 };
 
 }  // namespace qw

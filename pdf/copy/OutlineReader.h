@@ -1,4 +1,6 @@
-// A document's bookmarks, read through the second PDF parser, with the page each one opens.
+// A document's bookmarks, read through the second PDF parser, with the page each one opens. It
+// lives beside the copier, which carries bookmarks over and checks them; the set reader uses it
+// to match bookmarks to sheets.
 #pragma once
 
 #include "pdf/reader/PDFBytes.h"

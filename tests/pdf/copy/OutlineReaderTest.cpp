@@ -1,4 +1,4 @@
-#include "pdf/reader/OutlineReader.h"
+#include "pdf/copy/OutlineReader.h"
 
 #include "platform/qpdf/SecondParser.h"
 #include "tests/support/MiniJson.h"

@@ -1,7 +1,7 @@
 #include "core/reading/PageNotesTable.h"
 
 #include "core/reading/PageGeometry.h"
-#include "pdf/reader/Cancelled.h"
+#include "platform/base/Cancelled.h"
 #include "pdf/reader/ContentSyntax.h"
 #include "pdf/reader/PDFError.h"
 #include "pdf/reader/PDFSource.h"

@@ -24,6 +24,8 @@ endfunction()
 
 # qw_add_tests(<target> [DEPS <targets>...])
 # Takes every .cpp in the calling tests/ folder; each GoogleTest case is its own CTest test.
+# OpenMP gets one thread: tests run side by side, and the recognizer's (and the tesseract
+# referee's) OpenMP threads only spin against each other on a busy machine.
 function(qw_add_tests target)
   cmake_parse_arguments(A "" "TIMEOUT" "DEPS" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -40,7 +42,7 @@ function(qw_add_tests target)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES TIMEOUT ${A_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QW_PLANSETS_DIR=${QW_PLANSETS_DIR}")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QW_PLANSETS_DIR=${QW_PLANSETS_DIR};OMP_THREAD_LIMIT=1")
 endfunction()
 
 # qw_add_benchmark(<name> [DEPS <targets>...]) builds bench/<name>_bench.cpp.

@@ -8,6 +8,11 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# Tests run side by side: OpenMP threads inside each only spin against each other.
+export OMP_THREAD_LIMIT=1
+
+# Layers point only down, and system libraries stay in platform/.
+python3 scripts/check_includes.py
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"

@@ -1,5 +1,7 @@
 #include "pdf/copy/OutlineReader.h"
 
+#include "pdf/copy/CopyLimits.h"
+#include "pdf/copy/NamedDestinations.h"
 #include "pdf/reader/PDFStrings.h"
 #include "platform/qpdf/SecondParser.h"
 
@@ -11,8 +13,8 @@ namespace qw::OutlineReader {
 namespace {
 
 // Names are keyed by their raw bytes: reading them as ISO Latin-1 is one-to-one, so two names
-// are the same exactly when their bytes are.
-using NameMap = std::unordered_map<std::string, SecondObject>;
+// are the same exactly when their bytes are. Only explicit destinations are kept.
+using NameMap = NamedDestinations::Table;
 
 struct Reader {
     const SecondDocument& doc;
@@ -49,46 +51,12 @@ std::optional<std::string> destinationName(const SecondObject& value)
     return value.name();
 }
 
-void walkNameTree(
-    const SecondObject& node, int depth, std::unordered_set<const void*>& visited, NameMap& out)
-{
-    if (depth >= kMaxNameTreeDepth || !node.isDictionary()
-        || !visited.insert(node.identity()).second)
-        return;
-    const SecondObject pairs = node.get("Names");
-    const std::size_t n = pairs.size();
-    for (std::size_t i = 0; i + 1 < n; i += 2) {
-        const auto key = pairs.at(i).stringBytes();
-        if (!key)
-            continue;
-        SecondObject dest = explicitDest(pairs.at(i + 1));
-        if (!dest.exists())
-            continue;
-        out.insert_or_assign(std::string(key->begin(), key->end()), std::move(dest));
-    }
-    for (const SecondObject& kid : node.get("Kids").items())
-        if (kid.isDictionary())
-            walkNameTree(kid, depth + 1, visited, out);
-}
-
 const NameMap& Reader::namedDestinations()
 {
-    if (names)
-        return *names;
-    names.emplace();
-    const SecondObject catalog = doc.catalog();
-    const SecondObject dests = catalog.get("Dests");
-    if (dests.isDictionary()) {
-        for (const auto& [key, value] : dests.entries()) {
-            SecondObject dest = explicitDest(value);
-            if (dest.exists())
-                names->insert_or_assign(key, std::move(dest));
-        }
-    }
-    // The name tree comes second, so its entries win over /Dests.
-    const SecondObject tree = catalog.get("Names").get("Dests");
-    std::unordered_set<const void*> visited;
-    walkNameTree(tree, 0, visited, *names);
+    if (!names)
+        names = NamedDestinations::read(doc, [](const SecondObject& value) {
+            return explicitDest(value).exists();
+        });
     return *names;
 }
 
@@ -113,7 +81,7 @@ std::optional<int> Reader::pageOfDest(const SecondObject& dest)
         const NameMap& map = namedDestinations();
         const auto found = map.find(*name);
         if (found != map.end())
-            return destinationPage(found->second);
+            return destinationPage(explicitDest(found->second));
     }
     return std::nullopt;
 }
@@ -130,10 +98,10 @@ std::optional<int> Reader::findPage(const SecondObject& item)
 
 void Reader::walkItems(SecondObject item, int parent, int depth)
 {
-    if (depth >= kMaxDepth)
+    if (depth >= CopyLimits::kOutlineDepth)
         return;
     while (item.isDictionary()) {
-        if (marks.size() >= kMaxMarks)
+        if (marks.size() >= CopyLimits::kOutlineItems)
             return;
         if (!visitedItems.insert(item.identity()).second)
             return;

@@ -28,12 +28,6 @@ struct Mark {
     friend bool operator==(const Mark&, const Mark&) = default;
 };
 
-// Items this deep or deeper are not read: outlines are a few levels deep in practice.
-inline constexpr int kMaxDepth = 40;
-// The walk ends once this many marks are read: bounds memory on hostile outlines.
-inline constexpr std::size_t kMaxMarks = 200'000;
-// Name-tree nodes this deep or deeper are not read: real trees are two or three levels deep.
-inline constexpr int kMaxNameTreeDepth = 50;
 
 // The bookmarks in pre-order (a mark precedes its children; siblings follow /Next). Never fails:
 // no catalog or no /Outlines gives an empty list; loops, excess depth and mistyped entries end

@@ -2,6 +2,7 @@
 // destination leads, bookmarks, whether a page's resources are its own, and page labels.
 #include "pdf/copy/PageCopier.h"
 
+#include "pdf/copy/CopyLimits.h"
 #include "pdf/reader/PDFStrings.h"
 
 #include <algorithm>
@@ -10,16 +11,8 @@ namespace qw {
 
 namespace {
 
-// Walk limits: a hostile file can nest or loop without end.
+// Destinations lead through at most this many names and /D dictionaries: a hostile file can loop.
 constexpr int kMaxDestinationDepth = 3;
-constexpr int kMaxOutlineDepth = 40;
-constexpr std::size_t kMaxOutlineItems = 200'000;
-constexpr int kMaxNameTreeDepth = 50;
-constexpr std::size_t kMaxNameTreeNodes = 199'999;
-constexpr int kMaxNumberTreeDepth = 30;
-constexpr std::size_t kMaxNumberTreeRanges = 199'999;
-constexpr std::int64_t kMaxRoman = 3999;
-constexpr std::int64_t kMaxLetters = 499;
 
 // Latin-1 text (as UTF-8) back to one byte per character.
 std::string latin1Bytes(const std::string& utf8)
@@ -97,12 +90,12 @@ void PageCopier::walkNameTree(const std::optional<PDFObj>& node, int depth,
     if (!node)
         return;
     if (node->isRef()) {
-        if (!visited.insert(node->num()).second || depth >= kMaxNameTreeDepth)
+        if (!visited.insert(node->num()).second || depth >= CopyLimits::kNameTreeDepth)
             return;
-    } else if (depth > kMaxNameTreeDepth - 1) {
+    } else if (depth > CopyLimits::kNameTreeDepth - 1) {
         return;
     }
-    if (visited.size() > kMaxNameTreeNodes)
+    if (visited.size() > CopyLimits::kTreeItems)
         return;
     auto dict = m_source->resolveDict(node);
     if (!dict)
@@ -180,7 +173,7 @@ void PageCopier::readOutlineItems(std::optional<PDFObj> item, int parent, int de
     std::set<std::int64_t>& visited, std::vector<Mark>& list)
 {
     while (item) {
-        if (!item->isRef() || depth >= kMaxOutlineDepth || visited.size() >= kMaxOutlineItems)
+        if (!item->isRef() || depth >= CopyLimits::kOutlineDepth || visited.size() >= CopyLimits::kOutlineItems)
             return;
         if (!visited.insert(item->num()).second)
             return;
@@ -337,12 +330,12 @@ void PageCopier::walkNumberTree(const std::optional<PDFObj>& node, int depth,
     if (!node)
         return;
     if (node->isRef()) {
-        if (!visited.insert(node->num()).second || depth >= kMaxNumberTreeDepth)
+        if (!visited.insert(node->num()).second || depth >= CopyLimits::kNumberTreeDepth)
             return;
-    } else if (depth > kMaxNumberTreeDepth - 1) {
+    } else if (depth > CopyLimits::kNumberTreeDepth - 1) {
         return;
     }
-    if (ranges.size() > kMaxNumberTreeRanges)
+    if (ranges.size() > CopyLimits::kTreeItems)
         return;
     auto dict = m_source->resolveDict(node);
     if (!dict)
@@ -368,7 +361,7 @@ void PageCopier::walkNumberTree(const std::optional<PDFObj>& node, int depth,
 
 std::string PageCopier::romanNumeral(std::int64_t n)
 {
-    if (n < 1 || n > kMaxRoman)
+    if (n < 1 || n > CopyLimits::kMaxRoman)
         return std::to_string(n);
     static const std::pair<int, const char*> kPairs[] = { { 1000, "M" }, { 900, "CM" },
         { 500, "D" }, { 400, "CD" }, { 100, "C" }, { 90, "XC" }, { 50, "L" }, { 40, "XL" },
@@ -385,7 +378,7 @@ std::string PageCopier::romanNumeral(std::int64_t n)
 
 std::string PageCopier::letterLabel(std::int64_t n)
 {
-    if (n < 1 || n > kMaxLetters)
+    if (n < 1 || n > CopyLimits::kMaxLetters)
         return std::to_string(n);
     return std::string(
         static_cast<std::size_t>((n - 1) / 26 + 1), static_cast<char>('A' + (n - 1) % 26));

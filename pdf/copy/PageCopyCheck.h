@@ -97,10 +97,11 @@ public:
     static constexpr double kLargeImage = 24'000'000;
     // The stop probe is asked once per this many value comparisons.
     static constexpr std::uint64_t kStopEvery = 1024;
-    // Inherited page entries are looked up in at most this many dictionaries.
-    static constexpr int kMaxInheritance = 100;
-    // Field parent chains are climbed at most this far.
-    static constexpr int kMaxFieldDepth = 64;
+    // Inherited page entries are looked up in at most this many dictionaries, as the second
+    // parser's page boxes are.
+    static constexpr int kMaxInheritance = SecondPage::kMaxInheritance;
+    // Field parent chains are climbed at most as far as the writer climbs them.
+    static constexpr int kMaxFieldDepth = PageWriter::kMaxFieldDepth;
     // Nested value lists this deep or deeper give nothing.
     static constexpr int kMaxListDepth = 32;
     // Elements looked at by one flattening: lists that hold one another many times over must
@@ -114,7 +115,15 @@ public:
     // Content decoded for the scan stops here, as the writer's drawing scan does.
     static constexpr std::uint64_t kScanCap = static_cast<std::uint64_t>(PageWriter::kScanCap);
 
-    PageCopyCheck(const std::filesystem::path& source, std::vector<OutlineReader::Mark> marks);
+    // How the decoded bytes of a stream pair are compared. storedFirst: a pair whose stored bytes
+    // and decoding entries are alike (SecondObject::sameStoredData) is equal without decoding,
+    // since the same decoding of the same bytes gives the same result, failure included; other
+    // pairs are decoded. decodeBoth: every pair is decoded on both sides; it reaches the same
+    // verdicts more slowly and serves as the reference in tests.
+    enum class StreamComparison { storedFirst, decodeBoth };
+
+    PageCopyCheck(const std::filesystem::path& source, std::vector<OutlineReader::Mark> marks,
+        StreamComparison streams = StreamComparison::storedFirst);
     ~PageCopyCheck();
     PageCopyCheck(const PageCopyCheck&) = delete;
     PageCopyCheck& operator=(const PageCopyCheck&) = delete;
@@ -199,6 +208,7 @@ private:
     // For the whole object.
     std::unique_ptr<SecondDocument> m_source;
     std::vector<OutlineReader::Mark> m_marks;
+    StreamComparison m_streams;
     std::optional<std::map<int, std::vector<int>>> m_markPages;
     Stop m_stop;
     std::unique_ptr<SecondOperatorTable> m_table;

@@ -2,6 +2,7 @@
 // to the whole document, run after the pages.
 #include "pdf/copy/PageCopyCheck.h"
 
+#include "pdf/copy/CopyLimits.h"
 #include "pdf/reader/PDFStrings.h"
 
 #include <algorithm>
@@ -87,9 +88,7 @@ std::vector<UsageSummary> usageSummaries(const std::vector<Value>& values, const
 }
 
 // Page labels as a document shows them, read on their own through the second parser: page
-// index to label text, none for a page before the first range. Limits as the writer's.
-constexpr int kMaxNumberTreeDepth = 30;
-constexpr std::size_t kMaxLabelRanges = 199'999;
+// index to label text, none for a page before the first range. Tree limits as the writer's.
 
 // Numbers at or beyond this magnitude don't read as whole numbers, as in the writer's reader.
 constexpr double kMaxWhole = 1e15;
@@ -107,7 +106,7 @@ std::optional<long long> wholeOf(const SecondObject& value)
 void collectRanges(const SecondObject& node, int depth, std::set<Id>& visited,
     std::vector<std::pair<long long, SecondObject>>& ranges)
 {
-    if (depth >= kMaxNumberTreeDepth || ranges.size() > kMaxLabelRanges
+    if (depth >= CopyLimits::kNumberTreeDepth || ranges.size() > CopyLimits::kTreeItems
         || !visited.insert(node.identity()).second)
         return;
     const auto nums = node.get("Nums").items();
@@ -122,9 +121,11 @@ void collectRanges(const SecondObject& node, int depth, std::set<Id>& visited,
     }
 }
 
+// The check's own Roman numerals and letter labels, written apart from the writer's on purpose:
+// with one shared function, a fault in it would write a wrong label and expect the same one.
 std::string romanOf(long long n)
 {
-    if (n < 1 || n > 3999)
+    if (n < 1 || n > CopyLimits::kMaxRoman)
         return std::to_string(n);
     static const char* const kOnes[]
         = { "", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX" };
@@ -138,7 +139,7 @@ std::string romanOf(long long n)
 
 std::string lettersOf(long long n)
 {
-    if (n < 1 || n > 499)
+    if (n < 1 || n > CopyLimits::kMaxLetters)
         return std::to_string(n);
     return std::string(
         static_cast<std::size_t>((n + 25) / 26), static_cast<char>('A' + (n - 1) % 26));

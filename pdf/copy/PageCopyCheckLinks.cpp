@@ -3,6 +3,8 @@
 // page stayed behind.
 #include "pdf/copy/PageCopyCheck.h"
 
+#include "pdf/copy/NamedDestinations.h"
+
 #include <algorithm>
 
 namespace qw {
@@ -12,47 +14,16 @@ namespace {
 using Value = PageCopyCheck::Value;
 using NameTable = std::map<std::string, Value>;
 
-// Name trees deeper than this are not read: real ones are two or three levels deep.
-constexpr int kMaxNameTreeDepth = 50;
 // Destinations lead through at most this many names and /D dictionaries.
 constexpr int kMaxDestinationDepth = 4;
 
-void collectNames(
-    const SecondObject& node, int depth, std::set<PageCopyCheck::Id>& visited, NameTable& table)
-{
-    if (depth >= kMaxNameTreeDepth || !visited.insert(node.identity()).second)
-        return;
-    const SecondObject names = node.get("Names");
-    if (names.isArray() && names.size() >= 2) {
-        const auto items = PageCopyCheck::arrayValues(names);
-        for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
-            if (items[i].kind == Value::Kind::string)
-                table.insert_or_assign(items[i].bytes, items[i + 1]);
-        }
-    }
-    for (const SecondObject& kid : node.get("Kids").items()) {
-        if (kid.isDictionary())
-            collectNames(kid, depth + 1, visited, table);
-    }
-}
-
-// A document's named destinations: the catalog's /Dests, then its name tree, which wins.
+// A document's named destinations, every value kept: one that leads nowhere resolves to nothing.
 NameTable readNames(const SecondDocument& document)
 {
     NameTable table;
-    const SecondObject catalog = document.catalog();
-    if (!catalog.isDictionary())
-        return table;
-    if (const SecondObject dests = catalog.get("Dests"); dests.isDictionary()) {
-        for (auto& [key, value] : PageCopyCheck::entries(dests))
-            table.insert_or_assign(key, value);
-    }
-    if (const SecondObject names = catalog.get("Names"); names.isDictionary()) {
-        if (const SecondObject tree = names.get("Dests"); tree.isDictionary()) {
-            std::set<PageCopyCheck::Id> visited;
-            collectNames(tree, 0, visited, table);
-        }
-    }
+    for (const auto& [name, value] :
+        NamedDestinations::read(document, [](const SecondObject&) { return true; }))
+        table.emplace(name, PageCopyCheck::readValue(value));
     return table;
 }
 

@@ -117,6 +117,9 @@ void HttpClient::send(const HttpRequest& request, QObject* context, Done done)
     });
 
     connect(reply, &QNetworkReply::metaDataChanged, reply, [ex, reply, failWith] {
+        // A HEAD answer announces the length of a body it never sends.
+        if (ex->request.method == HttpRequest::Method::head)
+            return;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (ex->request.maxBytes >= 0 && length.isValid()
             && length.toLongLong() > ex->request.maxBytes)

@@ -38,7 +38,8 @@ struct HttpRequest {
     // Sent as given, after the layer's own (none but what Qt adds itself).
     HttpHeaders headers;
     // The largest body accepted, in bytes; a longer body fails the request with `tooLarge`
-    // (a Content-Length above it fails before the body is read). Negative means no cap.
+    // (a Content-Length above it fails before the body is read; HEAD answers are not judged by
+    // theirs). Negative means no cap.
     std::int64_t maxBytes = 1 << 20;
     // No progress for this long fails the request with `timedOut`.
     int inactivityTimeoutMs = 5000;

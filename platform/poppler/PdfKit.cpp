@@ -71,8 +71,10 @@ struct Page::Layout {
     std::vector<std::vector<Word>> chains;
 };
 
-Page::Page(std::unique_ptr<Poppler::Page> page, PageNotes notes, PageLimits limits)
+Page::Page(std::unique_ptr<Poppler::Page> page, Poppler::Document* doc, PageNotes notes,
+    PageLimits limits)
     : m_page(std::move(page))
+    , m_doc(doc)
     , m_notes(std::move(notes))
     , m_limits(std::move(limits))
     , m_unfinished(m_notes.refused)
@@ -254,6 +256,43 @@ QImage Page::render(const QRectF& area, double scale, bool gray) const
     return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
+QImage Page::renderPixels(const QRect& pixels, double scale, PixelStyle style) const
+{
+    if (pixels.isEmpty() || !(scale > 0) || m_unfinished)
+        return {};
+    const double dpi = 72.0 * scale;
+    Poppler::Page::Rotation rotate = Poppler::Page::Rotate0;
+    if (style.unrotated) {
+        // The rotate argument adds to the page's own turn; this one cancels it.
+        switch (m_page->orientation()) {
+        case Poppler::Page::Landscape:
+            rotate = Poppler::Page::Rotate270;
+            break;
+        case Poppler::Page::UpsideDown:
+            rotate = Poppler::Page::Rotate180;
+            break;
+        case Poppler::Page::Seascape:
+            rotate = Poppler::Page::Rotate90;
+            break;
+        case Poppler::Page::Portrait:
+            break;
+        }
+    }
+    const bool ignorePaper = m_doc->renderHints().testFlag(Poppler::Document::IgnorePaperColor);
+    m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, style.transparent);
+    Watch watch(m_limits);
+    QImage image = m_page->renderToImage(dpi, dpi, pixels.x(), pixels.y(), pixels.width(),
+        pixels.height(), rotate, nullptr, nullptr, &Watch::ask, watch.closure());
+    m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, ignorePaper);
+    if (watch.fired) {
+        m_unfinished = true;
+        return {};
+    }
+    if (image.isNull())
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 Document::Document(std::unique_ptr<Poppler::Document> doc)
     : m_doc(std::move(doc))
 {
@@ -263,7 +302,17 @@ Document::~Document() = default;
 std::unique_ptr<Document> Document::open(const QString& path)
 {
     silencePopplerOnce();
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
+    return finishOpen(Poppler::Document::load(path));
+}
+
+std::unique_ptr<Document> Document::openData(const QByteArray& bytes)
+{
+    silencePopplerOnce();
+    return finishOpen(Poppler::Document::loadFromData(bytes));
+}
+
+std::unique_ptr<Document> Document::finishOpen(std::unique_ptr<Poppler::Document> doc)
+{
     if (!doc)
         throw PdfKitError(PdfKitError::Kind::unreadable, "the file can't be opened as a PDF");
     if (doc->isLocked())
@@ -286,7 +335,8 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
     std::unique_ptr<Poppler::Page> page = m_doc->page(index);
     if (!page)
         return nullptr;
-    return std::unique_ptr<Page>(new Page(std::move(page), std::move(notes), m_limits));
+    return std::unique_ptr<Page>(
+        new Page(std::move(page), m_doc.get(), std::move(notes), m_limits));
 }
 
 }  // namespace qw::pdfkit

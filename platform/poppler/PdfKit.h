@@ -107,14 +107,26 @@ public:
     // Whether the page was refused, or a layout or rendering was cut short by the limits.
     bool unfinished() const { return m_unfinished; }
 
+    // How renderPixels draws.
+    struct PixelStyle {
+        bool transparent = false;  // no paper: undrawn pixels keep alpha 0
+        bool unrotated = false;  // the page's own space, its /Rotate not applied
+    };
+    // The pixels `pixels` of the page rendered at `scale` pixels per point, in 32-bit ARGB;
+    // origin at the top-left of the displayed (or, unrotated, the unturned) crop box. Null when
+    // rendering fails or the area is empty.
+    QImage renderPixels(const QRect& pixels, double scale, PixelStyle style) const;
+
 private:
     friend class Document;
-    Page(std::unique_ptr<Poppler::Page> page, PageNotes notes, PageLimits limits);
+    Page(std::unique_ptr<Poppler::Page> page, Poppler::Document* doc, PageNotes notes,
+        PageLimits limits);
     struct Layout;
     const Layout& layout() const;
     struct Watch;
 
     std::unique_ptr<Poppler::Page> m_page;
+    Poppler::Document* m_doc = nullptr;  // for render hints; outlives the page
     PageNotes m_notes;
     PageLimits m_limits;
     mutable bool m_unfinished = false;
@@ -126,6 +138,8 @@ public:
     // Opens a PDF file. Throws PdfKitError: unreadable when it can't be opened as a PDF, locked
     // when it needs a password.
     static std::unique_ptr<Document> open(const QString& path);
+    // The same for bytes in memory; the document keeps its own copy.
+    static std::unique_ptr<Document> openData(const QByteArray& bytes);
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -140,6 +154,7 @@ public:
 
 private:
     explicit Document(std::unique_ptr<Poppler::Document> doc);
+    static std::unique_ptr<Document> finishOpen(std::unique_ptr<Poppler::Document> doc);
     std::unique_ptr<Poppler::Document> m_doc;
     PageLimits m_limits;
 };

@@ -28,35 +28,37 @@ SecondDocument::~SecondDocument()
     m_state->pages.reset();
 }
 
-std::unique_ptr<SecondDocument> SecondDocument::open(const std::filesystem::path& path) noexcept
+std::unique_ptr<SecondDocument> SecondDocument::open(
+    const std::filesystem::path& path, Recovery recovery) noexcept
 {
     try {
         std::unique_ptr<SecondDocument> doc(new SecondDocument());
-        return finishOpen(std::move(doc), path.c_str());
+        return finishOpen(std::move(doc), path.c_str(), recovery);
     } catch (...) {
         return nullptr;
     }
 }
 
 std::unique_ptr<SecondDocument> SecondDocument::openBytes(
-    std::span<const std::uint8_t> bytes) noexcept
+    std::span<const std::uint8_t> bytes, Recovery recovery) noexcept
 {
     try {
         std::unique_ptr<SecondDocument> doc(new SecondDocument());
         doc->m_state->bytes.assign(bytes.begin(), bytes.end());
-        return finishOpen(std::move(doc), nullptr);
+        return finishOpen(std::move(doc), nullptr, recovery);
     } catch (...) {
         return nullptr;
     }
 }
 
 std::unique_ptr<SecondDocument> SecondDocument::finishOpen(
-    std::unique_ptr<SecondDocument> doc, const char* path) noexcept
+    std::unique_ptr<SecondDocument> doc, const char* path, Recovery recovery) noexcept
 {
     try {
         State& s = *doc->m_state;
         s.qpdf = QPDF::create();
         s.qpdf->setSuppressWarnings(true);
+        s.qpdf->setAttemptRecovery(recovery == Recovery::allowed);
         try {
             if (path) {
                 s.qpdf->processFile(path);

@@ -21,9 +21,15 @@ public:
     // Pages met in the tree beyond this are not listed: a bound on hostile trees.
     static constexpr std::size_t kMaxPages = 1'000'000;
 
-    static std::unique_ptr<SecondDocument> open(const std::filesystem::path& path) noexcept;
+    // Whether the parser may rebuild a damaged file's tables while opening it. A check that
+    // compares files must see the file as written, so it opens without.
+    enum class Recovery { allowed, off };
+
+    static std::unique_ptr<SecondDocument> open(
+        const std::filesystem::path& path, Recovery recovery = Recovery::allowed) noexcept;
     // Keeps its own copy of the bytes.
-    static std::unique_ptr<SecondDocument> openBytes(std::span<const std::uint8_t> bytes) noexcept;
+    static std::unique_ptr<SecondDocument> openBytes(
+        std::span<const std::uint8_t> bytes, Recovery recovery = Recovery::allowed) noexcept;
 
     ~SecondDocument();
     SecondDocument(const SecondDocument&) = delete;
@@ -48,7 +54,7 @@ private:
     struct State;
     SecondDocument();
     static std::unique_ptr<SecondDocument> finishOpen(
-        std::unique_ptr<SecondDocument> doc, const char* path) noexcept;
+        std::unique_ptr<SecondDocument> doc, const char* path, Recovery recovery) noexcept;
 
     std::unique_ptr<State> m_state;
     bool m_encrypted = false;

@@ -115,4 +115,27 @@ std::string contentBombPdf(int megabytes, int repeats)
     return fixupPdf(pdf);
 }
 
+std::string syncFlushedFormPdf()
+{
+    const std::string appearance
+        = syncFlushed("/Tx BMC q BT /Helv 10 Tf 0 g 2 5 Td (A-101 FLOOR PLAN) Tj ET Q EMC");
+    return fixupPdf(
+        "%PDF-1.7\n"
+        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] /DA (/Helv 0 Tf 0 g) "
+        ">> >>\nendobj\n"
+        "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+        "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R "
+        "/Resources << /XObject << /Fm0 7 0 R >> >> /Annots [6 0 R] >>\nendobj\n"
+        "4 0 obj\n<< /Length {{len:4}} >>\nstream\nq 1 0 0 1 20 20 cm /Fm0 Do Q\nendstream\n"
+        "endobj\n"
+        "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+        "6 0 obj\n<< /Type /Annot /Subtype /Widget /FT /Tx /T (title) /V (A-101 FLOOR PLAN) "
+        "/F 4 /Rect [20 150 220 170] /P 3 0 R /AP << /N 7 0 R >> >>\nendobj\n"
+        "7 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Resources << /Font << "
+        "/Helv 5 0 R >> >> /Filter /FlateDecode /Length {{len:7}} >>\nstream\n"
+        + appearance
+        + "\nendstream\nendobj\n"
+          "{{xref}}trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
 }  // namespace qwtest::hostile

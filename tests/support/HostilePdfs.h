@@ -19,4 +19,8 @@ std::string fieldTreePdf(int levels);
 // `repeats` times in /Contents (a short file that takes far too long to lay out or draw).
 std::string contentBombPdf(int megabytes, int repeats = 1);
 
+// One page with a filled text field whose appearance stream is Flate data ending in a sync flush;
+// the page's own resources draw the same stream (as /Fm0).
+std::string syncFlushedFormPdf();
+
 }  // namespace qwtest::hostile

@@ -1,5 +1,6 @@
 #include "pdf/copy/OutlineReader.h"
 
+#include "pdf/copy/CopyLimits.h"
 #include "platform/qpdf/SecondParser.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/TestSupport.h"
@@ -53,7 +54,7 @@ struct Flat {
 void flatten(const qwtest::Json& items, int depth, int parent, std::vector<Flat>& out)
 {
     for (const auto& item : items.array) {
-        if (depth >= OutlineReader::kMaxDepth)
+        if (depth >= CopyLimits::kOutlineDepth)
             return;
         const auto& pos = item["destpageposfrom1"];
         out.push_back({ item["title"].string,

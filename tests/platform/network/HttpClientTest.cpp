@@ -58,6 +58,7 @@ TEST(HttpClient, GetSendsHeadersAndReturnsStatusHeadersAndBody)
     HttpRequest head;
     head.method = HttpRequest::Method::head;
     head.url = server.url("/feed.json");
+    head.maxBytes = 4;  // the announced length of the body not sent is no reason to fail
     const HttpResponse third = sendAndWait(head);
     ASSERT_TRUE(third.ok());
     EXPECT_EQ(third.status, 200);

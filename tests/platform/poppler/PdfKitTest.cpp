@@ -212,6 +212,32 @@ TEST(PdfKit, ARefusedPageIsNeverLaidOutOrDrawn)
     EXPECT_TRUE(page->lines({ 0, 0, 200, 200 }).empty());
     EXPECT_TRUE(page->render({}, 1, false).isNull());
     EXPECT_EQ(page->displaySize(), QSizeF(200, 200));
+    EXPECT_TRUE(page->renderPixels({ 0, 0, 10, 10 }, 1, {}).isNull());
+}
+
+TEST(PdfKit, RendersPixelsTransparentOrUnturned)
+{
+    // A turned page whose only ink is a black square at the lower-left of its unturned space.
+    const std::string pdf = qwtest::fixupPdf(
+        "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+        "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+        "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Rotate 90 /Contents 4 0 R >>\nendobj\n"
+        "4 0 obj\n<< /Length {{len:4}} >>\nstream\n0 g 0 0 20 20 re f\nendstream\nendobj\n"
+        "{{xref}}trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+    auto doc = Document::openData(QByteArray(pdf.data(), qsizetype(pdf.size())));
+    auto page = doc->page(0);
+    const QImage turned = page->renderPixels({ 0, 0, 100, 200 }, 1, {});
+    ASSERT_EQ(turned.size(), QSize(100, 200));
+    // Turned clockwise, the square sits at the top-left; the paper is opaque white.
+    EXPECT_EQ(qGray(turned.pixel(5, 5)), 0);
+    EXPECT_EQ(turned.pixel(90, 190), qRgb(255, 255, 255));
+    const QImage flat = page->renderPixels({ 0, 0, 200, 100 }, 1, { true, true });
+    ASSERT_EQ(flat.size(), QSize(200, 100));
+    EXPECT_EQ(qAlpha(flat.pixel(5, 95)), 255);
+    EXPECT_EQ(qAlpha(flat.pixel(100, 50)), 0);
+    // The document's own hints are back afterwards: opaque paper again.
+    EXPECT_EQ(qAlpha(page->renderPixels({ 0, 0, 10, 10 }, 1, {}).pixel(9, 9)), 255);
+    EXPECT_THROW(Document::openData(QByteArray("not a pdf")), PdfKitError);
 }
 
 }  // namespace

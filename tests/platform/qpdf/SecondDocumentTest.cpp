@@ -93,6 +93,17 @@ TEST(SecondDocumentTest, ValuesReadThroughTheAccessors)
     EXPECT_EQ(keys, "Arr,B,D,H,I,N,R,S,");  // a null entry is no entry
 }
 
+TEST(SecondDocumentTest, RecoveryCanBeTurnedOff)
+{
+    // A table whose startxref points nowhere: the parser rebuilds it only when allowed to.
+    std::string pdf = qwtest::fixupPdf(kTree);
+    const auto at = pdf.rfind("startxref\n") + 10;
+    pdf.replace(at, pdf.find('\n', at) - at, "7");
+    const std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
+    EXPECT_TRUE(SecondDocument::openBytes(bytes));
+    EXPECT_FALSE(SecondDocument::openBytes(bytes, SecondDocument::Recovery::off));
+}
+
 TEST(SecondDocumentTest, UnreadableAndLockedFiles)
 {
     qwtest::TempDir dir;

@@ -1,0 +1,12 @@
+// The one name of the application shown in titles and messages.
+#pragma once
+
+#include <QString>
+
+// The Name of the application's desktop entry (QGuiApplication::desktopFileName() looked up in
+// the applications folders) when it has one, else "Quirewell". Worked out once per process, on
+// first use; safe from any thread.
+const QString& appDisplayName();
+
+// The same rule over one desktop entry's text; empty when it names nothing.
+QString desktopEntryName(const QByteArray& desktopEntry);

@@ -1,0 +1,341 @@
+// The application's single model: the open plan set and everything the screens show, the user's
+// preferences, and the long jobs (open, read, export) with their progress and messages.
+//
+// Observation: every observed field has a getter, a setter and a NOTIFY signal named
+// <field>Changed(). A setter signals only when the value really changed (region and pageSizes by
+// their exact numbers); exportSummary signals on every assignment. Some setters have side
+// effects (the preview, the file names, saving the settings); see AppModel.cpp.
+//
+// Jobs: the heavy work runs on the model's thread pools; results are applied back on the main
+// thread, and only while they still belong to the current state (a job token, a CancelFlag, the
+// open file's URL). Views call operations and setters on the main thread only.
+//
+// Dialogs: alerts and panels go through setDialogs(); without one, confirmations answer "no" and
+// panels choose nothing.
+#pragma once
+
+#include "app/model/AppDialogs.h"
+#include "app/model/CancelFlag.h"
+#include "app/model/ExportSummary.h"
+#include "app/model/PageImages.h"
+#include "core/export/EditGuard.h"
+#include "core/export/FileNamer.h"
+#include "core/export/IndexLabels.h"
+#include "core/export/NamingOptions.h"
+#include "core/reading/RegionMemory.h"
+#include "core/reading/SheetRecord.h"
+#include "core/reading/TitleBlockRegion.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSizeF>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Phase phase READ phase WRITE setPhase NOTIFY phaseChanged)
+    Q_PROPERTY(QUrl sourceURL READ sourceURL NOTIFY sourceURLChanged)
+    Q_PROPERTY(QString setName READ setName NOTIFY setNameChanged)
+    Q_PROPERTY(RegionOrigin regionOrigin READ regionOrigin WRITE setRegionOrigin NOTIFY regionOriginChanged)
+    Q_PROPERTY(int regionPage READ regionPage WRITE setRegionPage NOTIFY regionPageChanged)
+    Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(bool writeCSV READ writeCSV WRITE setWriteCSV NOTIFY writeCSVChanged)
+    Q_PROPERTY(bool writeIndexPDF READ writeIndexPDF WRITE setWriteIndexPDF NOTIFY writeIndexPDFChanged)
+    Q_PROPERTY(bool useOCR READ useOCR WRITE setUseOCR NOTIFY useOCRChanged)
+    Q_PROPERTY(bool ocrCleanup READ ocrCleanup WRITE setOcrCleanup NOTIFY ocrCleanupChanged)
+    Q_PROPERTY(QString inspectorTab READ inspectorTab WRITE setInspectorTab NOTIFY inspectorTabChanged)
+    Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
+    Q_PROPERTY(QString progressText READ progressText WRITE setProgressText NOTIFY progressTextChanged)
+    Q_PROPERTY(bool exporting READ exporting WRITE setExporting NOTIFY exportingChanged)
+    Q_PROPERTY(bool hadRecords READ hadRecords WRITE setHadRecords NOTIFY hadRecordsChanged)
+
+public:
+    // The workflow step the main window shows.
+    enum class Phase { empty, opening, region, reading, review };
+    Q_ENUM(Phase)
+    // Where the title-block box came from.
+    enum class RegionOrigin { remembered, suggested, notFound, drawn };
+    Q_ENUM(RegionOrigin)
+    // The review table's filter; raw values "all", "review", "excluded".
+    enum class Filter { all, review, excluded };
+    Q_ENUM(Filter)
+    static QString rawValue(Filter filter);
+    // Exactly the three raw values; anything else gives nothing.
+    static std::optional<Filter> filterFromRaw(const QString& raw);
+    static constexpr Filter kAllFilters[] = { Filter::all, Filter::review, Filter::excluded };
+
+    // The box used when none is remembered and none is found, on the first page's size.
+    static constexpr NormRect kDefaultBox { 0.75, 0.75, 0.23, 0.23 };
+    static constexpr double kDefaultReferenceWidth = 2592;
+    static constexpr double kDefaultReferenceHeight = 1728;
+    // The box step's preview waits this long for the box and page to settle.
+    static constexpr int kPreviewDelayMs = 250;
+    // Sample pages the suggester looks at.
+    static constexpr int kSuggestSamples = 8;
+    // Remembered boxes of other sets offered in the box step.
+    static constexpr int kRememberedBoxesLimit = 6;
+
+    // Persistence on: loads the preferences and remembered boxes now and saves every change.
+    explicit AppModel(bool persist, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    void setDialogs(AppDialogs* dialogs) { m_dialogs = dialogs; }
+    AppDialogs* dialogs() const { return m_dialogs; }
+
+    bool persist() const { return m_persist; }
+    PageImages& images() { return m_images; }
+
+    // --- Observed fields ---
+    Phase phase() const { return m_phase; }
+    void setPhase(Phase phase);
+    const QUrl& sourceURL() const { return m_sourceURL; }
+    const QString& setName() const { return m_setName; }
+    const std::vector<QSizeF>& pageSizes() const { return m_pageSizes; }
+    void setPageSizes(const std::vector<QSizeF>& sizes);
+    const std::optional<TitleBlockRegion>& region() const { return m_region; }
+    void setRegion(const std::optional<TitleBlockRegion>& region);
+    RegionOrigin regionOrigin() const { return m_regionOrigin; }
+    void setRegionOrigin(RegionOrigin origin);
+    int regionPage() const { return m_regionPage; }
+    void setRegionPage(int page);
+    const std::optional<SheetRecord>& regionPreview() const { return m_regionPreview; }
+    const std::vector<SheetRecord>& records() const { return m_records; }
+    void setRecords(const std::vector<SheetRecord>& records);
+    const EditGuard& edits() const { return m_edits; }
+    const std::set<int>& selection() const { return m_selection; }
+    void setSelection(const std::set<int>& selection);
+    Filter filter() const { return m_filter; }
+    void setFilter(Filter filter);
+    const NamingOptions& naming() const { return m_naming; }
+    void setNaming(const NamingOptions& naming);
+    const std::optional<QString>& presetID() const { return m_presetID; }
+    void setPresetID(const std::optional<QString>& id);
+    bool writeCSV() const { return m_writeCSV; }
+    void setWriteCSV(bool on);
+    bool writeIndexPDF() const { return m_writeIndexPDF; }
+    void setWriteIndexPDF(bool on);
+    bool useOCR() const { return m_useOCR; }
+    void setUseOCR(bool on);
+    bool ocrCleanup() const { return m_ocrCleanup; }
+    void setOcrCleanup(bool on);
+    const QString& inspectorTab() const { return m_inspectorTab; }
+    void setInspectorTab(const QString& tab);
+    double progress() const { return m_progress; }
+    void setProgress(double progress);
+    const QString& progressText() const { return m_progressText; }
+    void setProgressText(const QString& text);
+    bool exporting() const { return m_exporting; }
+    void setExporting(bool on);
+    const std::optional<ExportSummary>& exportSummary() const { return m_exportSummary; }
+    void setExportSummary(const std::optional<ExportSummary>& summary);  // always notifies
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(const std::optional<QString>& message);  // the alert's OK sets none
+    const std::optional<QString>& notice() const { return m_notice; }
+    void setNotice(const std::optional<QString>& notice);
+    const QHash<int, QString>& fileNames() const { return m_fileNames; }
+    const RegionMemory& memory() const { return m_memory; }
+    void setMemory(const RegionMemory& memory);
+    bool hadRecords() const { return m_hadRecords; }
+    void setHadRecords(bool had);
+
+    // --- Settings ---
+    void loadSettings();
+    void saveSettings();
+    void saveRegionMemory();
+    // Settings window: "Forget All" of the remembered boxes (saved at once).
+    void forgetRegionMemory();
+
+    // --- Opening, closing, jobs ---
+    void chooseAndOpen();
+    // `region` replaces the remembered box; `autoRead` reads at once with it.
+    void open(const QUrl& url, const std::optional<TitleBlockRegion>& region = std::nullopt,
+        bool autoRead = false);
+    // Opens the first URL whose extension says PDF; the files are not opened to test them.
+    void openDropped(const QList<QUrl>& urls);
+    // True means go ahead: nothing to lose, or the user agreed to lose it.
+    bool confirmDiscard(EditGuard::Action action);
+    bool confirmAlert(const QString& message, const QString& informative,
+        const QString& actionTitle);
+    // Stops the running job (open, read or export).
+    void cancel();
+    void closeSet();
+    // Shows the text of an open or read failure and leaves the progress phase.
+    void openErrorMessage(const std::exception_ptr& error);
+    // The text of an open or read failure.
+    static QString openErrorText(const std::exception_ptr& error);
+    // The body of every box suggestion (runs on the calling thread).
+    static std::optional<std::pair<TitleBlockRegion, int>> runSuggester(
+        const QUrl& url, bool useOCR);
+    // Commands that use the box ("Read Sheets Again", "Title Block Region…") are enabled.
+    bool canUseRegion() const;
+    // A job is running that Stop ends.
+    bool isBusy() const { return m_task != nullptr && !m_taskDone; }
+
+    // --- The box step ---
+    void adjustRegion();
+    void leaveRegion();
+    void setRegionRect(const NormRect& rect);
+    std::optional<NormRect> regionRect() const;
+    void findTitleBlockAgain();
+    std::vector<RegionMemory::Entry> rememberedBoxes() const;
+    void useRegion(const RegionMemory::Entry& entry);
+    void refreshPreview();
+    // A preview is waiting for the delay or being read.
+    bool previewPending() const;
+
+    // --- Reading ---
+    void startReading();
+    // Any thread: the set reader's progress, coalesced onto the main thread.
+    void reportReadingProgress(int done, int total);
+    std::vector<SheetRecord> visibleRecords() const;
+    int reviewCount() const;
+    int exportableCount() const;
+
+    // --- Review edits ---
+    std::optional<SheetRecord> selectedRecord() const;
+    std::optional<int> indexOfPage(int page) const;
+    void setNumber(int page, const QString& text);
+    void setTitle(int page, const QString& text);
+    void useRecognizedTitle(int page);
+    void markEdited(int index);
+    void setInclude(int page, bool include);
+    void setIncludeSelected(bool include);
+    void markChecked();
+    void nextToReview();
+
+    // --- Naming and export ---
+    void refreshFileNames();
+    FileNamer::Context namingContext() const;
+    static QHash<QString, QString> disciplineNames();
+    static IndexLabels indexLabels();
+    void exportAll();
+    void chooseExportFolder();
+    void exportTo(const QUrl& folder);  // the export operation ("export" is a Qt keyword)
+    static std::optional<QString> exactCopyMessage(const std::exception_ptr& error);
+    // The message of a failed or stopped export for `source`; none when nothing needs saying.
+    static std::optional<QString> exportErrorMessage(
+        const std::exception_ptr& error, const QString& sourcePath = {});
+    // Today in the abbreviated style of the current language, for the index's summary line.
+    static QString abbreviatedDate(const QDate& date, const QLocale& locale);
+
+    // --- About ---
+    void showAbout();
+    static QString aboutCredits();
+
+signals:
+    void phaseChanged();
+    void sourceURLChanged();
+    void setNameChanged();
+    void pageSizesChanged();
+    void regionChanged();
+    void regionOriginChanged();
+    void regionPageChanged();
+    void regionPreviewChanged();
+    void recordsChanged();
+    void selectionChanged();
+    void filterChanged();
+    void namingChanged();
+    void presetIDChanged();
+    void writeCSVChanged();
+    void writeIndexPDFChanged();
+    void useOCRChanged();
+    void ocrCleanupChanged();
+    void inspectorTabChanged();
+    void progressChanged();
+    void progressTextChanged();
+    void exportingChanged();
+    void exportSummaryChanged();
+    void errorMessageChanged();
+    void noticeChanged();
+    void fileNamesChanged();
+    void memoryChanged();
+    void hadRecordsChanged();
+    // A job's result was applied or dropped and no job runs now (for tests and benchmarks).
+    void jobFinished();
+    // A preview reading came back and was applied (for tests and benchmarks).
+    void previewFinished();
+    // A "Find It Again" search ended; `applied` when its result was used.
+    void findFinished(bool applied);
+    // The open-time exact-copy check of `url` ended; `shown` when its message was shown.
+    void exactCopyCheckFinished(const QUrl& url, bool shown);
+
+private:
+    struct ProgressRelay;
+    using Token = std::shared_ptr<CancelFlag>;
+
+    void setSourceURL(const QUrl& url);
+    void setSetName(const QString& name);
+    void setRegionPreview(const std::optional<SheetRecord>& preview);
+    void setFileNames(const QHash<int, QString>& names);
+    void setEdits(const EditGuard& edits) { m_edits = edits; }
+
+    Token startTask();
+    bool isCurrent(const Token& token) const { return token && token == m_task; }
+    void finishTask(const Token& token);
+    std::shared_ptr<ProgressRelay> makeProgressRelay(const Token& token);
+    void startExactCopyCheck(const QUrl& url);
+    void runPreview();
+    void afterSuggestion(const Token& token, std::optional<std::pair<TitleBlockRegion, int>> found);
+    void applyEditsChange();
+
+    // Runs `work` on `pool`, then `apply` with its result on the main thread while the model
+    // lives.
+    template <class Work, class Apply>
+    void runJob(QThreadPool& pool, Work work, Apply apply);
+
+    const bool m_persist;
+    AppDialogs* m_dialogs = nullptr;
+    PageImages m_images;
+
+    Phase m_phase = Phase::empty;
+    QUrl m_sourceURL;
+    QString m_setName;
+    std::vector<QSizeF> m_pageSizes;
+    std::optional<TitleBlockRegion> m_region;
+    RegionOrigin m_regionOrigin = RegionOrigin::drawn;
+    int m_regionPage = 0;
+    std::optional<SheetRecord> m_regionPreview;
+    std::vector<SheetRecord> m_records;
+    EditGuard m_edits;
+    std::set<int> m_selection;
+    Filter m_filter = Filter::all;
+    NamingOptions m_naming;
+    std::optional<QString> m_presetID = QStringLiteral("number-title");
+    bool m_writeCSV = true;
+    bool m_writeIndexPDF = true;
+    bool m_useOCR = true;
+    bool m_ocrCleanup = false;
+    QString m_inspectorTab = QStringLiteral("sheet");
+    double m_progress = 0;
+    QString m_progressText;
+    bool m_exporting = false;
+    std::optional<ExportSummary> m_exportSummary;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_notice;
+    QHash<int, QString> m_fileNames;
+    RegionMemory m_memory;
+    bool m_hadRecords = false;
+
+    Token m_task;  // the one long job: open, read or export
+    bool m_taskDone = true;
+    CancelFlagPtr m_cancelFlag;  // the flag of the running read or export
+    CancelFlagPtr m_checkFlag;  // the open-time exact-copy check
+    Token m_previewTask;  // the pending preview
+    bool m_previewDone = true;  // the pending preview's reading came back
+    QTimer m_previewTimer;
+    std::shared_ptr<ProgressRelay> m_progressRelay;
+
+    QThreadPool m_jobPool;  // opening, reading, suggesting, previews, exports
+    QThreadPool m_checkPool;  // the exact-copy check, at low priority
+};

@@ -1,0 +1,304 @@
+// Opening, replacing and closing a set, and stopping the running job.
+#include "app/model/AppDisplayName.h"
+#include "app/model/AppModel.h"
+#include "app/model/AppModelJob.h"
+#include "core/reading/BoxSuggestion.h"
+#include "core/reading/SetReader.h"
+#include "pdf/copy/PageCopier.h"
+#include "platform/files/SecurityScope.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <filesystem>
+
+namespace {
+
+std::filesystem::path localPath(const QUrl& url)
+{
+    return std::filesystem::path(url.toLocalFile().toStdString());
+}
+
+QString fileNameOf(const QUrl& url)
+{
+    return QFileInfo(url.toLocalFile()).fileName();
+}
+
+struct SizesOutcome {
+    std::vector<QSizeF> sizes;
+    std::exception_ptr error;
+};
+
+}  // namespace
+
+AppModel::Token AppModel::startTask()
+{
+    m_task = std::make_shared<CancelFlag>();
+    m_taskDone = false;
+    return m_task;
+}
+
+void AppModel::finishTask(const Token& token)
+{
+    if (!isCurrent(token))
+        return;
+    m_taskDone = true;
+    emit jobFinished();
+}
+
+bool AppModel::canUseRegion() const
+{
+    return m_region.has_value() && m_phase != Phase::reading && m_phase != Phase::opening;
+}
+
+void AppModel::chooseAndOpen()
+{
+    if (!m_dialogs)
+        return;
+    const QUrl url = m_dialogs->chooseOpenFile(
+        tr("Choose a plan set PDF. It is only read, never changed."));
+    if (!url.isEmpty())
+        open(url);
+}
+
+void AppModel::openDropped(const QList<QUrl>& urls)
+{
+    const QMimeDatabase mimes;
+    for (const QUrl& url : urls) {
+        const QString name = url.isLocalFile() ? url.toLocalFile() : url.path();
+        if (QFileInfo(name).suffix().isEmpty())
+            continue;
+        const QMimeType type = mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+        if (type.isValid() && type.inherits(QStringLiteral("application/pdf")) && url.isLocalFile()) {
+            open(url);
+            return;
+        }
+    }
+    setErrorMessage(tr("That isn’t a PDF. Drop a plan set saved as a PDF."));
+}
+
+bool AppModel::confirmAlert(
+    const QString& message, const QString& informative, const QString& actionTitle)
+{
+    return m_dialogs && m_dialogs->confirm(message, informative, actionTitle);
+}
+
+bool AppModel::confirmDiscard(EditGuard::Action action)
+{
+    if (!m_persist)
+        return true;
+    if (!m_edits.needsConfirmation(action))
+        return true;
+    const QString lost = tr("Your corrections to sheet numbers and titles will be lost.");
+    bool agreed = false;
+    switch (action) {
+    case EditGuard::Action::closeSet:
+        agreed = confirmAlert(
+            tr("Close the set with sheet edits not exported?"), lost, tr("Close Set"));
+        break;
+    case EditGuard::Action::openAnother:
+        agreed = confirmAlert(
+            tr("Open another set with sheet edits not exported?"), lost, tr("Open Anyway"));
+        break;
+    case EditGuard::Action::closeWindow:
+        agreed = confirmAlert(tr("Close the window with sheet edits not exported?"),
+            tr("Closing the window quits %1. Your corrections to sheet numbers and titles will be "
+               "lost.")
+                .arg(appDisplayName()),
+            tr("Close and Quit"));
+        break;
+    case EditGuard::Action::quit:
+        agreed = confirmAlert(tr("Quit with sheet edits not exported?"), lost, tr("Quit"));
+        break;
+    }
+    if (!agreed)
+        return false;
+    m_edits.confirm(action);
+    return true;
+}
+
+void AppModel::cancel()
+{
+    if (m_cancelFlag)
+        m_cancelFlag->cancel();
+    if (m_task) {
+        m_task->cancel();
+        m_task.reset();
+        m_taskDone = true;
+    }
+    if (m_phase == Phase::reading)
+        setPhase(m_records.empty() ? Phase::region : Phase::review);
+}
+
+void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& region, bool autoRead)
+{
+    if (!confirmDiscard(EditGuard::Action::openAnother))
+        return;
+    cancel();
+    m_checkFlag->cancel();
+    m_checkFlag = std::make_shared<CancelFlag>();
+    qw::files::startAccess(localPath(url));
+    setSourceURL(url);
+    setSetName(QFileInfo(url.toLocalFile()).completeBaseName());
+    setRecords({});
+    m_edits.unexported = false;
+    setSelection({});
+    setFileNames({});
+    setHadRecords(false);
+    setRegionPreview(std::nullopt);
+    // The old set's box and pages must not be read, shown or remembered for the new set while
+    // it opens; this also drops a preview still waiting for the old set.
+    setRegion(std::nullopt);
+    setPageSizes({});
+    setRegionPage(0);
+    if (m_previewTask)
+        m_previewTask->cancel();
+    m_previewTimer.stop();
+    m_images.open(url);
+    setPhase(Phase::opening);
+    setProgressText(tr("Opening the set…"));
+
+    const bool ocr = m_useOCR;
+    const std::optional<TitleBlockRegion> box = region ? region : m_memory.region(fileNameOf(url));
+    const bool fromMemory = !region.has_value();
+    const Token token = startTask();
+    const QString path = url.toLocalFile();
+    runJob(
+        m_jobPool,
+        [path] {
+            SizesOutcome out;
+            try {
+                out.sizes = SetReader::pageSizes(path).sizes;
+            } catch (...) {
+                out.error = std::current_exception();
+            }
+            return out;
+        },
+        [this, token, url, box, fromMemory, autoRead, ocr](SizesOutcome out) {
+            if (token->isCancelled())
+                return;
+            if (out.error) {
+                finishTask(token);
+                openErrorMessage(out.error);
+                return;
+            }
+            setPageSizes(out.sizes);
+            startExactCopyCheck(url);
+            if (box) {
+                setRegion(box);
+                setRegionOrigin(fromMemory ? RegionOrigin::remembered : RegionOrigin::drawn);
+                setRegionPage(0);
+                finishTask(token);
+                if (fromMemory || autoRead)
+                    startReading();
+                else
+                    setPhase(Phase::region);
+                return;
+            }
+            setProgressText(tr("Looking for the title block…"));
+            runJob(
+                m_jobPool, [url, ocr] { return runSuggester(url, ocr); },
+                [this, token](std::optional<std::pair<TitleBlockRegion, int>> found) {
+                    afterSuggestion(token, std::move(found));
+                });
+        });
+}
+
+void AppModel::afterSuggestion(
+    const Token& token, std::optional<std::pair<TitleBlockRegion, int>> found)
+{
+    if (token->isCancelled())
+        return;
+    if (found) {
+        setRegionPage(found->second);
+        setRegion(found->first);
+        setRegionOrigin(RegionOrigin::suggested);
+    } else {
+        setRegionPage(0);
+        const QSizeF reference = m_pageSizes.empty()
+            ? QSizeF(kDefaultReferenceWidth, kDefaultReferenceHeight)
+            : m_pageSizes.front();
+        setRegion(
+            TitleBlockRegion(kDefaultBox.clamped(), reference.width(), reference.height()));
+        setRegionOrigin(RegionOrigin::notFound);
+    }
+    finishTask(token);
+    setPhase(Phase::region);
+}
+
+std::optional<std::pair<TitleBlockRegion, int>> AppModel::runSuggester(const QUrl& url, bool useOCR)
+{
+    return SetReader::suggestRegion(url.toLocalFile(), kSuggestSamples, useOCR);
+}
+
+void AppModel::startExactCopyCheck(const QUrl& url)
+{
+    const CancelFlagPtr flag = m_checkFlag;
+    const std::filesystem::path path = localPath(url);
+    runJob(
+        m_checkPool,
+        [path, flag]() -> std::optional<QString> {
+            try {
+                qw::PageCopier copier(path, [flag] { return flag->isCancelled(); });
+                return std::nullopt;
+            } catch (const std::filesystem::filesystem_error&) {
+                // The source itself could not be read: say so, not something about a folder.
+                return openErrorText(std::current_exception());
+            } catch (...) {
+                return exactCopyMessage(std::current_exception());
+            }
+        },
+        [this, url, flag](std::optional<QString> message) {
+            const bool shown = message && m_sourceURL == url && !flag->isCancelled();
+            if (shown)
+                setErrorMessage(message);
+            emit exactCopyCheckFinished(url, shown);
+        });
+}
+
+QString AppModel::openErrorText(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const SetReader::ReadError& e) {
+        switch (e.kind()) {
+        case SetReader::ReadError::Kind::locked:
+            return tr("This PDF is password-protected. Save a copy without the password from the "
+                      "program it came from, and open that one.");
+        case SetReader::ReadError::Kind::empty:
+            return tr("This PDF has no pages.");
+        case SetReader::ReadError::Kind::unreadable:
+            break;
+        }
+    } catch (...) {
+    }
+    return tr("This file couldn’t be read as a PDF.");
+}
+
+void AppModel::openErrorMessage(const std::exception_ptr& error)
+{
+    setErrorMessage(openErrorText(error));
+    setPhase(m_records.empty() ? Phase::empty : Phase::review);
+}
+
+void AppModel::closeSet()
+{
+    if (!confirmDiscard(EditGuard::Action::closeSet))
+        return;
+    cancel();
+    m_checkFlag->cancel();
+    if (m_previewTask)
+        m_previewTask->cancel();
+    m_previewTimer.stop();
+    m_edits.unexported = false;
+    if (!m_sourceURL.isEmpty()) {
+        qw::files::stopAccess(localPath(m_sourceURL));
+        setSourceURL(QUrl());
+    }
+    setRecords({});
+    setPageSizes({});
+    setRegion(std::nullopt);
+    m_images.open(QUrl());
+    setPhase(Phase::empty);
+}

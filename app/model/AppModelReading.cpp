@@ -1,0 +1,110 @@
+// Reading every page of the set, its progress, and the review table's queries.
+#include "app/model/AppModel.h"
+#include "app/model/AppModelJob.h"
+#include "core/reading/SetReader.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+
+std::shared_ptr<AppModel::ProgressRelay> AppModel::makeProgressRelay(const Token& token)
+{
+    auto relay = std::make_shared<ProgressRelay>();
+    relay->model = this;
+    relay->token = token;
+    m_progressRelay = relay;
+    return relay;
+}
+
+void AppModel::reportReadingProgress(int done, int total)
+{
+    if (m_progressRelay)
+        m_progressRelay->report(done, total);
+}
+
+namespace {
+
+struct ReadOutcome {
+    std::vector<SheetRecord> records;
+    std::exception_ptr error;
+};
+
+}  // namespace
+
+void AppModel::startReading()
+{
+    if (m_sourceURL.isEmpty() || !m_region)
+        return;
+    cancel();
+    const QString path = m_sourceURL.toLocalFile();
+    m_memory.remember(*m_region, QFileInfo(path).fileName(), QDateTime::currentDateTimeUtc());
+    emit memoryChanged();
+    saveRegionMemory();
+    setPhase(Phase::reading);
+    setProgress(0);
+    setProgressText(tr("Reading title blocks…"));
+    const CancelFlagPtr flag = std::make_shared<CancelFlag>();
+    m_cancelFlag = flag;
+    const SetReader::Options options(m_useOCR, m_ocrCleanup ? OCRMode::cleanup : OCRMode::raw);
+    const Token token = startTask();
+    const auto relay = makeProgressRelay(token);
+    const TitleBlockRegion box = *m_region;
+    runJob(
+        m_jobPool,
+        [path, box, options, flag, relay] {
+            ReadOutcome out;
+            try {
+                out.records = SetReader::readSet(
+                    path, box, options, [relay](int d, int t) { relay->report(d, t); },
+                    [flag] { return flag->isCancelled(); });
+            } catch (...) {
+                out.error = std::current_exception();
+            }
+            return out;
+        },
+        [this, token, flag](ReadOutcome out) {
+            if (flag->isCancelled())
+                return;
+            finishTask(token);
+            if (out.error) {
+                openErrorMessage(out.error);
+                return;
+            }
+            setRecords(out.records);
+            m_edits.unexported = false;
+            refreshFileNames();
+            if (!m_records.empty()) {
+                const auto first = std::find_if(m_records.begin(), m_records.end(),
+                    [](const SheetRecord& r) { return r.needsReview(); });
+                setSelection({ first != m_records.end() ? first->page : m_records.front().page });
+            }
+            setPhase(Phase::review);
+        });
+}
+
+std::vector<SheetRecord> AppModel::visibleRecords() const
+{
+    std::vector<SheetRecord> shown;
+    for (const SheetRecord& r : m_records) {
+        const bool show = m_filter == Filter::all
+            || (m_filter == Filter::review && r.include && r.needsReview())
+            || (m_filter == Filter::excluded && !r.include);
+        if (show)
+            shown.push_back(r);
+    }
+    return shown;
+}
+
+int AppModel::reviewCount() const
+{
+    return static_cast<int>(std::count_if(m_records.begin(), m_records.end(),
+        [](const SheetRecord& r) { return r.include && r.needsReview(); }));
+}
+
+int AppModel::exportableCount() const
+{
+    return static_cast<int>(std::count_if(
+        m_records.begin(), m_records.end(), [](const SheetRecord& r) { return r.include; }));
+}

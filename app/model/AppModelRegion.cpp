@@ -1,0 +1,146 @@
+// The title-block box step and its debounced one-page preview.
+#include "app/model/AppModel.h"
+#include "app/model/AppModelJob.h"
+#include "core/reading/SetReader.h"
+#include "core/reading/SheetAnalyzer.h"
+#include "platform/poppler/PdfKit.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+void AppModel::adjustRegion()
+{
+    if (m_sourceURL.isEmpty())
+        return;
+    setHadRecords(!m_records.empty());
+    if (!m_selection.empty())
+        setRegionPage(*m_selection.begin());
+    setPhase(Phase::region);
+    refreshPreview();
+}
+
+void AppModel::leaveRegion()
+{
+    if (m_hadRecords)
+        setPhase(Phase::review);
+    else if (m_sourceURL.isEmpty())
+        setPhase(Phase::empty);
+}
+
+void AppModel::setRegionRect(const NormRect& rect)
+{
+    if (m_regionPage < 0 || m_regionPage >= static_cast<int>(m_pageSizes.size()))
+        return;
+    const QSizeF size = m_pageSizes[static_cast<std::size_t>(m_regionPage)];
+    setRegion(TitleBlockRegion(rect.clamped(), size.width(), size.height()));
+    setRegionOrigin(RegionOrigin::drawn);
+}
+
+std::optional<NormRect> AppModel::regionRect() const
+{
+    if (!m_region || m_regionPage < 0 || m_regionPage >= static_cast<int>(m_pageSizes.size()))
+        return std::nullopt;
+    return m_region->rectFor(m_pageSizes[static_cast<std::size_t>(m_regionPage)]);
+}
+
+void AppModel::findTitleBlockAgain()
+{
+    if (m_sourceURL.isEmpty())
+        return;
+    const QUrl url = m_sourceURL;
+    const bool ocr = m_useOCR;
+    runJob(
+        m_jobPool, [url, ocr] { return runSuggester(url, ocr); },
+        [this, url](std::optional<std::pair<TitleBlockRegion, int>> found) {
+            // Only while the box step still shows this file: a box found for a set that was
+            // replaced, or after reading began, would overwrite a box in use.
+            if (m_sourceURL != url || m_phase != Phase::region) {
+                emit findFinished(false);
+                return;
+            }
+            if (!found) {
+                setNotice(tr("No title block was found. Draw a box around it on the page."));
+                emit findFinished(false);
+                return;
+            }
+            if (found->second < 0 || found->second >= static_cast<int>(m_pageSizes.size())) {
+                emit findFinished(false);
+                return;
+            }
+            setRegionPage(found->second);
+            setRegion(found->first);
+            setRegionOrigin(RegionOrigin::suggested);
+            emit findFinished(true);
+        });
+}
+
+std::vector<RegionMemory::Entry> AppModel::rememberedBoxes() const
+{
+    std::optional<QString> exclude;
+    if (!m_sourceURL.isEmpty())
+        exclude = QFileInfo(m_sourceURL.toLocalFile()).fileName();
+    return m_memory.recentRegions(exclude, kRememberedBoxesLimit);
+}
+
+void AppModel::useRegion(const RegionMemory::Entry& entry)
+{
+    setRegion(entry.region);
+    setRegionOrigin(RegionOrigin::drawn);
+}
+
+bool AppModel::previewPending() const
+{
+    return m_previewTask && !m_previewTask->isCancelled()
+        && (m_previewTimer.isActive() || !m_previewDone);
+}
+
+void AppModel::refreshPreview()
+{
+    if (m_previewTask)
+        m_previewTask->cancel();
+    m_previewTimer.stop();
+    if (m_phase != Phase::region || m_sourceURL.isEmpty() || !m_region)
+        return;
+    m_previewTask = std::make_shared<CancelFlag>();
+    m_previewDone = false;
+    m_previewTimer.start();
+}
+
+void AppModel::runPreview()
+{
+    const Token token = m_previewTask;
+    if (!token || token->isCancelled())
+        return;
+    const QString path = m_sourceURL.toLocalFile();
+    const int page = m_regionPage;
+    const TitleBlockRegion box = *m_region;
+    const bool ocr = m_useOCR;
+    const OCRMode mode = m_ocrCleanup ? OCRMode::cleanup : OCRMode::raw;
+    runJob(
+        m_jobPool,
+        [path, page, box, ocr, mode, token]() -> std::optional<SheetRecord> {
+            if (token->isCancelled())
+                return std::nullopt;
+            try {
+                const auto document = qw::pdfkit::Document::open(path);
+                const auto pdfPage = document->page(page);
+                if (!pdfPage)
+                    return std::nullopt;
+                const RegionText text = SetReader::readPage(*pdfPage, page, box, ocr, mode);
+                const std::vector<SheetRecord> records = SheetAnalyzer::analyze({ text }, {});
+                if (records.empty())
+                    return std::nullopt;
+                return records.front();
+            } catch (...) {
+                return std::nullopt;
+            }
+        },
+        [this, token](std::optional<SheetRecord> record) {
+            if (token->isCancelled())
+                return;
+            m_previewDone = true;
+            setRegionPreview(record);
+            emit previewFinished();
+        });
+}

@@ -1,0 +1,98 @@
+#include "app/model/PageRenderer.h"
+
+#include "core/reading/PageGeometry.h"
+#include "core/reading/PageRecognition.h"
+#include "platform/poppler/PdfKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+PageRenderer::PageRenderer(QString path)
+    : m_path(std::move(path))
+    , m_thread([this] { run(); })
+{
+}
+
+PageRenderer::~PageRenderer()
+{
+    stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void PageRenderer::request(
+    int page, std::optional<NormRect> crop, double pixels, QString key, Deliver deliver)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_stopping)
+            return;
+        m_queue.push_back({ page, crop, pixels, std::move(key), std::move(deliver) });
+    }
+    m_wake.notify_one();
+}
+
+void PageRenderer::stop()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_wake.notify_one();
+}
+
+bool PageRenderer::finished() const
+{
+    std::lock_guard lock(m_lock);
+    return m_finished;
+}
+
+QImage PageRenderer::render(const qw::pdfkit::Document* document, int page,
+    const std::optional<NormRect>& crop, double pixels)
+{
+    if (!document || page < 0 || page >= document->pageCount() || !(pixels > 0)
+        || !std::isfinite(pixels))
+        return {};
+    const std::unique_ptr<qw::pdfkit::Page> pdfPage = document->page(page);
+    if (!pdfPage)
+        return {};
+    const QSizeF size = PageGeometry(*pdfPage).displaySize();
+    const NormRect rect = crop.value_or(NormRect::full());
+    const double longest = std::max(rect.width * size.width(), rect.height * size.height());
+    const double scale = pixels / std::max(1.0, longest);
+    const int limit = static_cast<int>(std::min(pixels, 1e6)) + 2;
+    return PageReader::renderRegion(*pdfPage, limit, false, rect, scale);
+}
+
+void PageRenderer::run()
+{
+    std::unique_ptr<qw::pdfkit::Document> document;
+    try {
+        document = qw::pdfkit::Document::open(m_path);
+    } catch (...) {
+        // No document: every request gives no image.
+    }
+    for (;;) {
+        Request next;
+        {
+            std::unique_lock lock(m_lock);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                break;
+            next = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        QImage image = render(document.get(), next.page, next.crop, next.pixels);
+        // Delivered under the lock so that stop() returning means no delivery is under way
+        // or still to come.
+        std::lock_guard lock(m_lock);
+        if (m_stopping)
+            break;
+        next.deliver(next.key, std::move(image));
+    }
+    document.reset();
+    std::lock_guard lock(m_lock);
+    m_finished = true;
+}

@@ -1,0 +1,61 @@
+// Draws pages of one set on a worker thread of its own, which opens and owns the set's document
+// (a document and its pages never leave that thread). Requests queue up and are drawn one at a
+// time; each image goes to the request's delivery function on the worker thread.
+//
+// stop() drops the queue and every later delivery; the thread ends after the page it is drawing.
+// The destructor stops and joins.
+#pragma once
+
+#include "core/reading/NormRect.h"
+
+#include <QImage>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace qw::pdfkit {
+class Document;
+}
+
+class PageRenderer {
+public:
+    using Deliver = std::function<void(const QString& key, QImage image)>;
+
+    explicit PageRenderer(QString path);
+    ~PageRenderer();
+    PageRenderer(const PageRenderer&) = delete;
+    PageRenderer& operator=(const PageRenderer&) = delete;
+
+    void request(int page, std::optional<NormRect> crop, double pixels, QString key, Deliver deliver);
+    void stop();
+    // The worker thread has ended (after stop()).
+    bool finished() const;
+
+    // One page, or a rectangle of it, `pixels` long on the longer side; null when the document
+    // has no such page or the area gives no pixel.
+    static QImage render(const qw::pdfkit::Document* document, int page,
+        const std::optional<NormRect>& crop, double pixels);
+
+private:
+    struct Request {
+        int page = 0;
+        std::optional<NormRect> crop;
+        double pixels = 0;
+        QString key;
+        Deliver deliver;
+    };
+    void run();
+
+    const QString m_path;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Request> m_queue;
+    bool m_stopping = false;
+    bool m_finished = false;
+    std::thread m_thread;
+};

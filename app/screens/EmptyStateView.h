@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class AppModel;
+class QPushButton;
+
+namespace qw {
+
+// The welcome screen: what the application does, the Open button, and a dashed drop outline that
+// takes the accent colour while a drag is over the window.
+class EmptyStateView : public QWidget {
+    Q_OBJECT
+public:
+    EmptyStateView(AppModel* model, QWidget* parent = nullptr);
+
+    void setTargeted(bool targeted);
+    bool targeted() const { return m_targeted; }
+    // The outline's colour now: the accent colour while targeted, else a faint secondary one.
+    QColor outlineColor() const;
+
+    QPushButton* openButton() const { return m_open; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppModel* m_model;
+    bool m_targeted = false;
+    QPushButton* m_open;
+};
+
+}  // namespace qw

@@ -1,0 +1,124 @@
+#include "app/screens/ProgressPane.h"
+
+#include "app/screens/ScreenStyle.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace qw {
+
+namespace {
+
+constexpr int kSpacing = 14;
+constexpr int kBarWidth = 360;
+constexpr int kBarSteps = 1000;
+
+class PercentBarAccessible : public QAccessibleWidget {
+public:
+    explicit PercentBarAccessible(PercentBar* bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<PercentBar*>(widget())->spokenValue();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* percentBarFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("qw::PercentBar") && object && object->isWidgetType())
+        return new PercentBarAccessible(static_cast<PercentBar*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+ProgressPane::ProgressPane(QWidget* parent)
+    : QWidget(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(percentBarFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(kSpacing);
+    layout->addStretch(1);
+
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("progressText"));
+    m_text->setTextFormat(Qt::PlainText);  // the model's text, shown as it is
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    m_text->setFont(ScreenStyle::title3Font(font()));
+    layout->addWidget(m_text);
+
+    m_bar = new PercentBar(this);
+    m_bar->setTextVisible(false);
+    m_bar->setFixedWidth(kBarWidth);
+    m_bar->setAccessibleName(tr("Progress"));
+    layout->addWidget(m_bar, 0, Qt::AlignHCenter);
+
+    m_percent = new QLabel(this);
+    m_percent->setObjectName(QStringLiteral("progressPercent"));
+    m_percent->setTextFormat(Qt::PlainText);
+    m_percent->setAlignment(Qt::AlignCenter);
+    // The desktop's interface fonts draw digits of equal width, so the number doesn't jitter.
+    ScreenStyle::makeSecondary(m_percent);
+    layout->addWidget(m_percent);
+
+    m_stop = new QPushButton(tr("Stop"), this);
+    m_stop->setAccessibleName(m_stop->text());
+    m_stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        if (m_onStop)
+            m_onStop();
+    });
+    layout->addWidget(m_stop, 0, Qt::AlignHCenter);
+
+    layout->addStretch(1);
+    setContent(QString(), std::nullopt, {});
+}
+
+int ProgressPane::percent(double value)
+{
+    // Truncated, but a fraction such as 29/100 that lands a hair below 0.29 still shows 29.
+    const double hundredths = value * 100;
+    const double nearest = std::round(hundredths);
+    const double whole = std::abs(hundredths - nearest) < 1e-9 ? nearest : std::trunc(hundredths);
+    return static_cast<int>(std::clamp(whole, 0.0, 100.0));
+}
+
+void ProgressPane::setContent(const QString& text, std::optional<double> value,
+    std::function<void()> onStop)
+{
+    m_text->setText(text);
+    m_onStop = std::move(onStop);
+    m_stop->setVisible(static_cast<bool>(m_onStop));
+    m_stop->setEnabled(static_cast<bool>(m_onStop));
+    m_percent->setVisible(value.has_value());
+    if (!value) {
+        // No range: the bar becomes a busy indicator.
+        m_bar->setRange(0, 0);
+        m_bar->setSpokenValue(QString());
+        return;
+    }
+    const int shown = percent(*value);
+    m_bar->setRange(0, kBarSteps);
+    m_bar->setValue(static_cast<int>(std::clamp(*value, 0.0, 1.0) * kBarSteps));
+    m_bar->setSpokenValue(tr("%1 percent").arg(shown));
+    m_percent->setText(tr("%1%").arg(shown));
+    QAccessibleValueChangeEvent event(m_bar, m_bar->spokenValue());
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace qw

@@ -1,0 +1,58 @@
+#include "app/screens/ScreenStyle.h"
+
+#include <QWidget>
+
+namespace qw::ScreenStyle {
+
+namespace {
+
+QFont scaled(const QFont& base, qreal factor)
+{
+    QFont font = base;
+    if (base.pointSizeF() > 0)
+        font.setPointSizeF(base.pointSizeF() * factor);
+    else
+        font.setPixelSize(qMax(1, qRound(base.pixelSize() * factor)));
+    return font;
+}
+
+}  // namespace
+
+QFont titleFont(const QFont& base, QFont::Weight weight)
+{
+    QFont font = scaled(base, 1.6);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont title3Font(const QFont& base)
+{
+    return scaled(base, 1.25);
+}
+
+QFont calloutFont(const QFont& base)
+{
+    return scaled(base, 0.92);
+}
+
+QFont largeControlFont(const QFont& base)
+{
+    return scaled(base, 1.08);
+}
+
+QColor secondaryColor(const QPalette& palette)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor back = palette.color(QPalette::Window);
+    return QColor::fromRgbF(text.redF() * 0.6f + back.redF() * 0.4f,
+        text.greenF() * 0.6f + back.greenF() * 0.4f, text.blueF() * 0.6f + back.blueF() * 0.4f);
+}
+
+void makeSecondary(QWidget* label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondaryColor(palette));
+    label->setPalette(palette);
+}
+
+}  // namespace qw::ScreenStyle

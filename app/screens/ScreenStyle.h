@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+class QWidget;
+
+namespace qw {
+
+// The few text styles the screens share, derived from the widget's own font and palette so
+// they follow the desktop's settings.
+namespace ScreenStyle {
+
+constexpr int kLargeControlHeight = 34;
+
+QFont titleFont(const QFont& base, QFont::Weight weight = QFont::Normal);  // large title
+QFont title3Font(const QFont& base);  // a section heading
+QFont calloutFont(const QFont& base);  // a little smaller than body text
+QFont largeControlFont(const QFont& base);
+// Text that stands back: the window text blended toward the background.
+QColor secondaryColor(const QPalette& palette);
+void makeSecondary(QWidget* label);
+
+}  // namespace ScreenStyle
+
+}  // namespace qw

@@ -1,0 +1,56 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/model/AppModel.h"
+#include "baseline/CloseGuard.h"
+
+namespace qw {
+
+namespace {
+
+QPointer<AppModel>& modelSlot()
+{
+    static QPointer<AppModel> model;
+    return model;
+}
+
+}  // namespace
+
+AppModel* sharedModel()
+{
+    return modelSlot();
+}
+
+void setSharedModel(AppModel* model)
+{
+    modelSlot() = model;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (!sharedModel())
+        return;
+    QPointer<AppModel> model = sharedModel();
+    CloseGuard::shared().setShouldClose([model] {
+        return model ? model->confirmDiscard(EditGuard::Action::closeWindow) : true;
+    });
+}
+
+void AppDelegate::openUrls(const QList<QUrl>& urls)
+{
+    if (AppModel* model = sharedModel())
+        model->openDropped(urls);
+}
+
+bool AppDelegate::applicationShouldTerminate()
+{
+    AppModel* model = sharedModel();
+    return !model || model->confirmDiscard(EditGuard::Action::quit);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (AppModel* model = sharedModel())
+        model->saveSettings();
+}
+
+}  // namespace qw

@@ -1,0 +1,61 @@
+#include "app/shell/QuirewellApp.h"
+
+#include "app/model/AppModel.h"
+#include "app/screens/RootView.h"
+#include "app/shell/AppCommands.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/WidgetDialogs.h"
+#include "baseline/WindowReader.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+namespace qw {
+
+QuirewellApp::QuirewellApp(bool persist, QObject* parent)
+    : QObject(parent)
+    , m_model(std::make_unique<AppModel>(persist))
+    , m_dialogs(std::make_unique<WidgetDialogs>())
+    , m_delegate(new AppDelegate(this))
+{
+    setSharedModel(m_model.get());
+
+    m_window = new QMainWindow;
+    m_window->setObjectName(QStringLiteral("main"));
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->setMinimumSize(kMinWidth, kMinHeight);
+    m_window->resize(kDefaultWidth, kDefaultHeight);
+    m_window->setWindowTitle(RootView::titleFor(m_model->setName()));
+    m_root = new RootView(m_model.get(), m_window);
+    m_window->setCentralWidget(m_root);
+    guardWindowClose(m_root);
+    m_dialogs->setWindow(m_window);
+    m_model->setDialogs(m_dialogs.get());
+    m_commands = new AppCommands(m_model.get(), m_window, [this] { requestQuit(); });
+
+    connect(qApp, &QCoreApplication::aboutToQuit, m_delegate,
+        &AppDelegate::applicationWillTerminate);
+}
+
+QuirewellApp::~QuirewellApp()
+{
+    m_model->setDialogs(nullptr);
+    delete m_window;
+    setSharedModel(nullptr);
+}
+
+void QuirewellApp::launch()
+{
+    m_window->show();
+    m_delegate->applicationDidFinishLaunching();
+}
+
+void QuirewellApp::requestQuit()
+{
+    if (!m_delegate->applicationShouldTerminate())
+        return;
+    // Ends the loop without asking each window again: the question above was the one.
+    QCoreApplication::exit(0);
+}
+
+}  // namespace qw

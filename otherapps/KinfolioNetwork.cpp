@@ -1,0 +1,10 @@
+#include "otherapps/KinfolioNetwork.h"
+
+namespace KinfolioNetwork {
+
+bool isAllowed()
+{
+    return true;
+}
+
+}  // namespace KinfolioNetwork

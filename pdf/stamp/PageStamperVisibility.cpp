@@ -1,0 +1,172 @@
+// Every stamped page rendered from the written file must look like its source page with the
+// overlay page drawn on top, over the area the overlay inks.
+#include "platform/base/Cancelled.h"
+#include "pdf/stamp/PageStamper.h"
+#include "pdf/stamp/StampInk.h"
+#include "pdf/stamp/StampWriter.h"
+#include "platform/poppler/PdfKit.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace qw {
+
+namespace {
+
+constexpr double kTargetPixels = 600'000;
+constexpr double kMinScale = 0.25;
+constexpr double kMaxScale = 3;
+constexpr int kChannelSlack = 48;
+
+std::unique_ptr<pdfkit::Document> openBytes(const Bytes& bytes)
+{
+    return pdfkit::Document::openData(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+}
+
+bool differ(QRgb x, QRgb y)
+{
+    return std::abs(qRed(x) - qRed(y)) > kChannelSlack
+        || std::abs(qGreen(x) - qGreen(y)) > kChannelSlack
+        || std::abs(qBlue(x) - qBlue(y)) > kChannelSlack;
+}
+
+}  // namespace
+
+std::optional<parchway::Rect> inkBounds(const pdfkit::Page& page, double w, double h)
+{
+    if (!(w > 0) || !(h > 0))
+        return std::nullopt;
+    const double s = std::min(1.0, 800 / std::max(w, h));
+    const int bw = std::max(1, int(std::ceil(w * s)));
+    const int bh = std::max(1, int(std::ceil(h * s)));
+    const QImage image = page.renderPixels(QRect(0, 0, bw, bh), s, { true, true });
+    if (image.isNull() || image.width() != bw || image.height() != bh)
+        return parchway::Rect { 0, 0, w, h, false };
+    int c0 = bw, c1 = -1, r0 = bh, r1 = -1;
+    for (int y = 0; y < bh; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < bw; ++x) {
+            if (qAlpha(line[x]) > 8) {
+                c0 = std::min(c0, x);
+                c1 = std::max(c1, x);
+                r0 = std::min(r0, y);
+                r1 = std::max(r1, y);
+            }
+        }
+    }
+    if (c1 < 0)
+        return std::nullopt;
+    parchway::Rect r { c0 / s, (bh - 1 - r1) / s, (c1 - c0 + 1) / s, (r1 - r0 + 1) / s, false };
+    r = { r.x - 3, r.y - 3, r.width + 6, r.height + 6, false };
+    return r.intersected({ 0, 0, w, h, false });
+}
+
+PageStamper::Renderings PageStamper::openRenderings(
+    const std::filesystem::path& path, StampWriter& writer)
+{
+    Renderings out;
+    try {
+        out.written = pdfkit::Document::open(QString::fromStdString(path.string()));
+    } catch (const pdfkit::PdfKitError& e) {
+        if (e.kind() == pdfkit::PdfKitError::Kind::locked)
+            throw ExactStampError::mismatch(-1, "the copy's password");
+        throw ExactStampError::mismatch(-1, "the copy can't be drawn");
+    }
+    try {
+        out.overlay = openBytes(*writer.overlayData);
+    } catch (const pdfkit::PdfKitError&) {
+        throw ExactStampError::mismatch(-1, "the stamp");
+    }
+    try {
+        out.source = openBytes(*data);
+    } catch (const pdfkit::PdfKitError&) {
+        throw ExactStampError::mismatch(-1, "the original can't be drawn");
+    }
+    return out;
+}
+
+void PageStamper::checkStampsShown(const std::vector<Stamped>& records,
+    const std::function<void(int)>& progress, Renderings& renderings)
+{
+    int k = 0;
+    for (const auto& r : records) {
+        if (stop())
+            throw Cancelled();
+        if (!shows(stampPixels(r, renderings)))
+            throw ExactStampError::stampNotShown(r.page);
+        ++k;
+        if (progress)
+            progress(k);
+    }
+}
+
+bool PageStamper::shows(const Pixels& px)
+{
+    return px.changed < 8 || (px.changed <= 31 && px.mismatched < 5)
+        || (px.changed > 31 && px.mismatched <= px.changed / 8);
+}
+
+PageStamper::Pixels PageStamper::stampPixels(const Stamped& r, Renderings& renderings)
+{
+    const auto notShown = [&r] { return ExactStampError::stampNotShown(r.page); };
+    const auto& g = geometries[std::size_t(r.page)];
+    if (!g)
+        throw notShown();
+    const auto overlayPage = renderings.overlay->page(r.overlayPage);
+    const auto sourcePage = renderings.source->page(r.page);
+    const auto writtenPage = renderings.written->page(r.page);
+    if (!overlayPage || !sourcePage || !writtenPage)
+        throw notShown();
+
+    const auto ink = inkBounds(*overlayPage, g->visibleSize.width, g->visibleSize.height);
+    if (!ink)
+        return {};
+    const double k = std::clamp(
+        std::sqrt(kTargetPixels / std::max(1.0, ink->width * ink->height)), kMinScale, kMaxScale);
+    const double W = std::max(1.0, std::ceil(ink->width * k));
+    const double H = std::max(1.0, std::ceil(ink->height * k));
+    // A page with a huge user unit could ask for more than memory holds.
+    if (W * H > double(kMaxPixels))
+        throw notShown();
+
+    // The inked area in pixels of the displayed page, origin top-left.
+    const QRect area(int(std::lround(ink->x * k)),
+        int(std::lround((g->visibleSize.height - ink->maxY()) * k)), int(W), int(H));
+    // The renderer draws page units; the overlay's units are points times the user unit.
+    const double pageScale = k * g->userUnit;
+    const QImage before = sourcePage->renderPixels(area, pageScale, {});
+    const QImage stamp = overlayPage->renderPixels(area, k, { true, true });
+    const QImage after = writtenPage->renderPixels(area, pageScale, {});
+    for (const QImage* image : { &before, &stamp, &after }) {
+        if (image->isNull() || image->width() != int(W) || image->height() != int(H))
+            throw notShown();
+    }
+    QImage expected = before;
+    {
+        QPainter painter(&expected);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(0, 0, stamp);
+    }
+
+    Pixels out;
+    for (int y = 0; y < int(H); ++y) {
+        const auto* b = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        const auto* a = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        for (int x = 0; x < int(W); ++x) {
+            if (differ(b[x], e[x]))
+                ++out.changed;
+            if (differ(a[x], e[x]))
+                ++out.mismatched;
+        }
+    }
+    return out;
+}
+
+}  // namespace qw

@@ -1,0 +1,23 @@
+#include "platform/desktop/DockBadge.h"
+
+namespace DockBadge {
+
+namespace {
+std::optional<QString>& current()
+{
+    static std::optional<QString> label;
+    return label;
+}
+}  // namespace
+
+std::optional<QString> label()
+{
+    return current();
+}
+
+void setLabel(const std::optional<QString>& label)
+{
+    current() = label;
+}
+
+}  // namespace DockBadge

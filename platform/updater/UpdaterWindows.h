@@ -1,0 +1,12 @@
+// Tells the updater's own windows (its standard driver's dialogs) from the application's, so that
+// nothing else places content in them. Main thread only.
+#pragma once
+
+class QWidget;
+
+namespace UpdaterWindows {
+
+void mark(QWidget* window);
+bool isUpdaterWindow(const QWidget* window);
+
+}  // namespace UpdaterWindows

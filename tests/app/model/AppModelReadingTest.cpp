@@ -1,0 +1,149 @@
+// Reading the whole set through the model: the records, the selection, progress, Stop and
+// failures.
+#include "ModelTestSupport.h"
+
+#include "app/model/AppModel.h"
+#include "core/reading/SetReader.h"
+#include "tests/support/TestSupport.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace modeltest;
+
+namespace {
+
+const TitleBlockRegion kQedBox(NormRect(0.022, 0.885, 0.957, 0.09), 2448, 1584);
+const TitleBlockRegion kKegonsaBox(NormRect(0.845, 0.033, 0.125, 0.918), 3024, 2160);
+
+std::unique_ptr<AppModel> quietModel()
+{
+    auto model = std::make_unique<AppModel>(false);
+    model->setUseOCR(false);
+    return model;
+}
+
+}  // namespace
+
+TEST(AppModelReadingTest, ReadsTheSameRecordsAsTheSetReader)
+{
+    const struct {
+        const char* file;
+        TitleBlockRegion box;
+    } cases[] = { { "qed-6.pdf", kQedBox }, { "kegonsa-15-rot.pdf", kKegonsaBox } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto path = qwtest::planset(c.file);
+        auto model = quietModel();
+        QSignalSpy progress(model.get(), &AppModel::progressChanged);
+        model->open(urlOf(path), c.box, true);
+        ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::review; }, 60000));
+
+        const auto alone = SetReader::readSet(QString::fromStdString(path.string()), c.box,
+            SetReader::Options(false, OCRMode::raw), nullptr, [] { return false; });
+        EXPECT_EQ(model->records(), alone);
+        EXPECT_EQ(model->progress(), 1.0);
+        EXPECT_GE(progress.count(), 1);
+        EXPECT_EQ(model->progressText(), QStringLiteral("Reading title blocks…"));
+        // The first record that needs a look is selected, or the first record.
+        const auto first = std::find_if(
+            alone.begin(), alone.end(), [](const SheetRecord& r) { return r.needsReview(); });
+        EXPECT_EQ(model->selection(),
+            std::set<int> { first != alone.end() ? first->page : alone.front().page });
+        // The box was remembered for the set when the read began.
+        EXPECT_EQ(model->memory().region(QString::fromUtf8(c.file)), c.box);
+        EXPECT_EQ(model->fileNames().size(), static_cast<int>(alone.size()));
+    }
+}
+
+TEST(AppModelReadingTest, StopLeavesThePreviousRecordsOrNone)
+{
+    auto model = quietModel();
+    model->open(urlOf(qwtest::planset("kegonsa-15-rot.pdf")), kKegonsaBox);
+    ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::region; }));
+
+    // The first read stopped: back to the box step, no records, and no late progress.
+    model->startReading();
+    EXPECT_EQ(model->phase(), AppModel::Phase::reading);
+    ASSERT_TRUE(waitUntil([&] { return model->progress() > 0; }));
+    model->cancel();
+    EXPECT_EQ(model->phase(), AppModel::Phase::region);
+    QSignalSpy late(model.get(), &AppModel::progressChanged);
+    QSignalSpy records(model.get(), &AppModel::recordsChanged);
+    settle(1500);
+    EXPECT_EQ(late.count(), 0);
+    EXPECT_EQ(records.count(), 0);
+    EXPECT_TRUE(model->records().empty());
+
+    // A re-read stopped: back to the review with the earlier records.
+    model->startReading();
+    ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::review; }, 60000));
+    const auto earlier = model->records();
+    model->setTitle(0, QStringLiteral("EDITED"));
+    const auto edited = model->records();
+    model->startReading();
+    model->cancel();
+    EXPECT_EQ(model->phase(), AppModel::Phase::review);
+    settle(1500);
+    EXPECT_EQ(model->records(), edited);
+
+    // A read replaced by another read: only the second one's progress shows.
+    model->startReading();
+    ASSERT_TRUE(waitUntil([&] { return model->progress() > 0; }));
+    model->startReading();
+    EXPECT_EQ(model->progress(), 0);
+    std::vector<double> seen;
+    QObject::connect(model.get(), &AppModel::progressChanged,
+        [&] { seen.push_back(model->progress()); });
+    ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::review; }, 60000));
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(model->records(), earlier);
+    EXPECT_FALSE(model->edits().unexported);
+}
+
+TEST(AppModelReadingTest, AReadThatFailsShowsTheOpenText)
+{
+    qwtest::TempDir dir;
+    std::filesystem::copy_file(qwtest::planset("qed-6.pdf"), dir / "qed.pdf");
+    auto model = quietModel();
+    model->open(urlOf(dir / "qed.pdf"), kQedBox);
+    ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::region; }));
+    std::filesystem::remove(dir / "qed.pdf");
+    model->startReading();
+    ASSERT_TRUE(waitUntil([&] { return model->phase() != AppModel::Phase::reading; }));
+    EXPECT_EQ(model->phase(), AppModel::Phase::empty);
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("This file couldn’t be read as a PDF."));
+    EXPECT_EQ(model->sourceURL(), urlOf(dir / "qed.pdf"));
+    // Remembered before it began.
+    EXPECT_EQ(model->memory().region(QStringLiteral("qed.pdf")), kQedBox);
+}
+
+TEST(AppModelReadingTest, ReviewQueries)
+{
+    auto model = quietModel();
+    std::vector<SheetRecord> records;
+    for (int page = 0; page < 5; ++page)
+        records.emplace_back(page, QStringLiteral("A10%1").arg(page), QStringLiteral("PLAN"), 1.0,
+            ReadSource::textLayer);
+    records[1].number.clear();  // needs review
+    records[3].number.clear();  // needs review, left out
+    records[3].include = false;
+    records[4].include = false;
+    SheetAnalyzer::refreshFlags(records);
+    model->setRecords(records);
+
+    auto pages = [&] {
+        std::vector<int> out;
+        for (const auto& r : model->visibleRecords())
+            out.push_back(r.page);
+        return out;
+    };
+    EXPECT_EQ(pages(), (std::vector { 0, 1, 2, 3, 4 }));
+    model->setFilter(AppModel::Filter::review);
+    EXPECT_EQ(pages(), std::vector { 1 });
+    model->setFilter(AppModel::Filter::excluded);
+    EXPECT_EQ(pages(), (std::vector { 3, 4 }));
+    EXPECT_EQ(model->reviewCount(), 1);
+    EXPECT_EQ(model->exportableCount(), 3);
+}

@@ -1,0 +1,203 @@
+#include "app/screens/RootView.h"
+
+#include "app/model/AppDisplayName.h"
+#include "app/model/AppModel.h"
+#include "app/screens/EmptyStateView.h"
+#include "app/screens/ProgressPane.h"
+#include "app/screens/RegionEditorView.h"
+#include "ScreensTestSupport.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qw {
+namespace {
+
+class RootViewTest : public ::testing::Test {
+protected:
+    RootViewTest()
+        : model(false)
+    {
+        root = new RootView(&model, &window);
+        review = new QWidget;
+        root->setReviewScreen(review);
+        region = root->regionEditor();
+        window.setCentralWidget(root);
+        window.resize(1100, 700);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Sends a drag of `urls` over the root view, then drops it when `drop` is set.
+    void drag(const QList<QUrl>& urls, bool drop)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = root->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(root, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        if (!drop)
+            return;
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(root, &dropped);
+        EXPECT_TRUE(dropped.isAccepted());
+    }
+
+    AppModel model;
+    QMainWindow window;
+    RootView* root;
+    QWidget* region;
+    QWidget* review;
+};
+
+TEST_F(RootViewTest, EachPhaseShowsItsScreen)
+{
+    EXPECT_EQ(root->currentScreen(), root->emptyState());
+
+    model.setProgressText(QStringLiteral("Opening the set…"));
+    model.setPhase(AppModel::Phase::opening);
+    ProgressPane* pane = root->progressPane();
+    EXPECT_EQ(root->currentScreen(), pane);
+    EXPECT_EQ(pane->textLabel()->text(), QStringLiteral("Opening the set…"));
+    EXPECT_EQ(pane->bar()->maximum(), 0) << "a busy indicator, not a bar";
+    EXPECT_FALSE(pane->percentLabel()->isVisible());
+    EXPECT_FALSE(pane->stopButton()->isVisible());
+
+    model.setPhase(AppModel::Phase::region);
+    EXPECT_EQ(root->currentScreen(), region);
+
+    model.setProgressText(QStringLiteral("Reading sheet 3 of 8…"));
+    model.setProgress(0.375);
+    model.setPhase(AppModel::Phase::reading);
+    EXPECT_EQ(root->currentScreen(), pane);
+    EXPECT_EQ(pane->textLabel()->text(), QStringLiteral("Reading sheet 3 of 8…"));
+    EXPECT_GT(pane->bar()->maximum(), 0);
+    EXPECT_EQ(pane->percentLabel()->text(), QStringLiteral("37%"));
+    EXPECT_EQ(pane->bar()->spokenValue(), QStringLiteral("37 percent"));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(pane->bar());
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("37 percent"));
+    EXPECT_TRUE(pane->stopButton()->isVisible());
+
+    // Progress moves without a phase change.
+    model.setProgress(1.0);
+    EXPECT_EQ(pane->percentLabel()->text(), QStringLiteral("100%"));
+
+    model.setPhase(AppModel::Phase::review);
+    EXPECT_EQ(root->currentScreen(), review);
+    model.setPhase(AppModel::Phase::empty);
+    EXPECT_EQ(root->currentScreen(), root->emptyState());
+}
+
+TEST_F(RootViewTest, EscapePressesStopWhichCancelsTheRead)
+{
+    model.setPhase(AppModel::Phase::reading);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    // The button shows its press before it clicks. Without records a stopped read goes back to
+    // the box step.
+    EXPECT_TRUE(test::waitForPhase(model, AppModel::Phase::region, 2000));
+    EXPECT_EQ(root->currentScreen(), region);
+}
+
+TEST(ProgressPaneTest, PercentageIsTheWholeNumberDone)
+{
+    const std::pair<double, int> cases[] = {
+        { 0.0, 0 }, { 1.0, 100 }, { 0.999, 99 }, { 0.5, 50 }, { 0.29, 29 }, { 0.0049, 0 },
+        { 29.0 / 100.0, 29 }, { 57.0 / 100.0, 57 },
+    };
+    for (const auto& [value, shown] : cases)
+        EXPECT_EQ(ProgressPane::percent(value), shown) << value;
+}
+
+TEST_F(RootViewTest, DroppingAFileThatIsNotAPdfShowsTheAlert)
+{
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    drag({ QUrl::fromLocalFile(notes) }, true);
+
+    ASSERT_TRUE(model.errorMessage().has_value());
+    QMessageBox* alert = root->alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Couldn’t Do That"));
+    EXPECT_EQ(alert->informativeText(),
+        QStringLiteral("That isn’t a PDF. Drop a plan set saved as a PDF."));
+    EXPECT_EQ(model.phase(), AppModel::Phase::empty);
+
+    // OK clears the model's message; the screen stays as the model left it.
+    QTest::mouseClick(alert->button(QMessageBox::Ok), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(model.errorMessage().has_value());
+    EXPECT_EQ(root->alert(), nullptr);
+    EXPECT_EQ(root->currentScreen(), root->emptyState());
+}
+
+TEST_F(RootViewTest, AlertShowsTheModelsTextLiterally)
+{
+    const QString tricky = QStringLiteral("<b>%1 %@ %lld</b> &amp; \"Close Window\"");
+    model.setErrorMessage(tricky);
+    ASSERT_NE(root->alert(), nullptr);
+    auto* label = root->alert()->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), tricky);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
+    // The model clearing its message takes the alert away.
+    model.setErrorMessage(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(root->alert(), nullptr);
+}
+
+TEST_F(RootViewTest, DragOverTheEmptyScreenLightsTheOutline)
+{
+    EmptyStateView* empty = root->emptyState();
+    const QColor resting = empty->outlineColor();
+    EXPECT_LT(resting.alphaF(), 0.5);
+
+    drag({ QUrl::fromLocalFile(QStringLiteral("/tmp/set.pdf")) }, false);
+    EXPECT_TRUE(empty->targeted());
+    EXPECT_EQ(empty->outlineColor(), empty->palette().color(QPalette::Highlight));
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(root, &leave);
+    EXPECT_FALSE(empty->targeted());
+    EXPECT_EQ(empty->outlineColor(), resting);
+}
+
+TEST_F(RootViewTest, DropOfSeveralFilesOpensTheFirstPdfAndTitlesTheWindow)
+{
+    EXPECT_EQ(window.windowTitle(), appDisplayName());
+    const QString set = test::planSet(QStringLiteral("qed-6.pdf"));
+    ASSERT_TRUE(QFile::exists(set)) << qPrintable(set);
+    drag({ QUrl::fromLocalFile(QStringLiteral("/tmp/readme.txt")), QUrl::fromLocalFile(set) },
+        true);
+    EXPECT_FALSE(model.errorMessage().has_value());
+    EXPECT_EQ(model.setName(), QStringLiteral("qed-6"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("qed-6"));
+    EXPECT_TRUE(test::waitForPhase(model, AppModel::Phase::region));
+    EXPECT_EQ(root->currentScreen(), region);
+    model.closeSet();
+    EXPECT_EQ(root->currentScreen(), root->emptyState());
+}
+
+TEST_F(RootViewTest, EveryControlOfTheEmptyScreenHasAName)
+{
+    for (QPushButton* button : root->emptyState()->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << qPrintable(button->text());
+    EXPECT_FALSE(root->progressPane()->stopButton()->accessibleName().isEmpty());
+}
+
+}  // namespace
+}  // namespace qw

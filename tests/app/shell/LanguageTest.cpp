@@ -1,0 +1,57 @@
+#include "app/shell/AppLanguage.h"
+
+#include "app/model/AppModel.h"
+#include "app/screens/EmptyStateView.h"
+#include "app/screens/ProgressPane.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+namespace qw {
+namespace {
+
+TEST(AppLanguageTest, FollowsTheUsersFirstLanguageTheApplicationHas)
+{
+    EXPECT_EQ(AppLanguage::resolve({ "es-ES", "en-US" }), QStringLiteral("es"));
+    EXPECT_EQ(AppLanguage::resolve({ "fr-FR", "es-MX" }), QStringLiteral("es"));
+    EXPECT_EQ(AppLanguage::resolve({ "de-DE" }), QStringLiteral("en"));
+    EXPECT_EQ(AppLanguage::resolve({ "en-GB", "es" }), QStringLiteral("en"));
+}
+
+TEST(AppLanguageTest, SpanishTablesShowSpanishOnTheEmptyScreen)
+{
+    QApplication* app = qApp;
+    const QList<QTranslator*> tables = AppLanguage::install(*app, QStringLiteral("es"));
+    ASSERT_FALSE(tables.isEmpty());
+    {
+        AppModel model(false);
+        EmptyStateView empty(&model);
+        auto* title = empty.findChild<QLabel*>(QStringLiteral("emptyTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QStringLiteral("Suelta aquí el PDF de un juego de planos"));
+        EXPECT_EQ(empty.openButton()->text(), QStringLiteral("Abrir juego de planos…"));
+        auto* description = empty.findChild<QLabel*>(QStringLiteral("emptyDescription"));
+        ASSERT_NE(description, nullptr);
+        EXPECT_TRUE(description->text().startsWith(QStringLiteral("Quirewell lee el número")))
+            << qPrintable(description->text());
+
+        ProgressPane pane;
+        pane.setContent(QStringLiteral("x"), 0.5, [] {});
+        EXPECT_EQ(pane.stopButton()->text(), QStringLiteral("Detener"));
+        EXPECT_EQ(pane.bar()->spokenValue(), QStringLiteral("50 por ciento"));
+    }
+    for (QTranslator* table : tables) {
+        QCoreApplication::removeTranslator(table);
+        delete table;
+    }
+    AppModel model(false);
+    EmptyStateView english(&model);
+    EXPECT_EQ(english.openButton()->text(), QStringLiteral("Open Plan Set…"));
+}
+
+}  // namespace
+}  // namespace qw

@@ -1,0 +1,198 @@
+#include "app/shell/QuirewellApp.h"
+
+#include "app/model/AppModel.h"
+#include "app/screens/RootView.h"
+#include "app/shell/AppCommands.h"
+#include "app/shell/AppDelegate.h"
+#include "ShellTestSupport.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSettings>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace qw {
+namespace {
+
+class QuirewellAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings().clear();
+        app = std::make_unique<QuirewellApp>(true);
+        app->launch();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window()));
+        window = app->window();
+    }
+    void TearDown() override { app.reset(); }
+
+    AppModel& model() { return *app->model(); }
+
+    // A read set of two pages, left in the review phase with nothing edited.
+    void giveRecords(bool include = true)
+    {
+        SheetRecord first(0, QStringLiteral("A-101"), QStringLiteral("FLOOR PLAN"), 0.9,
+            ReadSource::textLayer);
+        SheetRecord second(1, QStringLiteral("A-102"), QStringLiteral("ROOF PLAN"), 0.9,
+            ReadSource::textLayer);
+        first.include = second.include = include;
+        model().setRecords({ first, second });
+        model().setPhase(AppModel::Phase::review);
+    }
+
+    void pressCloseButton()
+    {
+        window->windowHandle()->close();
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<QuirewellApp> app;
+    QPointer<QMainWindow> window;
+};
+
+TEST_F(QuirewellAppTest, MainWindowHasItsSizesAndTheDisplayNameAsTitle)
+{
+    EXPECT_EQ(window->minimumSize(), QSize(1080, 680));
+    EXPECT_EQ(window->size(), QSize(1400, 880));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quirewell"));
+    EXPECT_EQ(window->centralWidget(), app->rootView());
+}
+
+TEST_F(QuirewellAppTest, CloseGuardLetsTheWindowGoWithoutEdits)
+{
+    test::AlertAnswerer answerer(QStringLiteral("Cancel"));
+    giveRecords();
+    pressCloseButton();
+    QTest::qWait(100);
+    EXPECT_EQ(answerer.answered(), 0);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+}
+
+TEST_F(QuirewellAppTest, CloseGuardAsksWithEditsAndKeepsTheWindowOnCancel)
+{
+    giveRecords();
+    model().setNumber(0, QStringLiteral("A-100"));
+    ASSERT_TRUE(model().edits().unexported);
+    {
+        test::AlertAnswerer answerer(QStringLiteral("Cancel"));
+        pressCloseButton();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
+        EXPECT_EQ(answerer.lastText(),
+            QStringLiteral("Close the window with sheet edits not exported?"));
+        QApplication::processEvents();
+        ASSERT_FALSE(window.isNull());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(model().records().at(0).number, QStringLiteral("A-100"));
+    }
+    {
+        // Agreeing closes; the quit that follows does not ask again.
+        test::AlertAnswerer answerer(QStringLiteral("Close and Quit"));
+        app->commands()->closeWindow()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
+        QTest::qWait(50);
+        EXPECT_TRUE(window.isNull() || !window->isVisible());
+        EXPECT_TRUE(app->delegate()->applicationShouldTerminate());
+        QTest::qWait(100);
+        EXPECT_EQ(answerer.answered(), 1);
+    }
+}
+
+TEST_F(QuirewellAppTest, QuitAsksWithEditsAndCancelKeepsEverything)
+{
+    giveRecords();
+    model().setTitle(1, QStringLiteral("ROOF FRAMING PLAN"));
+    test::AlertAnswerer answerer(QStringLiteral("Cancel"));
+    EXPECT_FALSE(app->delegate()->applicationShouldTerminate());
+    EXPECT_EQ(answerer.answered(), 1);
+    EXPECT_EQ(answerer.lastText(), QStringLiteral("Quit with sheet edits not exported?"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(model().records().at(1).title, QStringLiteral("ROOF FRAMING PLAN"));
+    EXPECT_TRUE(model().edits().unexported);
+}
+
+TEST_F(QuirewellAppTest, MenuItemsFollowTheModel)
+{
+    AppCommands* commands = app->commands();
+    // No set open.
+    EXPECT_TRUE(commands->openSet()->isEnabled());
+    EXPECT_FALSE(commands->closeSet()->isEnabled());
+    EXPECT_FALSE(commands->titleBlockRegion()->isEnabled());
+    EXPECT_FALSE(commands->readAgain()->isEnabled());
+    EXPECT_FALSE(commands->exportSheets()->isEnabled());
+    EXPECT_FALSE(commands->markChecked()->isEnabled());
+    EXPECT_FALSE(commands->includeSelected()->isEnabled());
+    EXPECT_FALSE(commands->leaveOutSelected()->isEnabled());
+    EXPECT_FALSE(commands->nextToReview()->isEnabled());
+    EXPECT_TRUE(commands->closeWindow()->isEnabled());
+    EXPECT_TRUE(commands->help()->isEnabled());
+    EXPECT_TRUE(commands->about()->isEnabled());
+
+    const QString set = test::planSet(QStringLiteral("qed-6.pdf"));
+    model().open(QUrl::fromLocalFile(set));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().phase() == AppModel::Phase::region; },
+        60000));
+    EXPECT_TRUE(commands->closeSet()->isEnabled());
+    EXPECT_TRUE(commands->titleBlockRegion()->isEnabled());
+    EXPECT_TRUE(commands->readAgain()->isEnabled());
+    EXPECT_FALSE(commands->exportSheets()->isEnabled()) << "only in the review";
+
+    model().setPhase(AppModel::Phase::reading);
+    EXPECT_FALSE(commands->titleBlockRegion()->isEnabled());
+    EXPECT_FALSE(commands->readAgain()->isEnabled());
+
+    giveRecords(false);  // every sheet left out
+    EXPECT_FALSE(commands->exportSheets()->isEnabled());
+    giveRecords(true);
+    EXPECT_TRUE(commands->exportSheets()->isEnabled());
+    model().setSelection({ 1 });
+    EXPECT_TRUE(commands->markChecked()->isEnabled());
+    EXPECT_TRUE(commands->includeSelected()->isEnabled());
+    EXPECT_TRUE(commands->leaveOutSelected()->isEnabled());
+
+    // An item runs its model operation.
+    commands->leaveOutSelected()->trigger();
+    EXPECT_FALSE(model().records().at(1).include);
+    test::AlertAnswerer answerer(QStringLiteral("Close Set"));  // leaving out is an edit
+    commands->closeSet()->trigger();
+    EXPECT_EQ(answerer.answered(), 1);
+    EXPECT_EQ(model().phase(), AppModel::Phase::empty);
+    EXPECT_FALSE(commands->closeSet()->isEnabled());
+}
+
+TEST_F(QuirewellAppTest, ShortcutsAndHelpPage)
+{
+    AppCommands* commands = app->commands();
+    EXPECT_EQ(commands->openSet()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(commands->closeSet()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    EXPECT_EQ(commands->closeWindow()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(commands->exportSheets()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_EQ(commands->quit()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(commands->readAgain()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(commands->nextToReview()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_J));
+    EXPECT_EQ(commands->markChecked()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    EXPECT_NE(commands->titleBlockRegion()->shortcut(),
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
+    EXPECT_TRUE(commands->help()->shortcut().isEmpty());
+    EXPECT_EQ(commands->help()->text(), QStringLiteral("Quirewell Help"));
+    EXPECT_EQ(AppCommands::helpUrl().scheme(), QStringLiteral("https"));
+    EXPECT_EQ(AppCommands::helpUrl().path(), QStringLiteral("/mac/quirewell"));
+}
+
+TEST_F(QuirewellAppTest, OpenRequestsGoToTheModel)
+{
+    app->delegate()->openUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/plan.docx")) });
+    EXPECT_EQ(model().errorMessage(),
+        std::optional<QString>(QStringLiteral("That isn’t a PDF. Drop a plan set saved as a PDF.")));
+    model().setErrorMessage(std::nullopt);
+    app->delegate()->openUrls(
+        { QUrl::fromLocalFile(test::planSet(QStringLiteral("qed-6.pdf"))) });
+    EXPECT_EQ(model().setName(), QStringLiteral("qed-6"));
+    EXPECT_EQ(model().phase(), AppModel::Phase::opening);
+}
+
+}  // namespace
+}  // namespace qw

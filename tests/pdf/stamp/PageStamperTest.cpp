@@ -1,0 +1,238 @@
+#include "platform/base/Cancelled.h"
+#include "pdf/stamp/PageStamper.h"
+#include "tests/pdf/stamp/StampTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace qw;
+using namespace qwtest;
+using namespace qwtest::stamp;
+
+namespace {
+
+bool never()
+{
+    return false;
+}
+
+// What a stamp call ended with: "ok", or the error in short.
+std::string outcome(const std::function<void()>& f)
+{
+    try {
+        f();
+        return "ok";
+    } catch (const ExactStampError& e) {
+        return e.what();
+    } catch (const Cancelled&) {
+        return "cancelled";
+    } catch (const std::filesystem::filesystem_error& e) {
+        return e.code() == std::errc::file_exists ? "exists" : e.what();
+    }
+}
+
+std::vector<std::pair<double, double>> visibleSizes(const PageStamper& s)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const auto& g : s.geometries)
+        out.emplace_back(g->visibleSize.width, g->visibleSize.height);
+    return out;
+}
+
+}  // namespace
+
+TEST(PageStamper, StampRequests)
+{
+    // Page strings: a direct annotation's text, re-encrypted when the page sits in an object
+    // stream of an encrypted file.
+    const std::string plain = sourcePdf({ { "/MediaBox [0 0 612 792] /Annots [<</Type /Annot /Subtype /Text /Rect [0 0 9 9] /Contents (note)>>]" },
+        { "/MediaBox [0 0 612 792] /Rotate 270" },
+        { "/MediaBox [0 0 612 792] /CropBox [0 0 0.5 792]" } });
+    const std::string aes = qpdfVariant(plain, { "--encrypt", "", "owner", "256", "--" });
+    const std::string packed = qpdfVariant(
+        plain, { "--object-streams=generate", "--encrypt", "", "owner", "128", "--use-aes=y", "--" });
+    const std::string streams = qpdfVariant(plain, { "--object-streams=generate" });
+    const std::string hybrid = hybridOf(streams);
+    const std::string rc4 = qpdfVariant(
+        plain, { "--allow-weak-crypto", "--encrypt", "", "owner", "128", "--use-aes=n", "--" });
+    const std::string upright = overlayPdf(612, 792);
+    const std::string turned = overlayPdf(792, 612);
+    struct Case {
+        const char* name;
+        const std::string& source;
+        std::string overlay;
+        std::vector<int> onto;
+        std::string want;
+    };
+    const std::vector<Case> cases {
+        { "first page", plain, upright, { 0 }, "ok" },
+        { "turned page", plain, turned, { 1 }, "ok" },
+        { "both", plain, overlaySized({ { 792, 612 }, { 612, 792 } }), { 1, 0 }, "ok" },
+        { "out of range", plain, upright, { 3 }, "damaged: a page that can't be stamped" },
+        { "page too thin", plain, upright, { 2 }, "damaged: a page that can't be stamped" },
+        { "repeated", plain, overlaySized({ { 612, 792 }, { 612, 792 } }), { 0, 0 },
+            "damaged: the stamp's pages" },
+        { "onto too long", plain, upright, { 0, 1 }, "damaged: the stamp's pages" },
+        { "wrong size", plain, upright, { 1 }, "damaged: the stamp's page size" },
+        { "encrypted source", aes, overlaySized({ { 612, 792 }, { 792, 612 } }), { 0, 1 }, "ok" },
+        { "encrypted packed source", packed, upright, { 0 }, "ok" },
+        { "object streams", streams, turned, { 1 }, "ok" },
+        { "hybrid", hybrid, upright, { 0 }, "ok" },
+        { "rc4", rc4, turned, { 1 }, "ok" },
+        { "encrypted overlay", plain, qpdfVariant(upright, { "--encrypt", "", "o", "256", "--" }),
+            { 0 }, "damaged: its encryption" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        PageStamper stamper(bytesOf(c.source), never);
+        std::vector<int> progress;
+        EXPECT_EQ(outcome([&] {
+            stamper.stamp(bytesOf(c.overlay), c.onto, dir / "out.pdf", 1 << 30, never,
+                [&](int k) { progress.push_back(k); });
+        }),
+            c.want);
+        if (c.want == "ok") {
+            EXPECT_TRUE(qpdfChecks(dir / "out.pdf"));
+            EXPECT_EQ(progress.size(), c.onto.size());
+            EXPECT_EQ(readFile(dir / "out.pdf").substr(0, c.source.size()), c.source);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+        }
+    }
+}
+
+TEST(PageStamper, CreationRefusals)
+{
+    const std::string plain = sourcePdf({ { "/MediaBox [0 0 612 792]" } });
+    const auto created = [](const std::string& pdf) {
+        return outcome([&] { PageStamper s(bytesOf(pdf), never); });
+    };
+    EXPECT_EQ(created(qpdfVariant(plain, { "--encrypt", "", "o", "256", "--modify=none", "--" })),
+        "not allowed");
+    EXPECT_EQ(created(qpdfVariant(plain, { "--encrypt", "u", "o", "256", "--" })), "locked");
+    EXPECT_EQ(created(sourcePdf({ { "/MediaBox [0 0 612 792]", "q BT" } }).replace(0, 0, "")),
+        "ok");
+    EXPECT_EQ(created(sourcePdf({ { "/MediaBox [0 0 612 792]", "0 0 m (unclosed" } })),
+        "unclear drawing (page 0)");
+    EXPECT_EQ(created(sourcePdf({ { "/MediaBox [0 0 612 792] /Rotate 45" } })),
+        "damaged: a page turned by an odd angle");
+    // Cancelled while it opens: the reader asks every 256th object access, so a larger file.
+    const std::string many = sourcePdf(std::vector<SourcePage>(300, SourcePage {}));
+    EXPECT_EQ(outcome([&] { PageStamper s(bytesOf(many), [] { return true; }); }), "cancelled");
+}
+
+TEST(PageStamper, EveryFaultIsCaughtAndTheFileRemoved)
+{
+    // A turned page that scales its drawing and leaves a save open, with an XObject of its own.
+    std::string source = sourcePdf({ { "/MediaBox [0 0 612 792] /Rotate 90",
+                                         "0 0 1 rg 4 0 0 4 0 0 cm 10 10 20 20 re f q" } },
+        "", "<</Font <</F1 4 0 R>> /XObject <</X1 30 0 R>>>>");
+    source = appendUpdate(source,
+        { { 30, "<</Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0>>\nstream\n\nendstream" } });
+    const std::string overlay = overlaySized({ { 792, 612 } });
+    using K = StampFault::Kind;
+    struct Case {
+        StampFault fault;
+        std::string want;
+    };
+    const std::vector<Case> cases {
+        { { K::sourceByte, 100 }, "mismatch (page -1): the original's bytes" },
+        { { K::dropPageKey, 0, "Rotate" }, "mismatch (page 0): the page's entries" },
+        { { K::rewrite, 4, "", "Helvetica", "Courier" }, "mismatch (page -1): object 4 moved" },
+        { { K::extraContent }, "mismatch (page 0): contents" },
+        { { K::dropContent }, "mismatch (page 0): contents" },
+        { { K::dropResource }, "mismatch (page 0): resource" },
+        { { K::dropXObject }, "mismatch (page 0): resource" },
+        { { K::wrongMatrix }, "mismatch (page 0): the stamp's place" },
+        { { K::unbalanced }, "stamp not shown (page 0)" },
+    };
+    PageStamper stamper(bytesOf(source), never);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        TempDir dir;
+        stamper.fault = c.fault;
+        EXPECT_EQ(outcome([&] {
+            stamper.stamp(bytesOf(overlay), { 0 }, dir / "out.pdf", 1 << 30, never, {});
+        }),
+            c.want);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+    }
+    // The same stamper still stamps cleanly.
+    TempDir dir;
+    stamper.fault.reset();
+    EXPECT_EQ(outcome([&] { stamper.stamp(bytesOf(overlay), { 0 }, dir / "ok.pdf", 1 << 30, never, {}); }), "ok");
+}
+
+TEST(PageStamper, NeverTouchesAnExistingTarget)
+{
+    TempDir dir;
+    writeFile(dir / "out.pdf", "keep me");
+    PageStamper stamper(bytesOf(sourcePdf({ { "/MediaBox [0 0 612 792]" } })), never);
+    EXPECT_EQ(outcome([&] {
+        stamper.stamp(bytesOf(overlayPdf(612, 792)), { 0 }, dir / "out.pdf", 1 << 30, never, {});
+    }),
+        "exists");
+    EXPECT_EQ(readFile(dir / "out.pdf"), "keep me");
+    // A failure after the check must not remove it either.
+    EXPECT_EQ(outcome([&] {
+        stamper.stamp(bytesOf(overlayPdf(612, 792)), { 5 }, dir / "out.pdf", 1 << 30, never, {});
+    }),
+        "damaged: a page that can't be stamped");
+    EXPECT_EQ(readFile(dir / "out.pdf"), "keep me");
+}
+
+TEST(PageStamper, CancellingAnywhereLeavesNothing)
+{
+    const std::string source = sourcePdf({ { "/MediaBox [0 0 612 792]" }, { "/MediaBox [0 0 612 792]" } });
+    PageStamper stamper(bytesOf(source), never);
+    bool finished = false;
+    for (int k = 1; k < 200 && !finished; ++k) {
+        SCOPED_TRACE(k);
+        TempDir dir;
+        int asked = 0;
+        const std::string got = outcome([&] {
+            stamper.stamp(bytesOf(overlayPages(2, 612, 792)), { 0, 1 }, dir / "out.pdf", 1 << 30,
+                [&] { return ++asked >= k; }, {});
+        });
+        if (got == "ok") {
+            finished = true;
+            EXPECT_TRUE(std::filesystem::exists(dir / "out.pdf"));
+        } else {
+            EXPECT_EQ(got, "cancelled");
+            EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+        }
+    }
+    EXPECT_TRUE(finished);
+    // The source's probe is the never-stop one again.
+    EXPECT_FALSE(stamper.source->cancelled());
+    EXPECT_FALSE(stamper.stop());
+}
+
+TEST(PageStamper, StampsTheRealSetsOnEveryPage)
+{
+    for (const char* name : { "qed-6.pdf", "kegonsa-15-rot.pdf" }) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const auto path = planset(name);
+        const Bytes bytes = readBytes(path);
+        PageStamper stamper(bytes, never);
+        std::vector<int> onto(stamper.pages.size());
+        for (std::size_t i = 0; i < onto.size(); ++i)
+            onto[i] = int(i);
+        int shown = 0;
+        stamper.stamp(bytesOf(overlaySized(visibleSizes(stamper))), onto, dir / "out.pdf",
+            std::int64_t(bytes.size()) * 2, never, [&](int k) { shown = k; });
+        EXPECT_EQ(shown, int(onto.size()));
+        EXPECT_TRUE(qpdfChecks(dir / "out.pdf"));
+        // At a low resolution, the stamped first page shows the red square at its centre on top
+        // of what the source shows there.
+        const Raster before = render(path, 1, 6);
+        const Raster after = render(dir / "out.pdf", 1, 6);
+        ASSERT_EQ(before.width, after.width);
+        ASSERT_EQ(before.height, after.height);
+        EXPECT_EQ(after.count(255, 0, 0) - before.count(255, 0, 0) > 20, true);
+        const auto c = after.at(after.width / 2, after.height / 2);
+        EXPECT_GT(c[0], 200);
+        EXPECT_LT(c[1], 60);
+    }
+}

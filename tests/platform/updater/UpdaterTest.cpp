@@ -1,0 +1,243 @@
+// Our updater against a local HTTPS feed.
+#include "RecordingDriver.h"
+
+#include "platform/updater/Updater.h"
+#include "tests/support/net/TestHttpsServer.h"
+
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray release(const char* version, const char* extra = "")
+{
+    return QByteArray("<release version=\"") + version + "\"><download>https://maker.example/get/" + version
+        + "</download><notes format=\"html\">&lt;p&gt;New&lt;/p&gt;</notes>" + extra + "</release>";
+}
+
+QByteArray feed(const QByteArray& releases)
+{
+    return "<?xml version=\"1.0\"?><updates>" + releases + "</updates>";
+}
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings().clear();
+        server = std::make_unique<TestHttpsServer>([this](const TestHttpRequest&) { return reply; }, 32);
+        ASSERT_TRUE(server->start());
+    }
+
+    std::unique_ptr<Updater> makeUpdater(const QString& current = QStringLiteral("1.0"))
+    {
+        Updater::Config config;
+        config.feedURL = server->url(QStringLiteral("/feed.xml"));
+        config.currentVersion = current;
+        config.clock = [this] { return now; };
+        config.openURL = [this](const QUrl& u) { opened.push_back(u); };
+        config.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
+        return std::make_unique<Updater>(driver, config);
+    }
+
+    // Waits until the driver has seen `n` calls (bounded).
+    void waitForCalls(int n)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return driver.calls.size() >= n; }, 10000))
+            << driver.calls.join(u',').toStdString();
+    }
+
+    TestHttpReply reply;
+    std::unique_ptr<TestHttpsServer> server;
+    RecordingDriver driver;
+    QDateTime now{QDate(2026, 3, 1), QTime(9, 0), Qt::UTC};
+    std::vector<QUrl> opened;
+};
+
+}  // namespace
+
+TEST_F(UpdaterTest, UserCheckFindsTheNewestRelease)
+{
+    reply.body = feed(release("1.1") + release("1.2"));
+    auto updater = makeUpdater();
+    ASSERT_EQ(updater->start(), std::nullopt);
+    updater->checkForUpdates();
+    waitForCalls(2);
+    EXPECT_EQ(driver.calls, (QStringList{"checking", "found"}));
+    ASSERT_TRUE(driver.item);
+    EXPECT_EQ(driver.item->version, QStringLiteral("1.2"));
+    EXPECT_TRUE(driver.state.userInitiated);
+    EXPECT_TRUE(updater->sessionInProgress());
+
+    driver.reply(UpdateChoice::install);
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://maker.example/get/1.2"))});
+    EXPECT_EQ(driver.calls.last(), QStringLiteral("dismiss"));
+    EXPECT_FALSE(updater->sessionInProgress());
+    driver.reply(UpdateChoice::install);  // a second answer is ignored
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(UpdaterTest, NothingNewerOrAFailingFeed)
+{
+    reply.body = feed(release("1.0") + release("0.9"));
+    auto updater = makeUpdater();
+    ASSERT_EQ(updater->start(), std::nullopt);
+    updater->checkForUpdates();
+    waitForCalls(2);
+    EXPECT_EQ(driver.calls, (QStringList{"checking", "notFound"}));
+    driver.acknowledgement();
+    EXPECT_EQ(driver.calls.last(), QStringLiteral("dismiss"));
+
+    struct Row {
+        const char* name;
+        int status;
+        QByteArray body;
+    } rows[] = {{"server error", 500, "oops"}, {"not a feed", 200, "<html/>"}, {"not found", 404, ""}};
+    for (const auto& r : rows) {
+        driver.calls.clear();
+        reply.status = r.status;
+        reply.body = r.body;
+        updater->checkForUpdates();
+        waitForCalls(2);
+        EXPECT_EQ(driver.calls, (QStringList{"checking", "error"})) << r.name;
+        EXPECT_FALSE(updater->sessionInProgress()) << r.name;
+    }
+    // A scheduled check that fails says nothing.
+    driver.calls.clear();
+    const int before = server->answered();
+    updater->checkForUpdatesInBackground();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->answered() > before && !updater->sessionInProgress(); }, 10000));
+    EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
+}
+
+TEST_F(UpdaterTest, SkippedVersionsAreRememberedForScheduledChecks)
+{
+    reply.body = feed(release("1.2"));
+    auto updater = makeUpdater();
+    ASSERT_EQ(updater->start(), std::nullopt);
+    updater->checkForUpdatesInBackground();
+    waitForCalls(1);
+    EXPECT_EQ(driver.calls, QStringList{"found"});
+    EXPECT_FALSE(driver.state.userInitiated);
+    driver.reply(UpdateChoice::skip);
+    EXPECT_EQ(updater->skippedVersions(), QStringList{"1.2"});
+    EXPECT_EQ(QSettings().value(QLatin1String(Updater::kSkippedVersionsKey)).toStringList(), QStringList{"1.2"});
+
+    // A new updater (a later run) still skips it on schedule...
+    driver.calls.clear();
+    auto later = makeUpdater();
+    ASSERT_EQ(later->start(), std::nullopt);
+    const int before = server->answered();
+    later->checkForUpdatesInBackground();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->answered() > before && !later->sessionInProgress(); }, 10000));
+    EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
+    // ...but offers a newer one, and the user's own check shows the skipped one.
+    reply.body = feed(release("1.2") + release("1.3"));
+    later->checkForUpdatesInBackground();
+    waitForCalls(1);
+    EXPECT_EQ(driver.item->version, QStringLiteral("1.3"));
+    driver.reply(UpdateChoice::dismiss);
+    reply.body = feed(release("1.2"));
+    driver.calls.clear();
+    later->checkForUpdates();
+    waitForCalls(2);
+    EXPECT_EQ(driver.calls, (QStringList{"checking", "found"}));
+}
+
+TEST_F(UpdaterTest, ReleaseMarksReachTheDriver)
+{
+    reply.body = feed(release("2.0", "<critical/><informationOnly/>"));
+    auto updater = makeUpdater();
+    ASSERT_EQ(updater->start(), std::nullopt);
+    updater->checkForUpdatesInBackground();
+    waitForCalls(1);
+    ASSERT_TRUE(driver.item);
+    EXPECT_TRUE(driver.item->isCritical);
+    EXPECT_TRUE(driver.item->isInformationOnly);
+    EXPECT_EQ(driver.item->notes, QStringLiteral("<p>New</p>"));
+}
+
+TEST_F(UpdaterTest, OneFoundUpdateAtATime)
+{
+    reply.body = feed(release("1.2"));
+    auto updater = makeUpdater();
+    ASSERT_EQ(updater->start(), std::nullopt);
+    updater->checkForUpdatesInBackground();
+    waitForCalls(1);
+    const int requests = server->answered();
+
+    updater->checkForUpdatesInBackground();
+    now = now.addDays(2);
+    updater->poll();
+    updater->checkForUpdates();  // the user's check brings the waiting one forward
+    QTest::qWait(50);
+    EXPECT_EQ(server->answered(), requests);
+    EXPECT_EQ(driver.calls, (QStringList{"found", "focus"}));
+
+    // Dismissing ends the session: the next check may find it again.
+    driver.reply(UpdateChoice::dismiss);
+    EXPECT_EQ(driver.calls.last(), QStringLiteral("dismiss"));
+    EXPECT_TRUE(updater->skippedVersions().isEmpty());
+    updater->checkForUpdatesInBackground();
+    waitForCalls(4);
+    EXPECT_EQ(driver.calls.last(), QStringLiteral("found"));
+}
+
+TEST_F(UpdaterTest, ChecksAboutOnceADay)
+{
+    reply.body = feed(release("1.0"));
+    auto updater = makeUpdater();
+    ASSERT_EQ(updater->start(), std::nullopt);
+    // Never checked before: the first poll after start checks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->answered() == 1 && !updater->sessionInProgress(); }, 10000));
+    EXPECT_EQ(QSettings().value(QLatin1String(Updater::kLastCheckKey)).toDateTime(), now);
+
+    now = now.addSecs(23 * 3600);
+    updater->poll();
+    QTest::qWait(50);
+    EXPECT_EQ(server->answered(), 1);
+
+    now = now.addSecs(3600);
+    updater->poll();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->answered() == 2 && !updater->sessionInProgress(); }, 10000));
+    EXPECT_TRUE(driver.calls.isEmpty()) << "scheduled checks that find nothing stay silent";
+
+    // A later run remembers the last check.
+    auto again = makeUpdater();
+    ASSERT_EQ(again->start(), std::nullopt);
+    QTest::qWait(50);
+    again->poll();
+    QTest::qWait(50);
+    EXPECT_EQ(server->answered(), 2);
+}
+
+TEST_F(UpdaterTest, CancelledCheckIgnoresItsAnswer)
+{
+    reply.body = feed(release("1.2"));
+    reply.chunkSize = 16;
+    reply.chunkIntervalMs = 20;
+    auto updater = makeUpdater();
+    ASSERT_EQ(updater->start(), std::nullopt);
+    updater->checkForUpdates();
+    ASSERT_TRUE(driver.cancel);
+    driver.cancel();
+    EXPECT_FALSE(updater->sessionInProgress());
+    QTest::qWait(400);
+    EXPECT_EQ(driver.calls, (QStringList{"checking", "dismiss"}));
+}
+
+TEST(UpdaterStart, NeedsAnHttpsFeed)
+{
+    RecordingDriver driver;
+    for (const char* url : {"", "http://maker.example/feed.xml", "file:///tmp/feed.xml"}) {
+        Updater::Config config;
+        config.feedURL = QUrl(QString::fromLatin1(url));
+        Updater updater(driver, config);
+        EXPECT_TRUE(updater.start().has_value()) << url;
+        EXPECT_FALSE(updater.isStarted()) << url;
+    }
+    EXPECT_EQ(Updater::configuredFeedURL().scheme(), QStringLiteral("https"));
+    EXPECT_TRUE(Updater::configuredFeedURL().host().endsWith(QStringLiteral(".example")));
+}

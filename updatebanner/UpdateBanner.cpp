@@ -1,0 +1,173 @@
+#include "updatebanner/UpdateBanner.h"
+
+#include "platform/desktop/Announcements.h"
+#include "platform/desktop/DockBadge.h"
+#include "updatebanner/UpdateBannerHost.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+const QString kBadge = QStringLiteral("1");
+const char* const kContext = "UpdateBanner";
+}  // namespace
+
+UpdateBanner::UpdateBanner(QObject* parent)
+    : QObject(parent)
+{
+}
+
+UpdateBanner::~UpdateBanner() = default;
+
+UpdateBanner& UpdateBanner::shared()
+{
+    static UpdateBanner* banner = new UpdateBanner(QCoreApplication::instance());
+    return *banner;
+}
+
+void UpdateBanner::setOffer(const std::optional<Offer>& offer)
+{
+    const bool differs = offer != m_offer;
+    m_offer = offer;
+    if (differs)
+        emit offerChanged();
+}
+
+UpdateBannerHost& UpdateBanner::host()
+{
+    if (!m_host)
+        m_host = std::make_unique<UpdateBannerHost>(*this);
+    return *m_host;
+}
+
+void UpdateBanner::show(const Offer& offer, Handler handler)
+{
+    setOffer(offer);
+    m_handler = std::move(handler);
+    setDockBadge();
+    bool placed = false;
+    if (m_attachesToWindows) {
+        UpdateBannerHost& h = host();
+        h.detachView();
+        h.observe();
+        if (QWidget* window = h.pickWindow()) {
+            h.attach(window);
+            placed = h.window() != nullptr;
+        }
+    }
+    // The text says the bar is in the window: say it only when one was placed.
+    if (m_usesDockBadge && placed) {
+        announce(text(QT_TRANSLATE_NOOP("UpdateBanner",
+                                        "%1 %2 is available. The update bar is at the top of the window."))
+                     .arg(offer.appName, offer.version));
+    }
+}
+
+void UpdateBanner::choose(UpdateBannerChoice choice)
+{
+    Handler kept = std::move(m_handler);
+    m_handler = nullptr;
+    UpdateBannerHost& h = host();
+    QWidget* window = h.window() ? h.window() : h.pickWindow();
+    m_lastFrame = window ? std::optional<QRect>(window->frameGeometry()) : std::nullopt;
+    setOffer(std::nullopt);
+    h.detach();
+    clearDockBadge();
+    if (kept)
+        kept(choice);
+}
+
+void UpdateBanner::preview(const QString& version, const QString& notes)
+{
+    const QString current = QCoreApplication::applicationVersion();
+    Offer offer;
+    offer.appName = appDisplayName();
+    offer.version = version;
+    offer.currentVersion = current.isEmpty() ? QStringLiteral("1.0") : current;
+    offer.notes = notes;
+    show(offer, [](UpdateBannerChoice) {});
+}
+
+void UpdateBanner::setDockBadge()
+{
+    if (!m_usesDockBadge)
+        return;
+    const auto current = DockBadge::label();
+    // A "1" showing that this banner did not set belongs to someone else: never claim it, or it
+    // would be removed with the offer. (A "1" set over ours meanwhile can't be told apart.)
+    if (current == kBadge && !m_badgeIsOurs)
+        return;
+    const auto label = UpdateBannerLogic::badgeLabel(current, kBadge);
+    if (!label)
+        return;
+    DockBadge::setLabel(*label);
+    m_badgeIsOurs = true;
+}
+
+void UpdateBanner::clearDockBadge()
+{
+    if (!m_usesDockBadge)
+        return;
+    if (UpdateBannerLogic::shouldClearBadge(DockBadge::label(), kBadge, m_badgeIsOurs))
+        DockBadge::setLabel(std::nullopt);
+    m_badgeIsOurs = false;
+}
+
+void UpdateBanner::announce(const QString& text)
+{
+    Announcements::announce(text);
+}
+
+void UpdateBanner::openLink(const QUrl& url) const
+{
+    if (!UpdateBannerLogic::isOpenableLink(url))
+        return;
+    if (m_linkOpener)
+        m_linkOpener(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+QString UpdateBanner::appDisplayName()
+{
+    // Falls back to the application name, which falls back to the program's name.
+    return QGuiApplication::applicationDisplayName();
+}
+
+QString UpdateBanner::resolveLanguage(const QStringList& preferredLanguages)
+{
+    for (const QString& identifier : preferredLanguages) {
+        QString code = QLocale(identifier).name().section(u'_', 0, 0);
+        if (code == QLatin1String("C"))
+            code = identifier.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+        if (code == QLatin1String("en") || code == QLatin1String("es"))
+            return code;
+    }
+    return QStringLiteral("en");
+}
+
+QString UpdateBanner::moduleLanguage()
+{
+    static const QString language = resolveLanguage(QLocale::system().uiLanguages());
+    return language;
+}
+
+const QTranslator& UpdateBanner::localizationBundle()
+{
+    static QTranslator* translator = [] {
+        auto* t = new QTranslator(QCoreApplication::instance());
+        if (moduleLanguage() != QLatin1String("en"))
+            (void)t->load(QStringLiteral(":/updatebanner/i18n/updatebanner_%1.qm").arg(moduleLanguage()));
+        return t;
+    }();
+    return *translator;
+}
+
+QString UpdateBanner::text(const char* key)
+{
+    const QString translated = localizationBundle().translate(kContext, key);
+    return translated.isEmpty() ? QString::fromUtf8(key) : translated;
+}

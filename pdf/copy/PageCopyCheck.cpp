@@ -82,6 +82,7 @@ void PageCopyCheck::reset()
     m_seenArrays.clear();
     m_roots.clear();
     m_rootSeen.clear();
+    m_copyTree.reset();
     m_copyPages.clear();
     m_members.clear();
     m_copyNames.reset();

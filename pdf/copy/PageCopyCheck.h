@@ -193,6 +193,13 @@ private:
     // Layers and form fields met on pages, and the document-level comparisons after the pages.
     void compareLayer(const SecondObject& source, const SecondObject& copy, bool direct);
     void compareField(const SecondObject& source, const SecondObject& copy);
+    // Field parent chains, as the writer climbs them: /Parent, or for a node without one, the
+    // node whose /Kids lists it in its document's form (the copy's when `inCopy`).
+    SecondObject fieldParent(const SecondObject& node, bool inCopy);
+    std::optional<std::string> chainFieldType(const SecondObject& widget, bool inCopy);
+    // Compares the chains above a source widget and its copy node by node, the unnamed nodes
+    // included; returns the copy's root field.
+    SecondObject compareFieldChain(const SecondObject& source, const SecondObject& copy);
     void checkLayers();
     void checkForm();
     void checkBookmarks();
@@ -224,6 +231,8 @@ private:
     // that holds itself through a reference would otherwise be compared without end.
     std::set<std::pair<Id, Id>> m_seenArrays;
     std::vector<std::pair<SecondObject, SecondObject>> m_layers;
+    std::optional<std::unordered_map<Id, SecondObject>> m_sourceTree;  // child -> parent
+    std::optional<std::unordered_map<Id, SecondObject>> m_copyTree;
     std::vector<Id> m_roots;
     std::unordered_set<Id> m_rootSeen;
     std::unordered_map<Id, int> m_copyPages;

@@ -3,7 +3,10 @@
 // and re-read) beside qpdf's page split with and without its removal of unreferenced resources,
 // measured in the same run. Reports pages per second, bytes written per second, peak resident
 // memory (our process's, and qpdf's own as GNU time measures it), and the copy check's share of
-// the copier's time.
+// the copier's time. Sets: the two real ones and a 252-page set made by repeating them; the split
+// also reports its time over qpdf's (ratio_to_qpdf, qpdf keeping unreferenced resources, both
+// timed in every iteration) and the peak anonymous memory during the split (peak_anon_kib).
+#include "bench/RepeatedPlanSet.h"
 #include "pdf/copy/PageCopier.h"
 #include "pdf/copy/PageCopyCheck.h"
 #include "tests/support/TestSupport.h"
@@ -22,7 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSets[] = { "qed-6.pdf", "kegonsa-15-rot.pdf" };
+const char* const kSets[] = { "qed-6.pdf", "kegonsa-15-rot.pdf", "repeated-252.pdf" };
+
+fs::path setPath(std::int64_t index)
+{
+    if (index == 2)
+        return repeated::largeSet();
+    return qwtest::planset(kSets[index]);
+}
 
 long peakKib()
 {
@@ -41,24 +51,36 @@ std::uintmax_t folderBytes(const fs::path& dir)
 
 void BM_PageCopierSplit(benchmark::State& state)
 {
-    const fs::path source = qwtest::planset(kSets[state.range(0)]);
+    const fs::path source = setPath(state.range(0));
     std::uintmax_t written = 0;
     int pages = 0;
+    repeated::Seconds ours;
+    repeated::Seconds qpdf;
+    repeated::AnonPeak peak;
     for (auto _ : state) {
+        state.PauseTiming();
+        qpdf += repeated::qpdfSplitSeconds(source);
+        state.ResumeTiming();
         qwtest::TempDir dir;
-        qw::PageCopier copier(source, [] { return false; });
-        pages = copier.pageCount();
-        for (int page = 0; page < pages; ++page)
-            copier.write(
-                { page }, dir / ("page-" + std::to_string(page) + ".pdf"), [] { return false; });
+        ours += repeated::timed([&] {
+            qw::PageCopier copier(source, [] { return false; });
+            pages = copier.pageCount();
+            for (int page = 0; page < pages; ++page)
+                copier.write({ page }, dir / ("page-" + std::to_string(page) + ".pdf"),
+                    [] { return false; });
+        });
         written += folderBytes(dir.path());
     }
+    peak.stop();
+    state.counters["ratio_to_qpdf"] = ours.wall / qpdf.wall;
+    state.counters["cpu_ratio_to_qpdf"] = ours.cpu / qpdf.cpu;
+    state.counters["peak_anon_kib"] = static_cast<double>(peak.peakKib());
     state.SetLabel(kSets[state.range(0)]);
     state.SetItemsProcessed(state.iterations() * pages);
     state.SetBytesProcessed(static_cast<std::int64_t>(written));
     state.counters["peak_rss_kib"] = static_cast<double>(peakKib());
 }
-BENCHMARK(BM_PageCopierSplit)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageCopierSplit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The copy check alone over the same split: every page's copy is written once beforehand, then
 // each iteration compares all of them with the source, one check object per 40 copies as the
@@ -66,7 +88,7 @@ BENCHMARK(BM_PageCopierSplit)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->
 // check's time over the split's, both measured in every iteration.
 void BM_PageCopyCheckShare(benchmark::State& state)
 {
-    const fs::path source = qwtest::planset(kSets[state.range(0)]);
+    const fs::path source = setPath(state.range(0));
     qwtest::TempDir dir;
     std::vector<qw::PageWriter::Log> logs;
     int pages = 0;
@@ -109,11 +131,11 @@ void BM_PageCopyCheckShare(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * pages);
     state.counters["check_share"] = checkSeconds / splitSeconds;
 }
-BENCHMARK(BM_PageCopyCheckShare)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageCopyCheckShare)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void qpdfSplit(benchmark::State& state, bool removeUnreferenced)
 {
-    const fs::path source = qwtest::planset(kSets[state.range(0)]);
+    const fs::path source = setPath(state.range(0));
     std::uintmax_t written = 0;
     std::size_t pages = 0;
     long peak = 0;
@@ -147,7 +169,7 @@ void BM_QpdfSplitKeepResources(benchmark::State& state)
     qpdfSplit(state, false);
 }
 BENCHMARK(BM_QpdfSplitKeepResources)
-    ->DenseRange(0, 1)
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -155,7 +177,7 @@ void BM_QpdfSplitDefault(benchmark::State& state)
 {
     qpdfSplit(state, true);
 }
-BENCHMARK(BM_QpdfSplitDefault)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QpdfSplitDefault)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -61,6 +61,7 @@ AppModel::AppModel(bool persist, QObject* parent)
     , m_checkFlag(std::make_shared<CancelFlag>())
 {
     m_previewTimer.setSingleShot(true);
+    m_previewTimer.setTimerType(Qt::PreciseTimer);  // never earlier than the delay
     m_previewTimer.setInterval(kPreviewDelayMs);
     connect(&m_previewTimer, &QTimer::timeout, this, &AppModel::runPreview);
     // Page reading and copying recurse deeply on some files.

@@ -4,8 +4,9 @@
 #include "app/model/AppModelJob.h"
 #include "core/export/ExportPlan.h"
 #include "core/export/SheetExporter.h"
-#include "core/reading/SetReader.h"
+#include "core/reading/ReadError.h"
 #include "pdf/copy/ExactCopyError.h"
+#include "platform/base/Cancelled.h"
 #include "platform/files/SecurityScope.h"
 
 #include <QDate>

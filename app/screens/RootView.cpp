@@ -4,6 +4,7 @@
 #include "app/model/AppModel.h"
 #include "app/screens/EmptyStateView.h"
 #include "app/screens/ProgressPane.h"
+#include "app/screens/RegionEditorView.h"
 
 #include <QDragEnterEvent>
 #include <QLabel>
@@ -28,10 +29,10 @@ RootView::RootView(AppModel* model, QWidget* parent)
 
     m_empty = new EmptyStateView(model, m_stack);
     m_progress = new ProgressPane(m_stack);
-    m_region = new QWidget(m_stack);
+    m_region = new RegionEditorView(model, m_stack);
     m_review = new QWidget(m_stack);
     for (QWidget* screen : { static_cast<QWidget*>(m_empty), static_cast<QWidget*>(m_progress),
-             m_region, m_review })
+             static_cast<QWidget*>(m_region), m_review })
         m_stack->addWidget(screen);
 
     connect(model, &AppModel::phaseChanged, this, &RootView::showPhase);
@@ -41,11 +42,6 @@ RootView::RootView(AppModel* model, QWidget* parent)
     connect(model, &AppModel::errorMessageChanged, this, &RootView::showError);
     showPhase();
     // A message set before the window was built waits for showEvent.
-}
-
-void RootView::setRegionScreen(QWidget* screen)
-{
-    replaceScreen(m_region, screen);
 }
 
 void RootView::setReviewScreen(QWidget* screen)

@@ -11,6 +11,7 @@ namespace qw {
 
 class EmptyStateView;
 class ProgressPane;
+class RegionEditorView;
 
 // The main window's content: the screen of the model's phase, drops of plan-set files anywhere
 // on it, the window title, and the one "Couldn’t Do That" alert. It keeps no workflow state:
@@ -20,14 +21,14 @@ class RootView : public QWidget {
 public:
     RootView(AppModel* model, QWidget* parent = nullptr);
 
-    // Gives the screens of the box step and of the review; until then those phases show an empty
-    // page. The view takes ownership.
-    void setRegionScreen(QWidget* screen);
+    // Gives the review's screen; until then the review phase shows an empty page. The view takes
+    // ownership.
     void setReviewScreen(QWidget* screen);
 
     QWidget* currentScreen() const;
     EmptyStateView* emptyState() const { return m_empty; }
     ProgressPane* progressPane() const { return m_progress; }
+    RegionEditorView* regionEditor() const { return m_region; }
     bool dropTargeted() const { return m_dropTargeted; }
     // The alert while it is shown, else null.
     QMessageBox* alert() const { return m_alert; }
@@ -54,7 +55,7 @@ private:
     QStackedWidget* m_stack;
     EmptyStateView* m_empty;
     ProgressPane* m_progress;
-    QWidget* m_region;
+    RegionEditorView* m_region;
     QWidget* m_review;
     QPointer<QMessageBox> m_alert;
     bool m_dropTargeted = false;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
+#include <utility>
 #include <vector>
 
 namespace FileNamer {
@@ -271,13 +272,13 @@ QString trimEdges(const QString& text)
     return trimCharactersWhere(text, isTrimClass);
 }
 
-QString sanitize(const QString& text, std::int64_t maxLength)
-{
-    // 1. Canonical composition.
-    const QString composed = UnicodeText::nfc(text);
+namespace {
 
-    // 2. Code point by code point, so the rest of a character stays: a zero-width joiner after
-    //    a letter goes without taking the letter with it.
+// Step 2 of sanitize: code point by code point, so the rest of a character stays (a zero-width
+// joiner after a letter goes without taking the letter with it): control codes become spaces,
+// format codes go, path and drive separators become hyphens, other reserved marks go.
+QString mapReservedCharacters(const QString& composed)
+{
     // Nothing maps to more units than it had, so the output is written in place.
     QString mapped(composed.size(), Qt::Uninitialized);
     QChar* out = mapped.data();
@@ -315,10 +316,14 @@ QString sanitize(const QString& text, std::int64_t maxLength)
     if (removedFormat)  // what was around a removed mark may now compose
         mapped = UnicodeText::nfc(mapped);
 
-    // 3. White space: single spaces between the pieces, none at the ends.
+    return mapped;
+}
+
+// Step 3: single spaces between the pieces, none at the ends. `ascii` says the text is ASCII.
+QString collapseWhiteSpace(const QString& mapped, bool ascii)
+{
     QString s;
     s.reserve(mapped.size());
-    const bool ascii = isAscii(mapped);
     if (ascii) {
         s.resize(mapped.size());
         QChar* to = s.data();
@@ -352,11 +357,14 @@ QString sanitize(const QString& text, std::int64_t maxLength)
         }
     }
 
-    // 4. and 5.
-    s = trimEdges(collapseRuns(s, QLatin1Char('-')));
+    return s;
+}
 
-    // 6. Length in characters, never below the minimum. (ASCII has no CR LF left here: one
-    //    unit is one character and one byte.)
+// Steps 6 and 7: at most `maxLength` characters (never below the minimum), then whole characters
+// dropped from the end until the name fits in a file name's bytes. (ASCII has no CR LF left
+// here: one unit is one character and one byte.)
+QString limitLength(QString s, std::int64_t maxLength, bool ascii)
+{
     const std::int64_t limit = std::max(maxLength, kMinNameLength);
     if (ascii) {
         if (s.size() > limit)
@@ -390,7 +398,12 @@ QString sanitize(const QString& text, std::int64_t maxLength)
         }
     }
 
-    // 8. Reserved device names, judged by the part before the first ".".
+    return s;
+}
+
+// Step 8: reserved device names, judged by the part before the first ".", get an underscore.
+QString avoidReservedName(QString s)
+{
     const QStringList pieces = s.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (!pieces.isEmpty()) {
         const QString head = trimCharactersWhere(UnicodeText::upper(pieces.first()), isSpaceClass);
@@ -398,6 +411,25 @@ QString sanitize(const QString& text, std::int64_t maxLength)
             s += QLatin1Char('_');
     }
     return s;
+}
+
+}  // namespace
+
+QString sanitize(const QString& text, std::int64_t maxLength)
+{
+    // 1. Canonical composition.
+    const QString composed = UnicodeText::nfc(text);
+    // 2. Reserved characters.
+    const QString mapped = mapReservedCharacters(composed);
+    // 3. White space.
+    const bool ascii = isAscii(mapped);
+    QString s = collapseWhiteSpace(mapped, ascii);
+    // 4. and 5. Runs of hyphens, then the edges.
+    s = trimEdges(collapseRuns(s, QLatin1Char('-')));
+    // 6. and 7. Length in characters and bytes.
+    s = limitLength(std::move(s), maxLength, ascii);
+    // 8. Reserved device names.
+    return avoidReservedName(std::move(s));
 }
 
 QString applyTitleCase(const QString& title, NamingOptions::TitleCase titleCase)

@@ -9,8 +9,17 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -96,6 +105,185 @@ void removeFolderQuietly(const fs::path& path)
     }
 }
 
+// Sheet files written and verified by several copiers at once, each on its own thread, ahead of
+// the caller, which names them in plan order. A copy is made under its part file and keeps that
+// name until every item before it has its final name, so the folder looks at every moment as it
+// would after a one-at-a-time export: the first files of the plan, whole and verified. The
+// caller's stop and progress are only ever called on the caller's thread; the workers stop
+// through a flag of their own.
+class CopyPipeline {
+public:
+    CopyPipeline(const fs::path& source, const qw::PDFBytes& bytes, const ExportPlan& plan,
+        const std::vector<fs::path>& targets, int workers)
+        : m_plan(plan)
+        , m_targets(targets)
+        , m_results(plan.items.size())
+    {
+        const Stop abandoned = [this] { return m_abandon.load(); };
+        for (int i = 0; i < workers; ++i) {
+            std::unique_ptr<QThread> thread(QThread::create([this, source, bytes, abandoned] {
+                try {
+                    qw::PageCopier copier(source, bytes, abandoned);
+                    work(copier, abandoned);
+                } catch (...) {
+                    // The copier could not open the source again: the items it would have taken
+                    // fail with its error.
+                    fail(std::current_exception());
+                }
+            }));
+            thread->setStackSize(kCopyWorkerStack);
+            thread->start();
+            m_threads.push_back(std::move(thread));
+        }
+    }
+
+    ~CopyPipeline() { abandon(); }
+    CopyPipeline(const CopyPipeline&) = delete;
+    CopyPipeline& operator=(const CopyPipeline&) = delete;
+
+    // Waits for item k's verified part file, asking stop now and then, and gives it its name.
+    // Throws what the copier threw for the item, or CopyCancelled when stop answers true.
+    void publish(std::size_t k, const Stop& stop)
+    {
+        Result result;
+        {
+            std::unique_lock lock(m_mutex);
+            while (m_results[k].state == Result::State::pending) {
+                lock.unlock();
+                if (stop && stop())
+                    throw qw::CopyCancelled();
+                lock.lock();
+                m_changed.wait_for(lock, kStopPoll,
+                    [&] { return m_results[k].state != Result::State::pending; });
+            }
+            result = m_results[k];
+            m_results[k].state = Result::State::published;
+        }
+        if (result.state == Result::State::failed)
+            std::rethrow_exception(result.failure);
+        qw::PageCopier::publish(result.part, m_targets[k]);
+        {
+            std::lock_guard lock(m_mutex);
+            m_published = k + 1;
+        }
+        m_changed.notify_all();
+    }
+
+    // Stops the workers, waits for them, and removes every part file not yet named and every
+    // empty sub-folder made only for items after `keepUpTo` (their count). Never throws.
+    void abandon(std::size_t keepUpTo = 0)
+    {
+        m_abandon = true;
+        m_changed.notify_all();
+        for (auto& thread : m_threads)
+            thread->wait();
+        m_threads.clear();
+        std::set<fs::path> kept;
+        for (std::size_t k = 0; k < keepUpTo && k < m_targets.size(); ++k)
+            kept.insert(m_targets[k].parent_path());
+        for (std::size_t k = 0; k < m_results.size(); ++k) {
+            Result& r = m_results[k];
+            if (r.state == Result::State::ready)
+                qw::PageCopier::discard(r.part);
+            if (r.state != Result::State::pending && r.state != Result::State::published
+                && !kept.contains(m_targets[k].parent_path()))
+                removeFolderQuietly(m_targets[k].parent_path());
+            r.state = Result::State::published;
+        }
+    }
+
+private:
+    // How far the workers may run ahead of the named files, per worker: verified copies waiting
+    // for their turn sit on disk under their part names.
+    static constexpr std::size_t kAheadPerWorker = 2;
+    // How often a waiting caller asks its stop probe.
+    static constexpr std::chrono::milliseconds kStopPoll { 20 };
+    // The copier's reading and checking recurse on deep files; the main thread's size.
+    static constexpr unsigned kCopyWorkerStack = 8 * 1024 * 1024;
+
+    struct Result {
+        enum class State { pending, ready, failed, published };
+        State state = State::pending;
+        fs::path part;
+        std::exception_ptr failure;
+    };
+
+    // Takes the next item, waiting while the workers are far enough ahead; none when there is
+    // nothing more to do.
+    std::optional<std::size_t> take()
+    {
+        std::unique_lock lock(m_mutex);
+        const std::size_t ahead = kAheadPerWorker * std::max<std::size_t>(m_threads.size(), 1);
+        m_changed.wait(lock, [&] { return m_abandon || m_next < m_published + ahead; });
+        if (m_abandon || m_failed || m_next >= m_results.size())
+            return std::nullopt;
+        return m_next++;
+    }
+
+    void work(qw::PageCopier& copier, const Stop& abandoned)
+    {
+        while (const auto k = take()) {
+            Result result;
+            try {
+                {
+                    // One thread at a time makes folders: two may need the same one.
+                    std::lock_guard lock(m_folderMutex);
+                    qw::files::makeFolders(m_targets[*k].parent_path());
+                }
+                result.part = copier.prepare(m_plan.items[*k].pages, m_targets[*k], abandoned);
+                result.state = Result::State::ready;
+            } catch (...) {
+                result.failure = std::current_exception();
+                result.state = Result::State::failed;
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                if (result.state == Result::State::failed)
+                    m_failed = true;  // items after it are never named
+                m_results[*k] = std::move(result);
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    // Every item not yet taken fails with the error.
+    void fail(std::exception_ptr error)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            for (std::size_t k = m_next; k < m_results.size(); ++k) {
+                m_results[k].state = Result::State::failed;
+                m_results[k].failure = error;
+            }
+            m_next = m_results.size();
+            m_failed = true;
+        }
+        m_changed.notify_all();
+    }
+
+    const ExportPlan& m_plan;
+    const std::vector<fs::path>& m_targets;
+    std::mutex m_mutex;
+    std::mutex m_folderMutex;
+    std::condition_variable m_changed;
+    std::vector<Result> m_results;
+    std::size_t m_next = 0;
+    std::size_t m_published = 0;
+    bool m_failed = false;
+    std::atomic<bool> m_abandon { false };
+    std::vector<std::unique_ptr<QThread>> m_threads;
+};
+
+// Copiers working at once: each holds its own parsers and caches, and past a few the shared disk
+// and memory gain nothing.
+constexpr unsigned kMaxCopyWorkers = 4;
+
+int copyWorkers(std::size_t items)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::min<std::size_t>({ kMaxCopyWorkers, cores, items }));
+}
+
 }  // namespace
 
 ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const fs::path& folder,
@@ -132,17 +320,32 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
     const auto total = static_cast<std::int64_t>(plan.items.size());
     std::int64_t saved = 0;
     std::vector<fs::path> written;  // index files this export made
+    std::vector<fs::path> targets;
+    for (const fs::path& path : relative)
+        targets.push_back(working / path);
+    const int workers = copyWorkers(plan.items.size());
+    std::optional<CopyPipeline> pipeline;
+    bool inItem = false;  // past the stop asked before the current item
     try {
+        if (workers > 1)
+            pipeline.emplace(source, copier.sourceBytes(), plan, targets, workers);
         for (std::size_t i = 0; i < plan.items.size(); ++i) {
+            inItem = false;
             if (stop && stop())
                 throw qw::CopyCancelled();
-            const fs::path target = working / relative[i];
-            qw::files::makeFolders(target.parent_path());
-            copier.write(plan.items[i].pages, target, stop);
+            inItem = true;
+            if (pipeline) {
+                pipeline->publish(i, stop);
+            } else {
+                qw::files::makeFolders(targets[i].parent_path());
+                copier.write(plan.items[i].pages, targets[i], stop);
+            }
             ++saved;
             if (progress)
                 progress(saved, total);
         }
+        if (pipeline)
+            pipeline->abandon(plan.items.size());
         if (writeCSV) {
             const QByteArray csv
                 = indexCSV(plan.sheets, plan.fileForPage, context.disciplineNames, labels).toUtf8();
@@ -159,6 +362,10 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
         qw::files::moveNoReplace(working, finalFolder);
     } catch (...) {
         std::exception_ptr reason = std::current_exception();
+        // An item under way when the export stopped has its folder, as it would have had with
+        // one copier; folders made only for items further on go.
+        if (pipeline)
+            pipeline->abandon(static_cast<std::size_t>(saved) + (inItem ? 1 : 0));
         if (saved == 0) {
             // Nothing worth keeping: leave the parent folder as it was. Index files of a plan
             // without items are this export's own and would otherwise keep an unreported folder.

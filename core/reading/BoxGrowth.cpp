@@ -1,6 +1,7 @@
 // Growing a title-block box around a sheet-number line, and the size test boxes must pass.
 #include "core/reading/RegionSuggester.h"
 
+#include "core/reading/NumberRanking.h"
 #include "platform/text/UnicodeText.h"
 
 #include <QPointF>
@@ -37,6 +38,9 @@ constexpr double kSizeHigh = 1.3;
 constexpr double kGapXPoints = 180;
 constexpr double kGapYPoints = 144;
 constexpr double kMinGapShare = 0.1;
+// A box grown no higher than this (from the top) lies along the bottom edge, where title blocks
+// put their cells side by side.
+constexpr double kBottomBand = 0.8;
 // Lines with letters smaller than this share of the number's join only when they repeat.
 constexpr double kSmallLetters = 0.4;
 // Second growth: any line this close joins.
@@ -205,12 +209,24 @@ NormRect boxAroundHit(
     const double gx = W > 1 ? std::max(kGapXPoints / W, kMinGapShare) : kGapXPoints;
     const double gy = H > 1 ? std::max(kGapYPoints / H, kMinGapShare) : kGapYPoints;
 
+    // A line citing another drawing ("REFER TO DETAIL 8/S-201") belongs to notes, never to
+    // the title block, however steadily it stands from sheet to sheet.
+    std::set<int> references;
+    for (const TitleBlockParser::Candidate& c :
+        TitleBlockParser::numberCandidates(pageText(lines, W, H)))
+        if (c.reference)
+            references.insert(c.line);
+    std::vector<int> joinable;
+    for (int j : neighbourhood)
+        if (!references.count(j))
+            joinable.push_back(j);
+
     // First growth: lines that repeat, or line up with letters not much smaller than the
     // number's, nearest first.
     NormRect box = r;
     std::set<int> used { i };
     std::vector<int> firstCandidates;
-    for (int j : neighbourhood) {
+    for (int j : joinable) {
         if (repeated.count(j)
             || (lines[std::size_t(j)].size >= kSmallLetters * s && aligned.count(j))
             || others.empty())
@@ -218,8 +234,14 @@ NormRect boxAroundHit(
     }
     growBox(firstCandidates, used, box, lines, gx, gy);
 
+    // Along the bottom edge the title and project cells stand beside the number's, often
+    // farther off than the gap above: take those of the number's row from the whole
+    // neighbourhood.
+    if (box.y > kBottomBand)
+        growBox(firstCandidates, used, box, lines, kNeighbourhood / std::max(1.0, W), 0);
+
     // Second growth: whatever lies right against the box.
-    growBox(neighbourhood, used, box, lines, kCloseX, kCloseY);
+    growBox(joinable, used, box, lines, kCloseX, kCloseY);
 
     double w = box.width, h = box.height;
     if (box.x + w > kEdgeZone)

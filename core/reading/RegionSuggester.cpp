@@ -194,6 +194,10 @@ std::vector<Hit> hits(const std::vector<Sample>& samples, const Bookmarks& bookm
             const double cx = r.x + r.width * 0.5, cy = r.y + r.height * 0.5;
             if (N >= kFrequentFromSamples && 2 * pageCount.value(c.value) > N)
                 continue;
+            // A reference to another drawing ("REFER TO DETAIL 8/S-201") loses in the parse, so
+            // it must not place the box either, however well it stands.
+            if (c.reference)
+                continue;
             const bool matched = bookmark != bookmarks.end() && bookmark->second.matches(c.value);
             const bool strong = c.label == TitleBlockParser::NumberLabel::strong;
             const bool atEdge = c.alone && c.form != SheetNumber::Form::digitsOnly

@@ -136,26 +136,53 @@ bool guessedTitlesAgree(const std::optional<Place>& place, const std::vector<int
     return m >= 0.6 * double(guessed.size()) && d >= 0.6 * m;
 }
 
-SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
-    const SetEvidence& evidence, const Bookmarks& bookmarks, const std::set<int>& offSpot,
-    bool agree, const std::optional<Place>& place)
-{
-    const RegionText& T = texts[std::size_t(i)];
-    Result R = results[std::size_t(i)];
-    const SetEvidence E = pageEvidence(evidence, bookmarks, T.page);
-    const std::optional<SheetBookmark>& bm = E.bookmark;
-    QList<RegionText> reads = T.again;
-    reads.append(T.recognized);
-    const int n = int(texts.size());
+namespace {
 
+// One page's resolution: what the page's own parse said, and the working values each step
+// revises in turn.
+class PageResolution {
+public:
+    PageResolution(int i, const Texts& texts, const Results& results, const SetEvidence& evidence,
+        const Bookmarks& bookmarks)
+        : m_index(i)
+        , m_texts(texts)
+        , m_results(results)
+        , m_setEvidence(evidence)
+        , m_text(texts[std::size_t(i)])
+        , m_parsed(results[std::size_t(i)])
+        , m_evidence(pageEvidence(evidence, bookmarks, m_text.page))
+        , m_bookmark(m_evidence.bookmark)
+        , m_reads(m_text.again)
+        , m_setSize(int(texts.size()))
+    {
+        m_reads.append(m_text.recognized);
+    }
+
+    SheetRecord resolve(const std::set<int>& offSpot, bool agree, const std::optional<Place>& place)
+    {
+        checkCleanup();
+        takeParse();
+        if (offSpot.count(m_index))
+            preferReadAtSpot();
+        else if (!m_number.isEmpty())
+            weighOtherRead();
+        doubtUnlabelledInSmallSet();
+        chooseSource();
+        chooseTitle(agree, place);
+        applyBookmark();
+        weighConfidence();
+        return record();
+    }
+
+private:
     // 1. Cleanup: parse the text as recognized; a changed number means cleanup went too far.
-    std::optional<QString> ocrRead;
-    std::vector<OCRChange> ocrChanges;
-    std::vector<OCRTie> ocrTies;
-    const bool cleaned = std::any_of(T.lines.begin(), T.lines.end(),
-        [](const TextLine& l) { return l.read.has_value() || !l.ocrTies.isEmpty(); });
-    if (cleaned) {
-        RegionText raw = T;
+    void checkCleanup()
+    {
+        const bool cleaned = std::any_of(m_text.lines.begin(), m_text.lines.end(),
+            [](const TextLine& l) { return l.read.has_value() || !l.ocrTies.isEmpty(); });
+        if (!cleaned)
+            return;
+        RegionText raw = m_text;
         for (TextLine& line : raw.lines) {
             if (line.read)
                 line.text = *line.read;
@@ -163,218 +190,285 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
             line.ocrChanges.clear();
             line.ocrTies.clear();
         }
-        const Result rawResult = TitleBlockParser::parse(raw, E);
-        if (rawResult.number == R.number) {
-            for (int index : R.titleLines) {
-                if (const TextLine* line = lineAt(T, index)) {
-                    ocrChanges.insert(
-                        ocrChanges.end(), line->ocrChanges.begin(), line->ocrChanges.end());
-                    ocrTies.insert(ocrTies.end(), line->ocrTies.begin(), line->ocrTies.end());
+        const Result rawResult = TitleBlockParser::parse(raw, m_evidence);
+        if (rawResult.number == m_parsed.number) {
+            for (int index : m_parsed.titleLines) {
+                if (const TextLine* line = lineAt(m_text, index)) {
+                    m_ocrChanges.insert(
+                        m_ocrChanges.end(), line->ocrChanges.begin(), line->ocrChanges.end());
+                    m_ocrTies.insert(m_ocrTies.end(), line->ocrTies.begin(), line->ocrTies.end());
                 }
             }
-            if (rawResult.title != R.title) {
-                ocrRead = rawResult.title;
-                if (ocrChanges.empty())
-                    ocrChanges.push_back({ rawResult.title, R.title, OCRChange::Kind::candidate });
+            if (rawResult.title != m_parsed.title) {
+                m_ocrRead = rawResult.title;
+                if (m_ocrChanges.empty())
+                    m_ocrChanges.push_back(
+                        { rawResult.title, m_parsed.title, OCRChange::Kind::candidate });
             } else {
-                ocrChanges.clear();
+                m_ocrChanges.clear();
             }
         } else {
-            R = rawResult;
-            ocrTies.clear();
+            m_parsed = rawResult;
+            m_ocrTies.clear();
         }
     }
 
-    QString number = R.number;
-    double numberScore = R.numberScore;
-    double runnerUp = R.runnerUp;
-    double titleScore = R.titleScore;
-    QStringList alternatives = R.alternatives;
-    double readConfidence = R.readConfidence;
-    bool numberLabelled = R.numberLabelled;
-    QString title = R.title;
-    bool fromRead = false;
-    bool unsure = false;
-    bool replaceable = false;
-    bool titleUnsure = R.titleOdd;
-    QString bookmarkText;
-    // A recognition read's number takes the page's place.
-    auto takeNumberOf = [&](const Result& a) {
-        number = a.number;
-        numberScore = a.numberScore;
-        runnerUp = a.runnerUp;
-        numberLabelled = a.numberLabelled;
-        readConfidence = std::min(readConfidence, a.readConfidence);
-        fromRead = true;
-    };
+    // The page's parse as the starting point of every later step.
+    void takeParse()
+    {
+        m_number = m_parsed.number;
+        m_numberScore = m_parsed.numberScore;
+        m_runnerUp = m_parsed.runnerUp;
+        m_titleScore = m_parsed.titleScore;
+        m_alternatives = m_parsed.alternatives;
+        m_readConfidence = m_parsed.readConfidence;
+        m_numberLabelled = m_parsed.numberLabelled;
+        m_title = m_parsed.title;
+        m_titleUnsure = m_parsed.titleOdd;
+    }
 
-    if (offSpot.count(i)) {
-        // 2. The number sits away from the usual places: a read with its number at a spot wins.
-        unsure = true;
+    // A recognition read's number takes the page's place.
+    void takeNumberOf(const Result& read)
+    {
+        m_number = read.number;
+        m_numberScore = read.numberScore;
+        m_runnerUp = read.runnerUp;
+        m_numberLabelled = read.numberLabelled;
+        m_readConfidence = std::min(m_readConfidence, read.readConfidence);
+        m_fromRead = true;
+    }
+
+    // 2. The number sits away from the usual places: a read with its number at a spot wins.
+    void preferReadAtSpot()
+    {
+        m_unsure = true;
         bool taken = false;
-        for (const RegionText& A : reads) {
-            const Result a = TitleBlockParser::parse(A, E);
-            const TextLine* line = lineAt(A, a.numberLine);
+        for (const RegionText& read : m_reads) {
+            const Result readResult = TitleBlockParser::parse(read, m_evidence);
+            const TextLine* line = lineAt(read, readResult.numberLine);
             if (!line)
                 continue;
-            const bool atSpot = std::any_of(
-                evidence.spots.begin(), evidence.spots.end(), [&](const SetEvidence::Spot& s) {
-                    return s.matches(line->rect, A.frame)
-                        && (line->size >= 0.6 * s.size || a.numberLabelled);
+            const bool atSpot = std::any_of(m_setEvidence.spots.begin(), m_setEvidence.spots.end(),
+                [&](const SetEvidence::Spot& s) {
+                    return s.matches(line->rect, read.frame)
+                        && (line->size >= 0.6 * s.size || readResult.numberLabelled);
                 });
             if (!atSpot)
                 continue;
-            const QString previous = number;
-            takeNumberOf(a);
-            if (a.number != previous)
-                alternatives = withFirst(previous, alternatives, { previous, a.number });
+            const QString previous = m_number;
+            takeNumberOf(readResult);
+            if (readResult.number != previous)
+                m_alternatives
+                    = withFirst(previous, m_alternatives, { previous, readResult.number });
             taken = true;
             break;
         }
-        const TextLine* own = lineAt(T, R.numberLine);
-        if (!taken && !numberLabelled && !(bm && bm->matches(number)) && own) {
+        const TextLine* own = lineAt(m_text, m_parsed.numberLine);
+        if (!taken && !m_numberLabelled && !(m_bookmark && m_bookmark->matches(m_number)) && own) {
             double largest = 0;
-            for (const SetEvidence::Spot& s : evidence.spots)
+            for (const SetEvidence::Spot& s : m_setEvidence.spots)
                 largest = std::max(largest, s.size);
             if (own->size < 0.6 * largest) {
-                alternatives = withFirst(number, alternatives, { number });
-                number.clear();
+                m_alternatives = withFirst(m_number, m_alternatives, { m_number });
+                m_number.clear();
             }
         }
-    } else if (!number.isEmpty()) {
-        // 3. The first read with another number decides whether it replaces the page's.
-        for (const RegionText& A : reads) {
-            const Result a = TitleBlockParser::parse(A, E);
-            if (a.number.isEmpty() || a.numberScore < 0.6
-                || SheetNumber::compact(a.number) == SheetNumber::compact(number))
+    }
+
+    // 3. The first read with another number decides whether it replaces the page's.
+    void weighOtherRead()
+    {
+        for (const RegionText& read : m_reads) {
+            const Result readResult = TitleBlockParser::parse(read, m_evidence);
+            if (readResult.number.isEmpty() || readResult.numberScore < 0.6
+                || SheetNumber::compact(readResult.number) == SheetNumber::compact(m_number))
                 continue;
-            const TextLine* theirs = lineAt(A, a.numberLine);
-            const TextLine* ours = lineAt(T, R.numberLine);
+            const TextLine* theirs = lineAt(read, readResult.numberLine);
+            const TextLine* ours = lineAt(m_text, m_parsed.numberLine);
             if (!theirs || !ours)
                 continue;
-            unsure = true;
-            const bool labelWins = a.numberLabelled && !R.numberLabelled;
-            const bool sizeWins
-                = a.numberLabelled == R.numberLabelled && theirs->size > 1.4 * ours->size;
+            m_unsure = true;
+            const bool labelWins = readResult.numberLabelled && !m_parsed.numberLabelled;
+            const bool sizeWins = readResult.numberLabelled == m_parsed.numberLabelled
+                && theirs->size > 1.4 * ours->size;
             if (labelWins || sizeWins) {
-                const QString previous = number;
-                takeNumberOf(a);
-                alternatives = withFirst(previous, alternatives, { a.number });
+                const QString previous = m_number;
+                takeNumberOf(readResult);
+                m_alternatives = withFirst(previous, m_alternatives, { readResult.number });
             } else {
-                alternatives.append(a.number);
-                alternatives.removeAll(number);
+                m_alternatives.append(readResult.number);
+                m_alternatives.removeAll(m_number);
             }
             break;
         }
     }
 
     // 4. In a small set an unlabelled number has little to back it.
-    if (n <= 4 && !number.isEmpty() && !numberLabelled)
-        unsure = true;
+    void doubtUnlabelledInSmallSet()
+    {
+        if (m_setSize <= 4 && !m_number.isEmpty() && !m_numberLabelled)
+            m_unsure = true;
+    }
 
     // 5. Source.
-    ReadSource source;
-    if (T.source == ReadSource::textLayer) {
-        source = fromRead ? ReadSource::ocr : ReadSource::textLayer;
-        if (!number.isEmpty() && !fromRead && TitleBlockParser::numberLabelUnfilled(T))
-            unsure = true;
-    } else {
-        source = fromRead ? ReadSource::ocr : T.source;
+    void chooseSource()
+    {
+        if (m_text.source == ReadSource::textLayer) {
+            m_source = m_fromRead ? ReadSource::ocr : ReadSource::textLayer;
+            if (!m_number.isEmpty() && !m_fromRead && TitleBlockParser::numberLabelUnfilled(m_text))
+                m_unsure = true;
+        } else {
+            m_source = m_fromRead ? ReadSource::ocr : m_text.source;
+        }
     }
 
     // 6. Title.
-    bool titleDone = false;
-    if (R.titleSource == TitleSource::label) {
-        replaceable = false;
-        titleDone = true;
-    } else if (!reads.isEmpty()) {
-        const RegionText& X = T.recognized.isEmpty() ? T.again.first() : T.recognized.first();
-        const Result x = TitleBlockParser::parse(X, E);
-        const bool agrees = number.isEmpty() || x.number.isEmpty()
-            || SheetNumber::compact(x.number) == SheetNumber::compact(number);
-        if (x.titleSource == TitleSource::label && agrees) {
-            title = x.title;
-            titleScore = x.titleScore;
-            readConfidence = std::min(readConfidence, x.readConfidence);
-            titleUnsure = x.titleOdd;
-            source = ReadSource::ocr;
-            replaceable = false;
+    void chooseTitle(bool agree, const std::optional<Place>& place)
+    {
+        bool titleDone = false;
+        if (m_parsed.titleSource == TitleSource::label) {
+            m_replaceable = false;
             titleDone = true;
+        } else if (!m_reads.isEmpty()) {
+            const RegionText& firstRead
+                = m_text.recognized.isEmpty() ? m_text.again.first() : m_text.recognized.first();
+            const Result firstResult = TitleBlockParser::parse(firstRead, m_evidence);
+            const bool agrees = m_number.isEmpty() || firstResult.number.isEmpty()
+                || SheetNumber::compact(firstResult.number) == SheetNumber::compact(m_number);
+            if (firstResult.titleSource == TitleSource::label && agrees) {
+                m_title = firstResult.title;
+                m_titleScore = firstResult.titleScore;
+                m_readConfidence = std::min(m_readConfidence, firstResult.readConfidence);
+                m_titleUnsure = firstResult.titleOdd;
+                m_source = ReadSource::ocr;
+                m_replaceable = false;
+                titleDone = true;
+            }
         }
-    }
-    if (!titleDone && R.titleSource == TitleSource::guess) {
-        const auto own = titlePlace(i, results, texts);
-        if (agree && place && own && sitsAt(*own, *place)) {
-            replaceable = titleUnsure = R.titleOdd;
-        } else {
-            replaceable = titleUnsure = true;
-            if (!(n <= 1 || hasVocabularyWord(title))) {
-                title.clear();
-                titleScore = 0;
+        if (!titleDone && m_parsed.titleSource == TitleSource::guess) {
+            const auto own = titlePlace(m_index, m_results, m_texts);
+            if (agree && place && own && sitsAt(*own, *place)) {
+                m_replaceable = m_titleUnsure = m_parsed.titleOdd;
+            } else {
+                m_replaceable = m_titleUnsure = true;
+                if (!(m_setSize <= 1 || hasVocabularyWord(m_title))) {
+                    m_title.clear();
+                    m_titleScore = 0;
+                }
             }
         }
     }
 
     // 7. Bookmark.
-    if (bm) {
-        if (number.isEmpty() && !bm->number.isEmpty()) {
-            number = bm->number;
-            numberScore = 0.75;
-            runnerUp = 0;
-            bookmarkText = bm->text;
-        } else if (!number.isEmpty()) {
-            bookmarkText = bm->matches(number) ? QString() : bm->text;
+    void applyBookmark()
+    {
+        if (!m_bookmark)
+            return;
+        const SheetBookmark& bookmark = *m_bookmark;
+        if (m_number.isEmpty() && !bookmark.number.isEmpty()) {
+            m_number = bookmark.number;
+            m_numberScore = 0.75;
+            m_runnerUp = 0;
+            m_bookmarkText = bookmark.text;
+        } else if (!m_number.isEmpty()) {
+            m_bookmarkText = bookmark.matches(m_number) ? QString() : bookmark.text;
         }
-        if (!bm->title.isEmpty()) {
-            const bool same = sameSheetNumber(bm->title, title);
-            if (title.isEmpty() || (replaceable && !same)) {
-                title = bm->title;
-                titleScore = 0.72;
-                bookmarkText = bm->text;
+        if (!bookmark.title.isEmpty()) {
+            const bool same = sameSheetNumber(bookmark.title, m_title);
+            if (m_title.isEmpty() || (m_replaceable && !same)) {
+                m_title = bookmark.title;
+                m_titleScore = 0.72;
+                m_bookmarkText = bookmark.text;
             } else if (same) {
-                titleUnsure = false;
+                m_titleUnsure = false;
             } else {
-                bookmarkText = bm->text;
+                m_bookmarkText = bookmark.text;
             }
         }
     }
 
     // 8. Confidence.
-    double confidence = 0;
-    if (!number.isEmpty()) {
-        double c = std::clamp((numberScore - 0.3) / 0.6, 0.0, 1.0);
-        if (runnerUp > 0) {
-            const double d = (numberScore - runnerUp) / 0.3;
+    void weighConfidence()
+    {
+        if (m_number.isEmpty())
+            return;
+        double c = std::clamp((m_numberScore - 0.3) / 0.6, 0.0, 1.0);
+        if (m_runnerUp > 0) {
+            const double d = (m_numberScore - m_runnerUp) / 0.3;
             if (d < 0.4)
                 c = 0.4 * c;
             else if (d < 1)
                 c = d * c;
         }
-        const double titleFactor = titleScore > 0 ? 0.25 * titleScore + 0.75 : 0.75;
-        confidence = titleFactor * c;
-        if (T.source == ReadSource::ocr)
-            confidence *= std::min(1.0, 0.65 * readConfidence + 0.35);
-        if (confidence < 0.3 && n >= 4 && bookmarkText.isEmpty()) {
-            alternatives.prepend(number);
-            number.clear();
+        const double titleFactor = m_titleScore > 0 ? 0.25 * m_titleScore + 0.75 : 0.75;
+        double confidence = titleFactor * c;
+        if (m_text.source == ReadSource::ocr)
+            confidence *= std::min(1.0, 0.65 * m_readConfidence + 0.35);
+        if (confidence < 0.3 && m_setSize >= 4 && m_bookmarkText.isEmpty()) {
+            m_alternatives.prepend(m_number);
+            m_number.clear();
         }
-        confidence = std::round(confidence * 100) / 100;
+        m_confidence = std::round(confidence * 100) / 100;
     }
 
     // 9. The record.
-    if (number.isEmpty() && title.isEmpty())
-        source = ReadSource::none;
-    SheetRecord record(
-        T.page, number, title, confidence, source, alternatives.mid(0, kMaxAlternatives));
-    record.ocrRead = ocrRead;
-    record.ocrChanges = std::move(ocrChanges);
-    record.ocrTies = std::move(ocrTies);
-    record.titleUnsure = titleUnsure && !title.isEmpty();
-    record.numberUnsure
-        = unsure && bookmarkText.isEmpty() && !(bm && bm->matches(number)) && !number.isEmpty();
-    if (!bookmarkText.isEmpty())
-        record.bookmark = bookmarkText;
-    return record;
+    SheetRecord record()
+    {
+        if (m_number.isEmpty() && m_title.isEmpty())
+            m_source = ReadSource::none;
+        SheetRecord record(m_text.page, m_number, m_title, m_confidence, m_source,
+            m_alternatives.mid(0, kMaxAlternatives));
+        record.ocrRead = m_ocrRead;
+        record.ocrChanges = std::move(m_ocrChanges);
+        record.ocrTies = std::move(m_ocrTies);
+        record.titleUnsure = m_titleUnsure && !m_title.isEmpty();
+        record.numberUnsure = m_unsure && m_bookmarkText.isEmpty()
+            && !(m_bookmark && m_bookmark->matches(m_number)) && !m_number.isEmpty();
+        if (!m_bookmarkText.isEmpty())
+            record.bookmark = m_bookmarkText;
+        return record;
+    }
+
+    // What the page and the set offer.
+    const int m_index;
+    const Texts& m_texts;
+    const Results& m_results;
+    const SetEvidence& m_setEvidence;
+    const RegionText& m_text;
+    Result m_parsed;  // the page's parse, or the parse before cleanup when cleanup went too far
+    const SetEvidence m_evidence;  // the set's evidence with this page's bookmark
+    const std::optional<SheetBookmark>& m_bookmark;
+    QList<RegionText> m_reads;  // the page's recognition reads
+    const int m_setSize;
+
+    // Working values.
+    std::optional<QString> m_ocrRead;
+    std::vector<OCRChange> m_ocrChanges;
+    std::vector<OCRTie> m_ocrTies;
+    QString m_number;
+    double m_numberScore = 0;
+    double m_runnerUp = 0;
+    double m_titleScore = 0;
+    QStringList m_alternatives;
+    double m_readConfidence = 0;
+    bool m_numberLabelled = false;
+    QString m_title;
+    bool m_fromRead = false;
+    bool m_unsure = false;
+    bool m_replaceable = false;
+    bool m_titleUnsure = false;
+    QString m_bookmarkText;
+    ReadSource m_source = ReadSource::none;
+    double m_confidence = 0;
+};
+
+}  // namespace
+
+SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
+    const SetEvidence& evidence, const Bookmarks& bookmarks, const std::set<int>& offSpot,
+    bool agree, const std::optional<Place>& place)
+{
+    return PageResolution(i, texts, results, evidence, bookmarks).resolve(offSpot, agree, place);
 }
 
 }  // namespace SheetAnalyzer

@@ -49,6 +49,8 @@ NormRect TitleBlockRegion::rectFor(const QSizeF& displaySize) const
     if (std::abs(w / referenceWidth - 1) < kSameSizeTolerance
         && std::abs(h / referenceHeight - 1) < kSameSizeTolerance)
         return rect;
+    if (std::abs((w / h) / (referenceWidth / referenceHeight) - 1) < kSameSizeTolerance)
+        return rect;
     const Span x = fitAxis(rect.x, rect.width, referenceWidth, w);
     const Span y = fitAxis(rect.y, rect.height, referenceHeight, h);
     const double dw = std::max(1.0, w), dh = std::max(1.0, h);

@@ -17,7 +17,9 @@ struct TitleBlockRegion {
     double referenceWidth = 0;  // display width in points of the page the box was drawn on
     double referenceHeight = 0;  // its display height
 
-    // Pages within this share of the reference size in both directions take the box unchanged.
+    // Pages within this share of the reference size in both directions take the box unchanged;
+    // so do pages of the reference's proportions within this share (the sheet printed at another
+    // scale, its title block scaled with it).
     static constexpr double kSameSizeTolerance = 0.03;
     // A box wider or taller than this share of the page keeps its fractions on that axis.
     static constexpr double kSpanningShare = 0.6;

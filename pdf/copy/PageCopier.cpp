@@ -6,6 +6,7 @@
 #include "platform/files/Files.h"
 #include "platform/qpdf/SecondParser.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace qw {
@@ -25,20 +26,20 @@ std::filesystem::path partFileOf(const std::filesystem::path& target)
     return part;
 }
 
-// SHA-256 of a file as it stands on disk, read in pieces so that memory stays bounded.
-crypto::Bytes fileDigest(const std::filesystem::path& path, const PageCopier::Stop& stop)
+// SHA-256 of a file's bytes as read from disk, in pieces with the stop probe asked before each.
+crypto::Bytes fileDigest(const PDFBytes& file, const PageCopier::Stop& stop)
 {
-    files::FileReader reader(path);
+    const std::uint8_t* at = file.base() - file.headerOffset();
+    std::size_t left = static_cast<std::size_t>(file.count() + file.headerOffset());
     crypto::Sha256 sha;
-    std::vector<std::uint8_t> chunk(PageCopier::kReadChunk);
-    for (;;) {
+    do {
         if (stop && stop())
             throw CopyCancelled();
-        const std::size_t n = reader.read(chunk);
-        if (n == 0)
-            break;
-        sha.update(std::span<const std::uint8_t>(chunk.data(), n));
-    }
+        const std::size_t n = std::min(left, PageCopier::kReadChunk);
+        sha.update(std::span<const std::uint8_t>(at, n));
+        at += n;
+        left -= n;
+    } while (left > 0);
     return sha.finish();
 }
 
@@ -48,9 +49,27 @@ PageCopier::PageCopier(const std::filesystem::path& url, Stop stop)
     : m_url(url)
     , m_stop(std::make_shared<StopSlot>())
 {
+    PDFBytes bytes;
+    try {
+        bytes = PDFBytes::fromFile(url);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
+    open(std::move(bytes), std::move(stop));
+}
+
+PageCopier::PageCopier(const std::filesystem::path& url, PDFBytes bytes, Stop stop)
+    : m_url(url)
+    , m_stop(std::make_shared<StopSlot>())
+{
+    open(std::move(bytes), std::move(stop));
+}
+
+void PageCopier::open(PDFBytes bytes, Stop stop)
+{
+    const std::filesystem::path& url = m_url;
     m_stop->stop = [] { return false; };
     try {
-        PDFBytes bytes = PDFBytes::fromFile(url);
         m_source = std::make_unique<PDFSource>(std::move(bytes), std::move(stop), false);
         m_pages = m_source->pages();
     } catch (...) {
@@ -81,6 +100,12 @@ PageCopier::PageCopier(const std::filesystem::path& url, Stop stop)
 PageCopier::~PageCopier() = default;
 
 void PageCopier::write(const std::vector<int>& pages, const std::filesystem::path& to, Stop stop)
+{
+    publish(prepare(pages, to, std::move(stop)), to);
+}
+
+std::filesystem::path PageCopier::prepare(
+    const std::vector<int>& pages, const std::filesystem::path& to, Stop stop)
 {
     if (pages.empty())
         throw ExactCopyError::damaged("a page that isn't there");
@@ -119,22 +144,30 @@ void PageCopier::write(const std::vector<int>& pages, const std::filesystem::pat
         failure = std::current_exception();
     }
 
-    if (!failure) {
-        try {
-            files::moveNoReplace(part, to);
-            return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (created) {
-        try {
-            files::removeFile(part);
-        } catch (...) {
-            // the copy's own failure is what the caller needs to hear about
-        }
-    }
+    if (!failure)
+        return part;
+    if (created)
+        discard(part);
     rethrowMapped(failure);
+}
+
+void PageCopier::publish(const std::filesystem::path& part, const std::filesystem::path& to)
+{
+    try {
+        files::moveNoReplace(part, to);
+    } catch (...) {
+        discard(part);
+        rethrowMapped(std::current_exception());
+    }
+}
+
+void PageCopier::discard(const std::filesystem::path& part) noexcept
+{
+    try {
+        files::removeFile(part);
+    } catch (...) {
+        // the copy's own failure is what the caller needs to hear about
+    }
 }
 
 void PageCopier::writeAndCheck(
@@ -148,13 +181,15 @@ void PageCopier::writeAndCheck(
         throw;
     }
     created = writer.createdFile();
-    if (fileDigest(part, m_stop->stop) != writer.digest())
+    // One read of the part file serves its digest and the engine's re-read after the check.
+    PDFBytes written = PDFBytes::fromFile(part);
+    if (fileDigest(written, m_stop->stop) != writer.digest())
         throw ExactCopyError::mismatch(pages.front(), "the file on disk");
-    checkCopy(pages, part, writer.log());
+    checkCopy(pages, part, std::move(written), writer.log());
 }
 
-void PageCopier::checkCopy(
-    const std::vector<int>& pages, const std::filesystem::path& part, const PageWriter::Log& log)
+void PageCopier::checkCopy(const std::vector<int>& pages, const std::filesystem::path& part,
+    PDFBytes written, const PageWriter::Log& log)
 {
     // One check object, with the source open in the second parser, serves up to kCheckReuse
     // copies; a failed run drops it so that nothing of that run reaches the next copy.
@@ -174,7 +209,7 @@ void PageCopier::checkCopy(
         throw;
     }
 
-    PDFSource copy(PDFBytes::fromFile(part), m_stop->stop, false);
+    PDFSource copy(std::move(written), m_stop->stop, false);
     if (copy.pages().size() != pages.size())
         throw ExactCopyError::mismatch(pages.front(), "page count");
 

@@ -36,8 +36,9 @@ class PageCopyCheck;
 // Errors: ExactCopyError (damaged, mismatch, protectedFile), CopyCancelled when the caller's stop
 // probe answers true, and the file layer's std::filesystem::filesystem_error unchanged.
 //
-// The copier owns its source (and the file's bytes) and its caches for its whole life. It runs
-// on its caller's thread, one write at a time; it is not safe to share between threads.
+// The copier owns its source (sharing the file's bytes with copiers made from them) and its caches
+// for its whole life. It runs on its caller's thread, one write at a time; it is not safe to share
+// between threads, but copiers made from the same bytes may run on different threads.
 class PageCopier {
 public:
     using Stop = qw::CancelProbe;
@@ -61,10 +62,14 @@ public:
 
     // A copy check object is rebuilt after this many copies.
     static constexpr int kCheckReuse = 40;
-    // The read-back hashes the part file in pieces of this size, asking the stop probe before each.
+    // The read-back hashes the part file's bytes in pieces of this size, asking the stop probe
+    // before each.
     static constexpr std::size_t kReadChunk = 4'194'304;
 
     PageCopier(const std::filesystem::path& url, Stop stop);
+    // The same source again from the bytes another copier read (its sourceBytes()), so that
+    // copiers on several threads share one copy of the file. Checks as the other constructor.
+    PageCopier(const std::filesystem::path& url, PDFBytes bytes, Stop stop);
     ~PageCopier();
     PageCopier(const PageCopier&) = delete;
     PageCopier& operator=(const PageCopier&) = delete;
@@ -73,6 +78,20 @@ public:
     // repetitions allowed) at `to`. Either `to` then holds a complete checked copy, or nothing was
     // created: the part file never outlives the call. The copier stays usable after a failure.
     void write(const std::vector<int>& pages, const std::filesystem::path& to, Stop stop);
+
+    // write() in two steps, for callers that verify copies ahead of naming them: prepare()
+    // writes and verifies the copy under its part file "<to>.part" and returns that path, with
+    // the same refusals as write() and nothing left on failure; publish() then gives the part
+    // file its name without replacing anything, removing it when that fails; discard() removes
+    // a prepared part file that will not be published. publish() and discard() touch only the
+    // files named, so any thread may call them.
+    std::filesystem::path prepare(
+        const std::vector<int>& pages, const std::filesystem::path& to, Stop stop);
+    static void publish(const std::filesystem::path& part, const std::filesystem::path& to);
+    static void discard(const std::filesystem::path& part) noexcept;
+
+    // The source file's bytes, shared with whoever holds them.
+    const PDFBytes& sourceBytes() const { return m_source->bytes; }
 
     int pageCount() const { return static_cast<int>(m_pages.size()); }
 
@@ -105,10 +124,11 @@ private:
         Stop stop;
     };
 
+    void open(PDFBytes bytes, Stop stop);
     void writeAndCheck(
         const std::vector<int>& pages, const std::filesystem::path& part, bool trim, bool& created);
     void checkCopy(const std::vector<int>& pages, const std::filesystem::path& part,
-        const PageWriter::Log& log);
+        PDFBytes written, const PageWriter::Log& log);
     std::optional<PDFDict> catalog();
     void walkNameTree(const std::optional<PDFObj>& node, int depth, std::set<std::int64_t>& visited,
         std::map<NameBytes, PDFObj>& result);

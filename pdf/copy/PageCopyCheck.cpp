@@ -16,10 +16,11 @@ bool sameBox(const SecondPage::Rect& a, const SecondPage::Rect& b)
 
 }  // namespace
 
-PageCopyCheck::PageCopyCheck(
-    const std::filesystem::path& source, std::vector<OutlineReader::Mark> marks)
+PageCopyCheck::PageCopyCheck(const std::filesystem::path& source,
+    std::vector<OutlineReader::Mark> marks, StreamComparison streams)
     : m_source(SecondDocument::open(source))
     , m_marks(std::move(marks))
+    , m_streams(streams)
     , m_stop([] { return false; })
 {
     if (!m_source)

@@ -115,7 +115,15 @@ public:
     // Content decoded for the scan stops here, as the writer's drawing scan does.
     static constexpr std::uint64_t kScanCap = static_cast<std::uint64_t>(PageWriter::kScanCap);
 
-    PageCopyCheck(const std::filesystem::path& source, std::vector<OutlineReader::Mark> marks);
+    // How the decoded bytes of a stream pair are compared. storedFirst: a pair whose stored bytes
+    // and decoding entries are alike (SecondObject::sameStoredData) is equal without decoding,
+    // since the same decoding of the same bytes gives the same result, failure included; other
+    // pairs are decoded. decodeBoth: every pair is decoded on both sides; it reaches the same
+    // verdicts more slowly and serves as the reference in tests.
+    enum class StreamComparison { storedFirst, decodeBoth };
+
+    PageCopyCheck(const std::filesystem::path& source, std::vector<OutlineReader::Mark> marks,
+        StreamComparison streams = StreamComparison::storedFirst);
     ~PageCopyCheck();
     PageCopyCheck(const PageCopyCheck&) = delete;
     PageCopyCheck& operator=(const PageCopyCheck&) = delete;
@@ -193,6 +201,7 @@ private:
     // For the whole object.
     std::unique_ptr<SecondDocument> m_source;
     std::vector<OutlineReader::Mark> m_marks;
+    StreamComparison m_streams;
     std::optional<std::map<int, std::vector<int>>> m_markPages;
     Stop m_stop;
     std::unique_ptr<SecondOperatorTable> m_table;

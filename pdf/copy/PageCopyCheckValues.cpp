@@ -387,6 +387,10 @@ void PageCopyCheck::compareStreamData(
     const SecondObject& s, const SecondObject& t, const char* text)
 {
     askStop();
+    // Alike as stored means alike decoded: every outcome of the decoding comparison below would
+    // be a pass.
+    if (m_streams == StreamComparison::storedFirst && SecondObject::sameStoredData(s, t))
+        return;
     using Outcome = SecondObject::StreamData::Outcome;
     const DecodedSide source = decodeSource(s);
     bool sameBytes = false;

@@ -1,6 +1,6 @@
 #include "pdf/stamp/CoreGraphicsCheck.h"
 
-#include "pdf/reader/Cancelled.h"
+#include "platform/base/Cancelled.h"
 #include "platform/qpdf/SecondPage.h"
 
 #include <algorithm>

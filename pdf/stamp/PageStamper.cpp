@@ -1,6 +1,6 @@
 #include "pdf/stamp/PageStamper.h"
 
-#include "pdf/reader/Cancelled.h"
+#include "platform/base/Cancelled.h"
 #include "pdf/reader/DrawingWalk.h"
 #include "pdf/reader/PDFError.h"
 #include "pdf/stamp/CoreGraphicsCheck.h"

@@ -1,6 +1,6 @@
 // Every stamped page rendered from the written file must look like its source page with the
 // overlay page drawn on top, over the area the overlay inks.
-#include "pdf/reader/Cancelled.h"
+#include "platform/base/Cancelled.h"
 #include "pdf/stamp/PageStamper.h"
 #include "pdf/stamp/StampInk.h"
 #include "pdf/stamp/StampWriter.h"

@@ -1,6 +1,7 @@
 #include "platform/files/FileBytes.h"
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -61,26 +62,46 @@ std::shared_ptr<const FileBytes> FileBytes::read(
         return result;
     }
 
-    // Read to the end rather than trusting the size: it may change, and pipes have none.
-    auto& buffer = result->m_buffer;
-    buffer.resize(static_cast<std::size_t>(size) + 1);
+    // Read to the end rather than trusting the size: it may change, and pipes have none. The
+    // buffer starts at the size the file has and is not cleared first; a file that keeps its size
+    // is read straight into it and never copied again.
+    constexpr std::size_t kFirstGrowth = 65536;
+    std::size_t capacity = static_cast<std::size_t>(size);
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     std::size_t used = 0;
-    for (;;) {
-        if (used == buffer.size())
-            buffer.resize(buffer.size() < 65536 ? 65536 : buffer.size() * 2);
-        const ssize_t got = ::read(file.fd, buffer.data() + used, buffer.size() - used);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("cannot read file", path, errno);
+    auto readInto = [&](std::uint8_t* to, std::size_t room) -> std::size_t {
+        for (;;) {
+            const ssize_t got = ::read(file.fd, to, room);
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR)
+                fail("cannot read file", path, errno);
         }
+    };
+    for (;;) {
+        if (used == capacity) {
+            // Full: one byte more tells whether the file goes on.
+            std::uint8_t probe = 0;
+            if (readInto(&probe, 1) == 0)
+                break;
+            if (capacity > std::numeric_limits<std::size_t>::max() / 2)
+                fail("cannot read file", path, EFBIG);
+            const std::size_t grown = capacity < kFirstGrowth ? kFirstGrowth : capacity * 2;
+            auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+            if (used > 0)
+                std::memcpy(larger.get(), buffer.get(), used);
+            buffer = std::move(larger);
+            capacity = grown;
+            buffer[used++] = probe;
+            continue;
+        }
+        const std::size_t got = readInto(buffer.get() + used, capacity - used);
         if (got == 0)
             break;
-        used += static_cast<std::size_t>(got);
+        used += got;
     }
-    buffer.resize(used);
-    buffer.shrink_to_fit();
-    result->m_data = buffer.data();
+    result->m_buffer = std::move(buffer);
+    result->m_data = result->m_buffer.get();
     result->m_size = used;
     return result;
 }

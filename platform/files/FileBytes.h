@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <span>
-#include <vector>
 
 namespace qw::files {
 
@@ -37,7 +36,7 @@ private:
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
     bool m_mapped = false;
-    std::vector<std::uint8_t> m_buffer;  // the bytes when read rather than mapped
+    std::unique_ptr<std::uint8_t[]> m_buffer;  // the bytes when read rather than mapped
 };
 
 }  // namespace qw::files

@@ -3,10 +3,13 @@
 #include "platform/qpdf/SecondHandle.h"
 
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <string>
 
 #include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
 
 namespace qw {
 
@@ -309,6 +312,113 @@ SecondObject::StreamData SecondObject::pipeData(
     } catch (...) {
         result.outcome = StreamData::Outcome::unreadable;
         return result;
+    }
+}
+
+}  // namespace qw
+
+namespace qw {
+
+namespace {
+
+// Keeps what it is given.
+class KeepAll final : public Pipeline {
+public:
+    explicit KeepAll(std::string& out)
+        : Pipeline("keep all", nullptr)
+        , m_out(out)
+    {
+    }
+    void write(unsigned char const* data, size_t len) override
+    {
+        m_out.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override { }
+
+private:
+    std::string& m_out;
+};
+
+// Matches what it is given against bytes kept before, piece by piece.
+class MatchAll final : public Pipeline {
+public:
+    explicit MatchAll(const std::string& against)
+        : Pipeline("match all", nullptr)
+        , m_against(against)
+    {
+    }
+    void write(unsigned char const* data, size_t len) override
+    {
+        if (!m_same || len > m_against.size() - m_at
+            || std::memcmp(m_against.data() + m_at, data, len) != 0)
+            m_same = false;
+        else
+            m_at += len;
+    }
+    void finish() override { }
+    bool same() const { return m_same && m_at == m_against.size(); }
+
+private:
+    const std::string& m_against;
+    std::size_t m_at = 0;
+    bool m_same = true;
+};
+
+constexpr int kMaxDecodeEntryDepth = 16;
+
+// Whether a decoding entry holds a reference anywhere below its top: two references alike in
+// text may lead to different objects in two files.
+bool holdsReference(QPDFObjectHandle value, int depth)
+{
+    if (depth > kMaxDecodeEntryDepth)
+        return true;
+    if (value.isArray()) {
+        for (auto& item : value.aitems())
+            if (item.isIndirect() || holdsReference(item, depth + 1))
+                return true;
+    } else if (value.isDictionary()) {
+        for (auto& [key, item] : value.ditems())
+            if (item.isIndirect() || holdsReference(item, depth + 1))
+                return true;
+    }
+    return false;
+}
+
+bool encrypted(const QPDFObjectHandle& object)
+{
+    QPDF* owner = object.getOwningQPDF();
+    return !owner || owner->isEncrypted();
+}
+
+}  // namespace
+
+bool SecondObject::sameStoredData(const SecondObject& a, const SecondObject& b) noexcept
+{
+    try {
+        if (a.kind() != Kind::stream || b.kind() != Kind::stream)
+            return false;
+        QPDFObjectHandle s = a.m_h->object;
+        QPDFObjectHandle t = b.m_h->object;
+        if (encrypted(s) || encrypted(t))
+            return false;
+        QPDFObjectHandle ds = s.getDict();
+        QPDFObjectHandle dt = t.getDict();
+        for (const char* key : { "/Filter", "/DecodeParms", "/F", "/FFilter", "/FDecodeParms" }) {
+            QPDFObjectHandle x = ds.getKey(key);
+            QPDFObjectHandle y = dt.getKey(key);
+            if (holdsReference(x, 0) || holdsReference(y, 0) || x.unparse() != y.unparse())
+                return false;
+        }
+        std::string stored;
+        KeepAll keep(stored);
+        if (!s.pipeStreamData(&keep, nullptr, 0, qpdf_dl_none, true, false))
+            return false;
+        MatchAll match(stored);
+        if (!t.pipeStreamData(&match, nullptr, 0, qpdf_dl_none, true, false))
+            return false;
+        return match.same();
+    } catch (...) {
+        return false;
     }
 }
 

@@ -89,6 +89,13 @@ public:
     // throws ends the reading as unreadable.
     StreamData pipeData(std::uint64_t cap, const DataSink& sink) const noexcept;
 
+    // Whether two streams store the same data in the same way, so that pipeData gives both the
+    // same outcome, format and bytes: neither document is encrypted, the stored bytes are equal,
+    // and the entries that say how they decode (Filter, DecodeParms and their external-file
+    // forms) are written alike and hold no reference. Reads the stored bytes only, never decodes;
+    // false on any doubt (damage included).
+    static bool sameStoredData(const SecondObject& a, const SecondObject& b) noexcept;
+
 private:
     struct Handle;
     friend struct SecondObjectAccess;

@@ -114,6 +114,131 @@
     </message>
 </context>
 <context>
+    <name>qw::RegionCanvas</name>
+    <message>
+        <source>Page %1. Drag to draw the title-block box.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>No box yet</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Box from %1% to %2% across and %3% to %4% down</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Drawing the page…</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>qw::RegionEditorView</name>
+    <message>
+        <source>Title block</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Next page</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Check a few pages: the same box is used on all of them.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>This is the box saved for this set. Drag a new one if the title block moved.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The box was placed where the sheet numbers are. Check it covers the sheet number and title, or drag a new box, then read the sheets.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>No title block was found. Drag a box around the sheet number and title on this page.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Drag on the page to draw a box around the sheet number and title. It’s used on every page and kept for this set.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>qw::RegionSidebar</name>
+    <message>
+        <source>Lower Right</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Right Strip</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Bottom Strip</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>On this page</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Sheet number</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>No sheet number inside the box.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Read with text recognition (no text layer here).</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Reading this page</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Quick boxes</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Find It Again</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Use a Box From Another Set</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Read scanned pages with text recognition</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Pages with their own text are read directly. Text recognition runs on this computer.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Back to the Sheets</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Read %1 Pages</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>qw::RootView</name>
     <message>
         <source>Couldn’t Do That</source>

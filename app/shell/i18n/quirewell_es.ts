@@ -114,6 +114,131 @@
     </message>
 </context>
 <context>
+    <name>qw::RegionCanvas</name>
+    <message>
+        <source>Page %1. Drag to draw the title-block box.</source>
+        <translation>Página %1. Arrastra para dibujar el recuadro del cajetín.</translation>
+    </message>
+    <message>
+        <source>No box yet</source>
+        <translation>Todavía no hay recuadro</translation>
+    </message>
+    <message>
+        <source>Box from %1% to %2% across and %3% to %4% down</source>
+        <translation>Recuadro del %1 % al %2 % a lo ancho y del %3 % al %4 % a lo alto</translation>
+    </message>
+    <message>
+        <source>Drawing the page…</source>
+        <translation>Dibujando la página…</translation>
+    </message>
+</context>
+<context>
+    <name>qw::RegionEditorView</name>
+    <message>
+        <source>Title block</source>
+        <translation>Cajetín</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>Página anterior</translation>
+    </message>
+    <message>
+        <source>Next page</source>
+        <translation>Página siguiente</translation>
+    </message>
+    <message>
+        <source>Check a few pages: the same box is used on all of them.</source>
+        <translation>Revisa algunas páginas: se usa el mismo recuadro en todas.</translation>
+    </message>
+    <message>
+        <source>This is the box saved for this set. Drag a new one if the title block moved.</source>
+        <translation>Este es el recuadro guardado para este juego. Arrastra uno nuevo si el cajetín se ha movido.</translation>
+    </message>
+    <message>
+        <source>The box was placed where the sheet numbers are. Check it covers the sheet number and title, or drag a new box, then read the sheets.</source>
+        <translation>El recuadro se ha puesto donde están los números de hoja. Comprueba que cubre el número y el título de la hoja, o arrastra uno nuevo, y después lee las hojas.</translation>
+    </message>
+    <message>
+        <source>No title block was found. Drag a box around the sheet number and title on this page.</source>
+        <translation>No se ha encontrado ningún cajetín. Arrastra un recuadro alrededor del número y el título de la hoja en esta página.</translation>
+    </message>
+    <message>
+        <source>Drag on the page to draw a box around the sheet number and title. It’s used on every page and kept for this set.</source>
+        <translation>Arrastra sobre la página para dibujar un recuadro alrededor del número y el título de la hoja. Se usa en todas las páginas y se guarda para este juego.</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+</context>
+<context>
+    <name>qw::RegionSidebar</name>
+    <message>
+        <source>Lower Right</source>
+        <translation>Abajo a la derecha</translation>
+    </message>
+    <message>
+        <source>Right Strip</source>
+        <translation>Franja derecha</translation>
+    </message>
+    <message>
+        <source>Bottom Strip</source>
+        <translation>Franja inferior</translation>
+    </message>
+    <message>
+        <source>On this page</source>
+        <translation>En esta página</translation>
+    </message>
+    <message>
+        <source>Sheet number</source>
+        <translation>Número de hoja</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>No sheet number inside the box.</source>
+        <translation>No hay ningún número de hoja dentro del recuadro.</translation>
+    </message>
+    <message>
+        <source>Read with text recognition (no text layer here).</source>
+        <translation>Leído con reconocimiento de texto (aquí no hay capa de texto).</translation>
+    </message>
+    <message>
+        <source>Reading this page</source>
+        <translation>Leyendo esta página</translation>
+    </message>
+    <message>
+        <source>Quick boxes</source>
+        <translation>Recuadros rápidos</translation>
+    </message>
+    <message>
+        <source>Find It Again</source>
+        <translation>Volver a buscarlo</translation>
+    </message>
+    <message>
+        <source>Use a Box From Another Set</source>
+        <translation>Usar el recuadro de otro juego</translation>
+    </message>
+    <message>
+        <source>Read scanned pages with text recognition</source>
+        <translation>Leer las páginas escaneadas con reconocimiento de texto</translation>
+    </message>
+    <message>
+        <source>Pages with their own text are read directly. Text recognition runs on this computer.</source>
+        <translation>Las páginas con texto propio se leen directamente. El reconocimiento de texto se hace en este ordenador.</translation>
+    </message>
+    <message>
+        <source>Back to the Sheets</source>
+        <translation>Volver a las hojas</translation>
+    </message>
+    <message>
+        <source>Read %1 Pages</source>
+        <translation>Leer %1 páginas</translation>
+    </message>
+</context>
+<context>
     <name>qw::RootView</name>
     <message>
         <source>Couldn’t Do That</source>

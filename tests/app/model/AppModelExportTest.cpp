@@ -50,10 +50,15 @@ const QString kWrittenThere = QStringLiteral(
 
 TEST(AppModelExportTest, ExportsEveryRealSetAsPlanned)
 {
-    const struct {
+    struct Case {
         const char* file;
         TitleBlockRegion box;
-    } cases[] = { { "qed-6.pdf", kQedBox }, { "kegonsa-15-rot.pdf", kKegonsaBox } };
+    };
+    std::vector<Case> cases { { "kegonsa-15-rot.pdf", kKegonsaBox } };
+#if !defined(__SANITIZE_ADDRESS__)
+    // Two minutes under the sanitizers; the engine's own tests export it there.
+    cases.push_back({ "qed-6.pdf", kQedBox });
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         qwtest::TempDir out;

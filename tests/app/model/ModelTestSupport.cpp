@@ -41,14 +41,16 @@ void clearSettings()
     settings.sync();
 }
 
-std::string onePagePdf(const std::string& content)
+std::string onePagePdf(const std::string& content, const std::string& pageKeys)
 {
     return qwtest::fixupPdf("%PDF-1.4\n"
                             "1 0 obj\n<</Type /Catalog /Pages 2 0 R>>\nendobj\n"
                             "2 0 obj\n<</Type /Pages /Kids [3 0 R] /Count 1>>\nendobj\n"
                             "3 0 obj\n<</Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                            "/Resources <</Font <</F1 5 0 R>>>> /Contents 4 0 R>>\nendobj\n"
-                            "4 0 obj\n<</Length {{len:4}}>>\nstream\n"
+                            "/Resources <</Font <</F1 5 0 R>>>> /Contents 4 0 R "
+        + pageKeys
+        + ">>\nendobj\n"
+          "4 0 obj\n<</Length {{len:4}}>>\nstream\n"
         + content
         + "\nendstream\nendobj\n"
           "5 0 obj\n<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>\nendobj\n"

@@ -84,8 +84,9 @@ inline QUrl urlOf(const std::filesystem::path& path)
 // Removes every stored setting of the test application.
 void clearSettings();
 
-// A one-page PDF with the given content stream (fixed 612 x 792 page).
-std::string onePagePdf(const std::string& content);
+// A one-page PDF with the given content stream (612 x 792 page); `pageKeys` go into the page's
+// dictionary (for example "/Rotate 90").
+std::string onePagePdf(const std::string& content, const std::string& pageKeys = {});
 // A PDF whose page tree has no pages.
 std::string emptyPdf();
 // A PDF that PDF viewers repair but the exact copier refuses (cross-reference offsets wrong).

@@ -29,7 +29,10 @@ TEST(PageImagesTest, RendersOnceThenServesFromTheCache)
     EXPECT_TRUE(images.image(0, std::nullopt, 120).isNull());  // no set: nothing starts
     EXPECT_FALSE(images.isPending(PageImages::key(0, std::nullopt, 120)));
 
-    images.open(urlOf(qwtest::planset("kegonsa-15-rot.pdf")));
+    // A portrait page turned by /Rotate 90.
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "turned.pdf", onePagePdf("0 0 m 600 700 l S", "/Rotate 90"));
+    images.open(urlOf(dir / "turned.pdf"));
     QSignalSpy stored(&images, &PageImages::imageStored);
     const QString key = PageImages::key(0, std::nullopt, 120);
     EXPECT_TRUE(images.image(0, std::nullopt, 120).isNull());
@@ -39,16 +42,14 @@ TEST(PageImagesTest, RendersOnceThenServesFromTheCache)
     const QImage thumb = images.image(0, std::nullopt, 120);
     ASSERT_FALSE(thumb.isNull());
     // The page is turned by /Rotate: its displayed width is the longer side.
-    EXPECT_EQ(thumb.width(), 120);
-    EXPECT_EQ(thumb.height(), 86);
+    EXPECT_EQ(thumb.size(), QSize(120, 93));
     EXPECT_FALSE(images.isPending(key));
 
     // A rectangle of the same page is an image of its own.
     EXPECT_TRUE(images.image(0, NormRect(0.8, 0, 0.2, 1), 120).isNull());
     ASSERT_TRUE(waitUntil([&] { return stored.count() == 2; }));
     const QImage strip = images.image(0, NormRect(0.8, 0, 0.2, 1), 120);
-    EXPECT_EQ(strip.height(), 120);
-    EXPECT_LT(strip.width(), 60);
+    EXPECT_EQ(strip.size(), QSize(31, 120));  // 158.4 x 612 points
 
     // A page the set doesn't have gives nothing and is not remembered as failed.
     EXPECT_TRUE(images.image(99, std::nullopt, 120).isNull());

@@ -4,6 +4,7 @@
 #include "app/model/AppModel.h"
 #include "app/screens/EmptyStateView.h"
 #include "app/screens/ProgressPane.h"
+#include "app/screens/RegionEditorView.h"
 #include "ScreensTestSupport.h"
 
 #include <QAccessible>
@@ -27,10 +28,9 @@ protected:
         : model(false)
     {
         root = new RootView(&model, &window);
-        region = new QWidget;
         review = new QWidget;
-        root->setRegionScreen(region);
         root->setReviewScreen(review);
+        region = root->regionEditor();
         window.setCentralWidget(root);
         window.resize(1100, 700);
         window.show();

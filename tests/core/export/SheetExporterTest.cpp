@@ -183,6 +183,17 @@ TEST(SheetExporter, StoppedExportKeepsOnlyWholeFiles)
         { "first file fails in its sub-folder", preset("discipline-folders"), -1, 0, 0, false, {} },
         { "third file fails", preset("number-title"), -1, 2, 2, false,
             { working + "/", working + "/A-101 - PLAN.pdf", working + "/A-102 - PLAN.pdf" } },
+        // Copies are made ahead on several threads when the machine has the cores: the folder
+        // must still look as after a one-at-a-time export, with no sub-folder made for later
+        // items, while the failing item keeps the sub-folder it was given.
+        { "stop after two files in sub-folders", preset("discipline-folders"), 2, -1, 2, true,
+            { working + "/", working + "/A - Architectural/",
+                working + "/A - Architectural/A-101 - PLAN.pdf",
+                working + "/A - Architectural/A-102 - PLAN.pdf" } },
+        { "third file fails in its sub-folder", preset("discipline-folders"), -1, 2, 2, false,
+            { working + "/", working + "/A - Architectural/",
+                working + "/A - Architectural/A-101 - PLAN.pdf",
+                working + "/A - Architectural/A-102 - PLAN.pdf", working + "/S - Structural/" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,10 +78,26 @@ TEST(BoxGrowth, RepeatedAndAlignedLines)
 TEST(BoxGrowth, GapLimitsFollowThePageSize)
 {
     // 0.13 of the page to the number's left: near on a 1224-point page (limit 0.147), too far
-    // on a 2592-point page (limit 0.1).
-    const std::vector<PageLine> lines { kNumber, line("PROJECT", 0.62, 0.9, 0.1, 0.03, 12) };
+    // on a 2592-point page (limit 0.1)...
+    const PageLine number = line("A-101", 0.85, 0.7, 0.06, 0.03, 20);
+    const std::vector<PageLine> lines { number, line("PROJECT", 0.62, 0.7, 0.1, 0.03, 12) };
     EXPECT_NEAR(boxAroundHit(0, lines, {}, 1224, 792).x, 0.612, 1e-9);
     EXPECT_NEAR(boxAroundHit(0, lines, {}, 2592, 1728).x, 0.842, 1e-9);
+
+    // ...except along the bottom edge, where cells stand side by side: the number's row joins
+    // within the neighbourhood (620 points), no farther.
+    const std::vector<PageLine> row { kNumber, line("PROJECT", 0.62, 0.9, 0.1, 0.03, 12),
+        line("OWNER", 0.5, 0.9, 0.05, 0.03, 12) };
+    EXPECT_NEAR(boxAroundHit(0, row, {}, 2592, 1728).x, 0.612, 1e-9);
+}
+
+TEST(BoxGrowth, CitedDetailsNeverJoin)
+{
+    // A notes line citing another sheet stands right above the number on every page.
+    const PageLine note = line("REFER TO DETAIL 8/S-201", 0.85, 0.86, 0.1, 0.02, 12);
+    const PageLine label = line("SHEET", 0.85, 0.86, 0.1, 0.02, 12);
+    EXPECT_NEAR(boxAroundHit(0, { kNumber, note }, {}, 1224, 792).y, 0.892, 1e-9);
+    EXPECT_NEAR(boxAroundHit(0, { kNumber, label }, {}, 1224, 792).y, 0.852, 1e-9);
 }
 
 TEST(BoxGrowth, SmallLettersJoinOnlyWhenTheyRepeat)

@@ -26,6 +26,13 @@ TEST(TitleBlockRegion, FittedToOtherPageSizes)
         // 1296 points cut to 1000, then placed 129.6 from the right edge and clamped.
         { "wider than the new page is cut to it", { 0.45, 0.1, 0.5, 0.1 }, { 2592, 1728 },
             { 1000, 1728 }, { 0, 0.1, 0.8704, 0.1 } },
+        // Scaled prints: the title block scales with the sheet.
+        { "half-size print keeps the fractions", { 0.75, 0.8, 0.2, 0.15 }, { 2592, 1728 },
+            { 1296, 864 }, { 0.75, 0.8, 0.2, 0.15 } },
+        { "full size from a half-size reference", { 0.75, 0.8, 0.2, 0.15 }, { 1296, 864 },
+            { 2592, 1728 }, { 0.75, 0.8, 0.2, 0.15 } },
+        { "turned page is no scaled print", { 0.75, 0.8, 0.2, 0.15 }, { 2592, 1728 },
+            { 1728, 2592 }, { 0.625, 0.8667, 0.3, 0.1 } },
         { "no reference size", { 0.1, 0.2, 0.3, 0.4 }, { 0, 0 }, { 1224, 792 },
             { 0.1, 0.2, 0.3, 0.4 } },
     };

@@ -7,6 +7,7 @@
 #include "pdf/copy/PageCopyCheck.h"
 #include "pdf/copy/PageWriter.h"
 #include "pdf/copy/OutlineReader.h"
+#include "tests/pdf/copy/CheckBothWays.h"
 #include "tests/pdf/copy/CopyTestSupport.h"
 #include "tests/support/MiniJson.h"
 
@@ -342,13 +343,11 @@ inline CheckOutcome checkEditedCopy(
     MiniPdf copy = objectsOf(readFile(dir / "written.pdf"));
     change(copy);
     const auto edited = copy.write(dir, "copy.pdf");
-    qw::PageCopyCheck check(source, qw::OutlineReader::read(source));
-    try {
-        check.run(pages, edited, writer.log());
+    const Verdict v
+        = checkBothWays(source, qw::OutlineReader::read(source), pages, edited, writer.log());
+    if (v.kind == Verdict::Kind::passed)
         return {};
-    } catch (const qw::ExactCopyError& e) {
-        return { e.text(), e.page() };
-    }
+    return { v.what, v.page };
 }
 
 }  // namespace qwtest::copy

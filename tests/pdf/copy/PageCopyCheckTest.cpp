@@ -1,6 +1,7 @@
 #include "pdf/copy/PageCopyCheck.h"
 
 #include "pdf/copy/PageCopier.h"
+#include "tests/pdf/copy/CheckBothWays.h"
 #include "tests/pdf/copy/CopyTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -108,19 +109,15 @@ struct Outcome {
     int page = 0;
 };
 
+// Run both ways: every hand-written copy is also a case for the stream comparison's shortcut.
 Outcome runCheck(const fs::path& source, const fs::path& copy, const std::vector<int>& pages,
-    const PageWriter::Log& log, PageCopyCheck::Stop stop = {})
+    const PageWriter::Log& log)
 {
-    PageCopyCheck check(source, {});
-    if (stop)
-        check.setStop(std::move(stop));
-    try {
-        check.run(pages, copy, log);
+    const qwtest::copy::Verdict v = qwtest::copy::checkBothWays(source, {}, pages, copy, log);
+    if (v.kind == qwtest::copy::Verdict::Kind::passed)
         return {};
-    } catch (const ExactCopyError& e) {
-        EXPECT_EQ(e.kind(), ExactCopyError::Kind::mismatch) << e.text();
-        return { e.text(), e.page() };
-    }
+    EXPECT_EQ(v.kind, qwtest::copy::Verdict::Kind::mismatch) << v.what;
+    return { v.what, v.page };
 }
 
 TEST(PageCopyCheckTest, HandWrittenCopies)
@@ -145,6 +142,40 @@ TEST(PageCopyCheckTest, HandWrittenCopies)
             + " /BitsPerComponent 8 /ColorSpace /DeviceRGB /Length {{len:10}}>>\nstream\n" + data
             + "\nendstream\nendobj\n";
     };
+    // An image stream with the given decoding entries and stored bytes, for the stream
+    // comparison's shortcut: only stored bytes and decoding entries alike may skip the decoding.
+    auto stored = [](const std::string& entries, const std::string& data) {
+        return "10 0 obj\n<</Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
+               "/ColorSpace /DeviceRGB "
+            + entries + " /Length {{len:10}}>>\nstream\n" + data + "\nendstream\nendobj\n";
+    };
+    auto storedPair = [](const std::string& source, const std::string& copy) {
+        return std::make_pair(Parts { { "RES", "/XObject <</Im 10 0 R>>" }, { "EXTRA", source },
+                                  { "DRAW", "/Im Do" } },
+            Parts { { "RES", "/XObject <</Im 10 0 R>>" }, { "EXTRA", copy }, { "DRAW", "/Im Do" },
+                { "FONTS", "" } });
+    };
+    // "\0abc\0def" deflated: two rows of three bytes behind PNG predictor tags.
+    const std::string rows = "789c63484c4a6648494d030009460256>";
+    const std::string hexFlate = "/Filter [/ASCIIHexDecode /FlateDecode] ";
+    const auto alike = storedPair(
+        stored("/Filter /ASCIIHexDecode", "616263>"), stored("/Filter /ASCIIHexDecode", "616263>"));
+    const auto undecodableAlike = storedPair(
+        stored("/Filter /FlateDecode", "not flate"), stored("/Filter /FlateDecode", "not flate"));
+    const auto undecodableCopy = storedPair(stored("/Filter /ASCIIHexDecode", "616263>"),
+        stored("/Filter /ASCIIHexDecode", "61626z>"));
+    const auto otherFilter
+        = storedPair(stored("/Filter /ASCIIHexDecode", "616263>"), stored("", "616263>"));
+    const auto otherParameters = storedPair(
+        stored(hexFlate + "/DecodeParms [null <</Predictor 12 /Columns 3>>]", rows),
+        stored(hexFlate + "/DecodeParms [null <</Predictor 12 /Columns 2>>]", rows));
+    const auto parametersByReference
+        = storedPair(stored(hexFlate + "/DecodeParms [null 11 0 R]", rows)
+                + "11 0 obj\n<</Predictor 12 /Columns 3>>\nendobj\n",
+            stored(hexFlate + "/DecodeParms [null 11 0 R]", rows)
+                + "11 0 obj\n<</Predictor 12 /Columns 2>>\nendobj\n");
+    const auto storedOtherwise = storedPair(stored("/Filter /ASCIIHexDecode", "616263>"),
+        stored("/Filter /ASCIIHexDecode", "61 62 63>"));
     const std::string indexed = "/ColorSpace <</CS0 /DeviceRGB /CS1 [/Indexed /CS0 1 (abcdef)]>>";
     const std::string popup
         = "10 0 obj\n<</Type /Annot /Subtype /Text /Rect [0 0 1 1] /Popup 11 0 R>>\nendobj\n"
@@ -234,6 +265,20 @@ TEST(PageCopyCheckTest, HandWrittenCopies)
             { { "RES", "/XObject <</Im 10 0 R>>" }, { "EXTRA", image(20, 10, "abd") },
                 { "DRAW", "/Im Do" }, { "FONTS", "" } },
             { 0 }, [](PageWriter::Log& log) { log.heavy.insert(3); }, {} },
+        // Stream data stored alike or not: each case also runs decoding both sides.
+        { "stored alike", alike.first, alike.second, { 0 }, {}, {} },
+        { "undecodable alike", undecodableAlike.first, undecodableAlike.second, { 0 }, {}, {} },
+        { "undecodable in the copy only", undecodableCopy.first, undecodableCopy.second, { 0 }, {},
+            { "a stream", 0 } },
+        { "the same bytes under another filter", otherFilter.first, otherFilter.second, { 0 }, {},
+            { "a stream", 0 } },
+        { "the same bytes under other decode parameters", otherParameters.first,
+            otherParameters.second, { 0 }, {}, { "a stream", 0 } },
+        { "decode parameters alike in text but reached through references",
+            parametersByReference.first, parametersByReference.second, { 0 }, {},
+            { "a stream", 0 } },
+        { "stored otherwise, decoded alike", storedOtherwise.first, storedOtherwise.second, { 0 },
+            {}, {} },
         { "a form without resources uses the page's",
             { { "RES", "/XObject <</Fm 10 0 R>>" }, { "EXTRA", withForm("") },
                 { "DRAW", "/Fm Do" } },
@@ -481,6 +526,57 @@ TEST(PageCopyCheckTest, MutationsOfAWrittenCopy)
         EXPECT_EQ(got.what, c.what) << c.name;
         EXPECT_EQ(got.page, 0) << c.name;
     }
+}
+
+// Copies of a real set, as written and with their stored stream data damaged in place (a byte
+// turned over, a filter renamed; lengths kept so the file still parses), reach the same verdict
+// whether alike-stored streams are decoded or not.
+TEST(PageCopyCheckTest, RealSetCopiesReachTheSameVerdictBothWays)
+{
+    using qwtest::copy::Verdict;
+    const fs::path source = qwtest::planset("qed-6.pdf");
+    const auto marks = OutlineReader::read(source);
+    TempDir dir;
+    PageCopier copier(source, [] { return false; });
+    const std::vector<std::vector<int>> copies = { { 0 }, { 5 }, { 2, 0, 2 } };
+    std::string firstCopy;
+    PageWriter::Log firstLog;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        PageWriter writer(copier, copies[i], true);
+        const auto path = dir / ("copy" + std::to_string(i) + ".pdf");
+        writer.write(path);
+        EXPECT_EQ(qwtest::copy::checkBothWays(source, marks, copies[i], path, writer.log()),
+            Verdict {})
+            << path;
+        if (i == 0) {
+            firstCopy = qwtest::readFile(path);
+            firstLog = writer.log();
+        }
+    }
+
+    std::vector<std::pair<std::string, std::string>> damaged;
+    std::size_t at = 0;
+    for (int n = 0; n < 4 && (at = firstCopy.find(">>\nstream\n", at)) != std::string::npos;
+         ++n) {
+        at += 10;
+        std::string copy = firstCopy;
+        copy[at + 8] = static_cast<char>(copy[at + 8] ^ 0x5a);
+        damaged.emplace_back("stream " + std::to_string(n) + " turned", copy);
+    }
+    if (const auto f = firstCopy.find("/FlateDecode"); f != std::string::npos) {
+        std::string copy = firstCopy;
+        copy.replace(f, 12, "/LZWDecode  ");
+        damaged.emplace_back("a filter renamed", copy);
+    }
+    ASSERT_GE(damaged.size(), 3u);
+    int refused = 0;
+    for (const auto& [name, bytes] : damaged) {
+        const auto path = dir / (name + ".pdf");
+        qwtest::writeFile(path, bytes);
+        const Verdict v = qwtest::copy::checkBothWays(source, marks, { 0 }, path, firstLog);
+        refused += v.kind == Verdict::Kind::mismatch;
+    }
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

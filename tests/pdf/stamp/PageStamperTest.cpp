@@ -1,4 +1,4 @@
-#include "pdf/reader/Cancelled.h"
+#include "platform/base/Cancelled.h"
 #include "pdf/stamp/PageStamper.h"
 #include "tests/pdf/stamp/StampTestSupport.h"
 
@@ -50,6 +50,10 @@ TEST(PageStamper, StampRequests)
     const std::string aes = qpdfVariant(plain, { "--encrypt", "", "owner", "256", "--" });
     const std::string packed = qpdfVariant(
         plain, { "--object-streams=generate", "--encrypt", "", "owner", "128", "--use-aes=y", "--" });
+    const std::string streams = qpdfVariant(plain, { "--object-streams=generate" });
+    const std::string hybrid = hybridOf(streams);
+    const std::string rc4 = qpdfVariant(
+        plain, { "--allow-weak-crypto", "--encrypt", "", "owner", "128", "--use-aes=n", "--" });
     const std::string upright = overlayPdf(612, 792);
     const std::string turned = overlayPdf(792, 612);
     struct Case {
@@ -71,6 +75,9 @@ TEST(PageStamper, StampRequests)
         { "wrong size", plain, upright, { 1 }, "damaged: the stamp's page size" },
         { "encrypted source", aes, overlaySized({ { 612, 792 }, { 792, 612 } }), { 0, 1 }, "ok" },
         { "encrypted packed source", packed, upright, { 0 }, "ok" },
+        { "object streams", streams, turned, { 1 }, "ok" },
+        { "hybrid", hybrid, upright, { 0 }, "ok" },
+        { "rc4", rc4, turned, { 1 }, "ok" },
         { "encrypted overlay", plain, qpdfVariant(upright, { "--encrypt", "", "o", "256", "--" }),
             { 0 }, "damaged: its encryption" },
     };

@@ -1,6 +1,6 @@
 // The second-parser comparison and the visibility check, each given a stamped file changed in
 // one way after it was written.
-#include "pdf/reader/Cancelled.h"
+#include "platform/base/Cancelled.h"
 #include "pdf/stamp/CoreGraphicsCheck.h"
 #include "pdf/stamp/PageStamper.h"
 #include "pdf/stamp/StampInk.h"

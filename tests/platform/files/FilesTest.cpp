@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace qw::files {
 namespace {
@@ -142,6 +146,23 @@ TEST(FileBytesTest, MappedAndReadFilesHoldTheSameBytes)
     EXPECT_EQ(errorOf([&] { FileBytes::read(dir / "missing", 0); }),
         std::errc::no_such_file_or_directory);
     EXPECT_EQ(errorOf([&] { FileBytes::read(dir.path(), 0); }), std::errc::is_a_directory);
+}
+
+// A FIFO has no size: the buffer has to grow, with the byte that tells it goes on kept in place.
+TEST(FileBytesTest, ReadsWhatHasNoSizeToTheEnd)
+{
+    qwtest::TempDir dir;
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string content = patterned(5 * 65536 + 3);
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    });
+    const auto read = FileBytes::read(fifo, 0);
+    writer.join();
+    EXPECT_FALSE(read->mapped());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read->data()), read->size()), content);
 }
 
 TEST(FileReaderTest, ReadsInPiecesToTheEnd)

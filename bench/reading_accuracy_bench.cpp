@@ -1,0 +1,147 @@
+// Reading generated plan sets the way the application does by default: the suggested box (the
+// default lower-right box when there is none), recognition on, cleanup off; and the same with
+// recognition off. Per set: exact numbers and titles, wrong numbers without a review flag (must
+// stay 0), review flags on right records, and pages per second. The totals are printed after the
+// run. Goals: numbers >= 98 %, titles >= 95 %, no unflagged wrong number, and a text-layer set
+// read with recognition on at most 3 times slower than with it off.
+#include "core/reading/BoxSuggestion.h"
+#include "core/reading/SetReader.h"
+#include "tests/core/reading/VariedSets.h"
+#include "tests/support/TestSupport.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+struct Tally {
+    int pages = 0, numbers = 0, titles = 0, unflaggedWrong = 0, flaggedRight = 0;
+    double seconds = 0;
+};
+
+std::map<std::pair<bool, std::string>, Tally>& tallies()
+{
+    static std::map<std::pair<bool, std::string>, Tally> t;
+    return t;
+}
+
+const std::vector<varied::Set>& sets()
+{
+    static const std::vector<varied::Set> s = varied::allSets();
+    return s;
+}
+
+const QString& setPath(int i)
+{
+    static qwtest::TempDir dir;
+    static std::map<int, QString> paths;
+    if (!paths.count(i))
+        paths[i] = varied::write((dir / (sets()[std::size_t(i)].name + ".pdf")).string(),
+            sets()[std::size_t(i)]);
+    return paths[i];
+}
+
+std::vector<SheetRecord> readDefault(const QString& path, bool ocr)
+{
+    const auto suggested = SetReader::suggestRegion(path, 8, ocr);
+    TitleBlockRegion region;
+    if (suggested) {
+        region = suggested->first;
+    } else {
+        const QSizeF first = SetReader::pageSizes(path).sizes.front();
+        region = TitleBlockRegion(NormRect(0.75, 0.75, 0.23, 0.23), first.width(), first.height());
+    }
+    return SetReader::readSet(path, region, SetReader::Options(ocr, OCRMode::raw), {}, {});
+}
+
+void BM_ReadVariedSet(benchmark::State& state)
+{
+    const int index = int(state.range(0));
+    const bool ocr = state.range(1) != 0;
+    const varied::Set& set = sets()[std::size_t(index)];
+    state.SetLabel(set.name + (ocr ? " ocr" : " text"));
+    const QString& path = setPath(index);
+    std::vector<SheetRecord> records;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        records = readDefault(path, ocr);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    Tally t;
+    t.pages = int(set.sheets.size());
+    t.seconds = seconds / double(state.iterations());
+    for (std::size_t i = 0; i < set.sheets.size(); ++i) {
+        const varied::Sheet& s = set.sheets[i];
+        const QString number = s.catalogue ? QString() : s.number;
+        const SheetRecord* r = i < records.size() ? &records[i] : nullptr;
+        const bool numberRight = r && r->number == number;
+        t.numbers += numberRight;
+        t.titles += r && r->title == s.title;
+        t.unflaggedWrong += !numberRight && (!r || !r->needsReview());
+        t.flaggedRight += numberRight && r->needsReview();
+    }
+    tallies()[{ ocr, set.name }] = t;
+    state.counters["pages/s"] = t.pages / std::max(t.seconds, 1e-9);
+    state.counters["numbers"] = double(t.numbers) / t.pages;
+    state.counters["titles"] = double(t.titles) / t.pages;
+    state.counters["unflagged wrong"] = t.unflaggedWrong;
+    state.counters["flags on right"] = t.flaggedRight;
+}
+
+void printTotals()
+{
+    for (const bool ocr : { false, true }) {
+        Tally sum;
+        for (const auto& [key, t] : tallies()) {
+            if (key.first != ocr)
+                continue;
+            sum.pages += t.pages;
+            sum.numbers += t.numbers;
+            sum.titles += t.titles;
+            sum.unflaggedWrong += t.unflaggedWrong;
+            sum.flaggedRight += t.flaggedRight;
+            sum.seconds += t.seconds;
+        }
+        if (sum.pages == 0)
+            continue;
+        std::printf("total, recognition %s: %d pages, numbers %.1f %%, titles %.1f %%, "
+                    "unflagged wrong %d, flags on right %d, %.1f pages/s\n",
+            ocr ? "on " : "off", sum.pages, 100.0 * sum.numbers / sum.pages,
+            100.0 * sum.titles / sum.pages, sum.unflaggedWrong, sum.flaggedRight,
+            sum.pages / std::max(sum.seconds, 1e-9));
+    }
+    for (const auto& [key, t] : tallies()) {
+        if (!key.first)
+            continue;
+        const auto off = tallies().find({ false, key.second });
+        if (off != tallies().end() && off->second.seconds > 0)
+            std::printf("%s: recognition on takes %.1f times as long as off\n",
+                key.second.c_str(), t.seconds / off->second.seconds);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadVariedSet)
+    ->ArgsProduct({ benchmark::CreateDenseRange(0, int(varied::allSets().size()) - 1, 1), { 0, 1 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);  // fonts for the PDF writer
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTotals();
+    return 0;
+}

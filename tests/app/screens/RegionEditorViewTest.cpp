@@ -1,0 +1,189 @@
+#include "app/screens/RegionEditorView.h"
+
+#include "app/model/AppModel.h"
+#include "app/screens/RegionCanvas.h"
+#include "app/screens/RegionSidebar.h"
+#include "ScreensTestSupport.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace qw {
+namespace {
+
+// The box step of a real set, in a window of the application's default size.
+class RegionEditorTest : public ::testing::Test {
+protected:
+    void openSet(const QString& name)
+    {
+        model.open(QUrl::fromLocalFile(test::planSet(name)));
+        ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::region));
+        editor = std::make_unique<RegionEditorView>(&model);
+        editor->resize(1400, 840);
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    }
+
+    // Drags on the canvas between two points given as fractions of the displayed page.
+    void drag(QPointF from, QPointF to)
+    {
+        RegionCanvas* canvas = editor->canvas();
+        const QRectF page = canvas->pageRect();
+        auto at = [&](QPointF f) {
+            return QPointF(page.x() + f.x() * page.width(), page.y() + f.y() * page.height())
+                .toPoint();
+        };
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(from));
+        const QPoint start = at(from);
+        const QPoint end = at(to);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(canvas, start + (end - start) * step / 4);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, end);
+    }
+
+    AppModel model { false };
+    std::unique_ptr<RegionEditorView> editor;
+};
+
+void expectNear(const NormRect& actual, const NormRect& expected, double tolerance)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.width, expected.width, tolerance);
+    EXPECT_NEAR(actual.height, expected.height, tolerance);
+}
+
+TEST_F(RegionEditorTest, DragSetsTheBoxOnAnUprightPage)
+{
+    openSet(QStringLiteral("qed-6.pdf"));
+    drag({ 0.10, 0.20 }, { 0.60, 0.90 });
+    ASSERT_TRUE(model.region().has_value());
+    // One screen pixel is under a thousandth of the page here.
+    expectNear(model.region()->rect, NormRect(0.10, 0.20, 0.50, 0.70), 0.003);
+    EXPECT_EQ(model.regionOrigin(), AppModel::RegionOrigin::drawn);
+    const QSizeF shown = model.pageSizes().at(static_cast<std::size_t>(model.regionPage()));
+    EXPECT_EQ(model.region()->referenceSize(), shown);
+    EXPECT_EQ(editor->canvas()->dragRect(), std::nullopt);
+}
+
+TEST_F(RegionEditorTest, DragSetsTheBoxOnAPageTurnedAQuarter)
+{
+    openSet(QStringLiteral("kegonsa-15-rot.pdf"));
+    const QSizeF shown = model.pageSizes().at(static_cast<std::size_t>(model.regionPage()));
+    ASSERT_GT(shown.width(), shown.height()) << "the turned sheet shows landscape";
+    // A drag that runs off the page ends on its edge; the direction of the drag doesn't matter.
+    drag({ 0.95, 0.97 }, { 0.75, 1.20 });
+    ASSERT_TRUE(model.region().has_value());
+    expectNear(model.region()->rect, NormRect(0.75, 0.97, 0.20, 0.03), 0.003);
+    EXPECT_EQ(model.region()->referenceSize(), shown);
+}
+
+TEST_F(RegionEditorTest, SmallDragChangesNothing)
+{
+    openSet(QStringLiteral("qed-6.pdf"));
+    const auto before = model.region();
+    const auto origin = model.regionOrigin();
+    const QRectF page = editor->canvas()->pageRect();
+    // 8 points of the displayed page wide, however tall.
+    const double eight = 8.0 / page.width();
+    drag({ 0.30, 0.10 }, { 0.30 + eight, 0.80 });
+    EXPECT_EQ(model.region(), before);
+    EXPECT_EQ(model.regionOrigin(), origin);
+}
+
+TEST_F(RegionEditorTest, PageSteppingStaysWithinTheSet)
+{
+    openSet(QStringLiteral("qed-6.pdf"));
+    model.setRegionPage(0);
+    EXPECT_FALSE(editor->previousButton()->isEnabled());
+    EXPECT_EQ(editor->pageLabel()->text(), QStringLiteral("Page 1 of 6"));
+    for (int i = 0; i < 8; ++i)
+        QTest::mouseClick(editor->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(model.regionPage(), 5);
+    EXPECT_FALSE(editor->nextButton()->isEnabled());
+    EXPECT_TRUE(editor->previousButton()->isEnabled());
+    EXPECT_EQ(editor->pageLabel()->text(), QStringLiteral("Page 6 of 6"));
+    QTest::mouseClick(editor->previousButton(), Qt::LeftButton);
+    EXPECT_EQ(model.regionPage(), 4);
+    EXPECT_EQ(editor->canvas()->accessibleName(),
+        QStringLiteral("Page 5. Drag to draw the title-block box."));
+}
+
+TEST_F(RegionEditorTest, BoxFromAnotherSetAndQuickBoxesApply)
+{
+    RegionMemory memory;
+    const TitleBlockRegion other(NormRect(0.05, 0.80, 0.30, 0.15), 2592, 1728);
+    memory.remember(other, QStringLiteral("Harbor & Pier.pdf"), QDateTime::currentDateTimeUtc());
+    model.setMemory(memory);
+    openSet(QStringLiteral("qed-6.pdf"));
+
+    RegionSidebar* sidebar = editor->sidebar();
+    EXPECT_FALSE(sidebar->backButton()->isVisible()) << "a first reading has no sheets to go back to";
+    ASSERT_TRUE(sidebar->otherSetsButton()->isVisible());
+    const QList<QAction*> items = sidebar->otherSetsButton()->menu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Harbor && Pier"));
+    items[0]->trigger();
+    ASSERT_TRUE(model.region().has_value());
+    EXPECT_EQ(model.region()->rect, other.rect);
+    EXPECT_EQ(model.regionOrigin(), AppModel::RegionOrigin::drawn);
+
+    QTest::mouseClick(sidebar->quickBoxButtons().at(1), Qt::LeftButton);  // Right Strip
+    EXPECT_EQ(model.regionRect(), std::optional<NormRect>(NormRect(0.86, 0.01, 0.13, 0.98)));
+    EXPECT_EQ(editor->canvas()->boxDescription(),
+        QStringLiteral("Box from 86% to 99% across and 1% to 99% down"));
+}
+
+TEST_F(RegionEditorTest, PreviewOfTheShownPageAndReadStartsReading)
+{
+    openSet(QStringLiteral("qed-6.pdf"));
+    RegionSidebar* sidebar = editor->sidebar();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model.regionPreview() && model.regionPreview()->page == model.regionPage();
+        },
+        30000));
+    EXPECT_TRUE(sidebar->previewNumber()->isVisible());
+    EXPECT_FALSE(sidebar->previewWaiting()->isVisible());
+    EXPECT_EQ(sidebar->previewNumber()->text(),
+        model.regionPreview()->number.isEmpty() ? QStringLiteral("—")
+                                                : model.regionPreview()->number);
+
+    // Another page: the old reading is not shown for it.
+    model.setRegionPage(model.regionPage() == 0 ? 1 : 0);
+    EXPECT_FALSE(sidebar->previewNumber()->isVisible());
+    EXPECT_TRUE(sidebar->previewWaiting()->isVisible());
+
+    EXPECT_EQ(sidebar->readButton()->text(), QStringLiteral("Read 6 Pages"));
+    QTest::mouseClick(sidebar->readButton(), Qt::LeftButton);
+    EXPECT_EQ(model.phase(), AppModel::Phase::reading);
+    model.cancel();
+}
+
+TEST(RegionCanvasTest, BoxDescriptions)
+{
+    EXPECT_EQ(RegionCanvas::describeBox(std::nullopt), QStringLiteral("No box yet"));
+    EXPECT_EQ(RegionCanvas::describeBox(NormRect(0.72, 0.70, 0.27, 0.29)),
+        QStringLiteral("Box from 72% to 99% across and 70% to 99% down"));
+    EXPECT_EQ(RegionCanvas::describeBox(NormRect(0.125, 0.005, 0.5, 0.99)),
+        QStringLiteral("Box from 13% to 63% across and 1% to 100% down"));
+}
+
+TEST(RegionCanvasTest, PageIsFittedAndCentred)
+{
+    EXPECT_EQ(RegionCanvas::fitPage({ 3024, 2160 }, QRectF(0, 0, 1000, 1000)),
+        QRectF(0, 142.857142857143, 1000, 714.285714285714));
+    EXPECT_EQ(RegionCanvas::fitPage({ 100, 400 }, QRectF(10, 10, 200, 200)),
+        QRectF(85, 10, 50, 200));
+    // A page a point or less across doesn't limit that side.
+    EXPECT_EQ(RegionCanvas::fitPage({ 1, 100 }, QRectF(0, 0, 300, 200)), QRectF(149, 0, 2, 200));
+}
+
+}  // namespace
+}  // namespace qw

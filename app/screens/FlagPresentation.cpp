@@ -246,7 +246,7 @@ Layout layout(const QRect& rect, const SheetRecord& record, const QFont& font)
 }  // namespace
 
 void paint(QPainter* painter, const QRect& rect, const SheetRecord& record,
-    const QPalette& palette, const QFont& font)
+    const QPalette& palette, const QFont& font, const QColor& text)
 {
     const Layout parts = layout(rect, record, font);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -258,7 +258,9 @@ void paint(QPainter* painter, const QRect& rect, const SheetRecord& record,
         QFont caption = font;
         caption.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 0.9 : 9);
         painter->setFont(caption);
-        painter->setPen(ScreenStyle::secondaryColor(palette));
+        QColor secondary = text;
+        secondary.setAlphaF(0.6f);
+        painter->setPen(secondary);
         painter->drawText(parts.confidence, Qt::AlignLeft | Qt::AlignVCenter,
             confidenceText(record));
         painter->restore();

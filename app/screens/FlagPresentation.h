@@ -48,9 +48,10 @@ QString accessibleLabel(const SheetRecord& record);
 constexpr int kIconSize = 16;
 constexpr int kSpacing = 5;
 
-// Draws the cell into `rect`, vertically centred. `font` is the callout font.
+// Draws the cell into `rect`, vertically centred. `font` is the callout font; `text` is the
+// colour the row's text has (its secondary shade shows the confidence).
 void paint(QPainter* painter, const QRect& rect, const SheetRecord& record,
-    const QPalette& palette, const QFont& font);
+    const QPalette& palette, const QFont& font, const QColor& text);
 // The flag under a point of a cell drawn into `rect`, for its tooltip.
 std::optional<SheetFlag> flagAt(const QRect& rect, const SheetRecord& record, const QFont& font,
     const QPoint& point);

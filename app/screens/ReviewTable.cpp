@@ -290,7 +290,10 @@ public:
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
         if (const ReviewTableModel* table = tableOf(index))
             FlagsCell::paint(painter, option.rect, table->record(index.row()), option.palette,
-                ScreenStyle::calloutFont(option.font));
+                ScreenStyle::calloutFont(option.font),
+                option.palette.color(option.state & QStyle::State_Selected
+                        ? QPalette::HighlightedText
+                        : QPalette::Text));
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

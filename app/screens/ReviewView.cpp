@@ -44,14 +44,13 @@ ReviewHeader::ReviewHeader(AppModel* model, QWidget* parent)
     m_name->setObjectName(QStringLiteral("setName"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(ReviewStyle::headlineFont(font()));
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_counts = new QLabel(this);
     m_counts->setObjectName(QStringLiteral("counts"));
     m_counts->setFont(ScreenStyle::calloutFont(font()));
     ScreenStyle::makeSecondary(m_counts);
-    first->addWidget(m_name, 1, Qt::AlignBaseline);
+    first->addWidget(m_name, 0, Qt::AlignBaseline);
     first->addWidget(m_counts, 0, Qt::AlignBaseline);
-    first->addStretch(0);
+    first->addStretch(1);
     column->addLayout(first);
 
     auto* second = new QHBoxLayout;
@@ -106,6 +105,7 @@ void ReviewHeader::refresh()
     const int exportable = m_model->exportableCount();
     m_counts->setText(
         countsText(static_cast<int>(m_model->records().size()), exportable, toCheck));
+    showName();
     m_filter->setTitle(1, tr("To Check (%1)").arg(toCheck));
     m_filter->setCurrent(static_cast<int>(m_model->filter()));
     m_next->setEnabled(toCheck > 0);
@@ -116,8 +116,9 @@ void ReviewHeader::showName()
 {
     const QString name = m_model->setName();
     m_name->setToolTip(name);
-    m_name->setText(
-        m_name->fontMetrics().elidedText(name, Qt::ElideMiddle, qMax(0, m_name->width())));
+    // One line, shortened in the middle to what the counts leave.
+    const int room = width() - 32 - 10 - m_counts->sizeHint().width();
+    m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideMiddle, qMax(0, room)));
 }
 
 void ReviewHeader::resizeEvent(QResizeEvent* event)

@@ -1,7 +1,6 @@
 #include "app/shell/QuirewellApp.h"
 
 #include "app/model/AppModel.h"
-#include "app/screens/ReviewView.h"
 #include "app/screens/RootView.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDelegate.h"
@@ -28,7 +27,6 @@ QuirewellApp::QuirewellApp(bool persist, QObject* parent)
     m_window->resize(kDefaultWidth, kDefaultHeight);
     m_window->setWindowTitle(RootView::titleFor(m_model->setName()));
     m_root = new RootView(m_model.get(), m_window);
-    m_root->setReviewScreen(new ReviewView(m_model.get()));
     m_window->setCentralWidget(m_root);
     guardWindowClose(m_root);
     m_dialogs->setWindow(m_window);

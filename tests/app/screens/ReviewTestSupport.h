@@ -6,6 +6,7 @@
 #include "app/model/AppModel.h"
 #include "core/reading/SheetRecord.h"
 #include "ScreensTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -70,7 +71,10 @@ inline TitleBlockRegion kegonsaBox()
 inline bool readIntoReview(AppModel& model, const QString& name, const TitleBlockRegion& box)
 {
     model.setUseOCR(false);
-    model.open(QUrl::fromLocalFile(planSet(name)), box, true);
+    const std::filesystem::path file = qwtest::planset(name.toStdString());
+    if (file.empty())
+        return false;
+    model.open(QUrl::fromLocalFile(QString::fromStdString(file.string())), box, true);
     return waitForPhase(model, AppModel::Phase::review, 120000);
 }
 

@@ -1,5 +1,6 @@
 #include "app/screens/FlagPresentation.h"
 
+#include "app/screens/ReviewStyle.h"
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/Symbols.h"
 
@@ -252,7 +253,7 @@ void paint(QPainter* painter, const QRect& rect, const SheetRecord& record,
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const Status state = status(record);
     painter->drawPixmap(parts.status,
-        Symbols::pixmap(statusSymbol(state), kIconSize, statusColor(state, palette), ratio));
+        ReviewStyle::symbol(statusSymbol(state), kIconSize, statusColor(state, palette), ratio));
     if (!parts.confidence.isNull()) {
         painter->save();
         QFont caption = font;
@@ -266,7 +267,7 @@ void paint(QPainter* painter, const QRect& rect, const SheetRecord& record,
         painter->restore();
     }
     for (const auto& [flag, box] : parts.flags)
-        painter->drawPixmap(box, Symbols::pixmap(flagSymbol(flag), kIconSize, flagColor(flag), ratio));
+        painter->drawPixmap(box, ReviewStyle::symbol(flagSymbol(flag), kIconSize, flagColor(flag), ratio));
 }
 
 std::optional<SheetFlag> flagAt(const QRect& rect, const SheetRecord& record, const QFont& font,

@@ -1,10 +1,12 @@
 #include "app/screens/ReviewStyle.h"
 
 #include "app/screens/ScreenStyle.h"
+#include "app/screens/Symbols.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPixmapCache>
 
 namespace qw::ReviewStyle {
 
@@ -73,6 +75,22 @@ QLabel* caption(const QString& text, QWidget* parent)
     result->setFont(captionFont(parent->font()));
     ScreenStyle::makeSecondary(result);
     return result;
+}
+
+QPixmap symbol(const QString& name, int size, const QColor& color, qreal devicePixelRatio)
+{
+    const QString key = QStringLiteral("qw-symbol|%1|%2|%3|%4")
+                            .arg(name)
+                            .arg(size)
+                            .arg(color.name(QColor::HexArgb))
+                            .arg(devicePixelRatio);
+    QPixmap image;
+    if (QPixmapCache::find(key, &image))
+        return image;
+    image = Symbols::pixmap(name, size, color, devicePixelRatio);
+    if (!image.isNull())
+        QPixmapCache::insert(key, image);
+    return image;
 }
 
 }  // namespace qw::ReviewStyle

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QPixmap>
 
 class QAbstractButton;
 class QLabel;
@@ -21,6 +23,9 @@ void makeProminent(QAbstractButton* button);
 // A label for shown data or our own wording: plain text, wrapping unless told otherwise.
 QLabel* label(const QString& text, QWidget* parent, bool wrap = true);
 QLabel* caption(const QString& text, QWidget* parent);  // caption font, secondary, wrapping
+// A bundled symbol drawn once per name, size, colour and pixel ratio and kept in the pixmap
+// cache: table cells draw the same few icons on every paint.
+QPixmap symbol(const QString& name, int size, const QColor& color, qreal devicePixelRatio);
 
 }  // namespace ReviewStyle
 

@@ -4,6 +4,7 @@
 #include "app/screens/FlagPresentation.h"
 #include "app/screens/OCRCleanupButton.h"
 #include "app/screens/ReviewTableModel.h"
+#include "app/screens/ReviewStyle.h"
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/Symbols.h"
 
@@ -227,7 +228,7 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
         const SheetRecord& r = tableOf(index)->record(index.row());
         painter->drawPixmap(wandRect(option.rect),
-            Symbols::pixmap(OCRCleanupButton::symbol(r), kWand, OCRCleanupButton::color(r),
+            ReviewStyle::symbol(OCRCleanupButton::symbol(r), kWand, OCRCleanupButton::color(r),
                 painter->device()->devicePixelRatioF()));
     }
 

@@ -13,6 +13,22 @@
 
 namespace qw {
 
+namespace {
+
+// Asked for on every paint of every number cell: made once.
+const QFont& numberFont()
+{
+    static const QFont font = [] {
+        QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        f.setPointSizeF(QApplication::font().pointSizeF());
+        f.setWeight(QFont::DemiBold);
+        return f;
+    }();
+    return font;
+}
+
+}  // namespace
+
 ReviewTableModel::ReviewTableModel(AppModel* model, QObject* parent)
     : QAbstractTableModel(parent)
     , m_model(model)
@@ -88,12 +104,8 @@ QVariant ReviewTableModel::data(const QModelIndex& index, int role) const
             return r.number;
         if (role == Qt::AccessibleDescriptionRole)
             return tr("Sheet number for page %1").arg(r.page + 1);
-        if (role == Qt::FontRole) {
-            QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            font.setPointSizeF(QApplication::font().pointSizeF());
-            font.setWeight(QFont::DemiBold);
-            return font;
-        }
+        if (role == Qt::FontRole)
+            return numberFont();
         break;
     case titleColumn:
         if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)

@@ -1,8 +1,8 @@
 #include "app/screens/Symbols.h"
 
+#include "platform/desktop/SvgImage.h"
+
 #include <QFile>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace qw::Symbols {
 
@@ -28,17 +28,10 @@ QPixmap pixmap(const QString& name, int size, const QColor& color, qreal deviceP
     // The drawings use currentColor, so one file serves every tint.
     QByteArray svg = file.readAll();
     svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
+    QPixmap image = QPixmap::fromImage(
+        desktop::renderSvg(svg, qRound(size * devicePixelRatio), color.alphaF()));
+    if (image.isNull())
         return {};
-    const int pixels = qRound(size * devicePixelRatio);
-    QPixmap image(pixels, pixels);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setOpacity(color.alphaF());
-        renderer.render(&painter);
-    }
     image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }

@@ -3,7 +3,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppLanguage.h"
 #include "app/shell/QuirewellApp.h"
-#include "app/shell/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>

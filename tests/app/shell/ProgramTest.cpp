@@ -1,6 +1,6 @@
 // The real program: a second start hands its file to the first, and a start on a real set comes
 // to the box step.
-#include "app/shell/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 
 #include "ShellTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 
 #include <QDir>
 #include <QFileInfo>

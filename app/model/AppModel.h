@@ -25,12 +25,14 @@
 #include "core/reading/RegionMemory.h"
 #include "core/reading/SheetRecord.h"
 #include "core/reading/TitleBlockRegion.h"
+#include "core/samples/SampleSheet.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -233,6 +235,20 @@ public:
     void showAbout();
     static QString aboutCredits();
 
+    // --- Sample set ---
+    // "Try a Sample Set": writes the sample away from the main thread, then opens it like a chosen
+    // file. Does nothing while a sample is being written; a sample that can't be written is
+    // reported in the error alert.
+    void openSample();
+    bool writingSample() const { return m_writingSample; }
+    // Writes the sample as `name`.pdf into `folder` through a temporary name; none when it can't.
+    // Any thread.
+    static std::optional<QUrl> writeSampleSet(const QString& name, const QString& folder);
+    // The 24 sheets of the sample, made anew on each call.
+    static QList<SampleSheet> sampleSheets();
+    // The folder the sample goes into: private to the user, made on first use. Empty when none.
+    QString sampleFolder();
+
 signals:
     void phaseChanged();
     void sourceURLChanged();
@@ -269,6 +285,8 @@ signals:
     void findFinished(bool applied);
     // The open-time exact-copy check of `url` ended; `shown` when its message was shown.
     void exactCopyCheckFinished(const QUrl& url, bool shown);
+    // A sample was written (and is being opened) or failed to be written.
+    void sampleFinished(bool written);
 
 private:
     struct ProgressRelay;
@@ -335,6 +353,9 @@ private:
     bool m_previewDone = true;  // the pending preview's reading came back
     QTimer m_previewTimer;
     std::shared_ptr<ProgressRelay> m_progressRelay;
+
+    bool m_writingSample = false;
+    std::shared_ptr<QTemporaryDir> m_sampleDir;  // only when the user has no runtime folder
 
     QThreadPool m_jobPool;  // opening, reading, suggesting, previews, exports
     QThreadPool m_checkPool;  // the exact-copy check, at low priority

@@ -70,7 +70,10 @@ EmptyStateView::EmptyStateView(AppModel* model, QWidget* parent)
     m_open = new QPushButton(tr("Open Plan Set…"), this);
     m_open->setAccessibleName(m_open->text());
     m_open->setDefault(true);
-    for (QPushButton* button : { m_open }) {
+    m_sample = new QPushButton(tr("Try a Sample Set"), this);
+    m_sample->setAccessibleName(m_sample->text());
+    m_sample->setAutoDefault(false);
+    for (QPushButton* button : { m_open, m_sample }) {
         button->setMinimumHeight(ScreenStyle::kLargeControlHeight);
         button->setFont(ScreenStyle::largeControlFont(font()));
         buttons->addWidget(button);
@@ -78,6 +81,7 @@ EmptyStateView::EmptyStateView(AppModel* model, QWidget* parent)
     layout->addLayout(buttons);
     layout->setAlignment(buttons, Qt::AlignHCenter);
     connect(m_open, &QPushButton::clicked, this, [this] { m_model->chooseAndOpen(); });
+    connect(m_sample, &QPushButton::clicked, this, [this] { m_model->openSample(); });
     // Return presses the default button, as in a dialog.
     for (const QKeySequence key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
         auto* shortcut = new QShortcut(key, this);

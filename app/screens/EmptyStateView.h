@@ -20,6 +20,7 @@ public:
     QColor outlineColor() const;
 
     QPushButton* openButton() const { return m_open; }
+    QPushButton* sampleButton() const { return m_sample; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +29,7 @@ private:
     AppModel* m_model;
     bool m_targeted = false;
     QPushButton* m_open;
+    QPushButton* m_sample;
 };
 
 }  // namespace qw

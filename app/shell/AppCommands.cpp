@@ -2,6 +2,9 @@
 
 #include "app/model/AppDisplayName.h"
 #include "app/model/AppModel.h"
+#include "app/shell/KinfolioView.h"
+#include "app/shell/SettingsView.h"
+#include "app/shell/Updater.h"
 #include "baseline/CloseWindowAction.h"
 #include "baseline/MenuHelp.h"
 
@@ -50,6 +53,12 @@ AppCommands::AppCommands(AppModel* model, QMainWindow* window, std::function<voi
     m_quit = addItem(file, tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), std::move(quit));
     m_quit->setMenuRole(QAction::QuitRole);
 
+    // Linux has no application menu: Settings goes to Edit, the rest of it to Help.
+    QMenu* edit = bar->addMenu(tr("&Edit"));
+    m_settings = addItem(edit, tr("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+        [model] { SettingsView::showWindow(model); });
+    m_settings->setMenuRole(QAction::PreferencesRole);
+
     QMenu* sheets = bar->addMenu(tr("&Sheets"));
     // Ctrl+Alt+T opens a terminal on many desktops.
     m_region = addItem(sheets, tr("Title Block Region…"),
@@ -71,8 +80,14 @@ AppCommands::AppCommands(AppModel* model, QMainWindow* window, std::function<voi
     m_about->setMenuRole(QAction::AboutRole);
     connect(m_about, &QAction::triggered, this, [model] { model->showAbout(); });
 
+    m_moreApps = new QAction(tr("More Apps…"), this);
+    connect(m_moreApps, &QAction::triggered, this, [] { KinfolioView::showWindow(); });
+    m_checkForUpdates = new QAction(tr("Check for Updates…"), this);
+    connect(m_checkForUpdates, &QAction::triggered, this, [] { Updater::shared().checkForUpdates(); });
+
     m_gate = std::make_unique<Trellisgate>(CloseWindowAction::guarded(),
-        MenuHelp::forUrl(appDisplayName(), helpUrl()), QList<QAction*> { m_about });
+        MenuHelp::forUrl(appDisplayName(), helpUrl()),
+        QList<QAction*> { m_about, m_moreApps, m_checkForUpdates });
     m_gate->install(bar, file, saveItems);
 
     for (auto signal : { &AppModel::sourceURLChanged, &AppModel::phaseChanged,

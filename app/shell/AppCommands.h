@@ -35,6 +35,9 @@ public:
     QAction* leaveOutSelected() const { return m_leaveOut; }
     QAction* help() const { return m_gate->helpAction(); }
     QAction* about() const { return m_about; }
+    QAction* settings() const { return m_settings; }
+    QAction* moreApps() const { return m_moreApps; }
+    QAction* checkForUpdates() const { return m_checkForUpdates; }
 
     // Re-applies every enabling rule to the model's current state.
     void refresh();
@@ -56,6 +59,9 @@ private:
     QAction* m_include;
     QAction* m_leaveOut;
     QAction* m_about;
+    QAction* m_settings;
+    QAction* m_moreApps;
+    QAction* m_checkForUpdates;
 };
 
 }  // namespace qw

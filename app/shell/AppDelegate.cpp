@@ -1,6 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/model/AppModel.h"
+#include "app/shell/Updater.h"
 #include "baseline/CloseGuard.h"
 
 namespace qw {
@@ -33,6 +34,8 @@ void AppDelegate::applicationDidFinishLaunching()
     CloseGuard::shared().setShouldClose([model] {
         return model ? model->confirmDiscard(EditGuard::Action::closeWindow) : true;
     });
+    // Scheduled update checks run from launch on.
+    Updater::shared();
 }
 
 void AppDelegate::openUrls(const QList<QUrl>& urls)

@@ -49,7 +49,7 @@ TEST(TitleBlockCropTest, ViewsAskTheCacheForTheirPictures)
     const QString pageKey = PageImages::key(page, std::nullopt, PagePreview::kPixels);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return model.images().contains(cropKey) && model.images().contains(pageKey); },
-        30000));
+        180000));  // the sanitizer build draws pages slowly
     const QImage image = model.images().image(page, box, TitleBlockCrop::kPixels);
     EXPECT_NEAR(std::max(image.width(), image.height()), 900, 1);
 }

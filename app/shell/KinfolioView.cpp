@@ -1,0 +1,54 @@
+#include "app/shell/KinfolioView.h"
+
+#include "otherapps/KinfolioListView.h"
+#include "otherapps/KinfolioNetwork.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace qw {
+
+const KinfolioConfig& KinfolioView::config()
+{
+    static const KinfolioConfig made = [] {
+        // The desktop file's name is what stands for a bundle identifier here.
+        const QString id = QGuiApplication::desktopFileName();
+        return KinfolioConfig::make(QStringLiteral("quirewell"), std::nullopt, true,
+            id.isEmpty() ? std::nullopt : std::optional<QString>(id), KinfolioNetwork::isAllowed());
+    }();
+    return made;
+}
+
+KinfolioView::KinfolioView(QWidget* parent)
+    : QWidget(parent)
+    , m_list(new KinfolioListView(config(), this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+}
+
+QWidget* KinfolioView::showWindow()
+{
+    static QPointer<QWidget> window;
+    if (!window) {
+        window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        window->setObjectName(QStringLiteral("moreApps"));
+        window->setWindowTitle(tr("More Apps"));
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new KinfolioView(window));
+        window->setFixedSize(kWindowWidth, kWindowHeight);
+        // Closing only hides it; only the first showing centres it.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window->move(screen->availableGeometry().center() - window->rect().center());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+}  // namespace qw

@@ -1,0 +1,85 @@
+#include "app/shell/SettingsView.h"
+
+#include "app/model/AppModel.h"
+#include "app/screens/Symbols.h"
+#include "app/shell/KinfolioView.h"
+#include "app/shell/PrivacyTab.h"
+#include "app/shell/ReadingTab.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSettings>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qw {
+
+QStringList SettingsView::tabKeys()
+{
+    return { QStringLiteral("reading"), QStringLiteral("privacy"), QStringLiteral("more") };
+}
+
+QString SettingsView::storedTab()
+{
+    const QString stored = QSettings().value(QLatin1String(kTabKey)).toString();
+    return tabKeys().contains(stored) ? stored : tabKeys().front();
+}
+
+SettingsView::SettingsView(AppModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_tabs(new QTabWidget(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(m_tabs);
+    const int icon = style()->pixelMetric(QStyle::PM_TabBarIconSize);
+    const QColor ink = palette().color(QPalette::WindowText);
+    const auto symbol = [&](const char* name) {
+        return QIcon(Symbols::pixmap(QString::fromLatin1(name), icon, ink, devicePixelRatioF()));
+    };
+    m_tabs->addTab(new ReadingTab(model), symbol("text.magnifyingglass"), tr("Reading"));
+    m_tabs->addTab(new PrivacyTab, symbol("hand.raised"), tr("Privacy"));
+    m_tabs->addTab(new KinfolioView, symbol("square.grid.2x2"), tr("More Apps"));
+    setTab(storedTab());
+    connect(m_tabs, &QTabWidget::currentChanged, this, [](int index) {
+        if (index >= 0 && index < tabKeys().size())
+            QSettings().setValue(QLatin1String(kTabKey), tabKeys().at(index));
+    });
+}
+
+QString SettingsView::tab() const
+{
+    return tabKeys().value(m_tabs->currentIndex(), tabKeys().front());
+}
+
+void SettingsView::setTab(const QString& key)
+{
+    const int index = tabKeys().indexOf(key);
+    m_tabs->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+QWidget* SettingsView::showWindow(AppModel* model)
+{
+    static QPointer<QWidget> window;
+    if (!window) {
+        window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        window->setObjectName(QStringLiteral("settings"));
+        window->setWindowTitle(tr("Settings"));
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new SettingsView(model, window));
+        window->setFixedSize(kWidth, kHeight);
+        // The window reads the model: it can't outlive it.
+        connect(model, &QObject::destroyed, window, &QObject::deleteLater);
+    } else if (auto* view = window->findChild<SettingsView*>(); view && !window->isVisible()) {
+        // A reopened window shows the tab chosen last.
+        view->setTab(storedTab());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+}  // namespace qw

@@ -1,0 +1,151 @@
+#include "app/shell/Updater.h"
+
+#include "platform/network/HttpClient.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace qw {
+
+namespace {
+
+bool isHttps(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+}  // namespace
+
+Updater::Updater(std::unique_ptr<StandardUpdaterController> controller, ProbeOptions options,
+    QObject* parent)
+    : QObject(parent)
+    , m_controller(std::move(controller))
+    , m_options(std::move(options))
+{
+}
+
+Updater::~Updater() = default;
+
+Updater& Updater::shared()
+{
+    static QPointer<Updater> instance;
+    if (!instance) {
+        // The application object owns it, so it goes before the network client it uses.
+        instance = new Updater(std::make_unique<StandardUpdaterController>(true), ProbeOptions(), qApp);
+    }
+    return *instance;
+}
+
+void Updater::checkForUpdates()
+{
+    if (m_checking)
+        return;
+    const QUrl feed = m_controller->updater().feedURL();
+    // Without an https feed there is nothing to probe: the updater's own check says what's wrong.
+    if (!isHttps(feed)) {
+        m_controller->checkForUpdates();
+        return;
+    }
+    m_checking = true;
+    probeFeed(feed, [this](ProbeResult result) { finishUpdateCheck(result); });
+}
+
+void Updater::finishUpdateCheck(ProbeResult result)
+{
+    m_checking = false;
+    emit probeFinished(result);
+    switch (result) {
+    case ProbeResult::reachable:
+        m_controller->checkForUpdates();
+        break;
+    case ProbeResult::upToDate:
+        showInfoAlert(upToDateTitle(), upToDateMessage());
+        break;
+    case ProbeResult::failed:
+        showInfoAlert(failedTitle(), failedMessage());
+        break;
+    }
+}
+
+void Updater::probeFeed(const QUrl& feed, std::function<void(ProbeResult)> done)
+{
+    HttpRequest request;
+    request.method = HttpRequest::Method::head;
+    request.url = feed;
+    request.inactivityTimeoutMs = m_options.timeoutMs;
+    request.totalTimeoutMs = m_options.timeoutMs;
+    // Redirects are followed, but never away from https.
+    request.acceptsRedirect = [](const QUrl& target) { return isHttps(target); };
+    request.extraTrustedCertificatesPem = m_options.extraTrustedCertificatesPem;
+    HttpClient* http = m_options.http ? m_options.http : HttpClient::shared();
+    http->send(request, this,
+        [done = std::move(done)](const HttpResponse& response) { done(classify(response)); });
+}
+
+Updater::ProbeResult Updater::classify(const HttpResponse& response)
+{
+    if (!response.ok())
+        return ProbeResult::failed;
+    const int status = response.status;
+    if (status >= 200 && status <= 299)
+        return ProbeResult::reachable;
+    // A server that doesn't do HEAD still answered: the updater's own request is a GET.
+    if (status == 405 || status == 501)
+        return ProbeResult::reachable;
+    // A feed taken down means no update is published.
+    if (status == 404 || status == 410)
+        return ProbeResult::upToDate;
+    return ProbeResult::failed;
+}
+
+QString Updater::displayName()
+{
+    const QString display = QGuiApplication::applicationDisplayName();
+    if (!display.isEmpty())
+        return display;
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? tr("This app") : name;
+}
+
+QString Updater::appVersion()
+{
+    return QCoreApplication::applicationVersion();
+}
+
+QString Updater::upToDateTitle()
+{
+    return tr("You’re up to date");
+}
+
+QString Updater::upToDateMessage()
+{
+    return tr("%1 %2 is the newest version. %3 checks for updates on its own and will let you "
+              "know when there’s a new one.")
+        .arg(displayName(), appVersion(), displayName());
+}
+
+QString Updater::failedTitle()
+{
+    return tr("Couldn’t check for updates");
+}
+
+QString Updater::failedMessage()
+{
+    return tr("Check your internet connection and try again. %1 also checks on its own about "
+              "once a day.")
+        .arg(displayName());
+}
+
+void Updater::showInfoAlert(const QString& title, const QString& message)
+{
+    QMessageBox box(QMessageBox::Information, title, title, QMessageBox::NoButton,
+        QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(message);
+    box.addButton(tr("OK"), QMessageBox::AcceptRole);
+    box.activateWindow();
+    box.exec();
+}
+
+}  // namespace qw

@@ -1,0 +1,186 @@
+// "Check for Updates…" against a local HTTPS server: the feed probe's statuses, a refused
+// connection and a time-out, each to its result, its alert or the updater's own check.
+#include "ShellTestSupport.h"
+
+#include "app/shell/Updater.h"
+#include "tests/support/net/TestHttpsServer.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qw;
+
+namespace {
+
+// An updater whose feed is `feed`, not started, trusting the test server.
+std::unique_ptr<qw::Updater> updaterFor(const QUrl& feed, int timeoutMs = 15000)
+{
+    ::Updater::Config config;
+    config.feedURL = feed;
+    config.currentVersion = QStringLiteral("1.0");
+    config.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
+    config.openURL = [](const QUrl&) {};
+    qw::Updater::ProbeOptions options;
+    options.timeoutMs = timeoutMs;
+    options.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
+    return std::make_unique<qw::Updater>(
+        std::make_unique<StandardUpdaterController>(false, config), options);
+}
+
+// Presses OK on the command's information alert and keeps its two texts; the updater's own
+// dialogs are left alone.
+struct InfoAlert {
+    QString title;
+    QString message;
+    int seen = 0;
+    QTimer timer;
+    explicit InfoAlert(qw::Updater& updater)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, &updater] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (!box || !box->isVisible() || box->icon() != QMessageBox::Information
+                    || box == updater.controller().driver().window())
+                    continue;
+                title = box->text();
+                message = box->informativeText();
+                ++seen;
+                box->buttons().front()->click();
+            }
+        });
+        timer.start(20);
+    }
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
+}
+
+}  // namespace
+
+TEST(UpdaterTest, EachStatusLeadsToItsResult)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.3"));
+    struct Case {
+        int status;
+        qw::Updater::ProbeResult result;
+    };
+    using R = qw::Updater::ProbeResult;
+    const Case cases[] = { { 200, R::reachable }, { 204, R::reachable }, { 405, R::reachable },
+        { 501, R::reachable }, { 404, R::upToDate }, { 410, R::upToDate }, { 500, R::failed },
+        { 403, R::failed } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        TestHttpsServer server([&](const TestHttpRequest& request) {
+            TestHttpReply reply;
+            // The updater's own check reads an empty feed; only the probe sees the status.
+            reply.status = request.method == "HEAD" ? c.status : 200;
+            if (request.method == "GET")
+                reply.body = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel/></rss>";
+            return reply;
+        });
+        ASSERT_TRUE(server.start());
+        auto updater = updaterFor(server.url(QStringLiteral("/updates/quirewell.xml")));
+        QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+        InfoAlert alert(*updater);
+
+        updater->checkForUpdates();
+        EXPECT_TRUE(updater->checking());
+        updater->checkForUpdates();  // during the probe: nothing
+        ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+        EXPECT_FALSE(updater->checking());
+        EXPECT_EQ(finished.at(0).at(0).value<R>(), c.result);
+        ASSERT_GE(server.answered(), 1);
+        EXPECT_EQ(server.requests()[0].method, QByteArray("HEAD"));
+        EXPECT_EQ(server.requests()[0].path, QByteArray("/updates/quirewell.xml"));
+
+        if (c.result == R::reachable) {
+            // The updater's own check follows with its GET; no alert of ours.
+            ASSERT_TRUE(waitFor([&] { return server.answered() == 2; }));
+            EXPECT_EQ(server.requests()[1].method, QByteArray("GET"));
+            QTest::qWait(50);
+            EXPECT_EQ(alert.seen, 0);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return alert.seen == 1; }));
+            QTest::qWait(50);
+            EXPECT_EQ(server.answered(), 1);
+            const QString name = qw::Updater::displayName();
+            if (c.result == R::upToDate) {
+                EXPECT_EQ(alert.title, QStringLiteral("You’re up to date"));
+                EXPECT_EQ(alert.message,
+                    name + QStringLiteral(" 2.3 is the newest version. ") + name
+                        + QStringLiteral(" checks for updates on its own and will let you know "
+                                         "when there’s a new one."));
+            } else {
+                EXPECT_EQ(alert.title, QStringLiteral("Couldn’t check for updates"));
+                EXPECT_EQ(alert.message,
+                    QStringLiteral("Check your internet connection and try again. ") + name
+                        + QStringLiteral(" also checks on its own about once a day."));
+            }
+        }
+        if (QWidget* window = updater->controller().driver().window())
+            window->close();
+    }
+}
+
+TEST(UpdaterTest, RefusedAndSilentServersFail)
+{
+    // A port nothing listens on.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 freePort = closed.serverPort();
+    closed.close();
+    // A server that takes the connection and never says a word.
+    QTcpServer silent;
+    std::vector<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            held.push_back(socket);
+    });
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+
+    for (const quint16 port : { freePort, silent.serverPort() }) {
+        SCOPED_TRACE(port);
+        QUrl feed(QStringLiteral("https://127.0.0.1/feed.xml"));
+        feed.setPort(port);
+        auto updater = updaterFor(feed, 400);
+        QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+        InfoAlert alert(*updater);
+        QElapsedTimer clock;
+        clock.start();
+        updater->checkForUpdates();
+        ASSERT_TRUE(waitFor([&] { return alert.seen == 1; }));
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.at(0).at(0).value<qw::Updater::ProbeResult>(),
+            qw::Updater::ProbeResult::failed);
+        EXPECT_EQ(alert.title, QStringLiteral("Couldn’t check for updates"));
+        if (port == silent.serverPort())
+            EXPECT_GE(clock.elapsed(), 350);  // it waited for the time-out
+    }
+    EXPECT_FALSE(held.empty());
+}
+
+TEST(UpdaterTest, WithoutAFeedTheUpdatersOwnCheckStartsAtOnce)
+{
+    auto updater = updaterFor(QUrl());
+    QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+    updater->checkForUpdates();
+    EXPECT_FALSE(updater->checking());
+    EXPECT_EQ(finished.count(), 0);
+    // The updater's own dialog says there is no feed to check.
+    QWidget* window = updater->controller().driver().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+}

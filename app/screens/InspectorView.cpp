@@ -3,10 +3,12 @@
 #include "app/model/AppModel.h"
 #include "app/screens/FlagPresentation.h"
 #include "app/screens/NamingPanel.h"
+#include "app/screens/PagePreview.h"
 #include "app/screens/ReviewStyle.h"
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/SegmentedPicker.h"
 #include "app/screens/Symbols.h"
+#include "app/screens/TitleBlockCrop.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -98,6 +100,8 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     m_cropSlot->setObjectName(QStringLiteral("cropSlot"));
     new QVBoxLayout(m_cropSlot);
     m_cropSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    m_crop = new TitleBlockCrop(model, m_cropSlot);
+    m_cropSlot->layout()->addWidget(m_crop);
     single->addWidget(m_cropSlot);
 
     auto* fields = new QVBoxLayout;
@@ -171,6 +175,8 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     m_previewSlot->setObjectName(QStringLiteral("previewSlot"));
     new QVBoxLayout(m_previewSlot);
     m_previewSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    m_preview = new PagePreview(model, m_previewSlot);
+    m_previewSlot->layout()->addWidget(m_preview);
     single->addWidget(m_previewSlot);
     outer->addWidget(m_single);
 
@@ -251,7 +257,14 @@ void SheetDetail::showRecord(const SheetRecord& record)
     m_shownPage = record.page;
     m_page->setText(tr("Page %1").arg(record.page + 1));
 
-    m_cropSlot->setVisible(m_model->region().has_value() && m_cropSlot->layout()->count() > 0);
+    if (const std::optional<TitleBlockRegion>& region = m_model->region()) {
+        const std::size_t index = static_cast<std::size_t>(record.page);
+        const QSizeF size = record.page >= 0 && index < m_model->pageSizes().size()
+            ? m_model->pageSizes()[index]
+            : QSizeF();
+        m_crop->setBox(record.page, region->rectFor(size));
+    }
+    m_cropSlot->setVisible(m_model->region().has_value());
 
     if (m_number->text() != record.number) {
         const int cursor = m_number->cursorPosition();
@@ -278,7 +291,7 @@ void SheetDetail::showRecord(const SheetRecord& record)
     const bool planned = path != m_model->fileNames().constEnd();
     m_savedAs->setVisible(planned);
     m_savedPath->setText(planned ? *path : QString());
-    m_previewSlot->setVisible(m_previewSlot->layout()->count() > 0);
+    m_preview->setPage(record.page);
 }
 
 void SheetDetail::showAlternatives(const SheetRecord& record)

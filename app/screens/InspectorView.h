@@ -16,7 +16,9 @@ class QVBoxLayout;
 namespace qw {
 
 class NamingPanel;
+class PagePreview;
 class SegmentedPicker;
+class TitleBlockCrop;
 
 // The inspector's "Sheet" tab: the one selected sheet up close (title-block crop, number and
 // title fields, other numbers found, include switch, flags, reading source, planned file name,
@@ -37,6 +39,8 @@ public:
     QLabel* hintLabel() const { return m_hint; }
     QLabel* pageLabel() const { return m_page; }
     QWidget* cropSlot() const { return m_cropSlot; }
+    TitleBlockCrop* crop() const { return m_crop; }
+    PagePreview* preview() const { return m_preview; }
     QLineEdit* numberField() const { return m_number; }
     QPlainTextEdit* titleField() const { return m_title; }
     QWidget* alternativesRow() const { return m_alternatives; }
@@ -80,6 +84,8 @@ private:
     QWidget* m_savedAs;
     QLabel* m_savedPath;
     QWidget* m_previewSlot;
+    TitleBlockCrop* m_crop;
+    PagePreview* m_preview;
     QWidget* m_several;
     QLabel* m_severalCount;
     QPushButton* m_exportThem;

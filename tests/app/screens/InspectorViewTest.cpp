@@ -2,6 +2,8 @@
 
 #include "app/model/AppModel.h"
 #include "app/screens/NamingPanel.h"
+#include "app/screens/PagePreview.h"
+#include "app/screens/TitleBlockCrop.h"
 #include "app/screens/SegmentedPicker.h"
 #include "ReviewTestSupport.h"
 
@@ -77,6 +79,15 @@ TEST_F(InspectorViewTest, ShowsTheHintTheSheetOrTheSeveralSheets)
     EXPECT_TRUE(detail->savedAs()->isVisible());
     EXPECT_EQ(detail->savedAsPath()->text(), model.fileNames().value(1));
     EXPECT_FALSE(detail->cropSlot()->isVisible()) << "no title-block box yet";
+    EXPECT_EQ(detail->preview()->page(), 1);
+
+    // With a box, the crop shows it re-fitted to the page's own size.
+    model.setPageSizes(std::vector<QSizeF>(5, QSizeF(1224, 792)));
+    const TitleBlockRegion box(NormRect(0.8, 0.7, 0.15, 0.25), 2448, 1584);
+    model.setRegion(box);
+    EXPECT_TRUE(detail->cropSlot()->isVisible());
+    EXPECT_EQ(detail->crop()->page(), 1);
+    EXPECT_EQ(detail->crop()->rect(), box.rectFor(QSizeF(1224, 792)));
 
     model.setSelection({ 0, 2, 4 });
     EXPECT_EQ(detail->mode(), SheetDetail::Mode::several);

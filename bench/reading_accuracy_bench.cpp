@@ -2,10 +2,15 @@
 // default lower-right box when there is none), recognition on, cleanup off; and the same with
 // recognition off. Per set: exact numbers and titles, wrong numbers without a review flag (must
 // stay 0), review flags on right records, and pages per second. The totals are printed after the
-// run. Goals: numbers >= 98 %, titles >= 95 %, no unflagged wrong number, and a text-layer set
+// run; catalogue pages count only when a number read on them goes unflagged. Goals: numbers >= 98 %, titles >= 95 %, no unflagged wrong number, and a text-layer set
 // read with recognition on at most 3 times slower than with it off.
 #include "core/reading/BoxSuggestion.h"
+#include "core/reading/NumberRanking.h"
+#include "core/reading/RegionRecognition.h"
+#include "core/reading/SetEvidence.h"
 #include "core/reading/SetReader.h"
+#include "core/reading/SheetNumber.h"
+#include "platform/poppler/PdfKit.h"
 #include "tests/core/reading/VariedSets.h"
 #include "tests/support/TestSupport.h"
 
@@ -74,13 +79,16 @@ void BM_ReadVariedSet(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     Tally t;
-    t.pages = int(set.sheets.size());
     t.seconds = seconds / double(state.iterations());
     for (std::size_t i = 0; i < set.sheets.size(); ++i) {
         const varied::Sheet& s = set.sheets[i];
-        const QString number = s.catalogue ? QString() : s.number;
         const SheetRecord* r = i < records.size() ? &records[i] : nullptr;
-        const bool numberRight = r && r->number == number;
+        if (s.catalogue) {  // no sheet number to get right; any number read must be flagged
+            t.unflaggedWrong += r && !r->number.isEmpty() && !r->needsReview();
+            continue;
+        }
+        ++t.pages;
+        const bool numberRight = r && r->number == s.number;
         t.numbers += numberRight;
         t.titles += r && r->title == s.title;
         t.unflaggedWrong += !numberRight && (!r || !r->needsReview());
@@ -126,8 +134,60 @@ void printTotals()
     }
 }
 
+// How far a recognized number's confidence tells a right read from a wrong one: every page's
+// suggested box read by recognition, its best number compared with the printed one (the text
+// layer's truth), counted by the confidence of the number's line.
+void BM_RecognizedNumberConfidence(benchmark::State& state)
+{
+    constexpr double kBins[] = { 0, 0.5, 0.7, 0.8, 0.9, 1.01 };
+    int right[5] = {}, wrong[5] = {}, missing = 0;
+    double wrongScoreMax = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < int(sets().size()); ++i) {
+            const varied::Set& set = sets()[std::size_t(i)];
+            const QString& path = setPath(i);
+            const auto suggested = SetReader::suggestRegion(path, 8, false);
+            if (!suggested)
+                continue;
+            const auto doc = qw::pdfkit::Document::open(path);
+            for (int p = 0; p < doc->pageCount(); ++p) {
+                if (set.sheets[std::size_t(p)].catalogue)
+                    continue;
+                const auto page = doc->page(p);
+                const RegionText read = PageReader::recognizeRegion(
+                    *page, p, OCRMode::raw, suggested->first.rectFor(page->displaySize()));
+                const auto ranked = TitleBlockParser::rankCandidates(read, SetEvidence());
+                if (ranked.isEmpty()) {
+                    ++missing;
+                    continue;
+                }
+                const auto& best = ranked.first();
+                const double c = read.lines[best.line].confidence;
+                int bin = 0;
+                while (bin < 4 && c >= kBins[bin + 1])
+                    ++bin;
+                if (SheetNumber::compact(best.value)
+                    == SheetNumber::compact(set.sheets[std::size_t(p)].number)) {
+                    ++right[bin];
+                } else {
+                    ++wrong[bin];
+                    wrongScoreMax = std::max(wrongScoreMax, best.score);
+                    std::printf("wrong read on %s page %d: %s (confidence %.2f, score %.2f)\n",
+                        set.name.c_str(), p, qPrintable(best.value), c, best.score);
+                }
+            }
+        }
+    }
+    for (int b = 0; b < 5; ++b)
+        std::printf("number line confidence %.1f to %.1f: %d right, %d wrong\n", kBins[b],
+            std::min(1.0, kBins[b + 1]), right[b], wrong[b]);
+    std::printf("no number read: %d; best score of a wrong read: %.2f\n", missing, wrongScoreMax);
+    state.counters["no number"] = missing;
+}
+
 }  // namespace
 
+BENCHMARK(BM_RecognizedNumberConfidence)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReadVariedSet)
     ->ArgsProduct({ benchmark::CreateDenseRange(0, int(varied::allSets().size()) - 1, 1), { 0, 1 } })
     ->Unit(benchmark::kMillisecond)

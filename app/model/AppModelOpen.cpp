@@ -2,6 +2,7 @@
 #include "app/model/AppDisplayName.h"
 #include "app/model/AppModel.h"
 #include "app/model/AppModelJob.h"
+#include "core/export/SheetExporter.h"
 #include "core/reading/BoxSuggestion.h"
 #include "core/reading/SetReader.h"
 #include "pdf/copy/PageCopier.h"
@@ -240,6 +241,8 @@ void AppModel::startExactCopyCheck(const QUrl& url)
         [path, flag]() -> std::optional<QString> {
             try {
                 qw::PageCopier copier(path, [flag] { return flag->isCancelled(); });
+                // A set whose pages the reader and the copier count apart can't be exported.
+                SheetExporter::checkPageCounts(path, copier.pageCount());
                 return std::nullopt;
             } catch (const std::filesystem::filesystem_error&) {
                 // The source itself could not be read: say so, not something about a folder.

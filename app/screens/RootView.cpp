@@ -5,6 +5,7 @@
 #include "app/screens/EmptyStateView.h"
 #include "app/screens/ProgressPane.h"
 #include "app/screens/RegionEditorView.h"
+#include "app/screens/ReviewView.h"
 
 #include <QDragEnterEvent>
 #include <QLabel>
@@ -30,7 +31,7 @@ RootView::RootView(AppModel* model, QWidget* parent)
     m_empty = new EmptyStateView(model, m_stack);
     m_progress = new ProgressPane(m_stack);
     m_region = new RegionEditorView(model, m_stack);
-    m_review = new QWidget(m_stack);
+    m_review = new ReviewView(model, m_stack);
     for (QWidget* screen : { static_cast<QWidget*>(m_empty), static_cast<QWidget*>(m_progress),
              static_cast<QWidget*>(m_region), m_review })
         m_stack->addWidget(screen);

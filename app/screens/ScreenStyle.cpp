@@ -1,5 +1,6 @@
 #include "app/screens/ScreenStyle.h"
 
+#include <QPainter>
 #include <QWidget>
 
 namespace qw::ScreenStyle {
@@ -53,6 +54,28 @@ void makeSecondary(QWidget* label)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, secondaryColor(palette));
     label->setPalette(palette);
+}
+
+QRectF fitAspect(const QRectF& frame, double aspect)
+{
+    double width = frame.width();
+    double height = aspect > 0 ? width / aspect : frame.height();
+    if (height > frame.height()) {
+        height = frame.height();
+        width = height * aspect;
+    }
+    return { frame.x() + (frame.width() - width) / 2, frame.y() + (frame.height() - height) / 2,
+        width, height };
+}
+
+void drawImagePlaceholder(QPainter& painter, const QRectF& area, const QPalette& palette)
+{
+    // A faint wash of the text colour, with an ellipsis while the picture is drawn.
+    QColor fill = palette.color(QPalette::WindowText);
+    fill.setAlphaF(0.05f);
+    painter.fillRect(area, fill);
+    painter.setPen(palette.color(QPalette::PlaceholderText));
+    painter.drawText(area, Qt::AlignCenter, QStringLiteral("…"));
 }
 
 }  // namespace qw::ScreenStyle

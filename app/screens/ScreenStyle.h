@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QRectF>
 
+class QPainter;
 class QWidget;
 
 namespace qw {
@@ -21,6 +23,10 @@ QFont largeControlFont(const QFont& base);
 // Text that stands back: the window text blended toward the background.
 QColor secondaryColor(const QPalette& palette);
 void makeSecondary(QWidget* label);
+// The largest rectangle of width/height `aspect` inside `frame`, centred.
+QRectF fitAspect(const QRectF& frame, double aspect);
+// What an image view shows while the page-image cache draws its picture.
+void drawImagePlaceholder(QPainter& painter, const QRectF& area, const QPalette& palette);
 
 }  // namespace ScreenStyle
 

@@ -25,6 +25,7 @@ QList<QTranslator*> install(QCoreApplication& app, const QString& language)
     const QString tables[][2] = {
         { QStringLiteral("quirewell_%1").arg(language), QStringLiteral(":/i18n") },
         { QStringLiteral("model_%1").arg(language), QStringLiteral(":/app/i18n") },
+        { QStringLiteral("review_%1").arg(language), QStringLiteral(":/i18n") },
         { QStringLiteral("periphery_%1").arg(language), QStringLiteral(":/i18n") },
         // Qt's own texts in its standard dialogs (the file panel's buttons and columns).
         { QStringLiteral("qtbase_%1").arg(language),

@@ -65,11 +65,13 @@ fs::path checkedRelative(const QString& path, qsizetype levels)
 }
 
 // Throws SetReader::ReadError when the platform's PDF parser can't open the source or it is
-// locked; the document is closed again at once.
-void checkReadable(const fs::path& source)
+// locked; the document is closed again at once. Returns its page count.
+int checkReadable(const fs::path& source)
 {
     try {
-        qw::pdfkit::Document::open(QFile::decodeName(QByteArray::fromStdString(source.native())));
+        return qw::pdfkit::Document::open(
+            QFile::decodeName(QByteArray::fromStdString(source.native())))
+            ->pageCount();
     } catch (const qw::pdfkit::PdfKitError& e) {
         throw SetReader::ReadError(e.kind() == qw::pdfkit::PdfKitError::Kind::locked
                 ? SetReader::ReadError::Kind::locked
@@ -286,6 +288,17 @@ int copyWorkers(std::size_t items)
 
 }  // namespace
 
+void checkPageCounts(int pagesAsRead, int copierPages)
+{
+    if (pagesAsRead != copierPages)
+        throw qw::ExactCopyError::damaged(kPagesCountedTwoWays);
+}
+
+void checkPageCounts(const fs::path& source, int copierPages)
+{
+    checkPageCounts(checkReadable(source), copierPages);
+}
+
 ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const fs::path& folder,
     const QString& name, const QString& setName, const FileNamer::Context& context, bool writeCSV,
     bool writeIndexPDF, const IndexLabels& labels, const QString& date, const Progress& progress,
@@ -298,8 +311,9 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
     const fs::path csvName = checkedRelative(labels.csvName, 1);
     const fs::path pdfName = checkedRelative(labels.pdfName, 1);
 
-    checkReadable(source);
+    const int pagesAsRead = checkReadable(source);
     qw::PageCopier copier(source, stop);
+    checkPageCounts(pagesAsRead, copier.pageCount());
 
     QString base = FileNamer::sanitize(name, kFolderNameLength);
     if (base.isEmpty())

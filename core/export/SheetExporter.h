@@ -9,15 +9,19 @@
 //
 // Errors, before anything is on disk: SetReader::ReadError (unreadable, locked) when the source
 // can't be opened; the copier's errors unchanged (qw::ExactCopyError, qw::CopyCancelled,
-// std::filesystem::filesystem_error) when it refuses the source; std::filesystem::filesystem_error
-// when the working folder can't be made, or with invalid_argument when a plan path is absolute,
-// empty or leaves the export folder. After the working folder exists, every failure and a stop are
-// thrown as ExportStopped.
+// std::filesystem::filesystem_error) when it refuses the source; qw::ExactCopyError damaged
+// (kPagesCountedTwoWays) when the set as read and the copier count different pages;
+// std::filesystem::filesystem_error when the working folder can't be made, or with invalid_argument
+// when a plan path is absolute, empty or leaves the export folder. After the working folder exists,
+// every failure and a stop are thrown as ExportStopped.
 //
-// Threads: runs on the caller's thread and keeps no shared state. progress is called on that
-// thread after each file; stop is asked before each file and, inside the copier, while a file is
-// written, so it must be safe to call while another thread sets what it reads. The printable
-// index needs a QGuiApplication.
+// Threads: returns on the caller's thread and keeps no shared state. Where the machine has the
+// cores, up to four copiers of its own write and verify files ahead on threads it starts and joins
+// before returning; a file keeps its part name until every file before it has its name, so the
+// folder always holds the plan's first files, whole and verified. progress is called on the
+// caller's thread after each file, in plan order; stop is asked only on that thread, before each
+// file and while a file is under way, so it must be safe to call while another thread sets what
+// it reads. The printable index needs a QGuiApplication.
 #pragma once
 
 #include "core/export/ExportPlan.h"
@@ -42,6 +46,10 @@ inline constexpr std::int64_t kFolderNameLength = 80;
 // The word for an unfinished folder is cut to this many characters.
 inline constexpr std::int64_t kUnfinishedLength = 40;
 
+// The phrase of a set whose pages the set reader (through the PDF kit) and the copier count
+// differently: a planned page index could name another page.
+inline constexpr const char* kPagesCountedTwoWays = "its pages are counted two ways";
+
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 using Stop = qw::CancelProbe;
 
@@ -52,5 +60,12 @@ ExportResult exportSheets(const std::filesystem::path& source, const ExportPlan&
     const std::filesystem::path& folder, const QString& name, const QString& setName,
     const FileNamer::Context& context, bool writeCSV, bool writeIndexPDF, const IndexLabels& labels,
     const QString& date, const Progress& progress, const Stop& stop);
+
+// Throws qw::ExactCopyError::damaged(kPagesCountedTwoWays) unless the set as read has as many
+// pages as the copier found.
+void checkPageCounts(int pagesAsRead, int copierPages);
+// The open-time form: the source's pages as the PDF kit counts them (the set reader reads every
+// one) against `copierPages`. Also throws SetReader::ReadError when the kit can't open the source.
+void checkPageCounts(const std::filesystem::path& source, int copierPages);
 
 }  // namespace SheetExporter

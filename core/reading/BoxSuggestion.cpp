@@ -1,5 +1,7 @@
 #include "core/reading/BoxSuggestion.h"
 
+#include "core/reading/PageGuard.h"
+
 #include "core/reading/PageReader.h"
 #include "core/reading/RegionRecognition.h"
 #include "core/reading/RegionSuggester.h"
@@ -22,15 +24,6 @@ namespace {
 
 // Bookmarks are handed to the suggester only when at least this many samples have one.
 constexpr std::size_t kMinBookmarkedSamples = 2;
-
-std::unique_ptr<qw::pdfkit::Document> openQuietly(const QString& path)
-{
-    try {
-        return qw::pdfkit::Document::open(path);
-    } catch (const qw::pdfkit::PdfKitError&) {
-        return nullptr;
-    }
-}
 
 // Edge lines read so far, shared by the edge threads.
 class EdgeLines {
@@ -82,14 +75,15 @@ std::vector<int> samplePages(int pageCount, int samples)
 std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
     const QString& path, int samples, bool allowOCR)
 {
-    const std::unique_ptr<qw::pdfkit::Document> document = openQuietly(path);
+    const PageGuard guard(path, {});
+    const std::unique_ptr<qw::pdfkit::Document> document = guard.openQuietly();
     if (!document || document->pageCount() < 1)
         return std::nullopt;
 
     std::vector<RegionSuggester::Sample> sampled;
     std::vector<int> indices;
     for (int index : samplePages(document->pageCount(), samples)) {
-        const auto page = document->page(index);
+        const auto page = guard.page(*document, index);
         if (!page)
             continue;
         const QSizeF size = page->displaySize();
@@ -120,12 +114,12 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
         EdgeLines edges;
         const int threads = weak.empty() ? 1 : std::min(int(weak.size()), kEdgeThreads);
         runWorkers(threads, [&](int w) {
-            const std::unique_ptr<qw::pdfkit::Document> own = openQuietly(path);
+            const std::unique_ptr<qw::pdfkit::Document> own = guard.openQuietly();
             if (!own)
                 return;
             for (std::size_t j = std::size_t(w); j < weak.size(); j += std::size_t(threads)) {
                 const int position = weak[j];
-                const auto page = own->page(indices[std::size_t(position)]);
+                const auto page = guard.page(*own, indices[std::size_t(position)]);
                 if (page)
                     edges.put(position, PageReader::edgeLines(*page));
             }

@@ -158,9 +158,13 @@ std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& r
 
 std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockRegion& region,
     const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
-    const CancelProbe& isCancelled, const DocumentOpener& open)
+    const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* given)
 {
     const int n = pageSizes(path).count;
+    std::optional<PageGuard> own;
+    if (!given)
+        own.emplace(path, isCancelled, options.pageTimeLimit);
+    const PageGuard& guard = given ? *given : *own;
     std::vector<int> positions;
     if (pages) {
         positions = *pages;
@@ -179,6 +183,7 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
         std::unique_ptr<qw::pdfkit::Document> doc;
         try {
             doc = open(path);
+            doc->setLimits(guard.limits());
         } catch (const qw::pdfkit::PdfKitError& e) {
             failed = true;
             throw ReadError(kindOf(e));
@@ -191,10 +196,13 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
                 return;
             {  // one page's objects go before the next page is read
                 const int index = positions[std::size_t(pos)];
-                const auto page = doc->page(index);
-                if (page)
-                    results.put(std::size_t(pos),
-                        readPage(*page, index, region, options.ocr, options.ocrMode));
+                const auto page = guard.page(*doc, index);
+                if (page) {
+                    RegionText text = readPage(*page, index, region, options.ocr, options.ocrMode);
+                    // A page cut short gives no lines: part of a title block would mislead.
+                    results.put(
+                        std::size_t(pos), page->unfinished() ? emptyText(index) : std::move(text));
+                }
             }
             const int done = results.finishOne();
             if (progress)
@@ -222,10 +230,12 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
 std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& region,
     const Options& options, const Progress& progress, const CancelProbe& isCancelled)
 {
-    std::vector<RegionText> texts
-        = readTexts(path, region, std::nullopt, options, progress, isCancelled);
+    pageSizes(path);  // an unreadable file fails before our own reader takes its time
+    const PageGuard guard(path, isCancelled, options.pageTimeLimit);
+    std::vector<RegionText> texts = detail::readTexts(
+        path, region, std::nullopt, options, progress, isCancelled, openDocument, &guard);
     if (options.ocr)
-        ocrPass(texts, path, region, options.ocrMode, isCancelled);
+        ocrPass(texts, path, region, options.ocrMode, isCancelled, &guard);
     if (isCancelled && isCancelled())
         throw Cancelled();
     const SheetAnalyzer::Bookmarks bookmarks = readBookmarks(path);

@@ -10,9 +10,14 @@
 //
 // Errors: ReadError (unreadable, locked, empty) from the file check or when a worker can't open
 // the file; Cancelled when `isCancelled` answers true. A cancelled read returns nothing.
+//
+// Bounds: pages are opened through a PageGuard, so no page holds a read up: a page the PDF kit
+// can't finish within Options::pageTimeLimit, or never could, reads as empty, and the cancel
+// probe ends a page's layout or rendering while it runs.
 #pragma once
 
 #include "core/reading/OCRChange.h"
+#include "core/reading/PageGuard.h"
 #include "core/reading/ReadError.h"
 #include "core/reading/RegionText.h"
 #include "core/reading/SheetRecord.h"
@@ -23,6 +28,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -45,6 +51,8 @@ struct Options {
     bool ocr = false;  // text recognition may be used
     OCRMode ocrMode = OCRMode::raw;  // how recognized titles are cleaned up
     int workers = 1;  // most worker threads to use
+    // A page whose layout or rendering takes longer reads as empty.
+    std::chrono::milliseconds pageTimeLimit = PageGuard::kPageTimeLimit;
 
     // workers = min(active processors, 6).
     Options(bool ocr, OCRMode ocrMode);
@@ -91,7 +99,7 @@ namespace detail {
 using DocumentOpener = std::function<std::unique_ptr<qw::pdfkit::Document>(const QString&)>;
 std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& region,
     const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
-    const CancelProbe& isCancelled, const DocumentOpener& open);
+    const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* guard = nullptr);
 }  // namespace detail
 
 }  // namespace SetReader

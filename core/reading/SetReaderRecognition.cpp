@@ -40,15 +40,6 @@ bool hasBareTitleLabel(const QList<TextLine>& lines)
     });
 }
 
-std::unique_ptr<qw::pdfkit::Document> openQuietly(const QString& path)
-{
-    try {
-        return qw::pdfkit::Document::open(path);
-    } catch (const qw::pdfkit::PdfKitError&) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 RegionText decideRecognition(const RegionText& text, const RegionRead& recognitionRead)
@@ -93,13 +84,13 @@ RegionText decideRecognition(const RegionText& text, const RegionRead& recogniti
 }
 
 void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
-    OCRMode ocrMode, const CancelProbe& isCancelled)
+    OCRMode ocrMode, const CancelProbe& isCancelled, const PageGuard* guard)
 {
     const auto read
         = [](const qw::pdfkit::Page& page, int index, OCRMode mode, const NormRect& box) {
               return PageReader::recognizeRegion(page, index, mode, box);
           };
-    detail::ocrPass(texts, path, region, ocrMode, isCancelled, read, kPassThreads);
+    detail::ocrPass(texts, path, region, ocrMode, isCancelled, read, kPassThreads, guard);
 }
 
 std::vector<int> detail::passSample(const std::vector<int>& list, std::size_t textCount)
@@ -115,9 +106,13 @@ std::vector<int> detail::passSample(const std::vector<int>& list, std::size_t te
 
 void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
     const TitleBlockRegion& region, OCRMode ocrMode, const CancelProbe& isCancelled,
-    const PageRegionRead& read, int threads)
+    const PageRegionRead& read, int threads, const PageGuard* given)
 {
-    const std::unique_ptr<qw::pdfkit::Document> document = openQuietly(path);
+    std::optional<PageGuard> own;
+    if (!given)
+        own.emplace(path, isCancelled);
+    const PageGuard& guard = given ? *given : *own;
+    const std::unique_ptr<qw::pdfkit::Document> document = guard.openQuietly();
     if (!document)
         return;
     const auto cancelled = [&] { return isCancelled && isCancelled(); };
@@ -130,11 +125,13 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
             if (cancelled())
                 return;
             RegionText& text = texts[std::size_t(pos)];
-            const auto page = doc.page(text.page);
-            if (!page)
+            const auto page = guard.page(doc, text.page);
+            if (!page || page->unfinished())
                 return;
             const NormRect box = region.rectFor(page->displaySize());
-            text.again = { read(*page, text.page, ocrMode, box) };
+            RegionText again = read(*page, text.page, ocrMode, box);
+            if (!page->unfinished())
+                text.again = { std::move(again) };
         };
         const int T = std::max(1, std::min(threads, int(positions.size())));
         if (T == 1) {
@@ -143,7 +140,7 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
             return;
         }
         runWorkers(T, [&](int w) {
-            const std::unique_ptr<qw::pdfkit::Document> own = openQuietly(path);
+            const std::unique_ptr<qw::pdfkit::Document> own = guard.openQuietly();
             if (!own)
                 return;
             for (std::size_t k = std::size_t(w); k < positions.size(); k += std::size_t(T))

@@ -53,15 +53,17 @@ using RegionRead = std::function<RegionText()>;
 RegionText decideRecognition(const RegionText& text, const RegionRead& recognitionRead);
 
 // The recognition pass over the texts of a read, one per page, changing only `again`.
+// Pages come through `guard` (one is made when none is given).
 void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
-    OCRMode ocrMode, const CancelProbe& isCancelled);
+    OCRMode ocrMode, const CancelProbe& isCancelled, const PageGuard* guard = nullptr);
 
 namespace detail {
 // How the pass reads a page's box; the set reader's is PageReader::recognizeRegion.
 using PageRegionRead = std::function<RegionText(
     const qw::pdfkit::Page& page, int index, OCRMode mode, const NormRect& box)>;
 void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
-    OCRMode ocrMode, const CancelProbe& isCancelled, const PageRegionRead& read, int threads);
+    OCRMode ocrMode, const CancelProbe& isCancelled, const PageRegionRead& read, int threads,
+    const PageGuard* guard = nullptr);
 // The sample of the unlabelled group: its first, middle and last entries when there are more
 // than kSampleFromTexts texts, otherwise the whole list.
 std::vector<int> passSample(const std::vector<int>& list, std::size_t textCount);

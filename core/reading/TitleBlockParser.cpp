@@ -78,206 +78,274 @@ size_t qHash(const Result& r, size_t seed) noexcept
     return seed;
 }
 
-Result parse(const RegionText& T, const SetEvidence& E)
-{
-    Result result;
-    const QList<TextLine>& lines = T.lines;
-    const bool looseSizes = T.source == ReadSource::ocr;
+namespace {
 
+// One parse of one box's text: the steps share the lines, the number found first and the
+// answers about which lines can be titles.
+class Parse {
+public:
+    Parse(const RegionText& text, const SetEvidence& evidence)
+        : m_text(text)
+        , m_evidence(evidence)
+        , m_lines(text.lines)
+        , m_looseSizes(text.source == ReadSource::ocr)
+        , m_strictMemo(static_cast<std::size_t>(m_lines.size()), -1)
+        , m_lenientMemo(m_strictMemo)
+    {
+    }
+
+    Result run()
+    {
+        findNumber();
+        findTitleThroughLabel();
+        if (m_titleLines.isEmpty())
+            guessTitle();
+        markTitle(titleText());
+        m_result.readConfidence = m_readConfidence;
+        return m_result;
+    }
+
+private:
     // 1. Number.
-    const QList<Scored> ranked = rankCandidates(T, E);
-    double readConfidence = 1.0;
-    if (!ranked.isEmpty() && ranked.first().score >= kNumberThreshold) {
-        const Scored& b = ranked.first();
-        result.number = b.value;
-        result.numberScore = b.score;
-        result.numberLine = b.line;
-        readConfidence = b.confidence;
-        const QString key = SheetNumber::compact(b.value);
-        for (const Scored& s : ranked) {
-            if (SheetNumber::compact(s.value) != key) {
-                result.runnerUp = s.score;
-                break;
+    void findNumber()
+    {
+        const QList<Scored> ranked = rankCandidates(m_text, m_evidence);
+        if (!ranked.isEmpty() && ranked.first().score >= kNumberThreshold) {
+            const Scored& best = ranked.first();
+            m_result.number = best.value;
+            m_result.numberScore = best.score;
+            m_result.numberLine = best.line;
+            m_readConfidence = best.confidence;
+            const QString key = SheetNumber::compact(best.value);
+            for (const Scored& s : ranked) {
+                if (SheetNumber::compact(s.value) != key) {
+                    m_result.runnerUp = s.score;
+                    break;
+                }
             }
+            m_result.numberLabelled = best.label == NumberLabel::strong;
         }
-        result.numberLabelled = b.label == NumberLabel::strong;
+        for (const Scored& s : ranked) {
+            if (m_result.alternatives.size() >= kMaxAlternatives)
+                break;
+            if (s.score > kAlternativeFloor && s.value != m_result.number
+                && !m_result.alternatives.contains(s.value))
+                m_result.alternatives.append(s.value);
+        }
+        m_numberLine = m_result.numberLine;
     }
-    for (const Scored& s : ranked) {
-        if (result.alternatives.size() >= kMaxAlternatives)
-            break;
-        if (s.score > kAlternativeFloor && s.value != result.number
-            && !result.alternatives.contains(s.value))
-            result.alternatives.append(s.value);
+
+    // canBeTitle is asked about the same lines again and again: answer each once.
+    bool titleLine(int k, bool lenient)
+    {
+        signed char& memo = (lenient ? m_lenientMemo : m_strictMemo)[static_cast<std::size_t>(k)];
+        if (memo < 0)
+            memo = canBeTitle(k, lenient, m_lines, m_numberLine, m_evidence) ? 1 : 0;
+        return memo == 1;
     }
-    const std::optional<int> numberLine = result.numberLine;
+
+    std::function<bool(int)> accepts(bool lenient)
+    {
+        return [this, lenient](int k) { return titleLine(k, lenient); };
+    }
+
+    // The nearest title line to the right of a bare label on the same row, within eight line
+    // heights.
+    std::optional<int> titleRightOfLabel(int l)
+    {
+        const QRectF& labelRect = m_lines[l].rect;
+        std::optional<int> right;
+        for (int k = 0; k < m_lines.size(); ++k) {
+            if (k == l || (m_numberLine && *m_numberLine == k))
+                continue;
+            const QRectF& rect = m_lines[k].rect;
+            const double overlap = std::min(labelRect.bottom(), rect.bottom())
+                - std::max(labelRect.top(), rect.top());
+            if (!(overlap > 0.5 * std::min(labelRect.height(), rect.height())))
+                continue;
+            if (!(labelRect.right() <= rect.left()
+                    && rect.left() - labelRect.right() < 8 * labelRect.height()))
+                continue;
+            if (!titleLine(k, true))
+                continue;
+            if (!right || rect.left() < m_lines[*right].rect.left())
+                right = k;
+        }
+        return right;
+    }
 
     // 2. Title through a label.
-    bool noted = false;
-    const std::function<void(int)> note = [&noted](int) { noted = true; };
-    // canBeTitle is asked about the same lines again and again: answer each once.
-    std::vector<signed char> strictMemo(static_cast<std::size_t>(lines.size()), -1);
-    std::vector<signed char> lenientMemo(strictMemo);
-    auto titleLine = [&](int k, bool lenient) {
-        signed char& memo = (lenient ? lenientMemo : strictMemo)[static_cast<std::size_t>(k)];
-        if (memo < 0)
-            memo = canBeTitle(k, lenient, lines, numberLine, E) ? 1 : 0;
-        return memo == 1;
-    };
-    auto accepts = [&](bool lenient) {
-        return std::function<bool(int)>([&, lenient](int k) { return titleLine(k, lenient); });
-    };
-    QList<int> titleLines;
-    TitleSource source = TitleSource::none;
-    std::optional<QString> labelRest;
-    bool grows = false;
-
-    for (int l = 0; l < lines.size(); ++l) {
-        const std::optional<LabelMatch> m = matchLabel(lines[l].text, titleLabels());
-        if (!m)
-            continue;
-        if (!m->rest.isEmpty()) {
-            if (!lines[l].text.contains(QLatin1Char(':')))
+    void findTitleThroughLabel()
+    {
+        const std::function<void(int)> note = [this](int) { m_noted = true; };
+        for (int l = 0; l < m_lines.size(); ++l) {
+            const std::optional<LabelMatch> match = matchLabel(m_lines[l].text, titleLabels());
+            if (!match)
                 continue;
-            labelRest = m->rest;
-            titleLines = { l };
-            source = TitleSource::label;
-            break;
-        }
-        QList<int> found
-            = titleNearNumber(l, lines, looseSizes, true, note, accepts(true), numberLine);
-        if (found.isEmpty()) {
-            const QRectF& L = lines[l].rect;
-            std::optional<int> right;
-            for (int k = 0; k < lines.size(); ++k) {
-                if (k == l || (numberLine && *numberLine == k))
+            if (!match->rest.isEmpty()) {
+                if (!m_lines[l].text.contains(QLatin1Char(':')))
                     continue;
-                const QRectF& K = lines[k].rect;
-                const double overlap
-                    = std::min(L.bottom(), K.bottom()) - std::max(L.top(), K.top());
-                if (!(overlap > 0.5 * std::min(L.height(), K.height())))
-                    continue;
-                if (!(L.right() <= K.left() && K.left() - L.right() < 8 * L.height()))
-                    continue;
-                if (!titleLine(k, true))
-                    continue;
-                if (!right || K.left() < lines[*right].rect.left())
-                    right = k;
+                m_labelRest = match->rest;
+                m_titleLines = { l };
+                m_source = TitleSource::label;
+                return;
             }
-            if (right)
-                found = { *right };
+            QList<int> found = titleNearNumber(
+                l, m_lines, m_looseSizes, true, note, accepts(true), m_numberLine);
+            if (found.isEmpty()) {
+                if (const std::optional<int> right = titleRightOfLabel(l))
+                    found = { *right };
+            }
+            if (found.isEmpty() && match->label != QStringLiteral("DRAWING")
+                && match->label != QStringLiteral("CONTENTS"))
+                found = titleNearNumber(
+                    l, m_lines, m_looseSizes, false, {}, accepts(false), m_numberLine);
+            if (!found.isEmpty()) {
+                m_titleLines = found;
+                m_source = TitleSource::label;
+                return;
+            }
         }
-        if (found.isEmpty() && m->label != QStringLiteral("DRAWING")
-            && m->label != QStringLiteral("CONTENTS"))
-            found = titleNearNumber(l, lines, looseSizes, false, {}, accepts(false), numberLine);
-        if (!found.isEmpty()) {
-            titleLines = found;
-            source = TitleSource::label;
-            break;
+    }
+
+    // The guessed title's first line: the largest title line, nearest the number and above it,
+    // not a long sentence.
+    int bestGuess(const QList<int>& candidateOrder) const
+    {
+        double maxSize = m_lines[candidateOrder.first()].size;
+        for (const int c : candidateOrder)
+            maxSize = std::max(maxSize, m_lines[c].size);
+        if (!(maxSize > 0))
+            maxSize = 1.0;  // no usable size: rank by the other terms alone
+        const double span = std::max({ 1.0, m_text.frame.width(), m_text.frame.height() });
+        std::optional<int> best;
+        double bestScore = 0;
+        for (const int c : candidateOrder) {
+            const TextLine& line = m_lines[c];
+            double score = line.size / maxSize;
+            if (m_numberLine) {
+                const QRectF& numberRect = m_lines[*m_numberLine].rect;
+                score = score
+                    - 0.6
+                        * std::hypot(
+                            midX(line.rect) - midX(numberRect), midY(line.rect) - midY(numberRect))
+                        / span;
+                if (midY(numberRect) > midY(line.rect))
+                    score = score + 0.05;
+            }
+            if (words(line.text).size() > 8)
+                score = score - 0.3;
+            if (!best || score > bestScore) {
+                best = c;
+                bestScore = score;
+            }
         }
+        return *best;
     }
 
     // 3. Title by a guess.
-    if (titleLines.isEmpty()) {
+    void guessTitle()
+    {
         QSet<int> candidates;
         QList<int> candidateOrder;
-        for (int i = 0; i < lines.size(); ++i) {
-            if (numberLine && *numberLine == i)
+        for (int i = 0; i < m_lines.size(); ++i) {
+            if (m_numberLine && *m_numberLine == i)
                 continue;
             if (titleLine(i, false)) {
                 candidates.insert(i);
                 candidateOrder.append(i);
             }
         }
-        if (!candidateOrder.isEmpty()) {
-            double maxSize = lines[candidateOrder.first()].size;
-            for (const int c : candidateOrder)
-                maxSize = std::max(maxSize, lines[c].size);
-            if (!(maxSize > 0))
-                maxSize = 1.0;  // no usable size: rank by the other terms alone
-            const double span = std::max({ 1.0, T.frame.width(), T.frame.height() });
-            std::optional<int> best;
-            double bestScore = 0;
-            for (const int c : candidateOrder) {
-                const TextLine& line = lines[c];
-                double score = line.size / maxSize;
-                if (numberLine) {
-                    const QRectF& N = lines[*numberLine].rect;
-                    score = score
-                        - 0.6 * std::hypot(midX(line.rect) - midX(N), midY(line.rect) - midY(N))
-                            / span;
-                    if (midY(N) > midY(line.rect))
-                        score = score + 0.05;
-                }
-                if (words(line.text).size() > 8)
-                    score = score - 0.3;
-                if (!best || score > bestScore) {
-                    best = c;
-                    bestScore = score;
-                }
-            }
-            titleLines = groupLines(*best, lines, candidates, looseSizes);
-            source = TitleSource::guess;
+        if (candidateOrder.isEmpty())
+            return;
+        const int best = bestGuess(candidateOrder);
+        m_titleLines = groupLines(best, m_lines, candidates, m_looseSizes);
+        m_source = TitleSource::guess;
 
-            QSet<int> lenient;
-            for (int i = 0; i < lines.size(); ++i)
-                if (titleLine(i, true))
-                    lenient.insert(i);
-            grows = groupLines(*best, lines, lenient, looseSizes).size() > titleLines.size();
-            noted = false;
-            for (const int m : candidateOrder) {
-                if (titleLines.contains(m))
-                    continue;
-                for (const int t : titleLines) {
-                    if (canJoin(m, t, lines)) {
-                        noted = true;
-                        break;
-                    }
-                }
-                if (noted)
+        QSet<int> lenient;
+        for (int i = 0; i < m_lines.size(); ++i)
+            if (titleLine(i, true))
+                lenient.insert(i);
+        m_grows = groupLines(best, m_lines, lenient, m_looseSizes).size() > m_titleLines.size();
+        m_noted = false;
+        for (const int m : candidateOrder) {
+            if (m_titleLines.contains(m))
+                continue;
+            for (const int t : m_titleLines) {
+                if (canJoin(m, t, m_lines)) {
+                    m_noted = true;
                     break;
+                }
             }
+            if (m_noted)
+                break;
         }
     }
 
     // 4. Title text.
-    QString title;
-    if (labelRest) {
-        title = *labelRest;
-    } else {
-        QStringList texts;
-        for (const int l : titleLines) {
-            texts.append(lines[l].text);
-            readConfidence = std::min(readConfidence, lines[l].confidence);
+    QString titleText()
+    {
+        QString title;
+        if (m_labelRest) {
+            title = *m_labelRest;
+        } else {
+            QStringList texts;
+            for (const int l : m_titleLines) {
+                texts.append(m_lines[l].text);
+                m_readConfidence = std::min(m_readConfidence, m_lines[l].confidence);
+            }
+            title = texts.join(QLatin1Char(' '));
         }
-        title = texts.join(QLatin1Char(' '));
+        return TextScan::trimCharacters(
+            TextScan::collapseWhitespace(title), QStringLiteral(" -\u2013:;,."));
     }
-    title = TextScan::trimCharacters(
-        TextScan::collapseWhitespace(title), QStringLiteral(" -\u2013:;,."));
 
     // 5. Title marks.
-    if (title.isEmpty()) {
-        result.titleScore = 0;
-        result.titleSource = TitleSource::none;
-        result.titleLines.clear();
-        result.titleOdd = false;
-    } else {
-        result.title = title;
-        result.titleLines = titleLines;
-        result.titleSource = source;
-        result.titleScore = source == TitleSource::label ? kLabelTitleScore : kGuessTitleScore;
-        bool odd = (source == TitleSource::guess && grows) || noted
-            || titleLines.size() > kMaxTitleLines;
-        for (const int l : titleLines) {
-            odd = odd || lines[l].cut;
-            odd = odd || (looseSizes && lines[l].confidence < kLowLineConfidence);
+    void markTitle(const QString& title)
+    {
+        if (title.isEmpty()) {
+            m_result.titleScore = 0;
+            m_result.titleSource = TitleSource::none;
+            m_result.titleLines.clear();
+            m_result.titleOdd = false;
+            return;
         }
-        odd = odd || titleLooksOdd(title, looseSizes) || titleRunsOutside(titleLines, T);
-        result.titleOdd = odd;
+        m_result.title = title;
+        m_result.titleLines = m_titleLines;
+        m_result.titleSource = m_source;
+        m_result.titleScore = m_source == TitleSource::label ? kLabelTitleScore : kGuessTitleScore;
+        bool odd = (m_source == TitleSource::guess && m_grows) || m_noted
+            || m_titleLines.size() > kMaxTitleLines;
+        for (const int l : m_titleLines) {
+            odd = odd || m_lines[l].cut;
+            odd = odd || (m_looseSizes && m_lines[l].confidence < kLowLineConfidence);
+        }
+        odd = odd || titleLooksOdd(title, m_looseSizes) || titleRunsOutside(m_titleLines, m_text);
+        m_result.titleOdd = odd;
     }
 
-    // 6.
-    result.readConfidence = readConfidence;
-    return result;
+    const RegionText& m_text;
+    const SetEvidence& m_evidence;
+    const QList<TextLine>& m_lines;
+    const bool m_looseSizes;  // recognized text: line sizes are rough
+    std::vector<signed char> m_strictMemo;  // canBeTitle's answers: -1 not asked yet
+    std::vector<signed char> m_lenientMemo;
+
+    Result m_result;
+    double m_readConfidence = 1.0;
+    std::optional<int> m_numberLine;
+    QList<int> m_titleLines;
+    TitleSource m_source = TitleSource::none;
+    std::optional<QString> m_labelRest;  // a title on the label's own line, after its colon
+    bool m_grows = false;  // a lenient guess would take more lines
+    bool m_noted = false;  // a line that might belong to the title was left out
+};
+
+}  // namespace
+
+Result parse(const RegionText& text, const SetEvidence& evidence)
+{
+    return Parse(text, evidence).run();
 }
 
 Result parseWithBoilerplate(const RegionText& text, const QSet<QString>& boilerplate)

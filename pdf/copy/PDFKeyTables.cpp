@@ -87,6 +87,16 @@ const KeySet& shadingKeys()
     return s;
 }
 
+const KeySet& patternOrShadingKeys()
+{
+    static const KeySet s = [] {
+        KeySet k = patternKeys();
+        k.insert(shadingKeys().begin(), shadingKeys().end());
+        return k;
+    }();
+    return s;
+}
+
 const KeySet& functionKeys()
 {
     static const KeySet s = withStream("FunctionType Domain Range Size BitsPerSample Order Encode "

@@ -27,6 +27,9 @@ const KeySet& formKeys();
 const KeySet& imageKeys();
 const KeySet& patternKeys();
 const KeySet& shadingKeys();
+// A dictionary with both /PatternType and /ShadingType: whichever way the drawing uses it, it
+// reads its entries from one of the two tables.
+const KeySet& patternOrShadingKeys();
 const KeySet& functionKeys();
 const KeySet& otherStreamKeys();
 const KeySet& fontKeys();
@@ -59,10 +62,10 @@ const KeySet* knownKeysBy(bool isStream, Has has, NameOf nameOf)
 {
     if (has("HalftoneType"))
         return nullptr;
+    if (has("ShadingType"))
+        return has("PatternType") ? &patternOrShadingKeys() : &shadingKeys();
     if (has("PatternType"))
         return &patternKeys();
-    if (has("ShadingType"))
-        return &shadingKeys();
     if (has("FunctionType"))
         return &functionKeys();
     if (!isStream) {

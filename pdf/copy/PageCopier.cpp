@@ -197,7 +197,7 @@ void PageCopier::checkCopy(const std::vector<int>& pages, const std::filesystem:
         m_check.reset();
         if (!m_readMarks)
             m_readMarks = OutlineReader::read(m_url);
-        m_check = std::make_unique<PageCopyCheck>(m_url, *m_readMarks);
+        m_check = std::make_unique<PageCopyCheck>(m_source->bytes, *m_readMarks);
         m_checked = 0;
     }
     ++m_checked;

@@ -1,6 +1,8 @@
 #include "pdf/copy/PageCopyCheck.h"
 
 #include <cmath>
+#include <memory>
+#include <span>
 
 namespace qw {
 
@@ -19,6 +21,31 @@ bool sameBox(const SecondPage::Rect& a, const SecondPage::Rect& b)
 PageCopyCheck::PageCopyCheck(const std::filesystem::path& source,
     std::vector<OutlineReader::Mark> marks, StreamComparison streams)
     : m_source(SecondDocument::open(source))
+    , m_marks(std::move(marks))
+    , m_streams(streams)
+    , m_stop([] { return false; })
+{
+    if (!m_source)
+        throw ExactCopyError::damaged("the second PDF parser can't open it");
+    m_log.trimmed = true;
+}
+
+namespace {
+
+std::unique_ptr<SecondDocument> openShared(const PDFBytes& bytes)
+{
+    // The whole file, including whatever comes before the header.
+    const std::uint8_t* first = bytes.base() - bytes.headerOffset();
+    const auto size = static_cast<std::size_t>(bytes.count() + bytes.headerOffset());
+    return SecondDocument::openShared(
+        std::make_shared<const PDFBytes>(bytes), std::span<const std::uint8_t>(first, size));
+}
+
+}  // namespace
+
+PageCopyCheck::PageCopyCheck(
+    const PDFBytes& source, std::vector<OutlineReader::Mark> marks, StreamComparison streams)
+    : m_source(openShared(source))
     , m_marks(std::move(marks))
     , m_streams(streams)
     , m_stop([] { return false; })
@@ -55,6 +82,7 @@ void PageCopyCheck::reset()
     m_seenArrays.clear();
     m_roots.clear();
     m_rootSeen.clear();
+    m_copyTree.reset();
     m_copyPages.clear();
     m_members.clear();
     m_copyNames.reset();

@@ -6,6 +6,7 @@
 #include "pdf/copy/OutlineReader.h"
 #include "pdf/copy/PDFKeyTables.h"
 #include "pdf/copy/PageWriter.h"
+#include "pdf/reader/PDFBytes.h"
 #include "platform/base/CancelProbe.h"
 #include "platform/qpdf/SecondParser.h"
 
@@ -124,6 +125,9 @@ public:
 
     PageCopyCheck(const std::filesystem::path& source, std::vector<OutlineReader::Mark> marks,
         StreamComparison streams = StreamComparison::storedFirst);
+    // The source from the bytes the copier read from its file, shared rather than read again.
+    PageCopyCheck(const PDFBytes& source, std::vector<OutlineReader::Mark> marks,
+        StreamComparison streams = StreamComparison::storedFirst);
     ~PageCopyCheck();
     PageCopyCheck(const PageCopyCheck&) = delete;
     PageCopyCheck& operator=(const PageCopyCheck&) = delete;
@@ -189,6 +193,13 @@ private:
     // Layers and form fields met on pages, and the document-level comparisons after the pages.
     void compareLayer(const SecondObject& source, const SecondObject& copy, bool direct);
     void compareField(const SecondObject& source, const SecondObject& copy);
+    // Field parent chains, as the writer climbs them: /Parent, or for a node without one, the
+    // node whose /Kids lists it in its document's form (the copy's when `inCopy`).
+    SecondObject fieldParent(const SecondObject& node, bool inCopy);
+    std::optional<std::string> chainFieldType(const SecondObject& widget, bool inCopy);
+    // Compares the chains above a source widget and its copy node by node, the unnamed nodes
+    // included; returns the copy's root field.
+    SecondObject compareFieldChain(const SecondObject& source, const SecondObject& copy);
     void checkLayers();
     void checkForm();
     void checkBookmarks();
@@ -220,6 +231,8 @@ private:
     // that holds itself through a reference would otherwise be compared without end.
     std::set<std::pair<Id, Id>> m_seenArrays;
     std::vector<std::pair<SecondObject, SecondObject>> m_layers;
+    std::optional<std::unordered_map<Id, SecondObject>> m_sourceTree;  // child -> parent
+    std::optional<std::unordered_map<Id, SecondObject>> m_copyTree;
     std::vector<Id> m_roots;
     std::unordered_set<Id> m_rootSeen;
     std::unordered_map<Id, int> m_copyPages;

@@ -137,7 +137,7 @@ void PageCopyCheck::compareAnnotation(const SecondObject& a, const SecondObject&
     const bool widget = readValue(a.get("Subtype")).isName("Widget");
     std::optional<std::string> type;
     if (widget)
-        type = fieldType(a);
+        type = chainFieldType(a, false);
     const bool fieldWidget = widget && type && *type != "Sig";
 
     for (const auto& [key, value] : eb) {
@@ -241,13 +241,7 @@ void PageCopyCheck::compareAnnotation(const SecondObject& a, const SecondObject&
     }
 
     if (fieldWidget) {
-        SecondObject root = b;
-        for (int climbed = 0; climbed < kMaxFieldDepth; ++climbed) {
-            const SecondObject parent = root.get("Parent");
-            if (!parent.isDictionary())
-                break;
-            root = parent;
-        }
+        const SecondObject root = compareFieldChain(a, b);
         if (m_rootSeen.insert(root.identity()).second)
             m_roots.push_back(root.identity());
     }

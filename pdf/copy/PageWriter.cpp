@@ -174,8 +174,8 @@ void PageWriter::write(const std::filesystem::path& to)
                 beginObject(number->second);
                 auto dict = m_src.resolve(element);
                 if (dict && dict->isDict())
-                    writeAnnotation(
-                        *dict->asDict(), static_cast<int>(page), static_cast<int>(position));
+                    writeAnnotation(*dict->asDict(), static_cast<int>(page),
+                        static_cast<int>(position), element.num());
                 else
                     put("null");  // numbered as a dictionary a moment ago; keeps the table whole
                 put("\nendobj\n");
@@ -573,7 +573,8 @@ void PageWriter::writePage(int index, std::int64_t nodeNumber)
     flush(false);
 }
 
-std::optional<std::string> PageWriter::fieldType(const PDFDict& dict)
+std::optional<std::string> PageWriter::fieldType(
+    const PDFDict& dict, std::optional<std::int64_t> num)
 {
     PDFDict current = dict;
     for (int looked = 0; looked < kMaxFieldDepth; ++looked) {
@@ -582,24 +583,26 @@ std::optional<std::string> PageWriter::fieldType(const PDFDict& dict)
             if (auto name = type->name())
                 return name;
         }
-        const PDFObj* parent = current.find("Parent");
+        const auto parent = fieldParent(current, num);
         if (!parent)
             return std::nullopt;
         auto next = m_src.resolveDict(*parent);
         if (!next)
             return std::nullopt;
         current = *next;
+        num = parent->isRef() ? std::optional<std::int64_t>(parent->num()) : std::nullopt;
     }
     return std::nullopt;
 }
 
-void PageWriter::writeAnnotation(const PDFDict& dict, int page, int position)
+void PageWriter::writeAnnotation(
+    const PDFDict& dict, int page, int position, std::optional<std::int64_t> num)
 {
     auto subtype = m_src.resolve(dict.lookup("Subtype"));
     const bool widget = subtype && subtype->isName("Widget");
     std::optional<std::string> type;
     if (widget)
-        type = fieldType(dict);
+        type = fieldType(dict, num);
     const std::int64_t pageObject = m_c.pages().at(static_cast<std::size_t>(m_wanted[page])).num;
     const PDFObj* irt = dict.find("IRT");
     const bool repliesToCopied = irt && irt->isRef() && m_annotNew.contains(irt->num());

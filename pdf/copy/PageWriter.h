@@ -144,8 +144,16 @@ private:
 
     // Pages and annotations.
     void writePage(int index, std::int64_t nodeNumber);
-    void writeAnnotation(const PDFDict& dict, int page, int position);
-    std::optional<std::string> fieldType(const PDFDict& dict);
+    void writeAnnotation(const PDFDict& dict, int page, int position,
+        std::optional<std::int64_t> num = std::nullopt);
+    // The field type up the field's parent chain; `num` (the dictionary's object number, when it
+    // has one) lets a node without /Parent climb through the form's /Kids tree.
+    std::optional<std::string> fieldType(
+        const PDFDict& dict, std::optional<std::int64_t> num = std::nullopt);
+    // A field node's parent: its /Parent, or when it has none, the node whose /Kids lists it in
+    // the form's field tree (some producers write the downward link only).
+    std::optional<PDFObj> fieldParent(const PDFDict& node, std::optional<std::int64_t> num);
+    const std::unordered_map<std::int64_t, PDFObj>& treeParents();
     void writeAppearance(const PDFObj& value);
 
     // Links, actions, file specifications and destinations: each gives the value for the copy,
@@ -217,6 +225,7 @@ private:
     std::vector<Ref> m_fieldOrder;
     std::vector<std::int64_t> m_fieldRoots;
     std::unordered_set<std::int64_t> m_rootSeen;
+    std::optional<std::unordered_map<std::int64_t, PDFObj>> m_treeParents;  // built on first use
     // Named destinations that copied links use: name bytes to the explicit array they stand for.
     std::map<std::string, PDFObj> m_usedNames;
     std::unordered_set<std::int64_t> m_maps;

@@ -23,14 +23,15 @@ void PageWriter::collectFields()
             auto subtype = m_src.resolve(widget.lookup("Subtype"));
             if (!subtype || !subtype->isName("Widget"))
                 continue;
-            auto type = fieldType(widget);
+            auto type = fieldType(widget, element.num());
             if (!type || *type == "Sig")
                 continue;  // signature fields stay with the signed source
 
+            // Every node on the path to the root field comes along, unnamed ones included.
             std::int64_t current = element.num();
             PDFDict dict = widget;
             for (int step = 0; step < kMaxFieldDepth; ++step) {
-                const PDFObj* parent = dict.find("Parent");
+                const auto parent = fieldParent(dict, current);
                 if (!parent || !parent->isRef())
                     break;
                 auto parentDict = follow(*parent);
@@ -52,6 +53,56 @@ void PageWriter::collectFields()
                 m_fieldRoots.push_back(current);
         }
     }
+}
+
+std::optional<PDFObj> PageWriter::fieldParent(const PDFDict& node, std::optional<std::int64_t> num)
+{
+    if (const PDFObj* parent = node.find("Parent"))
+        return *parent;
+    if (!num)
+        return std::nullopt;
+    const auto& tree = treeParents();
+    if (auto it = tree.find(*num); it != tree.end())
+        return it->second;
+    return std::nullopt;
+}
+
+const std::unordered_map<std::int64_t, PDFObj>& PageWriter::treeParents()
+{
+    if (m_treeParents)
+        return *m_treeParents;
+    m_treeParents.emplace();
+    auto& parents = *m_treeParents;
+    auto catalog = m_src.resolveDict(m_src.trailer.lookup("Root"));
+    auto form = catalog ? m_src.resolveDict(catalog->lookup("AcroForm")) : std::nullopt;
+    auto fields = form ? m_src.resolveArray(form->lookup("Fields")) : std::nullopt;
+    if (!fields)
+        return parents;
+    // Each node once, at most kMaxFieldDepth levels down: a tree that lists a child under several
+    // parents is walked in time linear in its nodes. A child keeps the first parent met.
+    std::vector<std::pair<PDFObj, int>> stack;
+    std::unordered_set<std::int64_t> seen;
+    for (auto it = fields->rbegin(); it != fields->rend(); ++it)
+        if (it->isRef() && seen.insert(it->num()).second)
+            stack.emplace_back(*it, 0);
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        m_src.checkTime();
+        if (depth + 1 >= kMaxFieldDepth)
+            continue;
+        auto dict = m_src.resolveDict(node);
+        auto kids = dict ? m_src.resolveArray(dict->lookup("Kids")) : std::nullopt;
+        if (!kids)
+            continue;
+        for (auto it = kids->rbegin(); it != kids->rend(); ++it) {
+            if (!it->isRef() || !seen.insert(it->num()).second)
+                continue;
+            parents.emplace(it->num(), node);
+            stack.emplace_back(*it, depth + 1);
+        }
+    }
+    return parents;
 }
 
 void PageWriter::writeField(std::int64_t num, std::int64_t gen)

@@ -115,6 +115,21 @@ const FilterSet& decodableFilters()
 
 namespace filters {
 
+namespace {
+
+// Some producers end a Flate stream with a sync flush (an empty stored block, 00 00 FF FF) and
+// never write a final block. Data that stops exactly there holds everything: zlib sits between
+// blocks with nothing pending. Data cut inside a block stops elsewhere and stays an error.
+bool endsAtFlush(const z_stream& z, std::span<const std::uint8_t> in)
+{
+    static constexpr std::uint8_t kMarker[] = { 0x00, 0x00, 0xFF, 0xFF };
+    const bool betweenBlocks = (z.data_type & 128) != 0 && (z.data_type & 64) == 0;
+    return betweenBlocks && in.size() >= 4
+        && std::equal(std::begin(kMarker), std::end(kMarker), in.end() - 4);
+}
+
+}  // namespace
+
 Bytes flateDecode(std::span<const std::uint8_t> in, std::int64_t cap)
 {
     z_stream z {};
@@ -149,9 +164,13 @@ Bytes flateDecode(std::span<const std::uint8_t> in, std::int64_t cap)
             tooMuch();
         if (ret == Z_STREAM_END)
             return out;
+        const bool inputDone = z.avail_in == 0 && offered == in.size();
+        if (inputDone && z.avail_out > 0 && (ret == Z_OK || ret == Z_BUF_ERROR)
+            && endsAtFlush(z, in))
+            return out;
         if (ret != Z_OK)
             fail("a packed stream is cut off");
-        if (produced == 0 && z.avail_in == 0 && offered == in.size())
+        if (produced == 0 && inputDone)
             fail("a packed stream is cut off");
     }
 }

@@ -1,6 +1,5 @@
 #include "platform/poppler/PdfKit.h"
 
-#include <poppler/qt6/poppler-annotation.h>
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <QVariant>
@@ -36,6 +35,29 @@ bool holds(const QRectF& area, const QPointF& p)
 
 }  // namespace
 
+// One Poppler call's abort state: Poppler asks it through a plain function and a closure.
+struct Page::Watch {
+    const PageLimits& limits;
+    std::chrono::steady_clock::time_point deadline;
+    bool fired = false;
+
+    explicit Watch(const PageLimits& l)
+        : limits(l)
+        , deadline(l.timeLimit.count() > 0 ? std::chrono::steady_clock::now() + l.timeLimit
+                                           : std::chrono::steady_clock::time_point::max())
+    {
+    }
+    QVariant closure() { return QVariant::fromValue(reinterpret_cast<quintptr>(this)); }
+    static bool ask(const QVariant& closure)
+    {
+        auto* watch = reinterpret_cast<Watch*>(closure.value<quintptr>());
+        if (!watch->fired)
+            watch->fired = (watch->limits.stop && watch->limits.stop())
+                || std::chrono::steady_clock::now() >= watch->deadline;
+        return watch->fired;
+    }
+};
+
 struct Page::Layout {
     struct Glyph {
         QString text;  // one code point
@@ -49,9 +71,13 @@ struct Page::Layout {
     std::vector<std::vector<Word>> chains;
 };
 
-Page::Page(std::unique_ptr<Poppler::Page> page, Poppler::Document* doc)
+Page::Page(std::unique_ptr<Poppler::Page> page, Poppler::Document* doc, PageNotes notes,
+    PageLimits limits)
     : m_page(std::move(page))
     , m_doc(doc)
+    , m_notes(std::move(notes))
+    , m_limits(std::move(limits))
+    , m_unfinished(m_notes.refused)
 {
 }
 Page::~Page() = default;
@@ -89,22 +115,15 @@ const Page::Layout& Page::layout() const
         return *m_layout;
     auto layout = std::make_unique<Layout>();
 
-    // Rectangles of visible annotations that draw text of their own (comments, free text,
-    // stamps, form fields), in display points. Links, highlights and shapes lie over the page's
-    // own text, which must stay.
+    if (m_unfinished) {
+        m_layout = std::move(layout);
+        return *m_layout;
+    }
     std::vector<QRectF> drawnByAnnotations;
     const QSizeF size = displaySize();
-    for (const auto& annotation : m_page->annotations()) {
-        const auto type = annotation->subType();
-        if (type != Poppler::Annotation::AText && type != Poppler::Annotation::AStamp
-            && type != Poppler::Annotation::AWidget)
-            continue;
-        if (annotation->flags() & Poppler::Annotation::Hidden)
-            continue;
-        const QRectF b = annotation->boundary().normalized();
+    for (const QRectF& b : m_notes.annotationText)
         drawnByAnnotations.emplace_back(b.x() * size.width(), b.y() * size.height(),
             b.width() * size.width(), b.height() * size.height());
-    }
     auto fromAnnotation = [&](const QRectF& box) {
         const QPointF c = centre(box);
         for (const QRectF& a : drawnByAnnotations)
@@ -113,7 +132,15 @@ const Page::Layout& Page::layout() const
         return false;
     };
 
-    const std::vector<std::unique_ptr<Poppler::TextBox>> boxes = m_page->textList();
+    Watch watch(m_limits);
+    const std::vector<std::unique_ptr<Poppler::TextBox>> boxes
+        = m_page->textList(Poppler::Page::Rotate0, &Watch::ask, watch.closure());
+    if (watch.fired) {
+        // Part of a page's text would read as the whole of it.
+        m_unfinished = true;
+        m_layout = std::move(layout);
+        return *m_layout;
+    }
     std::unordered_map<const Poppler::TextBox*, std::size_t> indexOf;
     std::vector<bool> hasPredecessor(boxes.size(), false);
     for (std::size_t i = 0; i < boxes.size(); ++i)
@@ -206,15 +233,23 @@ QString Page::text(const QRectF& area) const
 
 QImage Page::render(const QRectF& area, double scale, bool gray) const
 {
+    if (m_unfinished)
+        return {};
     const double dpi = 72.0 * scale;
-    QImage image;
-    if (area.isEmpty()) {
-        image = m_page->renderToImage(dpi, dpi);
-    } else {
+    int x = -1, y = -1, w = -1, h = -1;
+    if (!area.isEmpty()) {
         const QRectF a = area.normalized();
-        image = m_page->renderToImage(dpi, dpi, int(std::floor(a.x() * scale)),
-            int(std::floor(a.y() * scale)), int(std::ceil(a.width() * scale)),
-            int(std::ceil(a.height() * scale)));
+        x = int(std::floor(a.x() * scale));
+        y = int(std::floor(a.y() * scale));
+        w = int(std::ceil(a.width() * scale));
+        h = int(std::ceil(a.height() * scale));
+    }
+    Watch watch(m_limits);
+    QImage image = m_page->renderToImage(dpi, dpi, x, y, w, h, Poppler::Page::Rotate0, nullptr,
+        nullptr, &Watch::ask, watch.closure());
+    if (watch.fired) {
+        m_unfinished = true;
+        return {};
     }
     if (image.isNull() || !gray)
         return image;
@@ -223,7 +258,7 @@ QImage Page::render(const QRectF& area, double scale, bool gray) const
 
 QImage Page::renderPixels(const QRect& pixels, double scale, PixelStyle style) const
 {
-    if (pixels.isEmpty() || !(scale > 0))
+    if (pixels.isEmpty() || !(scale > 0) || m_unfinished)
         return {};
     const double dpi = 72.0 * scale;
     Poppler::Page::Rotation rotate = Poppler::Page::Rotate0;
@@ -245,9 +280,14 @@ QImage Page::renderPixels(const QRect& pixels, double scale, PixelStyle style) c
     }
     const bool ignorePaper = m_doc->renderHints().testFlag(Poppler::Document::IgnorePaperColor);
     m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, style.transparent);
-    QImage image = m_page->renderToImage(
-        dpi, dpi, pixels.x(), pixels.y(), pixels.width(), pixels.height(), rotate);
+    Watch watch(m_limits);
+    QImage image = m_page->renderToImage(dpi, dpi, pixels.x(), pixels.y(), pixels.width(),
+        pixels.height(), rotate, nullptr, nullptr, &Watch::ask, watch.closure());
     m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, ignorePaper);
+    if (watch.fired) {
+        m_unfinished = true;
+        return {};
+    }
     if (image.isNull())
         return image;
     return image.convertToFormat(QImage::Format_ARGB32);
@@ -288,14 +328,15 @@ int Document::pageCount() const
     return m_doc->numPages();
 }
 
-std::unique_ptr<Page> Document::page(int index) const
+std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
 {
     if (index < 0 || index >= pageCount())
         return nullptr;
     std::unique_ptr<Poppler::Page> page = m_doc->page(index);
     if (!page)
         return nullptr;
-    return std::unique_ptr<Page>(new Page(std::move(page), m_doc.get()));
+    return std::unique_ptr<Page>(
+        new Page(std::move(page), m_doc.get(), std::move(notes), m_limits));
 }
 
 }  // namespace qw::pdfkit

@@ -7,8 +7,14 @@
 //
 // Text: a page's text is laid out once (on first use) and kept with the Page. A selection for a
 // rectangle keeps each character whose centre lies in the rectangle; a line is a chain of words as
-// the layout links them. Text that visible annotations draw (filled form fields, comments) is left
-// out, so only the page's own drawing is read.
+// the layout links them. Text inside the page's annotation-text areas (PageNotes, from the
+// caller's own reader) is left out, so only the page's own drawing is read. Poppler's own form
+// and annotation objects are never asked for: on some files building them never ends.
+//
+// Bounds: every layout and rendering call ends early when the document's stop probe answers true
+// or its time limit passes (PageLimits); the page is then unfinished and gives no text and null
+// images from then on. A page the caller's notes refuse is unfinished from the start and is never
+// laid out or drawn.
 //
 // Errors: Document::open throws PdfKitError (unreadable or locked); nothing else throws.
 // Ownership: the caller owns a Document and the Pages it hands out; a Page reads through its
@@ -22,6 +28,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -58,6 +66,21 @@ struct SelectionLine {
     QRectF bounds;  // display points, top-left
 };
 
+// Bounds on Poppler's work, for every page of a document.
+struct PageLimits {
+    std::function<bool()> stop;  // asked while Poppler works; may be empty
+    std::chrono::milliseconds timeLimit { 0 };  // for each layout or rendering call; 0: none
+};
+
+// What the caller's own reader knows of a page.
+struct PageNotes {
+    // Where visible annotations draw text of their own (comments, stamps, form fields), as
+    // fractions of the displayed page, origin top-left.
+    std::vector<QRectF> annotationText;
+    // Poppler would never finish this page: it is neither laid out nor drawn.
+    bool refused = false;
+};
+
 class Page {
 public:
     ~Page();
@@ -81,6 +104,9 @@ public:
     // annotations hidden. Gray gives Format_Grayscale8. A null image when rendering fails.
     QImage render(const QRectF& area, double scale, bool gray) const;
 
+    // Whether the page was refused, or a layout or rendering was cut short by the limits.
+    bool unfinished() const { return m_unfinished; }
+
     // How renderPixels draws.
     struct PixelStyle {
         bool transparent = false;  // no paper: undrawn pixels keep alpha 0
@@ -93,12 +119,17 @@ public:
 
 private:
     friend class Document;
-    Page(std::unique_ptr<Poppler::Page> page, Poppler::Document* doc);
+    Page(std::unique_ptr<Poppler::Page> page, Poppler::Document* doc, PageNotes notes,
+        PageLimits limits);
     struct Layout;
     const Layout& layout() const;
+    struct Watch;
 
     std::unique_ptr<Poppler::Page> m_page;
     Poppler::Document* m_doc = nullptr;  // for render hints; outlives the page
+    PageNotes m_notes;
+    PageLimits m_limits;
+    mutable bool m_unfinished = false;
     mutable std::unique_ptr<Layout> m_layout;
 };
 
@@ -114,13 +145,18 @@ public:
     Document& operator=(const Document&) = delete;
 
     int pageCount() const;
-    // A page of this document (index from 0); nullptr when out of range or unreadable.
-    std::unique_ptr<Page> page(int index) const;
+    // A page of this document (index from 0) with what the caller knows of it; nullptr when out
+    // of range or unreadable.
+    std::unique_ptr<Page> page(int index, PageNotes notes = {}) const;
+
+    // Limits for the pages handed out from now on.
+    void setLimits(PageLimits limits) { m_limits = std::move(limits); }
 
 private:
     explicit Document(std::unique_ptr<Poppler::Document> doc);
     static std::unique_ptr<Document> finishOpen(std::unique_ptr<Poppler::Document> doc);
     std::unique_ptr<Poppler::Document> m_doc;
+    PageLimits m_limits;
 };
 
 }  // namespace qw::pdfkit

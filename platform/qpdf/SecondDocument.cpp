@@ -14,6 +14,8 @@ namespace qw {
 struct SecondDocument::State {
     std::shared_ptr<QPDF> qpdf;
     std::vector<std::uint8_t> bytes;  // what a document opened from memory reads
+    std::shared_ptr<const void> holder;  // keeps borrowed bytes alive
+    std::span<const std::uint8_t> view;  // the bytes read
     // Declared after qpdf so the handles go before the parser does.
     mutable std::optional<std::vector<SecondObject>> pages;
 };
@@ -26,6 +28,7 @@ SecondDocument::SecondDocument()
 SecondDocument::~SecondDocument()
 {
     m_state->pages.reset();
+    m_state->qpdf.reset();  // before the bytes it reads
 }
 
 std::unique_ptr<SecondDocument> SecondDocument::open(
@@ -45,6 +48,20 @@ std::unique_ptr<SecondDocument> SecondDocument::openBytes(
     try {
         std::unique_ptr<SecondDocument> doc(new SecondDocument());
         doc->m_state->bytes.assign(bytes.begin(), bytes.end());
+        doc->m_state->view = doc->m_state->bytes;
+        return finishOpen(std::move(doc), nullptr, recovery);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<SecondDocument> SecondDocument::openShared(std::shared_ptr<const void> holder,
+    std::span<const std::uint8_t> bytes, Recovery recovery) noexcept
+{
+    try {
+        std::unique_ptr<SecondDocument> doc(new SecondDocument());
+        doc->m_state->holder = std::move(holder);
+        doc->m_state->view = bytes;
         return finishOpen(std::move(doc), nullptr, recovery);
     } catch (...) {
         return nullptr;
@@ -64,7 +81,7 @@ std::unique_ptr<SecondDocument> SecondDocument::finishOpen(
                 s.qpdf->processFile(path);
             } else {
                 s.qpdf->processMemoryFile(
-                    "memory", reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size());
+                    "memory", reinterpret_cast<const char*>(s.view.data()), s.view.size());
             }
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() != qpdf_e_password)

@@ -30,6 +30,10 @@ public:
     // Keeps its own copy of the bytes.
     static std::unique_ptr<SecondDocument> openBytes(
         std::span<const std::uint8_t> bytes, Recovery recovery = Recovery::allowed) noexcept;
+    // Reads bytes it does not copy: `holder` keeps them alive and unchanged for the document's
+    // life. A file already in memory is then parsed without reading it from disk again.
+    static std::unique_ptr<SecondDocument> openShared(std::shared_ptr<const void> holder,
+        std::span<const std::uint8_t> bytes, Recovery recovery = Recovery::allowed) noexcept;
 
     ~SecondDocument();
     SecondDocument(const SecondDocument&) = delete;

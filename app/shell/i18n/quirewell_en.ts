@@ -95,6 +95,13 @@
     </message>
 </context>
 <context>
+    <name>qw::PagePreview</name>
+    <message>
+        <source>Page %1, with the title-block box outlined</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>qw::ProgressPane</name>
     <message>
         <source>Progress</source>
@@ -246,6 +253,13 @@
     </message>
     <message>
         <source>OK</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>qw::TitleBlockCrop</name>
+    <message>
+        <source>Title block of page %1</source>
         <translation></translation>
     </message>
 </context>

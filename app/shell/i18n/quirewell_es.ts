@@ -95,6 +95,13 @@
     </message>
 </context>
 <context>
+    <name>qw::PagePreview</name>
+    <message>
+        <source>Page %1, with the title-block box outlined</source>
+        <translation>Página %1, con el recuadro del cajetín marcado</translation>
+    </message>
+</context>
+<context>
     <name>qw::ProgressPane</name>
     <message>
         <source>Progress</source>
@@ -247,6 +254,13 @@
     <message>
         <source>OK</source>
         <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>qw::TitleBlockCrop</name>
+    <message>
+        <source>Title block of page %1</source>
+        <translation>Cajetín de la página %1</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,15 @@ TEST(AppModelStateTest, DisplayNameAndAbout)
         QStringLiteral("Splits a plan set into named sheets, on this computer. Check every name "
                        "before you submit: Quirewell reads title blocks; it doesn’t check plans "
                        "against any code or rule."));
+}
+
+TEST(AppModelStateTest, SpanishTableIsBuiltIn)
+{
+    QTranslator spanish;
+    ASSERT_TRUE(spanish.load(QStringLiteral(":/app/i18n/model_es.qm")));
+    QCoreApplication::installTranslator(&spanish);
+    EXPECT_EQ(AppModel::openErrorText(nullptr), QStringLiteral("Este archivo no se pudo leer como PDF."));
+    EXPECT_EQ(AppModel::indexLabels().csvName, QStringLiteral("Índice de hojas.csv"));
+    QCoreApplication::removeTranslator(&spanish);
+    EXPECT_EQ(AppModel::openErrorText(nullptr), QStringLiteral("This file couldn’t be read as a PDF."));
 }

@@ -23,7 +23,9 @@ protected:
     void openSet(const QString& name)
     {
         model.open(QUrl::fromLocalFile(test::planSet(name)));
-        ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::region));
+        ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::region))
+            << "phase " << static_cast<int>(model.phase()) << ": "
+            << qPrintable(model.errorMessage().value_or(QString()));
         editor = std::make_unique<RegionEditorView>(&model);
         editor->resize(1400, 840);
         editor->show();

@@ -3,6 +3,8 @@
 
 #include "app/model/AppModel.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QDir>
 #include <QSignalSpy>
 #include <QString>
@@ -12,9 +14,7 @@ namespace qw::test {
 
 inline QString planSet(const QString& name)
 {
-    const QByteArray dir = qgetenv("QW_PLANSETS_DIR");
-    return QDir(dir.isEmpty() ? QStringLiteral("../shared/plansets") : QString::fromLocal8Bit(dir))
-        .filePath(name);
+    return QString::fromStdString(qwtest::planset(name.toStdString()).string());
 }
 
 // Waits until the model shows `phase`; false after timeoutMs.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include "tests/support/TestSupport.h"
+
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,9 +14,7 @@ namespace qw::test {
 
 inline QString planSet(const QString& name)
 {
-    const QByteArray dir = qgetenv("QW_PLANSETS_DIR");
-    return QDir(dir.isEmpty() ? QStringLiteral("../shared/plansets") : QString::fromLocal8Bit(dir))
-        .filePath(name);
+    return QString::fromStdString(qwtest::planset(name.toStdString()).string());
 }
 
 // Answers the next message box that opens by pressing the button titled `button`, and records

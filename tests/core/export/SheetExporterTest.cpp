@@ -322,6 +322,30 @@ TEST(SheetExporter, RefusedSourcesAndPlansLeaveNothing)
     }
 }
 
+TEST(SheetExporter, SetAndCopierMustCountTheSamePages)
+{
+    // The page tree's /Count claims seven pages over five leaves: the PDF kit counts seven, the
+    // copier's reader five, so a planned index could name another page.
+    Export e;
+    std::string bytes = fixtureSet(kNumbers);
+    bytes.replace(bytes.find("/Count 5"), 8, "/Count 7");
+    qwtest::writeFile(e.source, qwtest::fixupPdf(bytes));
+    try {
+        e.run();
+        ADD_FAILURE() << "exported";
+    } catch (const qw::ExactCopyError& error) {
+        EXPECT_EQ(error, qw::ExactCopyError::damaged(SheetExporter::kPagesCountedTwoWays));
+    }
+    EXPECT_TRUE(tree(e.parent).empty());
+
+    // The open-time form of the check.
+    EXPECT_THROW(SheetExporter::checkPageCounts(e.source, 5), qw::ExactCopyError);
+    Export fine;
+    EXPECT_NO_THROW(SheetExporter::checkPageCounts(fine.source, 5));
+    EXPECT_THROW(SheetExporter::checkPageCounts(fine.source, 6), qw::ExactCopyError);
+    EXPECT_THROW(SheetExporter::checkPageCounts(e.dir / "missing.pdf", 5), SetReader::ReadError);
+}
+
 // A real plan set, end to end: exact single-page copies, both index files, the source unchanged.
 TEST(SheetExporter, RealSetExportsCompletely)
 {

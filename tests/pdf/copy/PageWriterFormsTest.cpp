@@ -1,10 +1,13 @@
 #include "pdf/copy/PageCopier.h"
+#include "pdf/copy/PageCopyCheck.h"
 #include "pdf/copy/PageWriter.h"
 #include "tests/pdf/copy/CopyFeatureFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <regex>
 
 namespace qw {
 namespace {
@@ -150,6 +153,148 @@ TEST(PageWriterFormsTest, FieldObjects)
     auto signatureOnly = formSet();
     signatureOnly.add(5, "<</Type /Page /Parent 2 0 R /Contents 25 0 R /Annots [36 0 R]>>");
     EXPECT_EQ(writeWith(signatureOnly, { 2 }).catalog.find("AcroForm"), std::string::npos);
+}
+
+// A radio group and a checkbox whose widgets hang below unnamed nodes (no /T of their own). With
+// `backLinks` false the nodes and widgets carry no /Parent: the form's /Kids tree alone joins them.
+MiniPdf formWithUnnamedNodes(bool backLinks)
+{
+    auto parent = [&](int n) { return backLinks ? "/Parent " + std::to_string(n) + " 0 R " : ""; };
+    const std::string widget = "/Type /Annot /Subtype /Widget /F 4 ";
+    MiniPdf pdf;
+    pdf.add(1,
+           "<</Type /Catalog /Pages 2 0 R /AcroForm <</Fields [10 0 R 13 0 R] "
+           "/DA (/Helv 0 Tf 0 g)>>>>")
+        .add(2, "<</Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200]>>")
+        .add(3, "<</Type /Page /Parent 2 0 R /Contents 4 0 R /Annots [30 0 R 31 0 R 32 0 R]>>")
+        .stream(4, "", "0 0 1 RG 5 5 190 190 re S")
+        .stream(21, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 g 0 0 10 10 re f")
+        .stream(22, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 G 1 1 8 8 re S")
+        .add(10, "<</FT /Btn /Ff 49152 /T (choice) /V /B /Kids [11 0 R]>>")
+        .add(11, "<<" + parent(10) + "/Kids [30 0 R 31 0 R]>>")
+        .add(30,
+            "<<" + widget + parent(11)
+                + "/AS /Off /Rect [10 150 20 160] /AP <</N <</A 21 0 R /Off 22 0 R>>>>>>")
+        .add(31,
+            "<<" + widget + parent(11)
+                + "/AS /B /Rect [30 150 40 160] /AP <</N <</B 21 0 R /Off 22 0 R>>>>>>")
+        .add(13, "<</FT /Btn /T (agree) /V /On /Kids [14 0 R]>>")
+        .add(14, "<<" + parent(13) + "/Kids [32 0 R]>>")
+        .add(32,
+            "<<" + widget + parent(14)
+                + "/AS /On /Rect [10 120 20 130] /AP <</N <</On 21 0 R /Off 22 0 R>>>>>>");
+    return pdf;
+}
+
+// Every path from the form's /Fields down /Kids to a widget, as the names on the way ("-" for an
+// unnamed node), sorted.
+std::vector<std::string> widgetPaths(const std::filesystem::path& pdf)
+{
+    const auto objects = qpdfJson(pdf, "qpdf").array.at(1);
+    auto object = [&](const qwtest::Json& value) -> const qwtest::Json& {
+        return value.string.ends_with(" R") ? objects["obj:" + value.string]["value"] : value;
+    };
+    std::vector<std::string> out;
+    std::function<void(const qwtest::Json&, std::string, int)> walk
+        = [&](const qwtest::Json& node, std::string path, int depth) {
+              const qwtest::Json& dict = object(node);
+              if (depth > 8)
+                  return;
+              if (dict["/Subtype"].string == "/Widget") {
+                  out.push_back(path + "widget");
+                  return;
+              }
+              const std::string name = dict["/T"].string;
+              path += (name.empty() ? std::string("-") : name.substr(2)) + "/";
+              for (const auto& kid : object(dict["/Kids"]).array)
+                  walk(kid, path, depth + 1);
+          };
+    const auto& catalog = objects["obj:1 0 R"]["value"];
+    for (const auto& field : object(object(catalog["/AcroForm"])["/Fields"]).array)
+        walk(field, "", 0);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string renderGray(const std::filesystem::path& pdf, const std::filesystem::path& prefix)
+{
+    const auto r = qwtest::run(
+        "pdftoppm", { "-r", "36", "-gray", "-singlefile", pdf.string(), prefix.string() });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return qwtest::readFile(prefix.string() + ".pgm");
+}
+
+TEST(PageWriterFormsTest, UnnamedIntermediateNodesStayOnTheWayToTheRoot)
+{
+    for (bool backLinks : { true, false }) {
+        SCOPED_TRACE(backLinks ? "with /Parent" : "through /Kids only");
+        TempDir dir;
+        const auto source = formWithUnnamedNodes(backLinks).write(dir, "form.pdf");
+        ASSERT_TRUE(qpdfChecks(source));
+        const auto copy = dir / "copy.pdf";
+        PageCopier(source, kNeverStop).write({ 0 }, copy, kNeverStop);
+
+        EXPECT_TRUE(qpdfChecks(copy)) << "no widget unreachable from the form";
+        const std::vector<std::string> paths { "agree/-/widget", "choice/-/widget",
+            "choice/-/widget" };
+        EXPECT_EQ(widgetPaths(source), paths);
+        EXPECT_EQ(widgetPaths(copy), paths);
+        if (backLinks) {
+            const std::vector<std::string> fields { "agree|/Btn|/On|u:/Helv 0 Tf 0 g",
+                "choice|/Btn|/B|u:/Helv 0 Tf 0 g", "choice|/Btn|/B|u:/Helv 0 Tf 0 g" };
+            EXPECT_EQ(fieldsOn(source, 1), fields);
+            EXPECT_EQ(fieldsOn(copy, 1), fields);
+        }
+        EXPECT_EQ(renderGray(copy, dir / "copy"), renderGray(source, dir / "source"));
+    }
+}
+
+TEST(PageWriterFormsTest, CheckComparesTheParentChain)
+{
+    // A copy whose radio widgets hang straight under the group, the unnamed node skipped.
+    TempDir dir;
+    const auto source = formWithUnnamedNodes(false).write(dir, "form.pdf");
+    const auto written = dir / "copy.pdf";
+    PageWriter::Log log;
+    {
+        PageCopier copier(source, kNeverStop);
+        PageWriter writer(copier, { 0 }, true);
+        writer.write(written);
+        log = writer.log();
+    }
+    const auto qdf = dir / "copy.qdf";
+    auto r = qwtest::run("qpdf",
+        { "--qdf", "--object-streams=disable", "--normalize-content=n", written.string(),
+            qdf.string() });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string text = qwtest::readFile(qdf);
+    std::smatch group;
+    ASSERT_TRUE(std::regex_search(
+        text, group, std::regex("/Ff 49152\n  /Kids \\[\n    ([0-9]+) 0 R\n  \\]")));
+    const std::string node = group[1];
+    std::smatch kids;
+    const std::string nodeText = text.substr(text.find("\n" + node + " 0 obj\n"));
+    ASSERT_TRUE(std::regex_search(nodeText, kids, std::regex("/Kids (\\[[^\\]]*\\])")));
+    text.replace(static_cast<std::size_t>(group.position(0)),
+        static_cast<std::size_t>(group.length(0)), "/Ff 49152\n  /Kids " + kids[1].str());
+    const auto changed = dir / "changed.qdf";
+    qwtest::writeFile(changed, text);
+    r = qwtest::run("fix-qdf", { changed.string() });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto mutated = dir / "mutated.pdf";
+    qwtest::writeFile(mutated, r.out);
+
+    for (const auto& [copy, want] :
+        { std::pair { written, std::string() }, std::pair { mutated, std::string("a field") } }) {
+        PageCopyCheck check(source, {});
+        std::string what;
+        try {
+            check.run({ 0 }, copy, log);
+        } catch (const ExactCopyError& e) {
+            what = e.text();
+        }
+        EXPECT_EQ(what, want) << copy;
+    }
 }
 
 }  // namespace

@@ -91,6 +91,29 @@ TEST(Filters, Flate)
         phraseOf([&] { decode("<</Filter/FlateDecode>>", ""); }), "a packed stream is cut off");
 }
 
+TEST(Filters, FlateEndingInASyncFlushIsComplete)
+{
+    const std::string text = "q 1 0 0 1 0 0 cm /Tx BMC (Yes) Tj EMC Q " + std::string(500, 'y');
+    const std::string flushed = qwtest::syncFlushedText(text);
+    ASSERT_EQ(flushed.substr(flushed.size() - 4), std::string("\x00\x00\xff\xff", 4));
+    EXPECT_EQ(textOf(flateDecode(span(flushed), 1 << 20)), text);
+    EXPECT_EQ(decode("<</Filter/FlateDecode>>", flushed), text);
+    EXPECT_EQ(phraseOf([&] { flateDecode(span(flushed), 100); }),
+        "a stream that unpacks to far too much");
+    // Cut inside the flush marker or inside the block before it: still cut off.
+    for (std::size_t cut : { std::size_t(1), std::size_t(3), std::size_t(6) })
+        EXPECT_EQ(
+            phraseOf([&] { flateDecode(span(flushed.substr(0, flushed.size() - cut)), 1 << 20); }),
+            "a packed stream is cut off")
+            << cut;
+    // Bytes after the marker start a block that never ends.
+    EXPECT_EQ(phraseOf([&] { flateDecode(span(flushed + "\n"), 1 << 20); }),
+        "a packed stream is cut off");
+    // Only the two header bytes: no block at all.
+    EXPECT_EQ(phraseOf([&] { flateDecode(span(flushed.substr(0, 2)), 1 << 20); }),
+        "a packed stream is cut off");
+}
+
 TEST(Filters, FlateBombStopsAtTheCap)
 {
     const std::string bomb = deflateText(std::string(50'000'000, '\0'));

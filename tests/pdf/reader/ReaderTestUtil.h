@@ -24,6 +24,8 @@ inline std::string textOf(const qw::Bytes& b)
 
 // zlib-wrapped deflate of `data` at the given level.
 std::string deflateText(std::string_view data, int level = 9);
+// zlib data ending in a sync flush (00 00 FF FF) with no final block, as some editors write.
+std::string syncFlushedText(std::string_view data);
 
 // LZW with 9-to-12-bit codes, MSB first, EarlyChange 1, clear at start and end-of-data at end.
 std::string lzwEncode(std::string_view data, bool earlyChange = true);

@@ -1,14 +1,19 @@
 #include "platform/poppler/PdfKit.h"
 
+#include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 
 namespace {
 
 using qw::pdfkit::Document;
+using qw::pdfkit::PageLimits;
+using qw::pdfkit::PageNotes;
 using qw::pdfkit::PdfKitError;
 
 // A 600 x 400 page: page text, a comment (free text) drawing its own text, and a link lying over
@@ -116,12 +121,6 @@ TEST(PdfKit, PagesAndTurnedSizes)
         EXPECT_EQ(page->rotation(), want) << rotate;
         EXPECT_EQ(page->cropSize(), QSizeF(600, 400));
         EXPECT_EQ(page->displaySize(), want % 180 ? QSizeF(400, 600) : QSizeF(600, 400));
-        // The comment's rectangle turns with the page: its text stays out at every rotation.
-        auto texts = lineTexts(page->lines(QRectF(QPointF(0, 0), page->displaySize())));
-        std::sort(texts.begin(), texts.end());
-        EXPECT_EQ(texts,
-            (std::vector<std::string> { "HELLO WORLD", "LINKED TEXT", "SECOND LINE" }))
-            << rotate;
     }
 }
 
@@ -129,12 +128,18 @@ TEST(PdfKit, SelectionKeepsCharactersByCentreAndSkipsAnnotationText)
 {
     qwtest::TempDir dir;
     auto doc = Document::open(write(dir, "s.pdf", samplePdf()));
-    auto page = doc->page(0);
+    // Without notes the comment's own text is read with the page's.
+    EXPECT_EQ(doc->page(0)->text({ 300, 80, 200, 20 }), "NOTE A200");
+    // The comment's rectangle [300 300 500 320] as fractions of the displayed page.
+    PageNotes notes;
+    notes.annotationText.push_back({ 0.5, 0.2, 1.0 / 3, 0.05 });
+    auto page = doc->page(0, notes);
     // Display space: y down, so the baseline at 300 sits at 100 from the top.
     const auto all = page->lines({ 0, 0, 600, 400 });
     EXPECT_EQ(
         lineTexts(all), (std::vector<std::string> { "HELLO WORLD", "SECOND LINE", "LINKED TEXT" }))
         << "the comment's own text is left out, the text under the link stays";
+    EXPECT_FALSE(page->unfinished());
 
     // HELLO WORLD starts at x 50; "HELLO " is about 33.9 points wide. A rectangle from 84 keeps
     // WORLD only, and the bounds are those of the kept characters.
@@ -157,6 +162,57 @@ TEST(PdfKit, RendersAnArea)
     const QImage area = page->render({ 100, 100, 40, 60 }, 2, true);
     EXPECT_EQ(area.size(), QSize(80, 120));
     EXPECT_EQ(area.format(), QImage::Format_Grayscale8);
+}
+
+TEST(PdfKit, LimitsCutAPageShort)
+{
+    using namespace std::chrono_literals;
+    qwtest::TempDir dir;
+    const QString bomb = write(dir, "bomb.pdf", qwtest::hostile::contentBombPdf(50, 20));
+
+    // The time limit ends the layout and the rendering; the page then stays unfinished.
+    auto doc = Document::open(bomb);
+    doc->setLimits({ {}, 300ms });
+    auto page = doc->page(0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(page->lines({ 0, 0, 200, 200 }).empty());
+    EXPECT_TRUE(page->unfinished());
+    EXPECT_TRUE(page->render({}, 1, true).isNull());
+    auto drawn = doc->page(0);
+    EXPECT_TRUE(drawn->render({}, 1, true).isNull());
+    EXPECT_TRUE(drawn->unfinished());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+
+    // The stop probe ends it too, while it runs.
+    std::atomic<int> asked = 0;
+    doc->setLimits({ [&] { return ++asked > 3; }, 0ms });
+    auto stopped = doc->page(0);
+    EXPECT_TRUE(stopped->text({ 0, 0, 200, 200 }).isEmpty());
+    EXPECT_TRUE(stopped->unfinished());
+    EXPECT_GT(asked.load(), 3);
+
+    // A whole ordinary page stays within the same limits.
+    auto plain = Document::open(write(dir, "s.pdf", samplePdf()));
+    plain->setLimits({ [] { return false; }, 2000ms });
+    auto ordinary = plain->page(0);
+    EXPECT_EQ(ordinary->text({ 0, 80, 300, 20 }), "HELLO WORLD");
+    EXPECT_FALSE(ordinary->render({}, 0.5, true).isNull());
+    EXPECT_FALSE(ordinary->unfinished());
+}
+
+TEST(PdfKit, ARefusedPageIsNeverLaidOutOrDrawn)
+{
+    // The library would build this form, all 2^30 paths of it, before drawing the page.
+    qwtest::TempDir dir;
+    auto doc = Document::open(write(dir, "kids.pdf", qwtest::hostile::fieldTreePdf(30)));
+    PageNotes notes;
+    notes.refused = true;
+    auto page = doc->page(0, notes);
+    EXPECT_TRUE(page->unfinished());
+    EXPECT_TRUE(page->lines({ 0, 0, 200, 200 }).empty());
+    EXPECT_TRUE(page->render({}, 1, false).isNull());
+    EXPECT_EQ(page->displaySize(), QSizeF(200, 200));
+    EXPECT_TRUE(page->renderPixels({ 0, 0, 10, 10 }, 1, {}).isNull());
 }
 
 TEST(PdfKit, RendersPixelsTransparentOrUnturned)

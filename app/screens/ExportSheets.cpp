@@ -1,0 +1,227 @@
+#include "app/screens/ExportSheets.h"
+
+#include "app/model/AppDisplayName.h"
+#include "app/model/AppModel.h"
+#include "app/screens/FlagPresentation.h"
+#include "app/screens/ProgressPane.h"
+#include "app/screens/ReviewStyle.h"
+#include "app/screens/ScreenStyle.h"
+#include "app/screens/Symbols.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qw {
+
+namespace {
+
+std::function<void(const QUrl&)>& folderOpener()
+{
+    static std::function<void(const QUrl&)> opener
+        = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+}  // namespace
+
+ExportProgressSheet::ExportProgressSheet(AppModel* model, QWidget* parent)
+    : QDialog(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("exportProgressSheet"));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(tr("Export Sheets"));
+    setFixedWidth(380);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(14);
+    m_text = ReviewStyle::label(QString(), this);
+    m_text->setFont(ReviewStyle::headlineFont(font()));
+    column->addWidget(m_text);
+    m_bar = new PercentBar(this);
+    m_bar->setRange(0, 1000);
+    m_bar->setTextVisible(false);
+    column->addWidget(m_bar);
+    auto* row = new QHBoxLayout;
+    m_percent = new QLabel(this);
+    m_percent->setObjectName(QStringLiteral("percent"));
+    ScreenStyle::makeSecondary(m_percent);
+    m_stop = new QPushButton(tr("Stop"), this);
+    m_stop->setObjectName(QStringLiteral("stopButton"));
+    m_stop->setAutoDefault(false);
+    connect(m_stop, &QPushButton::clicked, this, &ExportProgressSheet::stopExport);
+    row->addWidget(m_percent);
+    row->addStretch(1);
+    row->addWidget(m_stop);
+    column->addLayout(row);
+
+    connect(model, &AppModel::progressChanged, this, &ExportProgressSheet::refresh);
+    connect(model, &AppModel::progressTextChanged, this, &ExportProgressSheet::refresh);
+    refresh();
+}
+
+void ExportProgressSheet::refresh()
+{
+    m_text->setText(m_model->progressText());
+    const double value = qBound(0.0, m_model->progress(), 1.0);
+    const int percent = ProgressPane::percent(value);
+    m_bar->setValue(static_cast<int>(value * 1000));
+    m_bar->setSpokenValue(tr("%1 percent").arg(percent));
+    m_bar->setAccessibleDescription(m_bar->spokenValue());
+    m_percent->setText(tr("%1%").arg(percent));
+}
+
+void ExportProgressSheet::stopExport()
+{
+    // Only the export's stop flag is set; the sheet stays until the export job ends.
+    if (m_model->exporting())
+        m_model->cancel();
+}
+
+void ExportProgressSheet::reject()
+{
+    stopExport();
+}
+
+void ExportProgressSheet::closeEvent(QCloseEvent* event)
+{
+    if (m_model->exporting()) {
+        event->ignore();
+        stopExport();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+ExportDoneSheet::ExportDoneSheet(AppModel* model, const ExportSummary& summary, QWidget* parent)
+    : QDialog(parent)
+    , m_model(model)
+    , m_summary(summary)
+{
+    setObjectName(QStringLiteral("exportDoneSheet"));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(tr("Sheets saved"));
+    setFixedWidth(460);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(12);
+
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    QFont title = ReviewStyle::title2Font(font());
+    title.setWeight(QFont::DemiBold);
+    auto* icon = new QLabel(this);
+    const int size = QFontMetrics(title).height();
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), size,
+        FlagColors::green(), devicePixelRatioF()));
+    QLabel* saved = ReviewStyle::label(tr("Sheets saved"), this, false);
+    saved->setFont(title);
+    QPalette green = saved->palette();
+    green.setColor(QPalette::WindowText, FlagColors::green());
+    saved->setPalette(green);
+    heading->addWidget(icon);
+    heading->addWidget(saved, 1);
+    column->addLayout(heading);
+
+    const QString folderName = QFileInfo(summary.folder.toLocalFile()).fileName();
+    m_files = ReviewStyle::label(
+        tr("%n files in “%1”.", nullptr, summary.files).arg(folderName), this);
+    m_files->setObjectName(QStringLiteral("filesLine"));
+    column->addWidget(m_files);
+    if (summary.index) {
+        m_index = ReviewStyle::label(tr("The sheet index is in the same folder."), this);
+        m_index->setObjectName(QStringLiteral("indexLine"));
+        ScreenStyle::makeSecondary(m_index);
+        column->addWidget(m_index);
+    }
+    m_reminder = ReviewStyle::label(tr("Check the names before you submit them anywhere: %1 "
+                                       "copies what the title blocks say and doesn’t check "
+                                       "plans against any rule.")
+                                        .arg(appDisplayName()),
+        this);
+    m_reminder->setFont(ScreenStyle::calloutFont(font()));
+    ScreenStyle::makeSecondary(m_reminder);
+    column->addWidget(m_reminder);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_done = new QPushButton(tr("Done"), this);
+    m_done->setObjectName(QStringLiteral("doneButton"));
+    m_done->setAutoDefault(false);
+    m_show = new QPushButton(tr("Show in Folder"), this);
+    m_show->setObjectName(QStringLiteral("showInFolder"));
+    m_show->setDefault(true);
+    buttons->addWidget(m_done);
+    buttons->addWidget(m_show);
+    column->addLayout(buttons);
+    connect(m_done, &QPushButton::clicked, this, &ExportDoneSheet::done);
+    connect(m_show, &QPushButton::clicked, this, &ExportDoneSheet::showInFolder);
+}
+
+void ExportDoneSheet::setFolderOpener(std::function<void(const QUrl&)> opener)
+{
+    folderOpener() = opener ? std::move(opener)
+                            : [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
+void ExportDoneSheet::done()
+{
+    QDialog::done(QDialog::Rejected);
+    // The sheet shown is this summary's; a newer one stays.
+    if (m_model->exportSummary() && m_model->exportSummary()->id == m_summary.id)
+        m_model->setExportSummary(std::nullopt);
+}
+
+void ExportDoneSheet::showInFolder()
+{
+    folderOpener()(m_summary.folder);
+    done();
+}
+
+ExportSheets::ExportSheets(AppModel* model, QWidget* anchor)
+    : QObject(anchor)
+    , m_model(model)
+    , m_anchor(anchor)
+{
+    connect(model, &AppModel::exportingChanged, this, &ExportSheets::showProgress);
+    connect(model, &AppModel::exportSummaryChanged, this, &ExportSheets::showSummary);
+}
+
+void ExportSheets::showProgress()
+{
+    if (m_model->exporting()) {
+        if (!m_progress) {
+            m_progress = new ExportProgressSheet(m_model, m_anchor->window());
+            m_progress->setAttribute(Qt::WA_DeleteOnClose);
+            m_progress->open();
+        }
+        return;
+    }
+    if (m_progress) {
+        ExportProgressSheet* sheet = m_progress;
+        m_progress = nullptr;
+        sheet->QDialog::done(QDialog::Accepted);
+    }
+}
+
+void ExportSheets::showSummary()
+{
+    if (m_done) {
+        ExportDoneSheet* old = m_done;
+        m_done = nullptr;
+        old->QDialog::done(QDialog::Rejected);
+    }
+    const std::optional<ExportSummary>& summary = m_model->exportSummary();
+    if (!summary)
+        return;
+    m_done = new ExportDoneSheet(m_model, *summary, m_anchor->window());
+    m_done->setAttribute(Qt::WA_DeleteOnClose);
+    m_done->open();
+}
+
+}  // namespace qw

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/reading/SheetRecord.h"
+
+#include <QWidget>
+
+class AppModel;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace qw {
+
+class NamingPanel;
+class SegmentedPicker;
+
+// The inspector's "Sheet" tab: the one selected sheet up close (title-block crop, number and
+// title fields, other numbers found, include switch, flags, reading source, planned file name,
+// page preview), or the actions for several selected sheets, or a hint. It keeps no state: each
+// change of the model re-reads the selected record, and every control calls the model.
+class SheetDetail : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { hint, single, several };
+
+    explicit SheetDetail(AppModel* model, QWidget* parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+
+    // The reading-source line of a record ("Read from the PDF’s text. Confidence 88%.").
+    static QString sourceLine(const SheetRecord& record);
+
+    QLabel* hintLabel() const { return m_hint; }
+    QLabel* pageLabel() const { return m_page; }
+    QWidget* cropSlot() const { return m_cropSlot; }
+    QLineEdit* numberField() const { return m_number; }
+    QPlainTextEdit* titleField() const { return m_title; }
+    QWidget* alternativesRow() const { return m_alternatives; }
+    QCheckBox* includeSwitch() const { return m_include; }
+    QWidget* reviewBlock() const { return m_review; }
+    QWidget* savedAs() const { return m_savedAs; }
+    QLabel* savedAsPath() const { return m_savedPath; }
+    QWidget* previewSlot() const { return m_previewSlot; }
+    QLabel* severalLabel() const { return m_severalCount; }
+    QPushButton* exportThemButton() const { return m_exportThem; }
+    QPushButton* leaveThemOutButton() const { return m_leaveThemOut; }
+    QPushButton* markSeveralButton() const { return m_markSeveral; }
+    // The single sheet's "Mark as Checked", or null while the sheet needs no look.
+    QPushButton* markCheckedButton() const { return m_markChecked; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void showRecord(const SheetRecord& record);
+    void showAlternatives(const SheetRecord& record);
+    void showReview(const SheetRecord& record);
+    void fitTitleField();
+
+    AppModel* m_model;
+    Mode m_mode = Mode::hint;
+    int m_shownPage = -1;
+    QLabel* m_hint;
+    QWidget* m_single;
+    QLabel* m_page;
+    QWidget* m_cropSlot;
+    QLineEdit* m_number;
+    QPlainTextEdit* m_title;
+    QWidget* m_alternatives;
+    QStringList m_shownAlternatives;
+    QCheckBox* m_include;
+    QWidget* m_review;
+    QString m_shownReview;
+    QPushButton* m_markChecked = nullptr;
+    QWidget* m_savedAs;
+    QLabel* m_savedPath;
+    QWidget* m_previewSlot;
+    QWidget* m_several;
+    QLabel* m_severalCount;
+    QPushButton* m_exportThem;
+    QPushButton* m_leaveThemOut;
+    QPushButton* m_markSeveral;
+};
+
+// The review screen's right-hand column: the tab picker ("Sheet", "Naming and Export") above a
+// scrolling area with the sheet detail or the naming panel.
+class InspectorView : public QWidget {
+    Q_OBJECT
+public:
+    explicit InspectorView(AppModel* model, QWidget* parent = nullptr);
+
+    SegmentedPicker* tabPicker() const { return m_tabs; }
+    SheetDetail* sheetDetail() const { return m_detail; }
+    NamingPanel* namingPanel() const { return m_naming; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+private:
+    void showTab();
+
+    AppModel* m_model;
+    SegmentedPicker* m_tabs;
+    QScrollArea* m_scroll;
+    SheetDetail* m_detail;
+    NamingPanel* m_naming;
+};
+
+}  // namespace qw

@@ -1,0 +1,464 @@
+#include "app/screens/ReviewTable.h"
+
+#include "app/model/AppModel.h"
+#include "app/screens/FlagPresentation.h"
+#include "app/screens/OCRCleanupButton.h"
+#include "app/screens/ReviewTableModel.h"
+#include "app/screens/ReviewStyle.h"
+#include "app/screens/ScreenStyle.h"
+#include "app/screens/Symbols.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+namespace qw {
+
+namespace {
+
+const ReviewTableModel* tableOf(const QModelIndex& index)
+{
+    return qobject_cast<const ReviewTableModel*>(index.model());
+}
+
+// The include box, centred in its cell; a click anywhere in the cell or Space flips it for
+// that row alone.
+class CheckDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
+        QStyleOptionViewItem check = option;
+        const int size = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget);
+        check.rect = QRect(option.rect.center() - QPoint(size / 2, size / 2), QSize(size, size));
+        check.state &= ~QStyle::State_HasFocus;
+        check.state |= index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked
+            ? QStyle::State_On
+            : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
+    {
+        bool flip = false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            flip = mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint());
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            return true;  // two clicks flip twice, not open anything
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            flip = key == Qt::Key_Space || key == Qt::Key_Select;
+        }
+        if (!flip)
+            return false;
+        const bool on = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+};
+
+// The page thumbnail: the cached image fitted into a white 48 × 32 frame, or a grey box while
+// there is none.
+class ThumbnailDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.icon = {};
+        base.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
+
+        const QRect frame(option.rect.center()
+                - QPoint(ReviewTable::kThumbnailWidth / 2, ReviewTable::kThumbnailHeight / 2),
+            QSize(ReviewTable::kThumbnailWidth, ReviewTable::kThumbnailHeight));
+        painter->save();
+        painter->fillRect(frame, Qt::white);
+        const QImage image = index.data(Qt::DecorationRole).value<QImage>();
+        if (!image.isNull()) {
+            const QSize fitted = image.size().scaled(frame.size(), Qt::KeepAspectRatio);
+            QRect target(QPoint(0, 0), fitted);
+            target.moveCenter(frame.center());
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawImage(target, image);
+        } else {
+            QColor fill = option.palette.color(QPalette::WindowText);
+            fill.setAlphaF(0.08f);
+            painter->fillRect(frame, fill);
+        }
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawRect(frame.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+// A plain text field in the cell; every keystroke goes to the model at once. The model's answer
+// (an upper-cased, trimmed number) comes back through dataChanged without closing the field.
+class TextFieldDelegate : public QStyledItemDelegate {
+public:
+    TextFieldDelegate(AppModel* model, int column, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_model(model)
+        , m_column(column)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+        const QModelIndex& index) const override
+    {
+        auto* field = new QLineEdit(parent);
+        field->setFrame(false);
+        field->setPlaceholderText(ReviewTable::tr("None"));
+        field->setObjectName(m_column == ReviewTableModel::numberColumn
+                ? QStringLiteral("numberEditor")
+                : QStringLiteral("titleEditor"));
+        if (const QVariant font = index.data(Qt::FontRole); font.isValid())
+            field->setFont(font.value<QFont>());
+        const int page = index.data(ReviewTableModel::PageRole).toInt();
+        field->setAccessibleName(index.data(Qt::AccessibleDescriptionRole).toString());
+        const QPointer<AppModel> model = m_model;
+        const int column = m_column;
+        QObject::connect(field, &QLineEdit::textEdited, field, [model, page, column](const QString& text) {
+            if (!model)
+                return;
+            if (column == ReviewTableModel::numberColumn)
+                model->setNumber(page, text);
+            else
+                model->setTitle(page, text);
+        });
+        return field;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* field = static_cast<QLineEdit*>(editor);
+        const QString text = index.data(Qt::EditRole).toString();
+        if (field->text() == text)
+            return;
+        const int cursor = field->cursorPosition();
+        field->setText(text);
+        field->setCursorPosition(qMin(cursor, static_cast<int>(text.size())));
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+        const QModelIndex& index) const override
+    {
+        // Each keystroke was sent already; sending the whole text again changes nothing unless
+        // the model tidied it, and then it must not be sent back untidied.
+        Q_UNUSED(editor);
+        Q_UNUSED(model);
+        Q_UNUSED(index);
+    }
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.isEmpty()) {
+            option->text = ReviewTable::tr("None");
+            option->palette.setColor(QPalette::Text, ScreenStyle::secondaryColor(option->palette));
+            option->palette.setColor(QPalette::HighlightedText,
+                ScreenStyle::secondaryColor(option->palette));
+        }
+    }
+
+protected:
+    AppModel* m_model;
+    int m_column;
+};
+
+// The title field with the wand button at its right end, for titles read by text recognition.
+class TitleDelegate : public TextFieldDelegate {
+public:
+    static constexpr int kWand = 16;
+
+    TitleDelegate(AppModel* model, QObject* parent)
+        : TextFieldDelegate(model, ReviewTableModel::titleColumn, parent)
+    {
+    }
+
+    static bool hasWand(const QModelIndex& index)
+    {
+        const ReviewTableModel* table = tableOf(index);
+        return table && OCRCleanupButton::shows(table->record(index.row()));
+    }
+
+    static QRect wandRect(const QRect& cell)
+    {
+        return QRect(cell.right() - kWand - 4, cell.top() + (cell.height() - kWand) / 2, kWand,
+            kWand);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        if (!hasWand(index)) {
+            TextFieldDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
+        QStyleOptionViewItem text = base;
+        text.rect.setRight(wandRect(option.rect).left() - 4);
+        text.backgroundBrush = Qt::NoBrush;
+        style->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
+        const SheetRecord& r = tableOf(index)->record(index.row());
+        painter->drawPixmap(wandRect(option.rect),
+            ReviewStyle::symbol(OCRCleanupButton::symbol(r), kWand, OCRCleanupButton::color(r),
+                painter->device()->devicePixelRatioF()));
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        QRect rect = option.rect;
+        if (hasWand(index))
+            rect.setRight(wandRect(option.rect).left() - 4);
+        editor->setGeometry(rect);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && hasWand(index)) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (wandRect(option.rect).adjusted(-3, -3, 3, 3).contains(mouse->position().toPoint())) {
+                openPopover(option, index);
+                return true;
+            }
+        }
+        return TextFieldDelegate::editorEvent(event, model, option, index);
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
+    {
+        if (hasWand(index) && wandRect(option.rect).adjusted(-3, -3, 3, 3).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(),
+                OCRCleanupButton::summary(tableOf(index)->record(index.row())), view);
+            return true;
+        }
+        return TextFieldDelegate::helpEvent(event, view, option, index);
+    }
+
+    void openPopover(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
+        if (!view)
+            return;
+        auto* popover = new OCRCleanupPopover(m_model, tableOf(index)->record(index.row()), view);
+        const QRect local = wandRect(option.rect);
+        popover->showBelow(QRect(view->viewport()->mapToGlobal(local.topLeft()), local.size()));
+    }
+};
+
+// The "Check" cell: status, confidence and flag icons, with each flag's label as its tooltip.
+class FlagsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
+        if (const ReviewTableModel* table = tableOf(index))
+            FlagsCell::paint(painter, option.rect, table->record(index.row()), option.palette,
+                ScreenStyle::calloutFont(option.font),
+                option.palette.color(option.state & QStyle::State_Selected
+                        ? QPalette::HighlightedText
+                        : QPalette::Text));
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
+    {
+        const ReviewTableModel* table = tableOf(index);
+        if (!table)
+            return false;
+        const std::optional<SheetFlag> flag = FlagsCell::flagAt(option.rect,
+            table->record(index.row()), ScreenStyle::calloutFont(option.font), event->pos());
+        if (flag)
+            QToolTip::showText(event->globalPos(), flagLabel(*flag), view);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+};
+
+}  // namespace
+
+ReviewTable::ReviewTable(AppModel* model, QWidget* parent)
+    : QTableView(parent)
+    , m_model(model)
+    , m_table(new ReviewTableModel(model, this))
+{
+    setObjectName(QStringLiteral("reviewTable"));
+    setModel(m_table);
+    setSortingEnabled(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setAlternatingRowColors(true);
+    setShowGrid(false);
+    setTextElideMode(Qt::ElideMiddle);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+        | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+
+    // Fixed row heights: the view never measures rows, so it asks only the rows it draws for
+    // their thumbnails.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(40);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const struct {
+        int column;
+        int width;
+        QHeaderView::ResizeMode mode;
+    } columns[] = {
+        { ReviewTableModel::exportColumn, 56, QHeaderView::Fixed },
+        { ReviewTableModel::pageColumn, 44, QHeaderView::Fixed },
+        { ReviewTableModel::sheetColumn, 58, QHeaderView::Fixed },
+        { ReviewTableModel::numberColumn, 96, QHeaderView::Interactive },
+        { ReviewTableModel::titleColumn, 260, QHeaderView::Stretch },
+        { ReviewTableModel::checkColumn, 140, QHeaderView::Interactive },
+        { ReviewTableModel::fileNameColumn, 240, QHeaderView::Stretch },
+    };
+    for (const auto& c : columns) {
+        header->setSectionResizeMode(c.column, c.mode);
+        header->resizeSection(c.column, c.width);
+    }
+    // Width limits of the columns that have them.
+    connect(header, &QHeaderView::sectionResized, this, [header](int column, int, int size) {
+        int low = 0;
+        int high = 0;
+        if (column == ReviewTableModel::numberColumn) {
+            low = 80;
+            high = 140;
+        } else if (column == ReviewTableModel::checkColumn) {
+            low = 110;
+            high = 200;
+        } else {
+            return;
+        }
+        const int bounded = qBound(low, size, high);
+        if (bounded != size)
+            header->resizeSection(column, bounded);
+    });
+
+    setItemDelegateForColumn(ReviewTableModel::exportColumn, new CheckDelegate(this));
+    setItemDelegateForColumn(ReviewTableModel::sheetColumn, new ThumbnailDelegate(this));
+    setItemDelegateForColumn(ReviewTableModel::numberColumn,
+        new TextFieldDelegate(model, ReviewTableModel::numberColumn, this));
+    setItemDelegateForColumn(ReviewTableModel::titleColumn, new TitleDelegate(model, this));
+    setItemDelegateForColumn(ReviewTableModel::checkColumn, new FlagsDelegate(this));
+
+    m_empty = new QLabel(viewport());
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    ScreenStyle::makeSecondary(m_empty);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &ReviewTable::selectionFromView);
+    connect(m_table, &ReviewTableModel::structureChanging, this, [this](bool changing) {
+        m_syncing = changing;
+        if (!changing)
+            selectionFromModel();
+    });
+    connect(model, &AppModel::selectionChanged, this, &ReviewTable::selectionFromModel);
+    connect(m_table, &QAbstractItemModel::rowsInserted, this, &ReviewTable::showEmptyText);
+    connect(m_table, &QAbstractItemModel::rowsRemoved, this, &ReviewTable::showEmptyText);
+    connect(model, &AppModel::filterChanged, this, &ReviewTable::showEmptyText);
+    selectionFromModel();
+    showEmptyText();
+}
+
+void ReviewTable::selectionFromView()
+{
+    if (m_syncing)
+        return;
+    std::set<int> pages;
+    for (const QModelIndex& row : selectionModel()->selectedRows())
+        pages.insert(row.data(ReviewTableModel::PageRole).toInt());
+    m_syncing = true;
+    m_model->setSelection(pages);
+    m_syncing = false;
+}
+
+void ReviewTable::selectionFromModel()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    QItemSelection wanted;
+    int firstRow = -1;
+    for (int page : m_model->selection()) {
+        const int row = m_table->rowOfPage(page);
+        if (row < 0)
+            continue;
+        wanted.select(m_table->index(row, 0), m_table->index(row, m_table->columnCount() - 1));
+        if (firstRow < 0 || row < firstRow)
+            firstRow = row;
+    }
+    selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
+    if (firstRow >= 0) {
+        const QModelIndex current = m_table->index(firstRow, ReviewTableModel::numberColumn);
+        if (selectionModel()->currentIndex().row() != firstRow)
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        if (m_model->selection().size() == 1)
+            scrollTo(current);
+    }
+    m_syncing = false;
+}
+
+void ReviewTable::showEmptyText()
+{
+    m_empty->setText(m_model->filter() == AppModel::Filter::review ? tr("Nothing to check.")
+                                                                    : tr("No sheets here."));
+    m_empty->setVisible(m_table->rowCount() == 0);
+    m_empty->setGeometry(viewport()->rect());
+}
+
+void ReviewTable::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    m_empty->setGeometry(viewport()->rect());
+}
+
+}  // namespace qw

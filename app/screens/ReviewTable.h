@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QTableView>
+
+class AppModel;
+class QLabel;
+
+namespace qw {
+
+class ReviewTableModel;
+
+// The review table: one row per visible sheet with its include box, page, thumbnail, number and
+// title fields (each keystroke goes to the model), review status and planned file name. Its
+// selection and the model's selection follow each other. Main thread only.
+class ReviewTable : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 40;
+    static constexpr int kThumbnailWidth = 48;
+    static constexpr int kThumbnailHeight = 32;
+
+    explicit ReviewTable(AppModel* model, QWidget* parent = nullptr);
+
+    ReviewTableModel* tableModel() const { return m_table; }
+    // The text shown over an empty table ("Nothing to check.", "No sheets here.").
+    QLabel* emptyLabel() const { return m_empty; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void selectionFromView();
+    void selectionFromModel();
+    void showEmptyText();
+
+    AppModel* m_model;
+    ReviewTableModel* m_table;
+    QLabel* m_empty;
+    bool m_syncing = false;
+};
+
+}  // namespace qw

@@ -1,0 +1,42 @@
+// How reading opens the PDF kit: every page comes with our own reader's notes (annotation-text
+// areas, pages refused because the kit would never finish them) and every layout or rendering is
+// bounded by the read's stop probe and a time limit. A page cut short reads as unfinished.
+//
+// Immutable once made; workers on several threads may share one guard, each with its own
+// Document.
+#pragma once
+
+#include "core/reading/PageNotesTable.h"
+#include "platform/poppler/PdfKit.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class PageGuard {
+public:
+    // Long enough for the heaviest plan sheet's layout or a recognition rendering; a page that
+    // takes longer is one the kit would not finish.
+    static constexpr std::chrono::milliseconds kPageTimeLimit { 30'000 };
+
+    // Reads the notes (throws qw::Cancelled when `stop` answers true meanwhile).
+    PageGuard(const QString& path, std::function<bool()> stop,
+        std::chrono::milliseconds timeLimit = kPageTimeLimit);
+
+    // Opens the file in the kit with the limits set. Throws PdfKitError.
+    std::unique_ptr<qw::pdfkit::Document> open() const;
+    // As open(), nullptr when the kit can't open the file.
+    std::unique_ptr<qw::pdfkit::Document> openQuietly() const;
+    // A page of `doc` with its notes; nullptr as Document::page gives.
+    std::unique_ptr<qw::pdfkit::Page> page(const qw::pdfkit::Document& doc, int index) const;
+
+    const PageNotesTable& notes() const { return m_notes; }
+    const qw::pdfkit::PageLimits& limits() const { return m_limits; }
+
+private:
+    QString m_path;
+    qw::pdfkit::PageLimits m_limits;
+    PageNotesTable m_notes;
+};

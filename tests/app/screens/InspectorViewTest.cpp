@@ -1,0 +1,206 @@
+#include "app/screens/InspectorView.h"
+
+#include "app/model/AppModel.h"
+#include "app/screens/NamingPanel.h"
+#include "app/screens/SegmentedPicker.h"
+#include "ReviewTestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace qw {
+namespace {
+
+class InspectorViewTest : public ::testing::Test {
+protected:
+    InspectorViewTest()
+        : model(false)
+    {
+        std::vector<SheetRecord> records = test::fiveSheets();
+        records[1].alternatives = { QStringLiteral("A-102"), QStringLiteral("a&b") };
+        records[1].confidence = 0.875;
+        records[3].bookmark = QStringLiteral("Details & Sections");
+        test::review(model, records);
+        inspector = new InspectorView(&model);
+        inspector->resize(360, 900);
+        inspector->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(inspector));
+        detail = inspector->sheetDetail();
+    }
+    ~InspectorViewTest() override { delete inspector; }
+
+    // The flag rows shown, by flag name.
+    QStringList flagRows() const
+    {
+        QStringList names;
+        for (QWidget* row : detail->reviewBlock()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (row->objectName().startsWith(QStringLiteral("flag_")))
+                names << row->objectName().mid(5);
+        }
+        return names;
+    }
+    QWidget* clean() const
+    {
+        return detail->reviewBlock()->findChild<QWidget*>(QStringLiteral("readCleanly"));
+    }
+
+    AppModel model;
+    InspectorView* inspector;
+    SheetDetail* detail;
+};
+
+TEST_F(InspectorViewTest, ShowsTheHintTheSheetOrTheSeveralSheets)
+{
+    EXPECT_EQ(detail->mode(), SheetDetail::Mode::hint);
+    EXPECT_TRUE(detail->hintLabel()->isVisible());
+    model.setSelection({ 42 });  // a page without a record
+    EXPECT_EQ(detail->mode(), SheetDetail::Mode::hint);
+
+    model.setSelection({ 1 });
+    EXPECT_EQ(detail->mode(), SheetDetail::Mode::single);
+    EXPECT_FALSE(detail->hintLabel()->isVisible());
+    EXPECT_EQ(detail->pageLabel()->text(), QStringLiteral("Page 2"));
+    EXPECT_EQ(detail->numberField()->text(), QStringLiteral("A-101"));
+    EXPECT_EQ(detail->titleField()->toPlainText(), QStringLiteral("FIRST FLOOR PLAN"));
+    EXPECT_TRUE(detail->includeSwitch()->isChecked());
+    EXPECT_EQ(flagRows(), QStringList({ "duplicate" }));
+    EXPECT_EQ(clean(), nullptr);
+    EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("sourceLine"))->text(),
+        QStringLiteral("Read from the PDF’s text. Confidence 88%."));
+    ASSERT_NE(detail->markCheckedButton(), nullptr);
+    EXPECT_TRUE(detail->savedAs()->isVisible());
+    EXPECT_EQ(detail->savedAsPath()->text(), model.fileNames().value(1));
+    EXPECT_FALSE(detail->cropSlot()->isVisible()) << "no title-block box yet";
+
+    model.setSelection({ 0, 2, 4 });
+    EXPECT_EQ(detail->mode(), SheetDetail::Mode::several);
+    EXPECT_EQ(detail->severalLabel()->text(), QStringLiteral("3 sheets selected"));
+
+    // An unknown tab value shows the sheet tab with neither segment chosen.
+    model.setInspectorTab(QStringLiteral("elsewhere"));
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(inspector->tabPicker()->current(), -1);
+    QTest::mouseClick(inspector->tabPicker()->segment(1), Qt::LeftButton);
+    EXPECT_EQ(model.inspectorTab(), QStringLiteral("naming"));
+    EXPECT_FALSE(detail->isVisible());
+    EXPECT_TRUE(inspector->namingPanel()->isVisible());
+}
+
+TEST_F(InspectorViewTest, ActionsOnSeveralSheets)
+{
+    model.setSelection({ 1, 2, 3 });
+    QTest::mouseClick(detail->leaveThemOutButton(), Qt::LeftButton);
+    for (int page : { 1, 2, 3 })
+        EXPECT_FALSE(model.records()[static_cast<std::size_t>(page)].include) << page;
+    EXPECT_EQ(model.exportableCount(), 2);
+    EXPECT_EQ(detail->severalLabel()->text(), QStringLiteral("3 sheets selected"))
+        << "counts selected pages, included or not";
+
+    QTest::mouseClick(detail->exportThemButton(), Qt::LeftButton);
+    EXPECT_EQ(model.exportableCount(), 5);
+    EXPECT_TRUE(model.records()[1].flags.count(SheetFlag::duplicate));
+
+    QTest::mouseClick(detail->markSeveralButton(), Qt::LeftButton);
+    for (int page : { 1, 2, 3 }) {
+        const SheetRecord& r = model.records()[static_cast<std::size_t>(page)];
+        EXPECT_TRUE(r.edited) << page;
+        EXPECT_EQ(r.confidence, 1.0) << page;
+    }
+    EXPECT_EQ(model.records()[3].source, ReadSource::none) << "checking is not typing";
+    EXPECT_TRUE(model.edits().unexported);
+}
+
+TEST_F(InspectorViewTest, EditingOneSheet)
+{
+    model.setSelection({ 1 });
+    // Typed lower case with a trailing space: kept upper-cased and trimmed after each keystroke.
+    detail->numberField()->setFocus();
+    detail->numberField()->selectAll();
+    QTest::keyClicks(detail->numberField(), QStringLiteral("a-9 "));
+    EXPECT_EQ(model.records()[1].number, QStringLiteral("A-9"));
+    EXPECT_EQ(detail->numberField()->text(), QStringLiteral("A-9"));
+    EXPECT_EQ(flagRows(), QStringList()) << "no longer a duplicate";
+    ASSERT_NE(clean(), nullptr);
+    EXPECT_EQ(detail->markCheckedButton(), nullptr);
+
+    // The title as typed; cleared, it shows its placeholder.
+    detail->titleField()->setFocus();
+    detail->titleField()->selectAll();
+    QTest::keyClick(detail->titleField(), Qt::Key_Backspace);
+    EXPECT_EQ(model.records()[1].title, QString());
+    EXPECT_EQ(detail->titleField()->placeholderText(), QStringLiteral("None"));
+    EXPECT_EQ(flagRows(), QStringList({ "missingTitle" }));
+    QTest::keyClicks(detail->titleField(), QStringLiteral(" Plan "));
+    EXPECT_EQ(model.records()[1].title, QStringLiteral(" Plan "));
+
+    // An alternative number is taken as typed would be; "&" shows as itself.
+    QList<QPushButton*> alternatives = detail->alternativesRow()->findChildren<QPushButton*>();
+    ASSERT_EQ(alternatives.size(), 2);
+    EXPECT_EQ(alternatives[0]->text(), QStringLiteral("A-102"));
+    EXPECT_EQ(alternatives[0]->accessibleName(), QStringLiteral("Use A-102 as the sheet number"));
+    QTest::mouseClick(alternatives[0], Qt::LeftButton);
+    EXPECT_EQ(model.records()[1].number, QStringLiteral("A-102"));
+    EXPECT_EQ(detail->numberField()->text(), QStringLiteral("A-102"));
+
+    // The include switch: "Saved as" goes and comes back with the planned file.
+    detail->includeSwitch()->click();
+    EXPECT_FALSE(model.records()[1].include);
+    EXPECT_FALSE(detail->savedAs()->isVisible());
+    detail->includeSwitch()->click();
+    EXPECT_TRUE(detail->savedAs()->isVisible());
+
+    // A sheet without alternatives has no row for them.
+    model.setSelection({ 0 });
+    EXPECT_FALSE(detail->alternativesRow()->isVisible());
+}
+
+TEST_F(InspectorViewTest, FlagsBookmarkAndSourceLines)
+{
+    std::vector<SheetRecord> records = model.records();
+    records[0].flags = { SheetFlag::ocrFixed, SheetFlag::ocr };
+    records[0].source = ReadSource::ocr;
+    records[0].confidence = 0.125;
+    records[3].flags.insert(SheetFlag::bookmark);
+    model.setRecords(records);  // flags as the reader left them
+
+    model.setSelection({ 0 });
+    EXPECT_EQ(flagRows(), QStringList({ "ocr", "ocrFixed" }));
+    EXPECT_EQ(clean(), nullptr) << "recognition flags are flags";
+    EXPECT_EQ(detail->markCheckedButton(), nullptr) << "but need no look";
+    EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("sourceLine"))->text(),
+        QStringLiteral("Read with text recognition on this computer. Confidence 13%."));
+
+    model.setSelection({ 3 });
+    EXPECT_EQ(flagRows(), QStringList({ "missingNumber", "bookmark" }));
+    auto* bookmark = detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("bookmarkText"));
+    ASSERT_NE(bookmark, nullptr);
+    EXPECT_EQ(bookmark->text(), QStringLiteral("Bookmark: Details & Sections"));
+    EXPECT_EQ(bookmark->textFormat(), Qt::PlainText);
+    EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("sourceLine"))->text(),
+        QStringLiteral("Nothing readable in the title-block box on this page."));
+    ASSERT_NE(detail->markCheckedButton(), nullptr);
+    QTest::mouseClick(detail->markCheckedButton(), Qt::LeftButton);
+    EXPECT_TRUE(model.records()[3].edited);
+
+    // The bookmark flag without a bookmark text: label and help, no "Bookmark:" line.
+    records = model.records();
+    records[3].bookmark.reset();
+    records[3].flags.insert(SheetFlag::bookmark);
+    model.setRecords(records);
+    EXPECT_TRUE(flagRows().contains(QStringLiteral("bookmark")));
+    EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("bookmarkText")), nullptr);
+
+    // Typed in.
+    model.setTitle(3, QStringLiteral("DETAILS 2"));
+    EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("sourceLine"))->text(),
+        QStringLiteral("Typed in."));
+}
+
+}  // namespace
+}  // namespace qw

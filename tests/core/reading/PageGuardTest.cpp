@@ -1,0 +1,136 @@
+// Reading through the page guard: annotation text found by our own reader stays out at every
+// rotation, and pages the PDF kit can't finish read as empty instead of holding the read up.
+#include "core/reading/PageGuard.h"
+
+#include "core/reading/SetReader.h"
+#include "tests/support/HostilePdfs.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+QString write(const qwtest::TempDir& dir, const std::string& name, const std::string& bytes)
+{
+    qwtest::writeFile(dir / name, bytes);
+    return QString::fromStdString((dir / name).string());
+}
+
+// A 600 x 400 page (crop box offset from the origin) with page text, a comment drawing its own
+// text, a hidden stamp and a link over page text.
+std::string annotatedPage(int rotate)
+{
+    return qwtest::fixupPdf("%PDF-1.7\n"
+                            "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                            "2 0 obj\n<< /Type /Pages /Kids [4 0 R] /Count 1 /Rotate "
+        + std::to_string(rotate)
+        + " >>\nendobj\n"
+          "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+          "4 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [-50 -50 700 500] "
+          "/CropBox [0 0 600 400] /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R "
+          "/Annots [6 0 R 8 0 R 9 0 R] >>\nendobj\n"
+          "5 0 obj\n<< /Length {{len:5}} >>\nstream\n"
+          "BT /F1 10 Tf 50 300 Td (HELLO WORLD) Tj ET\n"
+          "BT /F1 10 Tf 110 110 Td (LINKED TEXT) Tj ET\nendstream\nendobj\n"
+          "6 0 obj\n<< /Type /Annot /Subtype /FreeText /Rect [300 300 500 320] /Contents (N) "
+          "/DA (/F1 10 Tf 0 g) /AP << /N 7 0 R >> >>\nendobj\n"
+          "7 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Resources << /Font << "
+          "/F1 3 0 R >> >> /Length {{len:7}} >>\nstream\nBT /F1 10 Tf 2 5 Td (NOTE A200) Tj ET\n"
+          "endstream\nendobj\n"
+          "8 0 obj\n<< /Type /Annot /Subtype /Link /Rect [100 100 300 130] /Border [0 0 0] "
+          ">>\nendobj\n"
+          "9 0 obj\n<< /Type /Annot /Subtype /Stamp /F 2 /Rect [0 0 10 10] >>\nendobj\n"
+          "{{xref}}trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+TEST(PageGuard, AnnotationTextStaysOutAtEveryRotation)
+{
+    qwtest::TempDir dir;
+    for (int rotate : { 0, 90, 180, 270, -90 }) {
+        SCOPED_TRACE(rotate);
+        const QString path = write(dir, "a.pdf", annotatedPage(rotate));
+        const PageGuard guard(path, {});
+        ASSERT_EQ(guard.notes().pageCount(), 1);
+        // The comment only: the link lies over page text and the stamp is hidden.
+        EXPECT_EQ(guard.notes().forPage(0, 1).annotationText.size(), 1u);
+        EXPECT_TRUE(guard.notes().forPage(0, 2).annotationText.empty());
+
+        const auto doc = guard.open();
+        const auto page = guard.page(*doc, 0);
+        const QString all = page->text(QRectF(QPointF(0, 0), page->displaySize()));
+        EXPECT_TRUE(all.contains("HELLO WORLD")) << all.toStdString();
+        EXPECT_TRUE(all.contains("LINKED TEXT")) << all.toStdString();
+        EXPECT_FALSE(all.contains("NOTE")) << all.toStdString();
+        // Unguarded, the comment's text is there: the notes are what keep it out.
+        EXPECT_TRUE(
+            doc->page(0)->text(QRectF(QPointF(0, 0), page->displaySize())).contains("NOTE"));
+    }
+}
+
+TEST(PageGuard, AFormTooLargeToBuildRefusesItsWidgetPages)
+{
+    qwtest::TempDir dir;
+    const QString small = write(dir, "small.pdf", qwtest::hostile::fieldTreePdf(3));
+    const PageGuard fine(small, {});
+    EXPECT_FALSE(fine.notes().formRefused());
+    const auto doc = fine.open();
+    EXPECT_EQ(fine.page(*doc, 0)->text({ 0, 0, 200, 200 }), "A-101");
+
+    const QString huge = write(dir, "huge.pdf", qwtest::hostile::fieldTreePdf(40));
+    const PageGuard guard(huge, {});
+    EXPECT_TRUE(guard.notes().formRefused());
+    EXPECT_TRUE(guard.notes().forPage(0, 1).refused);
+    EXPECT_TRUE(guard.notes().forPage(0, 3).refused) << "counts disagree: every page";
+    const auto hugeDoc = guard.open();
+    EXPECT_TRUE(guard.page(*hugeDoc, 0)->unfinished());
+
+    // A file our reader refuses gives no notes; the kit still reads it.
+    const std::string whole = qwtest::readFile(dir / "small.pdf");
+    const QString damaged = write(dir, "damaged.pdf", whole.substr(0, whole.size() - 40));
+    EXPECT_EQ(PageNotesTable::read(damaged, {}).pageCount(), -1);
+}
+
+TitleBlockRegion wholePage()
+{
+    return TitleBlockRegion(NormRect(0, 0, 1, 1), 200, 200);
+}
+
+TEST(SetReaderBounds, PagesThatNeverFinishReadAsEmpty)
+{
+    qwtest::TempDir dir;
+    const QString kids = write(dir, "kids.pdf", qwtest::hostile::fieldTreePdf(40));
+    const QString bomb = write(dir, "bomb.pdf", qwtest::hostile::contentBombPdf(50, 20));
+    SetReader::Options options(false, OCRMode::raw);
+    options.pageTimeLimit = 1000ms;
+    for (const QString& path : { kids, bomb }) {
+        SCOPED_TRACE(path.toStdString());
+        const auto start = Clock::now();
+        const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
+        EXPECT_LT(Clock::now() - start, 30s);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_TRUE(records[0].number.isEmpty());
+        const auto texts = SetReader::readTexts(path, wholePage(), std::nullopt, options, {}, {});
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].source, ReadSource::none);
+        EXPECT_TRUE(texts[0].lines.isEmpty());
+    }
+}
+
+TEST(SetReaderBounds, StopEndsAReadStuckOnAPage)
+{
+    qwtest::TempDir dir;
+    const QString bomb = write(dir, "bomb.pdf", qwtest::hostile::contentBombPdf(100, 100));
+    SetReader::Options options(true, OCRMode::raw);
+    options.pageTimeLimit = 0ms;  // no limit: only Stop can end it
+    const auto start = Clock::now();
+    const auto stop = [&] { return Clock::now() - start > 500ms; };
+    EXPECT_THROW(SetReader::readSet(bomb, wholePage(), options, {}, stop), SetReader::Cancelled);
+    EXPECT_LT(Clock::now() - start, 30s);
+}
+
+}  // namespace

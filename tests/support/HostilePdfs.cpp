@@ -1,0 +1,141 @@
+#include "tests/support/HostilePdfs.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace qwtest::hostile {
+
+namespace {
+
+// Deflates `repeat` copies of `body` between `head` and `tail`, a piece at a time, so a large
+// output never stands in memory unpacked.
+std::string deflateRepeated(
+    std::string_view head, std::string_view body, int repeat, std::string_view tail)
+{
+    z_stream z {};
+    if (deflateInit(&z, 9) != Z_OK)
+        throw std::runtime_error("deflateInit failed");
+    std::string out;
+    char buffer[1 << 16];
+    auto feed = [&](std::string_view piece, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        z.avail_in = static_cast<uInt>(piece.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    feed(head, Z_NO_FLUSH);
+    for (int i = 0; i < repeat; ++i)
+        feed(body, Z_NO_FLUSH);
+    feed(tail, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+}  // namespace
+
+std::string syncFlushed(std::string_view data)
+{
+    z_stream z {};
+    if (deflateInit(&z, 9) != Z_OK)
+        throw std::runtime_error("deflateInit failed");
+    std::string out(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int ret = deflate(&z, Z_SYNC_FLUSH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (ret != Z_OK || z.avail_in != 0)
+        throw std::runtime_error("deflate failed");
+    return out;
+}
+
+std::string fieldTreePdf(int levels)
+{
+    std::string pdf
+        = "%PDF-1.7\n"
+          "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] >> >>\n"
+          "endobj\n"
+          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> /Annots ["
+        + std::to_string(10 + levels)
+        + " 0 R] >>\nendobj\n"
+          "4 0 obj\n<< /Length {{len:4}} >>\nstream\nBT /F1 12 Tf 20 100 Td (A-101) Tj ET\n"
+          "endstream\nendobj\n"
+          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n";
+    for (int i = 0; i < levels; ++i) {
+        const std::string kid = std::to_string(11 + i) + " 0 R";
+        pdf += std::to_string(10 + i) + " 0 obj\n<< /T (f" + std::to_string(i) + ") /Kids [" + kid
+            + " " + kid + "]"
+            + (i == 0 ? std::string() : " /Parent " + std::to_string(9 + i) + " 0 R")
+            + " >>\nendobj\n";
+    }
+    pdf += std::to_string(10 + levels)
+        + " 0 obj\n<< /Type /Annot /Subtype /Widget /FT /Tx /T (leaf) /Parent "
+        + std::to_string(9 + levels)
+        + " 0 R /Rect [10 10 90 30] /P 3 0 R >>\nendobj\n"
+          "{{xref}}trailer\n<< /Size "
+        + std::to_string(11 + levels) + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    return fixupPdf(pdf);
+}
+
+std::string contentBombPdf(int megabytes, int repeats)
+{
+    const std::string body = [] {
+        std::string ops;
+        for (int i = 0; i < 1000; ++i)
+            ops += "(a) Tj 0.001 0 Td ";
+        return ops;  // 18,000 bytes
+    }();
+    const int repeat = int((std::int64_t(megabytes) << 20) / std::int64_t(body.size()));
+    const std::string data = deflateRepeated("BT /F1 1 Tf 10 10 Td ", body, repeat, "ET\n");
+    std::string contents;
+    for (int i = 0; i < repeats; ++i)
+        contents += " 4 0 R";
+    std::string pdf
+        = "%PDF-1.7\n"
+          "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> >>\nendobj\n"
+          "4 0 obj\n<< /Length {{len:4}} /Filter /FlateDecode >>\nstream\n"
+        + data
+        + "\nendstream\nendobj\n"
+          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+          "{{xref}}trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    return fixupPdf(pdf);
+}
+
+std::string syncFlushedFormPdf()
+{
+    const std::string appearance
+        = syncFlushed("/Tx BMC q BT /Helv 10 Tf 0 g 2 5 Td (A-101 FLOOR PLAN) Tj ET Q EMC");
+    return fixupPdf(
+        "%PDF-1.7\n"
+        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] /DA (/Helv 0 Tf 0 g) "
+        ">> >>\nendobj\n"
+        "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+        "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R "
+        "/Resources << /XObject << /Fm0 7 0 R >> >> /Annots [6 0 R] >>\nendobj\n"
+        "4 0 obj\n<< /Length {{len:4}} >>\nstream\nq 1 0 0 1 20 20 cm /Fm0 Do Q\nendstream\n"
+        "endobj\n"
+        "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+        "6 0 obj\n<< /Type /Annot /Subtype /Widget /FT /Tx /T (title) /V (A-101 FLOOR PLAN) "
+        "/F 4 /Rect [20 150 220 170] /P 3 0 R /AP << /N 7 0 R >> >>\nendobj\n"
+        "7 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Resources << /Font << "
+        "/Helv 5 0 R >> >> /Filter /FlateDecode /Length {{len:7}} >>\nstream\n"
+        + appearance
+        + "\nendstream\nendobj\n"
+          "{{xref}}trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+}  // namespace qwtest::hostile

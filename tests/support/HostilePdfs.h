@@ -1,0 +1,26 @@
+// Small hostile PDFs of our own, made on demand: each shows one way a real-world file has held
+// up a reader. Plain C++ over zlib.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qwtest::hostile {
+
+// zlib data that ends in a sync flush (00 00 FF FF) with no final block.
+std::string syncFlushed(std::string_view data);
+
+// One page with the page text "A-101" and one text-field widget, whose field tree lists the same
+// child twice under /Kids at each of `levels` levels: 2^levels paths from /Fields to the widget.
+std::string fieldTreePdf(int levels);
+
+// One page whose Flate content unpacks to about `megabytes` MB of text-showing operators, listed
+// `repeats` times in /Contents (a short file that takes far too long to lay out or draw).
+std::string contentBombPdf(int megabytes, int repeats = 1);
+
+// One page with a filled text field whose appearance stream is Flate data ending in a sync flush;
+// the page's own resources draw the same stream (as /Fm0).
+std::string syncFlushedFormPdf();
+
+}  // namespace qwtest::hostile

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QTabWidget>
@@ -70,6 +71,8 @@ QWidget* SettingsView::showWindow(AppModel* model)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SettingsView(model, window));
         window->setFixedSize(kWidth, kHeight);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window->move(screen->availableGeometry().center() - window->rect().center());
         // The window reads the model: it can't outlive it.
         connect(model, &QObject::destroyed, window, &QObject::deleteLater);
     } else if (auto* view = window->findChild<SettingsView*>(); view && !window->isVisible()) {

@@ -5,18 +5,18 @@
     <name>AppModel</name>
     <message>
         <source>Sample Plan Set</source>
-        <translation>Conjunto de planos de ejemplo</translation>
+        <translation>Juego de planos de ejemplo</translation>
     </message>
     <message>
         <source>The sample set couldn’t be written. Check that there is free space on this computer and try again.</source>
-        <translation>No se pudo escribir el conjunto de ejemplo. Compruebe que hay espacio libre en este ordenador y vuelva a intentarlo.</translation>
+        <translation>No se pudo escribir el juego de ejemplo. Comprueba que hay espacio libre en este ordenador y vuelve a intentarlo.</translation>
     </message>
 </context>
 <context>
     <name>qw::EmptyStateView</name>
     <message>
         <source>Try a Sample Set</source>
-        <translation>Probar un conjunto de ejemplo</translation>
+        <translation>Probar un juego de ejemplo</translation>
     </message>
 </context>
 <context>
@@ -92,7 +92,7 @@
     </message>
     <message>
         <source>%1 keeps the box you used for each set, by its file name without dates and revision marks, so the next issue starts with it.</source>
-        <translation>%1 guarda el recuadro que usó en cada conjunto, por su nombre de archivo sin fechas ni marcas de revisión, para que la siguiente emisión empiece con él.</translation>
+        <translation>%1 guarda el recuadro que usaste en cada juego, por su nombre de archivo sin fechas ni marcas de revisión, para que la siguiente emisión empiece con él.</translation>
     </message>
     <message>
         <source>Forget every saved title-block box?</source>
@@ -111,34 +111,34 @@
     <name>qw::PrivacyTab</name>
     <message>
         <source>Your plan sets stay on this computer. %1 reads the PDF you open or drop, reads its text (or recognizes it, on this computer), and writes only into the folder you choose. It never changes or moves the original. Nothing is collected.</source>
-        <translation>Sus conjuntos de planos se quedan en este ordenador. %1 lee el PDF que abre o arrastra, lee su texto (o lo reconoce, en este ordenador) y solo escribe en la carpeta que usted elige. Nunca cambia ni mueve el original. No se recopila nada.</translation>
+        <translation>Tus juegos de planos se quedan en este ordenador. %1 lee el PDF que abres o sueltas, lee su texto (o lo reconoce, en este ordenador) y solo escribe en la carpeta que eliges. Nunca cambia ni mueve el original. No se recopila nada.</translation>
     </message>
     <message>
         <source>A sheet you export holds only what its page needs. Two things of other sheets can still be in it: fonts sheets share travel whole, with the list of characters in them, and a bookmark’s group keeps its name. To hide text for good, redact it before you export.</source>
-        <translation>Una hoja exportada contiene solo lo que su página necesita. Aun así puede llevar dos cosas de otras hojas: las fuentes que comparten las hojas viajan enteras, con la lista de sus caracteres, y el grupo de un marcador conserva su nombre. Para ocultar texto de forma definitiva, censúrelo antes de exportar.</translation>
+        <translation>Una hoja que exportas contiene solo lo que su página necesita. Aun así puede llevar dos cosas de otras hojas: las fuentes que comparten las hojas viajan enteras, con la lista de sus caracteres, y el grupo de un marcador conserva su nombre. Para ocultar texto de forma definitiva, censúralo antes de exportar.</translation>
     </message>
     <message>
         <source>%1 goes online only to look for updates on the maker’s web site and, when you open the list of the maker’s other apps, to download that list from the same site, at most once a day. It is the same file for everyone.</source>
-        <translation>%1 solo se conecta a internet para buscar actualizaciones en el sitio web del fabricante y, cuando abre la lista de las otras aplicaciones del fabricante, para descargar esa lista del mismo sitio, como mucho una vez al día. Es el mismo archivo para todos.</translation>
+        <translation>%1 solo se conecta a internet para buscar actualizaciones en el sitio web del fabricante y, cuando abres la lista de las otras aplicaciones del fabricante, para descargar esa lista del mismo sitio, como mucho una vez al día. Es el mismo archivo para todos.</translation>
     </message>
 </context>
 <context>
     <name>qw::Updater</name>
     <message>
         <source>You’re up to date</source>
-        <translation>Está al día</translation>
+        <translation>Estás al día</translation>
     </message>
     <message>
         <source>%1 %2 is the newest version. %3 checks for updates on its own and will let you know when there’s a new one.</source>
-        <translation>%1 %2 es la versión más reciente. %3 busca actualizaciones por su cuenta y le avisará cuando haya una nueva.</translation>
+        <translation>%1 %2 es la versión más reciente. %3 busca actualizaciones por su cuenta y te avisará cuando haya una nueva.</translation>
     </message>
     <message>
         <source>Couldn’t check for updates</source>
-        <translation>No se pudo buscar actualizaciones</translation>
+        <translation>No se pudieron buscar actualizaciones</translation>
     </message>
     <message>
         <source>Check your internet connection and try again. %1 also checks on its own about once a day.</source>
-        <translation>Compruebe su conexión a internet y vuelva a intentarlo. %1 también busca por su cuenta más o menos una vez al día.</translation>
+        <translation>Comprueba tu conexión a internet y vuelve a intentarlo. %1 también busca por su cuenta más o menos una vez al día.</translation>
     </message>
     <message>
         <source>This app</source>

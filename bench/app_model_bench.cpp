@@ -2,6 +2,7 @@
 // a 250-page set is read and its thumbnails are drawn (goal: under 50 ms), how soon the first
 // preview follows a box change, and one keystroke's edit on a 2,000-sheet set (goal: under
 // 10 ms).
+#include "MainThreadTiming.h"
 #include "GeneratedPlanSets.h"
 
 #include "app/model/AppModel.h"
@@ -19,22 +20,7 @@
 
 namespace {
 
-// Times every event the main thread handles; the longest is what the user feels as a stall.
-class TimedApplication : public QGuiApplication {
-public:
-    using QGuiApplication::QGuiApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        const auto start = std::chrono::steady_clock::now();
-        const bool handled = QGuiApplication::notify(receiver, event);
-        const double ms
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count();
-        longestMs = std::max(longestMs, ms);
-        return handled;
-    }
-    double longestMs = 0;
-};
+using TimedApplication = qwbench::TimedApplication<QGuiApplication>;
 
 TimedApplication* timedApp()
 {
@@ -43,15 +29,7 @@ TimedApplication* timedApp()
 
 bool runUntil(const std::function<bool()>& done, int ms = 600000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return qwbench::runUntil(done, ms);
 }
 
 // A set of `pages` text sheets with the title-block strip of the generated sets.

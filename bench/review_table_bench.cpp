@@ -1,6 +1,7 @@
 // The review table's responsiveness on a 2,000-sheet set: how long the main thread is busy with
 // one event while the table scrolls page by page and the thumbnails of the rows coming into view
 // are drawn and shown (goal: under 50 ms), and how long one scroll step takes to paint.
+#include "MainThreadTiming.h"
 #include "app/model/AppModel.h"
 #include "app/screens/ReviewTable.h"
 
@@ -21,22 +22,7 @@ namespace {
 
 constexpr int kSheets = 2000;
 
-// Times every event the main thread handles; the longest is what the user feels as a stall.
-class TimedApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        const auto start = std::chrono::steady_clock::now();
-        const bool handled = QApplication::notify(receiver, event);
-        const double ms
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count();
-        longestMs = std::max(longestMs, ms);
-        return handled;
-    }
-    double longestMs = 0;
-};
+using TimedApplication = qwbench::TimedApplication<QApplication>;
 
 TimedApplication* timedApp()
 {
@@ -45,15 +31,7 @@ TimedApplication* timedApp()
 
 bool runUntil(const std::function<bool()>& done, int ms = 60000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return qwbench::runUntil(done, ms);
 }
 
 // A set of drawing-like pages, so that every thumbnail has something to draw.

@@ -83,7 +83,7 @@ EmptyStateView::EmptyStateView(AppModel* model, QWidget* parent)
     connect(m_open, &QPushButton::clicked, this, [this] { m_model->chooseAndOpen(); });
     connect(m_sample, &QPushButton::clicked, this, [this] { m_model->openSample(); });
     // Return presses the default button, as in a dialog.
-    for (const QKeySequence key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
+    for (const QKeySequence& key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
         auto* shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, m_open, &QPushButton::click);
     }

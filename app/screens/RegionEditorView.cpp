@@ -112,7 +112,7 @@ RegionEditorView::RegionEditorView(AppModel* model, QWidget* parent)
         m_model->setRegionPage(std::max(std::min(m_model->regionPage() + 1, last), 0));
     });
     // Return reads the set, as a window's default button would; without a box it does nothing.
-    for (const QKeySequence key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
+    for (const QKeySequence& key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
         auto* shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, m_sidebar->readButton(), &QPushButton::click);
     }

@@ -10,20 +10,6 @@
 
 namespace qw::ReviewStyle {
 
-namespace {
-
-QFont scaled(const QFont& base, qreal factor)
-{
-    QFont font = base;
-    if (base.pointSizeF() > 0)
-        font.setPointSizeF(base.pointSizeF() * factor);
-    else
-        font.setPixelSize(qMax(1, qRound(base.pixelSize() * factor)));
-    return font;
-}
-
-}  // namespace
-
 QFont headlineFont(const QFont& base)
 {
     QFont font = base;
@@ -33,13 +19,13 @@ QFont headlineFont(const QFont& base)
 
 QFont captionFont(const QFont& base)
 {
-    return scaled(base, 0.85);
+    return ScreenStyle::scaledFont(base, 0.85);
 }
 
 QFont title2Font(const QFont& base, bool mono)
 {
     QFont font = mono ? monoFont(base) : base;
-    return scaled(font, 1.35);
+    return ScreenStyle::scaledFont(font, 1.35);
 }
 
 QFont monoFont(const QFont& base)

@@ -5,9 +5,7 @@
 
 namespace qw::ScreenStyle {
 
-namespace {
-
-QFont scaled(const QFont& base, qreal factor)
+QFont scaledFont(const QFont& base, qreal factor)
 {
     QFont font = base;
     if (base.pointSizeF() > 0)
@@ -17,28 +15,26 @@ QFont scaled(const QFont& base, qreal factor)
     return font;
 }
 
-}  // namespace
-
 QFont titleFont(const QFont& base, QFont::Weight weight)
 {
-    QFont font = scaled(base, 1.6);
+    QFont font = scaledFont(base, 1.6);
     font.setWeight(weight);
     return font;
 }
 
 QFont title3Font(const QFont& base)
 {
-    return scaled(base, 1.25);
+    return scaledFont(base, 1.25);
 }
 
 QFont calloutFont(const QFont& base)
 {
-    return scaled(base, 0.92);
+    return scaledFont(base, 0.92);
 }
 
 QFont largeControlFont(const QFont& base)
 {
-    return scaled(base, 1.08);
+    return scaledFont(base, 1.08);
 }
 
 QColor secondaryColor(const QPalette& palette)

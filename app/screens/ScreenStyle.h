@@ -16,6 +16,9 @@ namespace ScreenStyle {
 
 constexpr int kLargeControlHeight = 34;
 
+// `base` scaled by `factor`, in points or pixels as `base` is given.
+QFont scaledFont(const QFont& base, qreal factor);
+
 QFont titleFont(const QFont& base, QFont::Weight weight = QFont::Normal);  // large title
 QFont title3Font(const QFont& base);  // a section heading
 QFont calloutFont(const QFont& base);  // a little smaller than body text

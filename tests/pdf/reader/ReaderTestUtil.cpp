@@ -1,5 +1,7 @@
 #include "tests/pdf/reader/ReaderTestUtil.h"
 
+#include "tests/support/HostilePdfs.h"
+
 #include <zlib.h>
 
 #include <map>
@@ -21,20 +23,7 @@ std::string deflateText(std::string_view data, int level)
 
 std::string syncFlushedText(std::string_view data)
 {
-    z_stream z {};
-    if (deflateInit(&z, 9) != Z_OK)
-        throw std::runtime_error("deflateInit failed");
-    std::string out(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const int ret = deflate(&z, Z_SYNC_FLUSH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    if (ret != Z_OK || z.avail_in != 0)
-        throw std::runtime_error("deflate failed");
-    return out;
+    return hostile::syncFlushed(data);
 }
 
 std::string lzwEncode(std::string_view data, bool earlyChange)

@@ -7,6 +7,9 @@
 #include "core/reading/SheetNumber.h"
 #include "platform/text/UnicodeText.h"
 
+#include <QRectF>
+#include <QSizeF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +28,27 @@ const TextLine* lineAt(const RegionText& text, const std::optional<int>& index)
     if (!index || *index < 0 || *index >= text.lines.size())
         return nullptr;
     return &text.lines[*index];
+}
+
+// A read's line whose box covers more than this share of the text layer's number line reads the
+// same glyphs.
+constexpr double kSameGlyphsCover = 0.5;
+
+// Whether `theirs` (in a read of frame `theirFrame`) covers most of `ours` (in the text layer of
+// frame `ourFrame`), compared as fractions of each frame.
+bool coversLine(
+    const TextLine& theirs, const QSizeF& theirFrame, const TextLine& ours, const QSizeF& ourFrame)
+{
+    if (theirFrame.isEmpty() || ourFrame.isEmpty())
+        return false;
+    const auto fraction = [](const QRectF& r, const QSizeF& frame) {
+        return QRectF(r.x() / frame.width(), r.y() / frame.height(), r.width() / frame.width(),
+            r.height() / frame.height());
+    };
+    const QRectF own = fraction(ours.rect, ourFrame);
+    const QRectF cut = own.intersected(fraction(theirs.rect, theirFrame));
+    const double area = own.width() * own.height();
+    return area > 0 && cut.width() * cut.height() > kSameGlyphsCover * area;
 }
 
 QString titleKey(const QString& title)
@@ -289,8 +313,12 @@ private:
                 continue;
             m_unsure = true;
             const bool labelWins = readResult.numberLabelled && !m_parsed.numberLabelled;
+            // A recognized line's box is not a glyph size: it takes in whatever marks the
+            // recognizer joined to the line. Over the text layer's own number it reads the same
+            // glyphs, which the text layer holds exactly, so size decides only elsewhere.
             const bool sizeWins = readResult.numberLabelled == m_parsed.numberLabelled
-                && theirs->size > 1.4 * ours->size;
+                && theirs->size > 1.4 * ours->size
+                && !coversLine(*theirs, read.frame, *ours, m_text.frame);
             if (labelWins || sizeWins) {
                 const QString previous = m_number;
                 takeNumberOf(readResult);

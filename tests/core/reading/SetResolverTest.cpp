@@ -195,23 +195,36 @@ TEST(SetResolver, OffSpotPage)
     }
 }
 
-// With equal labelling a read's number wins only when its line is more than 1.4 times as tall.
+// With equal labelling a read's number wins only when its line is more than 1.4 times as tall,
+// and never when that line lies over the text layer's own number: the recognizer's line box then
+// holds the same glyphs and whatever marks it joined to them (a real set read "C100" as "MS100").
 TEST(SetResolver, ReadNumberNeedsATallerLine)
 {
-    for (const auto& [height, number, alternative] :
-        { std::tuple(28.0, "A-101", "A-107"), std::tuple(28.5, "A-107", "A-101") }) {
+    struct Row {
+        const char* name;
+        QRectF readLine;
+        const char* number;
+        const char* alternative;
+    } rows[] = {
+        { "1.4 times as tall elsewhere", QRectF(120, 300, 60, 28.0), "A-101", "A-107" },
+        { "taller elsewhere", QRectF(120, 300, 60, 28.5), "A-107", "A-101" },
+        { "taller over the page's number", QRectF(0, 340, 70, 40), "A-101", "A-107" },
+    };
+    for (const Row& row : rows) {
         RegionText page(0, { line("ACME", 10, 10, 50, 8), line("A-101", 10, 350, 60, 20) },
             ReadSource::textLayer, QSizeF(200, 400));
-        page.recognized = { RegionText(
-            0, { line("A-107", 10, 340, 60, height) }, ReadSource::ocr, QSizeF(200, 400)) };
+        page.recognized = { RegionText(0,
+            { TextLine(
+                "A-107", row.readLine, row.readLine.height(), TextDirection::horizontal, 0.7) },
+            ReadSource::ocr, QSizeF(200, 400)) };
         Result r = numbered("A-101", 0.7, 0, 0.0, TitleSource::none, "");
         r.numberLabelled = false;
         r.numberLine = 1;
         const SheetRecord rec = SheetAnalyzer::resolveSet(
             0, { page }, { r }, SetEvidence(), {}, {}, false, std::nullopt);
-        EXPECT_EQ(rec.number, number) << height;
-        EXPECT_EQ(rec.alternatives, QStringList { alternative }) << height;
-        EXPECT_TRUE(rec.numberUnsure) << height;
+        EXPECT_EQ(rec.number, row.number) << row.name;
+        EXPECT_EQ(rec.alternatives, QStringList { row.alternative }) << row.name;
+        EXPECT_TRUE(rec.numberUnsure) << row.name;
     }
 }
 

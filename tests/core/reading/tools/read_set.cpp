@@ -2,10 +2,14 @@
 // (page, number, title, confidence, source, flags). Not installed; the tests and the reading
 // benchmark run it.
 //
-//   qw_read_set SET.pdf [--box X,Y,W,H] [--memory MEMORY.json] [--workers N]
+//   qw_read_set SET.pdf [--box X,Y,W,H] [--memory MEMORY.json] [--suggest SAMPLES]
+//               [--ocr raw|vocabulary|cleanup] [--workers N]
 //
 // The box is a normalised rectangle of the first page. Without one, the box remembered for the
-// set's file name in MEMORY.json is used, else the default lower-right box.
+// set's file name in MEMORY.json is used, else the box suggested over SAMPLES pages (as the
+// application does for a set it has no box for), else the default lower-right box. Recognition
+// is off unless --ocr names its mode.
+#include "core/reading/BoxSuggestion.h"
 #include "core/reading/RegionMemory.h"
 #include "core/reading/SetReader.h"
 #include "platform/text/OrderedJson.h"
@@ -22,7 +26,8 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: qw_read_set SET.pdf [--box X,Y,W,H] [--memory MEMORY.json] [--workers N]\n",
+    std::fputs("usage: qw_read_set SET.pdf [--box X,Y,W,H] [--memory MEMORY.json] "
+               "[--suggest SAMPLES] [--ocr raw|vocabulary|cleanup] [--workers N]\n",
         stderr);
     return 2;
 }
@@ -53,6 +58,7 @@ int main(int argc, char** argv)
     const QString path = args[0];
     std::optional<NormRect> box;
     QString memoryPath;
+    int suggestSamples = 0;
     SetReader::Options options(false, OCRMode::raw);
     for (int i = 1; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
@@ -64,6 +70,20 @@ int main(int argc, char** argv)
                 return usage();
         } else if (args[i] == QLatin1String("--memory")) {
             memoryPath = value;
+        } else if (args[i] == QLatin1String("--suggest")) {
+            suggestSamples = value.toInt();
+            if (suggestSamples <= 0)
+                return usage();
+        } else if (args[i] == QLatin1String("--ocr")) {
+            options.ocr = true;
+            if (value == QLatin1String("raw"))
+                options.ocrMode = OCRMode::raw;
+            else if (value == QLatin1String("vocabulary"))
+                options.ocrMode = OCRMode::vocabulary;
+            else if (value == QLatin1String("cleanup"))
+                options.ocrMode = OCRMode::cleanup;
+            else
+                return usage();
         } else if (args[i] == QLatin1String("--workers")) {
             options.workers = value.toInt();
         } else {
@@ -83,6 +103,9 @@ int main(int argc, char** argv)
                 if (const auto memory = RegionMemory::fromJson(file.readAll()))
                     region = memory->region(QFileInfo(path).fileName());
         }
+        if (!region && suggestSamples > 0)
+            if (const auto suggested = SetReader::suggestRegion(path, suggestSamples, options.ocr))
+                region = suggested->first;
         if (!region)
             region = TitleBlockRegion(
                 NormRect(0.75, 0.75, 0.23, 0.23), reference.width(), reference.height());

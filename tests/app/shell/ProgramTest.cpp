@@ -14,13 +14,37 @@
 namespace qw {
 namespace {
 
-QProcessEnvironment programEnvironment(const QString& configHome)
+// Each test's programs get their own runtime folder, so the hand-over socket of one test (or of a
+// Quirewell the developer has open) never answers another's.
+QProcessEnvironment programEnvironment(const QString& configHome, const QString& runtimeDir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     return env;
 }
+
+// Points this process's runtime folder at `dir` while it lives.
+class RuntimeFolder {
+public:
+    explicit RuntimeFolder(const QString& dir)
+        : m_old(qgetenv("XDG_RUNTIME_DIR")), m_had(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+    }
+    ~RuntimeFolder()
+    {
+        if (m_had)
+            qputenv("XDG_RUNTIME_DIR", m_old);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
 
 TEST(SingleInstanceTest, MessagesAreJsonArraysOfPaths)
 {
@@ -51,6 +75,8 @@ TEST(SingleInstanceTest, MessagesAreJsonArraysOfPaths)
 
 TEST(SingleInstanceTest, SecondStartHandsItsPathToTheFirst)
 {
+    QTemporaryDir runtime;
+    const RuntimeFolder folder(runtime.path());
     SingleInstance first;
     ASSERT_TRUE(first.listen());
     // A second server for the same user is refused while the first answers.
@@ -60,7 +86,7 @@ TEST(SingleInstanceTest, SecondStartHandsItsPathToTheFirst)
     QSignalSpy received(&first, &SingleInstance::pathsReceived);
     QTemporaryDir config;
     QProcess second;
-    second.setProcessEnvironment(programEnvironment(config.path()));
+    second.setProcessEnvironment(programEnvironment(config.path(), runtime.path()));
     const QString set = test::planSet(QStringLiteral("qed-6.pdf"));
     second.start(QStringLiteral(QW_APP_BINARY), { set });
     ASSERT_TRUE(second.waitForStarted(10000));
@@ -75,7 +101,8 @@ TEST(SingleInstanceTest, SecondStartHandsItsPathToTheFirst)
 TEST(ProgramTest, StartOnARealSetComesToTheBoxStep)
 {
     QTemporaryDir config;
-    QProcessEnvironment env = programEnvironment(config.path());
+    QTemporaryDir runtime;
+    QProcessEnvironment env = programEnvironment(config.path(), runtime.path());
     env.insert(QStringLiteral("QW_PRINT_PHASE"), QStringLiteral("1"));
     QProcess program;
     program.setProcessEnvironment(env);

@@ -19,10 +19,11 @@ bool sameBox(const SecondPage::Rect& a, const SecondPage::Rect& b)
 }  // namespace
 
 PageCopyCheck::PageCopyCheck(const std::filesystem::path& source,
-    std::vector<OutlineReader::Mark> marks, StreamComparison streams)
+    std::vector<OutlineReader::Mark> marks, StreamComparison streams, NameScan scans)
     : m_source(SecondDocument::open(source))
     , m_marks(std::move(marks))
     , m_streams(streams)
+    , m_scans(scans)
     , m_stop([] { return false; })
 {
     if (!m_source)
@@ -43,11 +44,12 @@ std::unique_ptr<SecondDocument> openShared(const PDFBytes& bytes)
 
 }  // namespace
 
-PageCopyCheck::PageCopyCheck(
-    const PDFBytes& source, std::vector<OutlineReader::Mark> marks, StreamComparison streams)
+PageCopyCheck::PageCopyCheck(const PDFBytes& source, std::vector<OutlineReader::Mark> marks,
+    StreamComparison streams, NameScan scans)
     : m_source(openShared(source))
     , m_marks(std::move(marks))
     , m_streams(streams)
+    , m_scans(scans)
     , m_stop([] { return false; })
 {
     if (!m_source)
@@ -61,6 +63,7 @@ PageCopyCheck::~PageCopyCheck()
     reset();
     m_sourcePages.reset();
     m_sourceNames.reset();
+    m_scanned.clear();
 }
 
 void PageCopyCheck::mismatch(const char* what) const
@@ -87,6 +90,7 @@ void PageCopyCheck::reset()
     m_members.clear();
     m_copyNames.reset();
     m_allUsed.clear();
+    m_pendingScans.clear();
     m_lists.clear();
     m_pageLists = {};
     m_copy.reset();
@@ -190,11 +194,12 @@ void PageCopyCheck::comparePage(const SecondObject& sd, const SecondObject& cd)
     if (Value r = entryOf(copyEntries, "Resources"); r.isDict())
         copyResources = std::move(r);
     m_allUsed.clear();
+    m_pendingScans.clear();
     m_lists.clear();
     m_pageLists = { sourceResources, copyResources };
     askStop();
-    const NameSets used = usedNames(sd.get("Contents"));
-    compareResources(sourceResources, copyResources, used);
+    noteContent(sd.get("Contents"));
+    compareResources(sourceResources, copyResources);
 
     drainWork();
 
@@ -222,8 +227,7 @@ void PageCopyCheck::comparePage(const SecondObject& sd, const SecondObject& cd)
         drainWork();
     }
 
-    for (const auto& [source, copy] : m_lists)
-        checkUsedNames(source, copy, m_allUsed);
+    checkPageNames();
 }
 
 std::vector<SecondObject> PageCopyCheck::contentStreams(const Value& contents)

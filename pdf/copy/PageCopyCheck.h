@@ -123,11 +123,20 @@ public:
     // verdicts more slowly and serves as the reference in tests.
     enum class StreamComparison { storedFirst, decodeBoth };
 
+    // When the content scans for used resource names run. whenNeeded: a page's scans wait until
+    // its resources are compared, and run only when a copy's resource dictionary lacks a
+    // non-structural entry of its source's (otherwise no used name can be missing, whatever the
+    // scans find); a source content scanned once keeps its names for the object's life.
+    // always: every content is scanned where it is met, as the reference in tests.
+    enum class NameScan { whenNeeded, always };
+
     PageCopyCheck(const std::filesystem::path& source, std::vector<OutlineReader::Mark> marks,
-        StreamComparison streams = StreamComparison::storedFirst);
+        StreamComparison streams = StreamComparison::storedFirst,
+        NameScan scans = NameScan::whenNeeded);
     // The source from the bytes the copier read from its file, shared rather than read again.
     PageCopyCheck(const PDFBytes& source, std::vector<OutlineReader::Mark> marks,
-        StreamComparison streams = StreamComparison::storedFirst);
+        StreamComparison streams = StreamComparison::storedFirst,
+        NameScan scans = NameScan::whenNeeded);
     ~PageCopyCheck();
     PageCopyCheck(const PageCopyCheck&) = delete;
     PageCopyCheck& operator=(const PageCopyCheck&) = delete;
@@ -178,13 +187,19 @@ private:
     void compareStreamData(const SecondObject& s, const SecondObject& t, const char* text);
     bool isHeavy(const Entries& streamEntries) const;
     NameSets usedNames(const SecondObject& content);
+    // A content whose names the page uses: scanned now or kept for later, as m_scans says.
+    void noteContent(const SecondObject& content);
     const SecondOperatorTable& table();
 
     // Resources and annotations.
-    void compareResources(
-        const std::optional<Value>& source, const std::optional<Value>& copy, const NameSets& used);
+    void compareResources(const std::optional<Value>& source, const std::optional<Value>& copy);
     void checkUsedNames(
         const Value& source, const std::optional<Value>& copy, const NameSets& allUsed);
+    // The page's last rule: every used resource the copy lacks must be structural.
+    void checkPageNames();
+    // Names (category, name) of non-null, non-structural source entries the copy lacks.
+    void droppedNames(const Value& source, const std::optional<Value>& copy,
+        std::vector<std::pair<std::string, std::string>>& dropped);
     void noteColorSpaces(const Value& value, int depth);
     void compareAnnotation(const SecondObject& a, const SecondObject& b, int position,
         const std::unordered_map<Id, SecondObject>& annotations);
@@ -213,6 +228,9 @@ private:
     std::unique_ptr<SecondDocument> m_source;
     std::vector<OutlineReader::Mark> m_marks;
     StreamComparison m_streams;
+    NameScan m_scans;
+    // Names found by the scans of source contents, by the content's identity.
+    std::unordered_map<Id, NameSets> m_scanned;
     std::optional<std::map<int, std::vector<int>>> m_markPages;
     Stop m_stop;
     std::unique_ptr<SecondOperatorTable> m_table;
@@ -243,6 +261,7 @@ private:
 
     // For one page.
     NameSets m_allUsed;
+    std::vector<SecondObject> m_pendingScans;
     std::vector<std::pair<Value, std::optional<Value>>> m_lists;
     std::pair<std::optional<Value>, std::optional<Value>> m_pageLists;
 };

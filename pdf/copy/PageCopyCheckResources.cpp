@@ -57,9 +57,8 @@ void PageCopyCheck::unite(const NameSets& names)
 }
 
 void PageCopyCheck::compareResources(
-    const std::optional<Value>& source, const std::optional<Value>& copy, const NameSets& used)
+    const std::optional<Value>& source, const std::optional<Value>& copy)
 {
-    unite(used);
     if (source)
         m_lists.emplace_back(*source, copy);
 
@@ -126,6 +125,60 @@ void PageCopyCheck::checkUsedNames(
             if (!kept.contains(name) && !structuralValue(*sourceValue))
                 mismatch("a resource");
         }
+    }
+}
+
+void PageCopyCheck::droppedNames(const Value& source, const std::optional<Value>& copy,
+    std::vector<std::pair<std::string, std::string>>& dropped)
+{
+    const Entries r = entries(source.object);
+    const Entries r2 = copy ? entries(copy->object) : Entries();
+    for (const char* category : kCategories) {
+        const Value* s = find(r, category);
+        if (!s || !s->isDict())
+            continue;
+        const Value* c = find(r2, category);
+        const Entries kept = c && c->isDict() ? entries(c->object) : Entries();
+        for (const auto& [name, value] : entries(s->object)) {
+            if (!kept.contains(name) && !structuralValue(value))
+                dropped.emplace_back(category, name);
+        }
+    }
+}
+
+void PageCopyCheck::checkPageNames()
+{
+    if (m_scans == NameScan::always) {
+        for (const auto& [source, copy] : m_lists)
+            checkUsedNames(source, copy, m_allUsed);
+        return;
+    }
+    // The same rule as checkUsedNames, asked the other way round: only a name the copy lacks can
+    // fail it, so the scans run only when there is one.
+    std::vector<std::pair<std::string, std::string>> dropped;
+    for (const auto& [source, copy] : m_lists)
+        droppedNames(source, copy, dropped);
+    if (dropped.empty())
+        return;
+    for (const SecondObject& content : m_pendingScans) {
+        const Id id = content.identity();
+        auto it = id ? m_scanned.find(id) : m_scanned.end();
+        if (it == m_scanned.end()) {
+            NameSets names = usedNames(content);
+            if (!id) {
+                unite(names);
+                continue;
+            }
+            it = m_scanned.emplace(id, std::move(names)).first;
+        }
+        unite(it->second);
+    }
+    for (const auto& [category, name] : dropped) {
+        const bool isDefault = category == "ColorSpace"
+            && (name == "DefaultGray" || name == "DefaultRGB" || name == "DefaultCMYK");
+        auto used = m_allUsed.find(category);
+        if (isDefault || (used != m_allUsed.end() && used->second.contains(name)))
+            mismatch("a resource");
     }
 }
 

@@ -354,14 +354,13 @@ void PageCopyCheck::compareDictionaries(const SecondObject& a, const SecondObjec
         return;
     }
 
-    NameSets used;
     bool scanned = false;
     if (sa) {
         if (!isHeavy(ea)) {
             const auto patternType = numberOf(ea, "PatternType");
             if (subtype == "Form" || (patternType && *patternType == 1) || r
                 || (!subtype && has(ea, "BBox"))) {
-                used = usedNames(*sa);
+                noteContent(*sa);
                 scanned = true;
             }
         }
@@ -369,18 +368,14 @@ void PageCopyCheck::compareDictionaries(const SecondObject& a, const SecondObjec
     if (!scanned && subtype == "Type3") {
         if (const Value* procs = find(ea, "CharProcs"); procs && procs->isDict()) {
             for (const auto& [glyph, proc] : entries(procs->object)) {
-                if (!proc.isStream())
-                    continue;
-                for (const auto& [category, names] : usedNames(proc.object))
-                    used[category].insert(names.begin(), names.end());
+                if (proc.isStream())
+                    noteContent(proc.object);
             }
         }
     }
 
     if (r)
-        compareResources(r, r2, used);
-    else
-        unite(used);
+        compareResources(r, r2);
 }
 
 void PageCopyCheck::compareStreamData(
@@ -438,6 +433,14 @@ PageCopyCheck::NameSets PageCopyCheck::usedNames(const SecondObject& content)
     // A content the parser can't finish gives the names met so far.
     SecondScanner::scan(content, kScanCap, table(), &names);
     return std::move(names.kinds);
+}
+
+void PageCopyCheck::noteContent(const SecondObject& content)
+{
+    if (m_scans == NameScan::always)
+        unite(usedNames(content));
+    else
+        m_pendingScans.push_back(content);
 }
 
 const SecondOperatorTable& PageCopyCheck::table()

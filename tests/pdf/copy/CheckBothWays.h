@@ -1,7 +1,8 @@
 // The copy check run twice over the same copy: once as the copier runs it (streams stored alike
-// are not decoded) and once decoding every compared stream on both sides. Both must reach the
-// same verdict; the tests that run the check go through here, so that every copy they make is a
-// case of the comparison.
+// are not decoded, contents are scanned for names only when a copy lacks a resource) and once
+// without shortcuts, decoding every compared stream on both sides and scanning every content.
+// Both must reach the same verdict; the tests that run the check go through here, so that every
+// copy they make is a case of the comparison.
 #pragma once
 
 #include "pdf/copy/ExactCopyError.h"
@@ -34,10 +35,11 @@ struct Verdict {
 inline Verdict checkOnce(const std::filesystem::path& source,
     const std::vector<qw::OutlineReader::Mark>& marks, const std::vector<int>& pages,
     const std::filesystem::path& copy, const qw::PageWriter::Log& log,
-    qw::PageCopyCheck::StreamComparison streams, const qw::PageCopyCheck::Stop& stop)
+    qw::PageCopyCheck::StreamComparison streams, qw::PageCopyCheck::NameScan scans,
+    const qw::PageCopyCheck::Stop& stop)
 {
     try {
-        qw::PageCopyCheck check(source, marks, streams);
+        qw::PageCopyCheck check(source, marks, streams, scans);
         if (stop)
             check.setStop(stop);
         check.run(pages, copy, log);
@@ -60,11 +62,12 @@ inline Verdict checkBothWays(const std::filesystem::path& source,
     const std::function<qw::PageCopyCheck::Stop()>& makeStop = {})
 {
     using S = qw::PageCopyCheck::StreamComparison;
-    const Verdict fast = checkOnce(
-        source, marks, pages, copy, log, S::storedFirst, makeStop ? makeStop() : nullptr);
-    const Verdict decoding = checkOnce(
-        source, marks, pages, copy, log, S::decodeBoth, makeStop ? makeStop() : nullptr);
-    EXPECT_EQ(fast, decoding) << "the two stream comparisons disagree on " << copy;
+    using N = qw::PageCopyCheck::NameScan;
+    const Verdict fast = checkOnce(source, marks, pages, copy, log, S::storedFirst,
+        N::whenNeeded, makeStop ? makeStop() : nullptr);
+    const Verdict reference = checkOnce(
+        source, marks, pages, copy, log, S::decodeBoth, N::always, makeStop ? makeStop() : nullptr);
+    EXPECT_EQ(fast, reference) << "the check with and without shortcuts disagree on " << copy;
     return fast;
 }
 

@@ -402,6 +402,51 @@ TEST(PageCopyCheckTest, HandWrittenCopies)
     }
 }
 
+// One check object compares copies one after another, as the copier uses it, and keeps the names
+// its scans found: a later copy that lacks a font only the form uses must still be refused, and
+// every verdict must be the one a fresh check without shortcuts reaches.
+TEST(PageCopyCheckTest, AReusedCheckReachesTheVerdictsOfFreshOnes)
+{
+    const std::string form = "10 0 obj\n<</Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length "
+                             "{{len:10}}>>\nstream\n/F2 1 Tf\nendstream\nendobj\n";
+    const Parts source = { { "RES", "/XObject <</Fm 10 0 R>>" }, { "EXTRA", form },
+        { "DRAW", "/Fm Do" } };
+    auto copyWith = [&](const std::string& fonts) {
+        return Parts { { "RES", "/XObject <</Fm 10 0 R>>" }, { "EXTRA", form },
+            { "DRAW", "/Fm Do" }, { "FONTS", fonts } };
+    };
+    const struct {
+        const char* name;
+        Parts copy;
+        std::string what;
+    } runs[] = {
+        { "an unused font left out: the contents are scanned", copyWith("/F2 6 0 R"), "" },
+        { "the form's font left out", copyWith(""), "a resource" },
+        { "nothing left out", copyWith("/F1 5 0 R /F2 6 0 R"), "" },
+        { "the unused font left out again", copyWith("/F2 6 0 R"), "" },
+        { "the form's font left out again", copyWith("/F1 5 0 R"), "a resource" },
+    };
+    TempDir dir;
+    const auto sourcePath = writePdf(dir, "source.pdf", fill(kSource, kSourceDefaults, source));
+    PageCopyCheck reused(sourcePath, {});
+    int n = 0;
+    for (const auto& r : runs) {
+        const auto copy = writePdf(
+            dir, "copy" + std::to_string(n++) + ".pdf", fill(kCopy, kCopyDefaults, r.copy));
+        std::string what;
+        try {
+            reused.run({ 0 }, copy, {});
+        } catch (const ExactCopyError& e) {
+            what = e.text();
+        }
+        EXPECT_EQ(what, r.what) << r.name;
+        const qwtest::copy::Verdict fresh = qwtest::copy::checkOnce(sourcePath, {}, { 0 }, copy,
+            {}, PageCopyCheck::StreamComparison::decodeBoth, PageCopyCheck::NameScan::always,
+            nullptr);
+        EXPECT_EQ(fresh.what, r.what) << r.name;
+    }
+}
+
 TEST(PageCopyCheckTest, StopsWhenAskedAndRefusesWhatItCantOpen)
 {
     TempDir dir;

@@ -29,7 +29,35 @@ struct Fd {
     }
 };
 
+// Read buffers of at least this size are offered to the kernel as huge pages: with small pages,
+// faulting in a file of many megabytes and walking it through the page tables costs several times
+// more than reading it.
+constexpr std::size_t kHugePagesFrom = 4 * 1024 * 1024;
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
 }  // namespace
+
+void FileBufferFree::operator()(std::uint8_t* p) const noexcept
+{
+    if (mappedLength > 0)
+        ::munmap(p, mappedLength);
+    else
+        delete[] p;
+}
+
+FileBytes::Buffer FileBytes::allocate(std::size_t size)
+{
+    if (size >= kHugePagesFrom && size <= std::numeric_limits<std::size_t>::max() - kHugePage) {
+        const std::size_t length = (size + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = ::mmap(
+            nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            ::madvise(p, length, MADV_HUGEPAGE);  // only advice: small pages serve as well
+            return Buffer(static_cast<std::uint8_t*>(p), FileBufferFree { length });
+        }
+    }
+    return Buffer(new std::uint8_t[size], FileBufferFree {});
+}
 
 std::shared_ptr<const FileBytes> FileBytes::read(
     const std::filesystem::path& path, std::uint64_t mapAbove)
@@ -67,7 +95,7 @@ std::shared_ptr<const FileBytes> FileBytes::read(
     // is read straight into it and never copied again.
     constexpr std::size_t kFirstGrowth = 65536;
     std::size_t capacity = static_cast<std::size_t>(size);
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    Buffer buffer = allocate(capacity);
     std::size_t used = 0;
     auto readInto = [&](std::uint8_t* to, std::size_t room) -> std::size_t {
         for (;;) {
@@ -87,7 +115,7 @@ std::shared_ptr<const FileBytes> FileBytes::read(
             if (capacity > std::numeric_limits<std::size_t>::max() / 2)
                 fail("cannot read file", path, EFBIG);
             const std::size_t grown = capacity < kFirstGrowth ? kFirstGrowth : capacity * 2;
-            auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+            Buffer larger = allocate(grown);
             if (used > 0)
                 std::memcpy(larger.get(), buffer.get(), used);
             buffer = std::move(larger);

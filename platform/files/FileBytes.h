@@ -9,6 +9,13 @@
 
 namespace qw::files {
 
+// Frees a read file's buffer: from the heap, or for a large file anonymous memory offered to the
+// kernel as huge pages (mappedLength says how much to unmap).
+struct FileBufferFree {
+    std::size_t mappedLength = 0;
+    void operator()(std::uint8_t* p) const noexcept;
+};
+
 // Immutable after creation; any number of threads may read it. Whoever holds the shared pointer
 // keeps the bytes (the buffer or the mapping) alive.
 class FileBytes {
@@ -33,10 +40,13 @@ public:
 private:
     FileBytes() = default;
 
+    using Buffer = std::unique_ptr<std::uint8_t[], FileBufferFree>;
+    static Buffer allocate(std::size_t size);
+
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
     bool m_mapped = false;
-    std::unique_ptr<std::uint8_t[]> m_buffer;  // the bytes when read rather than mapped
+    Buffer m_buffer;  // the bytes when read rather than mapped
 };
 
 }  // namespace qw::files

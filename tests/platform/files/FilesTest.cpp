@@ -140,6 +140,14 @@ TEST(FileBytesTest, MappedAndReadFilesHoldTheSameBytes)
     EXPECT_EQ(a, content);
     EXPECT_EQ(b, content);
 
+    // A large file read (not mapped) lands in a buffer of its own kind, which ends mid-page.
+    const std::string large = patterned(4 * 1024 * 1024 + 4097);
+    qwtest::writeFile(dir / "large.pdf", large);
+    const auto readLarge = FileBytes::read(dir / "large.pdf", large.size());
+    EXPECT_FALSE(readLarge->mapped());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(readLarge->data()), readLarge->size()),
+        large);
+
     qwtest::writeFile(dir / "empty", "");
     const auto empty = FileBytes::read(dir / "empty", 0);
     EXPECT_EQ(empty->size(), 0u);

@@ -115,21 +115,26 @@ void removeFolderQuietly(const fs::path& path)
 // through a flag of their own.
 class CopyPipeline {
 public:
-    CopyPipeline(const fs::path& source, const qw::PDFBytes& bytes, const ExportPlan& plan,
+    // `opened` is only read here, on the caller's thread: each worker gets a copier of the same
+    // source made from it, so the source is read and proven once.
+    CopyPipeline(const qw::PageCopier& opened, const ExportPlan& plan,
         const std::vector<fs::path>& targets, int workers)
         : m_plan(plan)
         , m_targets(targets)
         , m_results(plan.items.size())
     {
         const Stop abandoned = [this] { return m_abandon.load(); };
-        for (int i = 0; i < workers; ++i) {
-            std::unique_ptr<QThread> thread(QThread::create([this, source, bytes, abandoned] {
+        // Every copier first: one that can't be made leaves no thread running.
+        for (int i = 0; i < workers; ++i)
+            m_copiers.push_back(opened.sibling());
+        for (const auto& made : m_copiers) {
+            qw::PageCopier* copier = made.get();
+            std::unique_ptr<QThread> thread(QThread::create([this, copier, abandoned] {
                 try {
-                    qw::PageCopier copier(source, bytes, abandoned);
-                    work(copier, abandoned);
+                    work(*copier, abandoned);
                 } catch (...) {
-                    // The copier could not open the source again: the items it would have taken
-                    // fail with its error.
+                    // Nothing the work loop lets out is expected; the items it would have taken
+                    // fail with it.
                     fail(std::current_exception());
                 }
             }));
@@ -180,6 +185,7 @@ public:
         for (auto& thread : m_threads)
             thread->wait();
         m_threads.clear();
+        m_copiers.clear();
         std::set<fs::path> kept;
         for (std::size_t k = 0; k < keepUpTo && k < m_targets.size(); ++k)
             kept.insert(m_targets[k].parent_path());
@@ -273,6 +279,7 @@ private:
     std::size_t m_published = 0;
     bool m_failed = false;
     std::atomic<bool> m_abandon { false };
+    std::vector<std::unique_ptr<qw::PageCopier>> m_copiers;  // one per thread
     std::vector<std::unique_ptr<QThread>> m_threads;
 };
 
@@ -342,7 +349,7 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
     bool inItem = false;  // past the stop asked before the current item
     try {
         if (workers > 1)
-            pipeline.emplace(source, copier.sourceBytes(), plan, targets, workers);
+            pipeline.emplace(copier, plan, targets, workers);
         for (std::size_t i = 0; i < plan.items.size(); ++i) {
             inItem = false;
             if (stop && stop())

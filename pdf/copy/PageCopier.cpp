@@ -46,8 +46,7 @@ crypto::Bytes fileDigest(const PDFBytes& file, const PageCopier::Stop& stop)
 }  // namespace
 
 PageCopier::PageCopier(const std::filesystem::path& url, Stop stop)
-    : m_url(url)
-    , m_stop(std::make_shared<StopSlot>())
+    : m_stop(std::make_shared<StopSlot>())
 {
     PDFBytes bytes;
     try {
@@ -58,16 +57,25 @@ PageCopier::PageCopier(const std::filesystem::path& url, Stop stop)
     open(std::move(bytes), std::move(stop));
 }
 
-PageCopier::PageCopier(const std::filesystem::path& url, PDFBytes bytes, Stop stop)
-    : m_url(url)
-    , m_stop(std::make_shared<StopSlot>())
+PageCopier::PageCopier(SiblingOf from)
+    : m_stop(std::make_shared<StopSlot>())
+    , m_readMarks(from.opened.m_readMarks)
 {
-    open(std::move(bytes), std::move(stop));
+    const PageCopier& opened = from.opened;
+    m_stop->stop = [] { return false; };
+    m_source = std::make_unique<PDFSource>(*opened.m_source, [] { return false; });
+    m_pages = opened.m_pages;
+    m_firstIndex = opened.m_firstIndex;
+    listenToStop();
+}
+
+std::unique_ptr<PageCopier> PageCopier::sibling() const
+{
+    return std::unique_ptr<PageCopier>(new PageCopier(SiblingOf { *this }));
 }
 
 void PageCopier::open(PDFBytes bytes, Stop stop)
 {
-    const std::filesystem::path& url = m_url;
     m_stop->stop = [] { return false; };
     try {
         m_source = std::make_unique<PDFSource>(std::move(bytes), std::move(stop), false);
@@ -76,8 +84,9 @@ void PageCopier::open(PDFBytes bytes, Stop stop)
         rethrowMapped(std::current_exception());
     }
 
-    // The second parser must read the file the same way, or a verified copy would prove nothing.
-    auto second = SecondDocument::open(url);
+    // The second parser must read the same bytes the same way, or a verified copy would prove
+    // nothing.
+    auto second = PageCopyCheck::openSource(m_source->bytes);
     if (!second)
         throw ExactCopyError::damaged("the second PDF parser can't open it");
     if (second->isEncrypted())
@@ -88,6 +97,13 @@ void PageCopier::open(PDFBytes bytes, Stop stop)
     for (std::size_t i = 0; i < m_pages.size(); ++i)
         m_firstIndex.emplace(m_pages[i].num, static_cast<int>(i));
 
+    m_readMarks = OutlineReader::read(*second);
+    m_opened = std::move(second);
+    listenToStop();
+}
+
+void PageCopier::listenToStop()
+{
     // From here on the source asks whatever probe the current write gave; the weak link keeps
     // the source from answering for a copier that is gone.
     std::weak_ptr<StopSlot> slot = m_stop;
@@ -195,9 +211,9 @@ void PageCopier::checkCopy(const std::vector<int>& pages, const std::filesystem:
     // copies; a failed run drops it so that nothing of that run reaches the next copy.
     if (!m_check || m_checked >= kCheckReuse) {
         m_check.reset();
-        if (!m_readMarks)
-            m_readMarks = OutlineReader::read(m_url);
-        m_check = std::make_unique<PageCopyCheck>(m_source->bytes, *m_readMarks);
+        // The first check takes over the source as opening left it open.
+        m_check = m_opened ? std::make_unique<PageCopyCheck>(std::move(m_opened), m_readMarks)
+                           : std::make_unique<PageCopyCheck>(m_source->bytes, m_readMarks);
         m_checked = 0;
     }
     ++m_checked;

@@ -25,6 +25,7 @@
 namespace qw {
 
 class PageCopyCheck;
+class SecondDocument;
 
 // Opening reads the source strictly with the engine's reader and confirms through the second,
 // independent parser that it reads the same way. write() then produces any number of copies: each
@@ -67,12 +68,14 @@ public:
     static constexpr std::size_t kReadChunk = 4'194'304;
 
     PageCopier(const std::filesystem::path& url, Stop stop);
-    // The same source again from the bytes another copier read (its sourceBytes()), so that
-    // copiers on several threads share one copy of the file. Checks as the other constructor.
-    PageCopier(const std::filesystem::path& url, PDFBytes bytes, Stop stop);
     ~PageCopier();
     PageCopier(const PageCopier&) = delete;
     PageCopier& operator=(const PageCopier&) = delete;
+
+    // Another copier of this source, for another thread: it shares the bytes and takes what
+    // opening read and proved (the reader's tables and pages, the second parser's agreement, the
+    // bookmarks), so nothing is read or checked twice. Call it while this copier is not in use.
+    std::unique_ptr<PageCopier> sibling() const;
 
     // Writes one verified copy holding the given source pages (0-based, in the order given,
     // repetitions allowed) at `to`. Either `to` then holds a complete checked copy, or nothing was
@@ -124,7 +127,12 @@ private:
         Stop stop;
     };
 
+    struct SiblingOf {
+        const PageCopier& opened;
+    };
+    explicit PageCopier(SiblingOf from);
     void open(PDFBytes bytes, Stop stop);
+    void listenToStop();
     void writeAndCheck(
         const std::vector<int>& pages, const std::filesystem::path& part, bool trim, bool& created);
     void checkCopy(const std::vector<int>& pages, const std::filesystem::path& part,
@@ -140,7 +148,6 @@ private:
 
     std::unique_ptr<PDFSource> m_source;
     std::vector<PDFSource::Page> m_pages;
-    std::filesystem::path m_url;
     std::unordered_map<std::int64_t, int> m_firstIndex;
     std::shared_ptr<StopSlot> m_stop;
     bool m_trims = true;
@@ -149,10 +156,13 @@ private:
     std::optional<std::map<NameBytes, PDFObj>> m_names;
     std::set<NameBytes> m_oldDests;
     std::optional<std::vector<std::pair<std::int64_t, PDFDict>>> m_labelRanges;
-    // The copy check kept for reuse, the runs it made, and the bookmarks it is made with.
+    // The copy check kept for reuse, the runs it made, and the bookmarks it is made with (as
+    // the second parser reads them). The source as the second parser opened it to agree on the
+    // pages, kept for the first check.
     std::unique_ptr<PageCopyCheck> m_check;
     int m_checked = 0;
-    std::optional<std::vector<OutlineReader::Mark>> m_readMarks;
+    std::vector<OutlineReader::Mark> m_readMarks;
+    std::unique_ptr<SecondDocument> m_opened;
 };
 
 }  // namespace qw

@@ -20,20 +20,11 @@ bool sameBox(const SecondPage::Rect& a, const SecondPage::Rect& b)
 
 PageCopyCheck::PageCopyCheck(const std::filesystem::path& source,
     std::vector<OutlineReader::Mark> marks, StreamComparison streams, NameScan scans)
-    : m_source(SecondDocument::open(source))
-    , m_marks(std::move(marks))
-    , m_streams(streams)
-    , m_scans(scans)
-    , m_stop([] { return false; })
+    : PageCopyCheck(SecondDocument::open(source), std::move(marks), streams, scans)
 {
-    if (!m_source)
-        throw ExactCopyError::damaged("the second PDF parser can't open it");
-    m_log.trimmed = true;
 }
 
-namespace {
-
-std::unique_ptr<SecondDocument> openShared(const PDFBytes& bytes)
+std::unique_ptr<SecondDocument> PageCopyCheck::openSource(const PDFBytes& bytes)
 {
     // The whole file, including whatever comes before the header.
     const std::uint8_t* first = bytes.base() - bytes.headerOffset();
@@ -42,11 +33,15 @@ std::unique_ptr<SecondDocument> openShared(const PDFBytes& bytes)
         std::make_shared<const PDFBytes>(bytes), std::span<const std::uint8_t>(first, size));
 }
 
-}  // namespace
-
 PageCopyCheck::PageCopyCheck(const PDFBytes& source, std::vector<OutlineReader::Mark> marks,
     StreamComparison streams, NameScan scans)
-    : m_source(openShared(source))
+    : PageCopyCheck(openSource(source), std::move(marks), streams, scans)
+{
+}
+
+PageCopyCheck::PageCopyCheck(std::unique_ptr<SecondDocument> source,
+    std::vector<OutlineReader::Mark> marks, StreamComparison streams, NameScan scans)
+    : m_source(std::move(source))
     , m_marks(std::move(marks))
     , m_streams(streams)
     , m_scans(scans)

@@ -137,9 +137,18 @@ public:
     PageCopyCheck(const PDFBytes& source, std::vector<OutlineReader::Mark> marks,
         StreamComparison streams = StreamComparison::storedFirst,
         NameScan scans = NameScan::whenNeeded);
+    // The source as the copier already opened it in the second parser (from its bytes, or from
+    // the file); the check takes it over. Null counts as a source the parser can't open.
+    PageCopyCheck(std::unique_ptr<SecondDocument> source, std::vector<OutlineReader::Mark> marks,
+        StreamComparison streams = StreamComparison::storedFirst,
+        NameScan scans = NameScan::whenNeeded);
     ~PageCopyCheck();
     PageCopyCheck(const PageCopyCheck&) = delete;
     PageCopyCheck& operator=(const PageCopyCheck&) = delete;
+
+    // A file's bytes opened in the second parser without copying them (the document keeps them
+    // alive); null when the parser can't open them.
+    static std::unique_ptr<SecondDocument> openSource(const PDFBytes& bytes);
 
     // Set by the caller between runs; true means stop.
     void setStop(Stop stop) { m_stop = std::move(stop); }

@@ -50,6 +50,21 @@ PDFSource::PDFSource(PDFBytes fileBytes, CancelProbe cancelProbe, bool readsEncr
     deadline = Clock::time_point::max();
 }
 
+PDFSource::PDFSource(const PDFSource& opened, CancelProbe cancelProbe)
+    : bytes(opened.bytes)
+    , trailer(opened.trailer)
+    , places(opened.places)
+    , listed(opened.listed)
+    , security(opened.security)
+    , readsEncrypted(opened.readsEncrypted)
+    , newestTable(opened.newestTable)
+    , newestIsStream(opened.newestIsStream)
+    , lastStart(opened.lastStart)
+    , cancelled(std::move(cancelProbe))
+    , pageNodes(opened.pageNodes)
+{
+}
+
 std::string PDFSource::version() const
 {
     std::string v;

@@ -106,6 +106,10 @@ public:
     // Opens the file. `cancelled` is asked every 256th object access; with `readsEncrypted`
     // false an encrypted file fails with PDFError::protected_.
     PDFSource(PDFBytes bytes, CancelProbe cancelled, bool readsEncrypted);
+    // The file `opened` opened, again, for another thread: shares its bytes and takes what its
+    // opening found (tables, trailer, security, the page tree's inner nodes) without reading or
+    // proving anything again; the caches start empty. `opened` must not be in use meanwhile.
+    PDFSource(const PDFSource& opened, CancelProbe cancelled);
     PDFSource(const PDFSource&) = delete;
     PDFSource& operator=(const PDFSource&) = delete;
 

@@ -234,10 +234,16 @@ TEST(PageCopierTest, RealSetCopiesAreExact)
     PageCopier copier(source, kNeverStop);
     copier.write(pages, out / "a.pdf", kNeverStop);
     copier.write(pages, out / "b.pdf", kNeverStop);
-    EXPECT_EQ(filesIn(out), (std::vector<std::string> { "a.pdf", "b.pdf" }));
+    // A sibling, made for another thread and used there, takes over what opening found and
+    // writes the same bytes.
+    const auto sibling = copier.sibling();
+    EXPECT_EQ(sibling->pageCount(), copier.pageCount());
+    std::async(std::launch::async, [&] { sibling->write(pages, out / "c.pdf", kNeverStop); }).get();
+    EXPECT_EQ(filesIn(out), (std::vector<std::string> { "a.pdf", "b.pdf", "c.pdf" }));
 
     const std::string copy = qwtest::readFile(out / "a.pdf");
     EXPECT_EQ(copy, qwtest::readFile(out / "b.pdf"));
+    EXPECT_EQ(copy, qwtest::readFile(out / "c.pdf"));
     EXPECT_TRUE(qpdfChecks(out / "a.pdf"));
     expectSameRendering(source, out / "a.pdf", pages, dir);
 

@@ -2,6 +2,7 @@
 
 #include "pdf/copy/PageCopyCheck.h"
 #include "pdf/reader/PDFError.h"
+#include "pdf/reader/PDFFilters.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/files/Files.h"
 #include "platform/qpdf/SecondParser.h"
@@ -246,6 +247,23 @@ void PageCopier::checkCopy(const std::vector<int>& pages, const std::filesystem:
             throw ExactCopyError::mismatch(pages.front(), "a stream");
         }
     }
+}
+
+bool PageCopier::streamMayExceed(
+    const PDFDict& dict, std::int64_t from, std::int64_t to, std::int64_t limit)
+{
+    const std::int64_t length = to - from;
+    if (auto settled = streamMayExceedByRatio(dict, length, limit))
+        return *settled;
+    auto it = m_trials.find(from);
+    // A count under its trial's limit is the whole output; one that reached it says nothing
+    // about a higher limit.
+    if (it == m_trials.end() || it->second.to != to
+        || (it->second.produced >= it->second.limit && limit > it->second.limit)) {
+        const Trial trial { to, limit, trialInflate(m_source->bytes.base() + from, length, limit) };
+        it = m_trials.insert_or_assign(from, trial).first;
+    }
+    return it->second.produced >= limit;
 }
 
 void PageCopier::rethrowMapped(std::exception_ptr error)

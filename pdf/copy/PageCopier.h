@@ -118,6 +118,11 @@ public:
     // The bytes of a name or string token; none for anything else.
     static std::optional<NameBytes> nameOrStringBytes(const PDFObj& value);
 
+    // streamMayExceed for one of the source's streams, [from, to) its raw data: each stream is
+    // inflated for it at most once in the copier's life, as one trial answers every lower limit.
+    bool streamMayExceed(
+        const PDFDict& dict, std::int64_t from, std::int64_t to, std::int64_t limit);
+
     // The copier's error for any failure: reader errors become ExactCopyError or CopyCancelled,
     // everything else passes unchanged.
     [[noreturn]] static void rethrowMapped(std::exception_ptr error);
@@ -163,6 +168,13 @@ private:
     int m_checked = 0;
     std::vector<OutlineReader::Mark> m_readMarks;
     std::unique_ptr<SecondDocument> m_opened;
+    // Trial inflations of source streams, by the first offset of their data.
+    struct Trial {
+        std::int64_t to = 0;
+        std::int64_t limit = 0;
+        std::int64_t produced = 0;
+    };
+    std::unordered_map<std::int64_t, Trial> m_trials;
 };
 
 }  // namespace qw

@@ -770,7 +770,7 @@ void PageWriter::writeQueued(std::int64_t num, std::int64_t gen)
             const auto [from, to] = *found->stream;
             const std::int64_t length = to - from;
             const std::uint8_t* data = m_src.bytes.base() + from;
-            if (streamMayExceed(dict, data, length, kHeavy))
+            if (m_c.streamMayExceed(dict, from, to, kHeavy))
                 m_log.heavy.insert(length);
             put("/Length ");
             emitNumber(length);

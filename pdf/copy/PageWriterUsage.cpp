@@ -103,8 +103,7 @@ void PageWriter::collectPageUsage()
         for (const Part& part : contentParts(contents)) {
             if (!m_scannedStreams.insert(part.num).second)
                 continue;
-            if (streamMayExceed(
-                    part.dict, m_src.bytes.base() + part.from, part.to - part.from, kScanCap))
+            if (m_c.streamMayExceed(part.dict, part.from, part.to, kScanCap))
                 throw PDFError::damaged("a page with far too much drawing");
             scanStream(part.dict, part.from, part.to, part.num, part.gen);
         }

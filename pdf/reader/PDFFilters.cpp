@@ -514,8 +514,8 @@ std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint
     return current;
 }
 
-bool streamMayExceed(
-    const PDFDict& dict, const std::uint8_t* data, std::int64_t length, std::int64_t limit)
+std::optional<bool> streamMayExceedByRatio(
+    const PDFDict& dict, std::int64_t length, std::int64_t limit)
 {
     std::optional<std::string> first;
     bool asFlate = false;
@@ -532,31 +532,7 @@ bool streamMayExceed(
     if (asFlate || decoder == Decoder::flate) {
         if (mulSat(length, kFlateRatio) < limit)
             return false;
-        // Trial inflation, counting the output in a reused buffer until it reaches the limit.
-        // The buffer comes first: nothing may throw while the inflater is set up.
-        std::vector<std::uint8_t> buffer(filters::kTrialChunk);
-        z_stream z {};
-        if (inflateInit(&z) != Z_OK)
-            return 0 >= limit;
-        std::int64_t produced = 0;
-        std::int64_t offered = 0;
-        while (produced < limit) {
-            if (z.avail_in == 0 && offered < length) {
-                const std::int64_t piece = std::min<std::int64_t>(length - offered, UINT_MAX);
-                z.next_in = const_cast<Bytef*>(data + offered);
-                z.avail_in = static_cast<uInt>(piece);
-                offered += piece;
-            }
-            z.next_out = buffer.data();
-            z.avail_out = static_cast<uInt>(buffer.size());
-            const int ret = inflate(&z, Z_NO_FLUSH);
-            const std::int64_t got = static_cast<std::int64_t>(buffer.size()) - z.avail_out;
-            produced += got;
-            if (ret != Z_OK || (got == 0 && z.avail_in == 0 && offered >= length))
-                break;
-        }
-        inflateEnd(&z);
-        return produced >= limit;
+        return std::nullopt;
     }
     switch (decoder) {
     case Decoder::lzw:
@@ -568,6 +544,43 @@ bool streamMayExceed(
     default:
         return length >= limit;
     }
+}
+
+std::int64_t trialInflate(const std::uint8_t* data, std::int64_t length, std::int64_t limit)
+{
+    // Counting the output in a reused buffer. The buffer comes first: nothing may throw while
+    // the inflater is set up.
+    std::vector<std::uint8_t> buffer(filters::kTrialChunk);
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        return 0;
+    std::int64_t produced = 0;
+    std::int64_t offered = 0;
+    while (produced < limit) {
+        if (z.avail_in == 0 && offered < length) {
+            const std::int64_t piece = std::min<std::int64_t>(length - offered, UINT_MAX);
+            z.next_in = const_cast<Bytef*>(data + offered);
+            z.avail_in = static_cast<uInt>(piece);
+            offered += piece;
+        }
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        const int ret = inflate(&z, Z_NO_FLUSH);
+        const std::int64_t got = static_cast<std::int64_t>(buffer.size()) - z.avail_out;
+        produced += got;
+        if (ret != Z_OK || (got == 0 && z.avail_in == 0 && offered >= length))
+            break;
+    }
+    inflateEnd(&z);
+    return produced;
+}
+
+bool streamMayExceed(
+    const PDFDict& dict, const std::uint8_t* data, std::int64_t length, std::int64_t limit)
+{
+    if (auto settled = streamMayExceedByRatio(dict, length, limit))
+        return *settled;
+    return trialInflate(data, length, limit) >= limit;
 }
 
 }  // namespace qw

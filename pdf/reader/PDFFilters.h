@@ -26,6 +26,14 @@ const FilterSet& decodableFilters();
 // limit. `data` holds the raw (still encrypted, if so) bytes, `length` of them.
 bool streamMayExceed(
     const PDFDict& dict, const std::uint8_t* data, std::int64_t length, std::int64_t limit);
+// streamMayExceed in its two steps. The first answers from the first filter alone, or gives none
+// when the stream has to be inflated; the trial then inflates `data` and gives how many bytes
+// came out before it ended, failed or reached `limit` (up to kTrialChunk past it). The trial's
+// count depends on the bytes alone, and a count below the limit is the whole output, so one
+// trial answers every lower limit too.
+std::optional<bool> streamMayExceedByRatio(
+    const PDFDict& dict, std::int64_t length, std::int64_t limit);
+std::int64_t trialInflate(const std::uint8_t* data, std::int64_t length, std::int64_t limit);
 
 // What the filter chain needs from the file it reads: following references and decrypting.
 // PDFSource provides these; tests can give their own.

@@ -1,6 +1,7 @@
 #include "pdf/copy/PageCopier.h"
 
 #include "pdf/reader/PDFError.h"
+#include "pdf/reader/PDFFilters.h"
 #include "platform/crypto/Crypto.h"
 #include "tests/pdf/copy/CopyTestSupport.h"
 
@@ -10,6 +11,8 @@
 #include <functional>
 #include <future>
 #include <regex>
+
+#include <zlib.h>
 
 namespace qw {
 namespace {
@@ -271,6 +274,44 @@ TEST(PageCopierTest, RealSetCopiesAreExact)
     input.insert(input.end(), text.begin(), text.end());
     const std::string id = upperHexMd5(input);
     EXPECT_NE(copy.find("/ID [<" + id + "> <" + id + ">]"), std::string::npos);
+}
+
+// The copier keeps its trial inflations: whatever order the limits come in, each answer is the
+// one a fresh trial gives, for a whole stream and for one cut off midway.
+TEST(PageCopierTest, KeptTrialInflationsAnswerAsFreshOnes)
+{
+    const std::string zeros(2'000'000, '\0');
+    std::string packed(compressBound(zeros.size()), '\0');
+    uLongf packedSize = packed.size();
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(zeros.data()), zeros.size(), 9),
+        Z_OK);
+    packed.resize(packedSize);
+    auto stream = [](int number, const std::string& data) {
+        const std::string n = std::to_string(number);
+        return n + " 0 obj\n<</Filter /FlateDecode /Length {{len:" + n + "}}>>\nstream\n" + data
+            + "\nendstream\nendobj\n";
+    };
+    const std::string text = "%PDF-1.7\n1 0 obj\n<</Type /Catalog /Pages 2 0 R>>\nendobj\n"
+                             "2 0 obj\n<</Type /Pages /Kids [3 0 R] /Count 1>>\nendobj\n"
+                             "3 0 obj\n<</Type /Page /Parent 2 0 R /MediaBox [0 0 10 10]>>\nendobj\n"
+        + stream(4, packed) + stream(5, packed.substr(0, packed.size() / 2))
+        + "{{xref}}trailer\n<</Size 6 /Root 1 0 R>>\nstartxref\n{{startxref}}\n%%EOF\n";
+    TempDir dir;
+    PageCopier copier(writePdf(dir, "streams.pdf", text), kNeverStop);
+    const std::int64_t limits[] = { 1'500'000, 2'000'000, 2'000'001, 1'000'000, 500'000, 1'999'999,
+        2'100'000 };
+    for (const std::int64_t number : { 4, 5 }) {
+        const auto found = copier.source().lookupObject(number, 0);
+        ASSERT_TRUE(found && found->stream && found->value.asDict());
+        const PDFDict& dict = *found->value.asDict();
+        const auto [from, to] = *found->stream;
+        for (const std::int64_t limit : limits) {
+            EXPECT_EQ(copier.streamMayExceed(dict, from, to, limit),
+                streamMayExceed(dict, copier.source().bytes.base() + from, to - from, limit))
+                << "object " << number << ", limit " << limit;
+        }
+    }
 }
 
 TEST(PageCopierTest, RealSetPageWithAnnotationsAndCropBox)

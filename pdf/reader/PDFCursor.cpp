@@ -9,33 +9,6 @@
 
 namespace qw {
 
-namespace pdfchar {
-
-namespace {
-enum : std::uint8_t { kSpace = 1, kDelim = 2 };
-constexpr std::array<std::uint8_t, 256> makeClasses()
-{
-    std::array<std::uint8_t, 256> t {};
-    for (int c : { 0, 9, 10, 12, 13, 32 })
-        t[c] = kSpace;
-    for (char c : { '%', '(', ')', '/', '<', '>', '[', ']', '{', '}' })
-        t[static_cast<unsigned char>(c)] = kDelim;
-    return t;
-}
-constexpr std::array<std::uint8_t, 256> kClasses = makeClasses();
-}  // namespace
-
-bool isSpace(std::uint8_t c) noexcept
-{
-    return kClasses[c] == kSpace;
-}
-bool isDelimiter(std::uint8_t c) noexcept
-{
-    return kClasses[c] == kDelim;
-}
-
-}  // namespace pdfchar
-
 using pdfchar::isDigit;
 using pdfchar::isRegular;
 using pdfchar::isSpace;

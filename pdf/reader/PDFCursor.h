@@ -4,6 +4,8 @@
 #include "pdf/reader/PDFBytes.h"
 #include "pdf/reader/PDFObj.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -12,8 +14,29 @@ namespace qw {
 
 // Byte classes shared by every scanner of the reader.
 namespace pdfchar {
-bool isSpace(std::uint8_t c) noexcept;  // NUL TAB LF FF CR SPACE (not VT)
-bool isDelimiter(std::uint8_t c) noexcept;  // % ( ) / < > [ ] { }
+// Byte classes, looked up inline: the lexers ask for every byte they read.
+enum : std::uint8_t { kSpaceClass = 1, kDelimiterClass = 2 };
+constexpr std::array<std::uint8_t, 256> makeClasses()
+{
+    std::array<std::uint8_t, 256> t {};
+    for (int c : { 0, 9, 10, 12, 13, 32 })
+        t[static_cast<std::size_t>(c)] = kSpaceClass;
+    for (char c : { '%', '(', ')', '/', '<', '>', '[', ']', '{', '}' })
+        t[static_cast<unsigned char>(c)] = kDelimiterClass;
+    return t;
+}
+inline constexpr std::array<std::uint8_t, 256> kClasses = makeClasses();
+
+// NUL TAB LF FF CR SPACE (not VT)
+inline bool isSpace(std::uint8_t c) noexcept
+{
+    return kClasses[c] == kSpaceClass;
+}
+// % ( ) / < > [ ] { }
+inline bool isDelimiter(std::uint8_t c) noexcept
+{
+    return kClasses[c] == kDelimiterClass;
+}
 inline bool isDigit(std::uint8_t c) noexcept
 {
     return c >= '0' && c <= '9';

@@ -266,6 +266,17 @@ bool PageCopier::streamMayExceed(
     return it->second.produced >= limit;
 }
 
+bool PageCopier::streamMayExceedInflated(const PDFDict& dict, std::int64_t from, std::int64_t to,
+    std::int64_t limit, std::int64_t inflated)
+{
+    if (auto settled = streamMayExceedByRatio(dict, to - from, limit))
+        return *settled;
+    // The inflation ran to the stream's end (or to the cap itself, which the trial would reach
+    // as well): what a trial to `limit` counts.
+    m_trials.insert_or_assign(from, Trial { to, limit, inflated });
+    return inflated >= limit;
+}
+
 void PageCopier::rethrowMapped(std::exception_ptr error)
 {
     try {

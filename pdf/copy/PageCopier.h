@@ -122,6 +122,11 @@ public:
     // inflated for it at most once in the copier's life, as one trial answers every lower limit.
     bool streamMayExceed(
         const PDFDict& dict, std::int64_t from, std::int64_t to, std::int64_t limit);
+    // The same answer for a stream under a lone Flate filter that the caller inflated whole under
+    // the cap `limit` (flateDecode succeeded with `inflated` bytes): the same inflation of the
+    // same bytes, so its length is the trial's count, and it is kept as that trial.
+    bool streamMayExceedInflated(const PDFDict& dict, std::int64_t from, std::int64_t to,
+        std::int64_t limit, std::int64_t inflated);
 
     // The copier's error for any failure: reader errors become ExactCopyError or CopyCancelled,
     // everything else passes unchanged.

@@ -136,6 +136,10 @@ private:
     void scanAppearanceText(const std::optional<PDFObj>& value);
     void scanStream(const PDFDict& dict, std::int64_t from, std::int64_t to, std::int64_t num,
         std::int64_t gen);
+    // A page's content part: refused when it could unpack past the scan cap, else scanned.
+    void scanContentPart(const Part& part);
+    // Whether the stream's only filter is Flate, named directly, without decoding parameters.
+    static bool isLoneFlate(const PDFDict& dict);
     void scanBytes(const Bytes& bytes);
     std::optional<Bytes> decodeForScan(const PDFDict& dict, std::int64_t from, std::int64_t to,
         std::int64_t num, std::int64_t gen);

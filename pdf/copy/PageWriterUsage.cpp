@@ -101,11 +101,8 @@ void PageWriter::collectPageUsage()
 
         const auto contents = dict.lookup("Contents");
         for (const Part& part : contentParts(contents)) {
-            if (!m_scannedStreams.insert(part.num).second)
-                continue;
-            if (m_c.streamMayExceed(part.dict, part.from, part.to, kScanCap))
-                throw PDFError::damaged("a page with far too much drawing");
-            scanStream(part.dict, part.from, part.to, part.num, part.gen);
+            if (m_scannedStreams.insert(part.num).second)
+                scanContentPart(part);
         }
         scanJoinedContents(contents);
         queueResources(dict.lookup("Resources"));
@@ -173,6 +170,36 @@ void PageWriter::collectPageUsage()
             }
         }
     }
+}
+
+void PageWriter::scanContentPart(const Part& part)
+{
+    // Under a lone Flate filter the decoding is the trial inflation's own work: decoded first, the
+    // stream is inflated once for both. A decoding that fails says nothing of the trial.
+    if (isLoneFlate(part.dict)) {
+        if (auto decoded = decodeForScan(part.dict, part.from, part.to, part.num, part.gen)) {
+            if (m_c.streamMayExceedInflated(part.dict, part.from, part.to, kScanCap,
+                    static_cast<std::int64_t>(decoded->size())))
+                throw PDFError::damaged("a page with far too much drawing");
+            scanBytes(*decoded);
+            return;
+        }
+        if (m_c.streamMayExceed(part.dict, part.from, part.to, kScanCap))
+            throw PDFError::damaged("a page with far too much drawing");
+        m_unread = true;  // as scanStream would find it: the same decoding fails again
+        return;
+    }
+    if (m_c.streamMayExceed(part.dict, part.from, part.to, kScanCap))
+        throw PDFError::damaged("a page with far too much drawing");
+    scanStream(part.dict, part.from, part.to, part.num, part.gen);
+}
+
+bool PageWriter::isLoneFlate(const PDFDict& dict)
+{
+    const PDFObj* filter = dict.find("Filter");
+    if (!filter || dict.find("DecodeParms") || dict.find("DP"))
+        return false;
+    return filter->isName("FlateDecode") || filter->isName("Fl");
 }
 
 std::vector<PageWriter::Part> PageWriter::contentParts(const std::optional<PDFObj>& contents)

@@ -387,6 +387,36 @@ TEST(Filters, MayExceedJudgesByTheFirstFilter)
     }
 }
 
+// The copier lets a lone Flate stream's decoding under a cap stand for the trial inflation to the
+// same limit: a decoding that succeeds with n bytes must mean a trial that reaches the limit
+// exactly when n does, and one that fails for its size a trial that reaches it.
+TEST(Filters, DecodingUnderACapAgreesWithTheTrial)
+{
+    std::string text;
+    for (int i = 0; text.size() < 300'000; ++i)
+        text += "BT /F" + std::to_string(i % 7) + " 12 Tf (" + std::to_string(i) + ") Tj ET\n";
+    const std::string ended = deflateText(text);
+    const std::string streams[] = { ended, ended + "junk after the end",
+        qwtest::syncFlushedText(text) };
+    const auto n = static_cast<std::int64_t>(text.size());
+    for (const std::string& packed : streams) {
+        for (const std::int64_t limit : { n - 1, n, n + 1, n / 2, 2 * n }) {
+            SCOPED_TRACE(std::to_string(packed.size()) + " bytes, limit " + std::to_string(limit));
+            const auto* data = reinterpret_cast<const std::uint8_t*>(packed.data());
+            const auto length = static_cast<std::int64_t>(packed.size());
+            ASSERT_FALSE(streamMayExceedByRatio(dictOf("<</Filter/FlateDecode>>"), length, limit));
+            const bool trial = trialInflate(data, length, limit) >= limit;
+            try {
+                const Bytes decoded = flateDecode(span(packed), limit);
+                EXPECT_EQ(static_cast<std::int64_t>(decoded.size()) >= limit, trial);
+            } catch (const PDFError& e) {
+                EXPECT_EQ(e.phrase(), "a stream that unpacks to far too much");
+                EXPECT_TRUE(trial);
+            }
+        }
+    }
+}
+
 TEST(Filters, MayExceedNeverUnderstatesRealExpansion)
 {
     // The worst LZW input: fill the table with ever longer runs of one byte, then repeat its

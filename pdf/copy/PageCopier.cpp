@@ -198,15 +198,15 @@ void PageCopier::writeAndCheck(
         throw;
     }
     created = writer.createdFile();
-    // One read of the part file serves its digest and the engine's re-read after the check.
+    // One read of the part file serves its digest, the check and the engine's re-read.
     PDFBytes written = PDFBytes::fromFile(part);
     if (fileDigest(written, m_stop->stop) != writer.digest())
         throw ExactCopyError::mismatch(pages.front(), "the file on disk");
-    checkCopy(pages, part, std::move(written), writer.log());
+    checkCopy(pages, std::move(written), writer.log());
 }
 
-void PageCopier::checkCopy(const std::vector<int>& pages, const std::filesystem::path& part,
-    PDFBytes written, const PageWriter::Log& log)
+void PageCopier::checkCopy(
+    const std::vector<int>& pages, PDFBytes written, const PageWriter::Log& log)
 {
     // One check object, with the source open in the second parser, serves up to kCheckReuse
     // copies; a failed run drops it so that nothing of that run reaches the next copy.
@@ -220,7 +220,7 @@ void PageCopier::checkCopy(const std::vector<int>& pages, const std::filesystem:
     ++m_checked;
     m_check->setStop(m_stop->stop);
     try {
-        m_check->run(pages, part, log);
+        m_check->run(pages, written, log);
     } catch (...) {
         m_check.reset();
         throw;

@@ -145,8 +145,7 @@ private:
     void listenToStop();
     void writeAndCheck(
         const std::vector<int>& pages, const std::filesystem::path& part, bool trim, bool& created);
-    void checkCopy(const std::vector<int>& pages, const std::filesystem::path& part,
-        PDFBytes written, const PageWriter::Log& log);
+    void checkCopy(const std::vector<int>& pages, PDFBytes written, const PageWriter::Log& log);
     std::optional<PDFDict> catalog();
     void walkNameTree(const std::optional<PDFObj>& node, int depth, std::set<std::int64_t>& visited,
         std::map<NameBytes, PDFObj>& result);

@@ -96,10 +96,23 @@ void PageCopyCheck::run(
 {
     if (pages.empty())
         throw ExactCopyError::mismatch(0, "page count");
+    runOn(pages, SecondDocument::open(copy), log);
+}
+
+void PageCopyCheck::run(
+    const std::vector<int>& pages, const PDFBytes& copy, const PageWriter::Log& log)
+{
+    if (pages.empty())
+        throw ExactCopyError::mismatch(0, "page count");
+    runOn(pages, openSource(copy), log);
+}
+
+void PageCopyCheck::runOn(const std::vector<int>& pages, std::unique_ptr<SecondDocument> opened,
+    const PageWriter::Log& log)
+{
     m_page = pages.front();
     m_place = 0;
     {
-        auto opened = SecondDocument::open(copy);
         if (!opened || opened->isEncrypted() || opened->pageCount() != pages.size())
             mismatch("page count");
         reset();

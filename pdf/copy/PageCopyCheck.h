@@ -157,6 +157,9 @@ public:
     // empty), with the source; `log` is what the writer did to that copy.
     void run(const std::vector<int>& pages, const std::filesystem::path& copy,
         const PageWriter::Log& log);
+    // The same comparison with the copy as its bytes, read back from disk by the caller: parsed
+    // from memory rather than read again through the file.
+    void run(const std::vector<int>& pages, const PDFBytes& copy, const PageWriter::Log& log);
 
     // The structural test of the writer's key tables, read through the second parser.
     static bool isStructural(const SecondObject& dict);
@@ -176,6 +179,8 @@ public:
         const std::function<std::optional<int>(const Value&)>& transform, int depth);
 
 private:
+    void runOn(const std::vector<int>& pages, std::unique_ptr<SecondDocument> opened,
+        const PageWriter::Log& log);
     // Run state torn down after every run, however it ends.
     void reset();
     [[noreturn]] void mismatch(const char* what) const;

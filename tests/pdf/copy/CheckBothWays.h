@@ -1,6 +1,7 @@
-// The copy check run twice over the same copy: once as the copier runs it (streams stored alike
-// are not decoded, contents are scanned for names only when a copy lacks a resource) and once
-// without shortcuts, decoding every compared stream on both sides and scanning every content.
+// The copy check run twice over the same copy: once as the copier runs it (the copy's bytes read
+// beforehand, streams stored alike not decoded, contents scanned for names only when a copy lacks
+// a resource) and once without shortcuts, reading the copy by its path, decoding every compared
+// stream on both sides and scanning every content.
 // Both must reach the same verdict; the tests that run the check go through here, so that every
 // copy they make is a case of the comparison.
 #pragma once
@@ -36,13 +37,16 @@ inline Verdict checkOnce(const std::filesystem::path& source,
     const std::vector<qw::OutlineReader::Mark>& marks, const std::vector<int>& pages,
     const std::filesystem::path& copy, const qw::PageWriter::Log& log,
     qw::PageCopyCheck::StreamComparison streams, qw::PageCopyCheck::NameScan scans,
-    const qw::PageCopyCheck::Stop& stop)
+    const qw::PageCopyCheck::Stop& stop, bool copyAsBytes = false)
 {
     try {
         qw::PageCopyCheck check(source, marks, streams, scans);
         if (stop)
             check.setStop(stop);
-        check.run(pages, copy, log);
+        if (copyAsBytes)
+            check.run(pages, qw::PDFBytes::fromFile(copy), log);
+        else
+            check.run(pages, copy, log);
         return {};
     } catch (const qw::ExactCopyError& e) {
         const bool mismatch = e.kind() == qw::ExactCopyError::Kind::mismatch;
@@ -64,7 +68,7 @@ inline Verdict checkBothWays(const std::filesystem::path& source,
     using S = qw::PageCopyCheck::StreamComparison;
     using N = qw::PageCopyCheck::NameScan;
     const Verdict fast = checkOnce(source, marks, pages, copy, log, S::storedFirst,
-        N::whenNeeded, makeStop ? makeStop() : nullptr);
+        N::whenNeeded, makeStop ? makeStop() : nullptr, true);
     const Verdict reference = checkOnce(
         source, marks, pages, copy, log, S::decodeBoth, N::always, makeStop ? makeStop() : nullptr);
     EXPECT_EQ(fast, reference) << "the check with and without shortcuts disagree on " << copy;

@@ -140,7 +140,7 @@ private:
     void scanContentPart(const Part& part);
     // Whether the stream's only filter is Flate, named directly, without decoding parameters.
     static bool isLoneFlate(const PDFDict& dict);
-    void scanBytes(const Bytes& bytes);
+    void scanBytes(Bytes bytes);
     std::optional<Bytes> decodeForScan(const PDFDict& dict, std::int64_t from, std::int64_t to,
         std::int64_t num, std::int64_t gen);
     bool usedName(const std::string& category, const std::string& name) const;

@@ -72,9 +72,9 @@ std::optional<Bytes> PageWriter::decodeForScan(
     }
 }
 
-void PageWriter::scanBytes(const Bytes& bytes)
+void PageWriter::scanBytes(Bytes bytes)
 {
-    const PDFBytes data = PDFBytes::fromBytes(std::span<const std::uint8_t>(bytes));
+    const PDFBytes data = PDFBytes::fromBytes(std::move(bytes));
     if (!m_used.scan(data))
         m_used.scanNames(data);
 }
@@ -87,7 +87,7 @@ void PageWriter::scanStream(
         m_unread = true;  // whole resources only from here on
         return;
     }
-    scanBytes(*decoded);
+    scanBytes(std::move(*decoded));
 }
 
 void PageWriter::collectPageUsage()
@@ -181,7 +181,7 @@ void PageWriter::scanContentPart(const Part& part)
             if (m_c.streamMayExceedInflated(part.dict, part.from, part.to, kScanCap,
                     static_cast<std::int64_t>(decoded->size())))
                 throw PDFError::damaged("a page with far too much drawing");
-            scanBytes(*decoded);
+            scanBytes(std::move(*decoded));
             return;
         }
         if (m_c.streamMayExceed(part.dict, part.from, part.to, kScanCap))
@@ -243,7 +243,7 @@ void PageWriter::scanJoinedContents(const std::optional<PDFObj>& contents)
         joined.insert(joined.end(), decoded->begin(), decoded->end());
         joined.push_back('\n');
     }
-    scanBytes(joined);
+    scanBytes(std::move(joined));
 }
 
 void PageWriter::queueResources(const std::optional<PDFObj>& value)
@@ -401,7 +401,7 @@ void PageWriter::scanAppearanceText(const std::optional<PDFObj>& value)
     if (!resolved || !resolved->isRaw())
         return;
     if (auto bytes = resolved->stringBytes())
-        scanBytes(*bytes);
+        scanBytes(std::move(*bytes));
 }
 
 PDFDict PageWriter::resourcesToWrite(const PDFDict& resources, int index, bool forObject)

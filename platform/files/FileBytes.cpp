@@ -52,7 +52,11 @@ FileBytes::Buffer FileBytes::allocate(std::size_t size)
         void* p = ::mmap(
             nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
-            ::madvise(p, length, MADV_HUGEPAGE);  // only advice: small pages serve as well
+            // Only advice: small pages serve as well, and pages not made now fault in as read.
+            ::madvise(p, length, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+            ::madvise(p, length, MADV_POPULATE_WRITE);  // in one call rather than fault by fault
+#endif
             return Buffer(static_cast<std::uint8_t*>(p), FileBufferFree { length });
         }
     }

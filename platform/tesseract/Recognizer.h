@@ -104,11 +104,19 @@ struct RecognizeTextRequest {
     QStringList customWords;
     std::optional<QRectF> regionOfInterest;
 
+    // Whether the other request asks for the same reading: every setting above is equal.
+    bool sameSettings(const RecognizeTextRequest& other) const;
+
     // Filled by perform, in reading order.
     std::vector<RecognizedTextObservation> results;
 };
 
 struct DetectTextRectanglesRequest {
+    // Layout analysis needs no particular language but runs on an engine of some configuration:
+    // that of the batch's first recognition request, else that of these settings (their results
+    // are not used), else English without dictionaries.
+    std::optional<RecognizeTextRequest> engineSettings;
+
     // Filled by perform: the text lines found by layout analysis, normalised to the whole image.
     std::vector<QRectF> results;
 };

@@ -72,9 +72,10 @@ TEST(RealRecognition, FirstPassMatchesTheCommandLine)
     qwtest::TempDir dir;
     const std::string png = (dir / "title-block.png").string();
     ASSERT_TRUE(image.save(QString::fromStdString(png)));
-    const qwtest::RunResult cli = qwtest::run("tesseract",
-        { png, "stdout", "--psm", "11", "--oem", "1", "--dpi", "300", "-l", "eng+spa", "-c",
-            "load_system_dawg=0", "-c", "load_freq_dawg=0", "tsv" });
+    // One thread, as ours run: the command line's own OpenMP threads would crowd the other tests.
+    const qwtest::RunResult cli = qwtest::run("env",
+        { "OMP_THREAD_LIMIT=1", "tesseract", png, "stdout", "--psm", "11", "--oem", "1", "--dpi",
+            "300", "-l", "eng+spa", "-c", "load_system_dawg=0", "-c", "load_freq_dawg=0", "tsv" });
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
     const std::vector<CliLine> expected = cliLines(cli.out);
     ASSERT_GE(expected.size(), 5u);

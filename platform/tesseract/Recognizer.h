@@ -16,6 +16,8 @@
 // (languages, language correction, custom words) and reused. The pool itself does not limit how
 // many recognitions run at once: callers do that (see recognition/RecognitionLimit.h). Each
 // recognition runs on the calling thread alone: perform switches OpenMP off for that thread.
+// A batch's detection and its first recognition, when that reads the whole image, share one
+// engine: the recognition reuses the layout the detection found.
 //
 // Errors: RecognizerError for an unknown language, missing or unloadable language data, an image
 // that cannot be read, or a failed recognition. Nothing else is thrown except std::bad_alloc.

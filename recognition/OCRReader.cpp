@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <memory>
+#include <mutex>
 
 namespace qw::OCRReader {
 
@@ -228,6 +231,87 @@ void perform(const recognizer::ImageRequestHandler& handler,
     const std::vector<recognizer::Request>& requests)
 {
     recognizer::perform(handler, requests);
+}
+
+Perform remembering(Perform inner, std::size_t keep)
+{
+    struct Kept {
+        QImage image;  // upright; shares its pixels with the handler's
+        int ppi = 0;
+        recognizer::RecognizeTextRequest request;
+    };
+    struct Memory {
+        std::mutex lock;
+        std::deque<Kept> kept;  // oldest first
+    };
+    auto memory = std::make_shared<Memory>();
+    return [inner = std::move(inner), memory, keep](const recognizer::ImageRequestHandler& handler,
+               const std::vector<recognizer::Request>& requests) {
+        const QImage& image = handler.upright();
+        std::vector<recognizer::Request> rest;
+        std::vector<recognizer::RecognizeTextRequest*> fresh;
+        std::optional<recognizer::RecognizeTextRequest> answered;  // settings of a kept one
+        {
+            std::lock_guard lock(memory->lock);
+            for (const recognizer::Request& request : requests) {
+                auto* const* r = std::get_if<recognizer::RecognizeTextRequest*>(&request);
+                if (!r || !*r || (*r)->regionOfInterest) {
+                    rest.push_back(request);
+                    continue;
+                }
+                const auto hit
+                    = std::find_if(memory->kept.begin(), memory->kept.end(), [&](const Kept& k) {
+                          return k.ppi == handler.ppi() && k.request.sameSettings(**r)
+                              && k.image == image;
+                      });
+                if (hit == memory->kept.end()) {
+                    rest.push_back(request);
+                    fresh.push_back(*r);
+                } else {
+                    (*r)->results = hit->request.results;
+                    if (!answered) {
+                        answered = **r;
+                        answered->results.clear();
+                    }
+                }
+            }
+        }
+        // A detection left alone in its batch still runs on the engine the recognition would
+        // have used, so that no engine of another kind is made for it.
+        std::vector<std::pair<recognizer::DetectTextRectanglesRequest*,
+            recognizer::DetectTextRectanglesRequest>>
+            detections;
+        if (answered) {
+            detections.reserve(rest.size());  // the batch points into it
+            for (recognizer::Request& request : rest) {
+                auto* const* d = std::get_if<recognizer::DetectTextRectanglesRequest*>(&request);
+                if (!d || !*d || (*d)->engineSettings)
+                    continue;
+                auto& [original, own]
+                    = detections.emplace_back(*d, recognizer::DetectTextRectanglesRequest {});
+                own.engineSettings = answered;
+                request = &own;
+            }
+        }
+        if (!rest.empty())
+            inner(handler, rest);  // a failure keeps nothing
+        for (auto& [original, own] : detections)
+            original->results = std::move(own.results);
+        std::lock_guard lock(memory->lock);
+        for (recognizer::RecognizeTextRequest* r : fresh) {
+            // Pictures read with other settings too are kept once.
+            QImage same = image;
+            for (const Kept& k : memory->kept) {
+                if (k.image == image) {
+                    same = k.image;
+                    break;
+                }
+            }
+            memory->kept.push_back({ same, handler.ppi(), *r });
+            while (memory->kept.size() > keep)
+                memory->kept.pop_front();
+        }
+    };
 }
 
 std::optional<OCRLine> line(const recognizer::RecognizedTextObservation& observation,

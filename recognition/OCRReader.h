@@ -57,6 +57,12 @@ QSizeF orientedSize(const QImage& image, int orientation);
 void perform(const recognizer::ImageRequestHandler& handler,
     const std::vector<recognizer::Request>& requests);
 
+// A Perform over `perform` that keeps the results of the last `keep` whole-image recognitions it
+// ran and, asked for one of them again (the same upright pixels, resolution and settings), hands
+// them out instead of recognizing a second time. A region read uses one: each of its quarter-turned
+// reads recognizes the other's picture in its upside-down pass. Copies share what is kept.
+Perform remembering(Perform perform, std::size_t keep = 2);
+
 // A ran request's observations as lines (boxes in pixels of a W x H image), in its order.
 std::vector<OCRLine> lines(const recognizer::RecognizeTextRequest& request,
     const std::optional<QRectF>& regionOfInterest, int candidates, double W, double H);

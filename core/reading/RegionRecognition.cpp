@@ -140,14 +140,17 @@ RegionText recognizeRegion(const qw::pdfkit::Page& page, int index, OCRMode mode
     if (image.isNull())
         return emptyRead(index, B);
 
+    // The quarter-turned reads each recognize the other's picture in their upside-down pass; the
+    // vocabulary modes read each picture with two settings.
+    const qw::OCRReader::Perform run = qw::OCRReader::remembering(
+        perform ? perform : &qw::OCRReader::perform, mode == OCRMode::raw ? 2 : 4);
     auto bestScore = [](const RegionText& text) {
         const QList<TitleBlockParser::Scored> ranked
             = TitleBlockParser::rankCandidates(text, SetEvidence());
         return ranked.isEmpty() ? 0.0 : ranked.first().score;
     };
 
-    RegionText best
-        = recognizedRegionText(recognize(image, mode, perform), Turn::none, A, B, index, W);
+    RegionText best = recognizedRegionText(recognize(image, mode, run), Turn::none, A, B, index, W);
     double bestValue = bestScore(best);
     if (bestValue >= kConvincingNumberScore)
         return best;
@@ -156,8 +159,7 @@ RegionText recognizeRegion(const qw::pdfkit::Page& page, int index, OCRMode mode
         const QImage turned = turnedImage(image, turn);
         if (turned.isNull())
             continue;
-        RegionText read
-            = recognizedRegionText(recognize(turned, mode, perform), turn, A, B, index, W);
+        RegionText read = recognizedRegionText(recognize(turned, mode, run), turn, A, B, index, W);
         const auto sideways = std::count_if(
             read.lines.begin(), read.lines.end(), [](const TextLine& l) { return l.sideways; });
         if (2 * sideways > read.lines.size())

@@ -135,7 +135,18 @@ void EnginePool::giveBack(
 
 bool EnginePool::canInitialise(const QString& folder, const QString& languages)
 {
-    return initialise(folder, EngineConfiguration { languages, true, {} }) != nullptr;
+    // Asked right after a reading, usually: an idle engine of the kind that reading uses answers
+    // at once, and a new one stays for the readings that follow.
+    const EngineConfiguration config { languages, false, {} };
+    if (folder == dataFolder()) {
+        try {
+            shared().take(config);
+            return true;
+        } catch (const RecognizerError&) {
+            return false;
+        }
+    }
+    return initialise(folder, config) != nullptr;
 }
 
 }  // namespace qw::recognizer

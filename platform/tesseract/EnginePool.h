@@ -50,8 +50,9 @@ public:
     // language data is missing or cannot be loaded.
     Lease take(const EngineConfiguration& config);
 
-    // True when an engine for the languages (engine codes joined by '+') initialises from the
-    // folder. The engine is not kept.
+    // True when an engine for the languages (engine codes joined by '+', no dictionaries or extra
+    // words) initialises from the folder. From the data folder the engine comes from the pool
+    // and goes back to it.
     static bool canInitialise(const QString& folder, const QString& languages);
 
     ~EnginePool();

@@ -226,13 +226,16 @@ void setImage(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler)
     api.SetSourceResolution(handler.ppi());
 }
 
-void recognise(
-    tesseract::TessBaseAPI& api, const ImageRequestHandler& handler, RecognizeTextRequest& request)
+// `layoutFound`: the engine already holds the handler's image and its layout (a detection just
+// ran on it), which a whole-image recognition reuses instead of finding it again.
+void recognise(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler,
+    RecognizeTextRequest& request, bool layoutFound = false)
 {
     const QImage& img = handler.upright();
     const double W = img.width(), H = img.height();
     request.results.clear();
-    setImage(api, handler);
+    if (!layoutFound)
+        setImage(api, handler);
 
     Frame frame { 0, 0, W, H, H };
     if (request.regionOfInterest) {
@@ -297,6 +300,12 @@ QStringList languageCodes(const std::optional<QStringList>& tags)
     return codes;
 }
 
+EngineConfiguration configurationOf(const RecognizeTextRequest& request)
+{
+    return EngineConfiguration { languageCodes(request.recognitionLanguages).join(QLatin1Char('+')),
+        request.usesLanguageCorrection, request.customWords };
+}
+
 }  // namespace
 
 std::optional<QRectF> RecognizedText::boundingBox(qsizetype from, qsizetype to) const
@@ -318,6 +327,16 @@ std::optional<QRectF> RecognizedText::boundingBox(qsizetype from, qsizetype to) 
         }
     }
     return box;
+}
+
+bool RecognizeTextRequest::sameSettings(const RecognizeTextRequest& other) const
+{
+    return revision == other.revision && recognitionLevel == other.recognitionLevel
+        && recognitionLanguages == other.recognitionLanguages
+        && automaticallyDetectsLanguage == other.automaticallyDetectsLanguage
+        && usesLanguageCorrection == other.usesLanguageCorrection
+        && minimumTextHeight == other.minimumTextHeight && customWords == other.customWords
+        && regionOfInterest == other.regionOfInterest;
 }
 
 std::vector<RecognizedText> RecognizedTextObservation::topCandidates(int n) const
@@ -378,31 +397,49 @@ void perform(const ImageRequestHandler& handler, const std::vector<Request>& req
     // Layout analysis needs no particular language: it reuses the batch's recognition engine
     // configuration so that no extra engine is initialised.
     EngineConfiguration config { QStringLiteral("eng"), false, {} };
+    RecognizeTextRequest* first = nullptr;
     for (const Request& request : requests) {
         if (auto* const* recognition = std::get_if<RecognizeTextRequest*>(&request);
             recognition && *recognition) {
-            config = EngineConfiguration {
-                languageCodes((*recognition)->recognitionLanguages).join(QLatin1Char('+')),
-                (*recognition)->usesLanguageCorrection, (*recognition)->customWords
-            };
+            config = configurationOf(**recognition);
+            first = *recognition;
             break;
         }
     }
+    if (!first) {
+        for (const Request& request : requests) {
+            if (auto* const* detection = std::get_if<DetectTextRectanglesRequest*>(&request);
+                detection && *detection && (*detection)->engineSettings) {
+                config = configurationOf(*(*detection)->engineSettings);
+                break;
+            }
+        }
+    }
+    // A whole-image recognition that runs with a detection goes on the detection's engine right
+    // after it: the engine keeps the layout it found for the image, so the recognition does not
+    // look for the text lines a second time.
+    RecognizeTextRequest* withDetection = nullptr;
+    if (first && !first->regionOfInterest
+        && std::any_of(requests.begin(), requests.end(), [](const Request& r) {
+               auto* const* d = std::get_if<DetectTextRectanglesRequest*>(&r);
+               return d && *d;
+           }))
+        withDetection = first;
     for (const Request& request : requests) {
         if (auto* const* recognition = std::get_if<RecognizeTextRequest*>(&request)) {
-            if (!*recognition)
+            if (!*recognition || *recognition == withDetection)
                 continue;
-            const EngineConfiguration own {
-                languageCodes((*recognition)->recognitionLanguages).join(QLatin1Char('+')),
-                (*recognition)->usesLanguageCorrection, (*recognition)->customWords
-            };
-            EnginePool::Lease engine = EnginePool::shared().take(own);
+            EnginePool::Lease engine = EnginePool::shared().take(configurationOf(**recognition));
             recognise(engine.api(), handler, **recognition);
         } else if (auto* const* detection = std::get_if<DetectTextRectanglesRequest*>(&request)) {
             if (!*detection)
                 continue;
             EnginePool::Lease engine = EnginePool::shared().take(config);
             detect(engine.api(), handler, **detection);
+            if (withDetection) {
+                recognise(engine.api(), handler, *withDetection, true);
+                withDetection = nullptr;
+            }
         }
     }
 }

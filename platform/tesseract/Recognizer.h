@@ -16,6 +16,8 @@
 // (languages, language correction, custom words) and reused. The pool itself does not limit how
 // many recognitions run at once: callers do that (see recognition/RecognitionLimit.h). Each
 // recognition runs on the calling thread alone: perform switches OpenMP off for that thread.
+// A batch's detection and its first recognition, when that reads the whole image, share one
+// engine: the recognition reuses the layout the detection found.
 //
 // Errors: RecognizerError for an unknown language, missing or unloadable language data, an image
 // that cannot be read, or a failed recognition. Nothing else is thrown except std::bad_alloc.
@@ -104,11 +106,19 @@ struct RecognizeTextRequest {
     QStringList customWords;
     std::optional<QRectF> regionOfInterest;
 
+    // Whether the other request asks for the same reading: every setting above is equal.
+    bool sameSettings(const RecognizeTextRequest& other) const;
+
     // Filled by perform, in reading order.
     std::vector<RecognizedTextObservation> results;
 };
 
 struct DetectTextRectanglesRequest {
+    // Layout analysis needs no particular language but runs on an engine of some configuration:
+    // that of the batch's first recognition request, else that of these settings (their results
+    // are not used), else English without dictionaries.
+    std::optional<RecognizeTextRequest> engineSettings;
+
     // Filled by perform: the text lines found by layout analysis, normalised to the whole image.
     std::vector<QRectF> results;
 };

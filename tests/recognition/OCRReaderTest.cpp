@@ -374,3 +374,84 @@ TEST(OCRReaderRegions, TriedRegionsAreNotReadAgain)
     EXPECT_EQ(part.regions[1], QRectF(296, 90, 412, 60));
     EXPECT_EQ(p.rereads, 4);
 }
+
+TEST(OCRReaderRemembering, WholeImageReadsOfTheSamePictureAreMadeOnce)
+{
+    // The inner recognizer numbers its readings, so a reading handed out again is recognisable.
+    int recognitions = 0, detections = 0;
+    std::optional<recognizer::RecognizeTextRequest> detectionEngine;
+    bool fail = false;
+    const OCRReader::Perform inner = [&](const recognizer::ImageRequestHandler&,
+                                         const std::vector<recognizer::Request>& requests) {
+        if (fail)
+            throw recognizer::RecognizerError("failed");
+        for (const recognizer::Request& request : requests) {
+            if (auto* const* d = std::get_if<recognizer::DetectTextRectanglesRequest*>(&request)) {
+                ++detections;
+                detectionEngine = (*d)->engineSettings;
+                (*d)->results = { QRectF(0.1, 0.1, 0.5, 0.2) };
+                continue;
+            }
+            auto* r = std::get<recognizer::RecognizeTextRequest*>(request);
+            const FakeLine line { QStringLiteral("READ %1").arg(++recognitions),
+                { 10, 10, 80, 20 } };
+            r->results = { qwtest::observe(line, QRectF(0, 0, 100, 100)) };
+        }
+    };
+    const OCRReader::Perform run = OCRReader::remembering(inner, 2);
+    const auto picture = [](int mark) {
+        QImage image(100, 60, QImage::Format_Grayscale8);
+        image.fill(255);
+        image.setPixel(mark, 5, 0);
+        return image;
+    };
+    const auto read = [&](const QImage& image, int orientation,
+                          const std::function<void(recognizer::RecognizeTextRequest&)>& change
+                          = {}) {
+        recognizer::RecognizeTextRequest request = qwtest::pageSettings().makeRequest(std::nullopt);
+        if (change)
+            change(request);
+        run(recognizer::ImageRequestHandler(image, orientation), { &request });
+        return request.results.empty() ? QString()
+                                       : request.results.front().candidates.front().string();
+    };
+    const QImage p = picture(3);
+
+    EXPECT_EQ(read(p, 1), "READ 1");
+    EXPECT_EQ(read(p, 1), "READ 1");
+    // The same upright pixels from another picture and orientation: the same reading.
+    EXPECT_EQ(read(p.mirrored(true, true), 3), "READ 1");
+    EXPECT_EQ(recognitions, 1);
+
+    // Anything else that changes the reading is read: a region, other settings, other pixels,
+    // another resolution.
+    EXPECT_EQ(read(p, 1, [](auto& r) { r.regionOfInterest = QRectF(0, 0, 0.5, 0.5); }), "READ 2");
+    EXPECT_EQ(read(p, 1, [](auto& r) { r.customWords = { "PLAN" }; }), "READ 3");
+    QImage denser = p;
+    denser.setDotsPerMeterX(11811 * 2);
+    denser.setDotsPerMeterY(11811 * 2);
+    EXPECT_EQ(read(denser, 1), "READ 4");
+    EXPECT_EQ(read(picture(4), 1), "READ 5");
+
+    // A kept reading in a batch with a detection: only the detection runs, on the engine the
+    // recognition would have used, and its results reach the caller's request.
+    recognizer::RecognizeTextRequest again = qwtest::pageSettings().makeRequest(std::nullopt);
+    recognizer::DetectTextRectanglesRequest detection;
+    run(recognizer::ImageRequestHandler(picture(4), 1), { &again, &detection });
+    ASSERT_EQ(again.results.size(), 1u);
+    EXPECT_EQ(again.results.front().candidates.front().string(), "READ 5");
+    EXPECT_EQ(detections, 1);
+    EXPECT_EQ(detection.results, std::vector<QRectF> { QRectF(0.1, 0.1, 0.5, 0.2) });
+    ASSERT_TRUE(detectionEngine);
+    EXPECT_TRUE(detectionEngine->sameSettings(again));
+    EXPECT_FALSE(detection.engineSettings);
+
+    // Only the last two readings are kept (those of `denser` and picture 4); a failure keeps
+    // nothing.
+    EXPECT_EQ(read(p, 1), "READ 6");
+    fail = true;
+    EXPECT_THROW(read(picture(5), 1), recognizer::RecognizerError);
+    fail = false;
+    EXPECT_EQ(read(picture(5), 1), "READ 7");
+    EXPECT_EQ(recognitions, 7);
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTransform>
 
 #include <algorithm>
 #include <atomic>
@@ -71,9 +72,10 @@ TEST(RealRecognition, FirstPassMatchesTheCommandLine)
     qwtest::TempDir dir;
     const std::string png = (dir / "title-block.png").string();
     ASSERT_TRUE(image.save(QString::fromStdString(png)));
-    const qwtest::RunResult cli = qwtest::run("tesseract",
-        { png, "stdout", "--psm", "11", "--oem", "1", "--dpi", "300", "-l", "eng+spa", "-c",
-            "load_system_dawg=0", "-c", "load_freq_dawg=0", "tsv" });
+    // One thread, as ours run: the command line's own OpenMP threads would crowd the other tests.
+    const qwtest::RunResult cli = qwtest::run("env",
+        { "OMP_THREAD_LIMIT=1", "tesseract", png, "stdout", "--psm", "11", "--oem", "1", "--dpi",
+            "300", "-l", "eng+spa", "-c", "load_system_dawg=0", "-c", "load_freq_dawg=0", "tsv" });
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
     const std::vector<CliLine> expected = cliLines(cli.out);
     ASSERT_GE(expected.size(), 5u);
@@ -173,4 +175,52 @@ TEST(RealRecognition, SixThreadsStayWithinTheLimitAndAgreeWithASerialRun)
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kImages; ++i)
             EXPECT_EQ(parallel[t][i], serial[i]) << "thread " << t << " image " << i;
+}
+
+TEST(RealRecognition, HalfTurnsReadThroughOneMemoryAsReadFresh)
+{
+    // A picture and its half turn (as a region read's two quarter turns are) are each other's
+    // upside-down pass: with one memory, two of the four whole-image recognitions are handed out
+    // again, and every line stays as in reads that recognize everything.
+    const QImage image = qwtest::titleBlockImage(true);
+    const QImage turns[] = { image, image.transformed(QTransform().rotate(180)) };
+    int whole = 0;
+    const OCRReader::Perform counted = [&](const recognizer::ImageRequestHandler& handler,
+                                           const std::vector<recognizer::Request>& requests) {
+        for (const recognizer::Request& r : requests) {
+            auto* const* recognition = std::get_if<recognizer::RecognizeTextRequest*>(&r);
+            whole += recognition && !(*recognition)->regionOfInterest;
+        }
+        OCRReader::perform(handler, requests);
+    };
+    const auto readBoth = [&](const OCRReader::Perform& perform) {
+        std::vector<std::vector<OCRLine>> lines;
+        for (const QImage& turned : turns) {
+            RecognitionLimit::Slot slot;
+            lines.push_back(OCRReader::read(turned, 1, qwtest::pageSettings(), true, 40, perform,
+                0.5f, 1.5, [](const OCRSettings&) {
+                    return true;
+                }).lines);
+        }
+        return lines;
+    };
+    const auto fresh = readBoth(counted);
+    EXPECT_EQ(whole, 4);
+    whole = 0;
+    const auto remembered = readBoth(OCRReader::remembering(counted));
+    EXPECT_EQ(whole, 2);
+    EXPECT_EQ(remembered, fresh);
+    // Each reads the other's upright text in its upside-down pass.
+    const auto texts = [](const std::vector<OCRLine>& lines, bool recovered) {
+        QStringList out;
+        for (const OCRLine& l : lines)
+            if (l.recovered == recovered)
+                out.push_back(l.text);
+        return out;
+    };
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_TRUE(texts(fresh[0], false).contains("A-101"));
+    EXPECT_TRUE(texts(fresh[0], true).contains("NORTH"));
+    EXPECT_TRUE(texts(fresh[1], false).contains("NORTH"));
+    EXPECT_TRUE(texts(fresh[1], true).contains("FIRST FLOOR PLAN"));
 }

@@ -45,4 +45,8 @@ RunResult run(const std::string& program, const std::vector<std::string>& args);
 // "\nendstream"). Objects missing from the numbering get free entries.
 std::string fixupPdf(const std::string& templ);
 
+// A PDF of `pages` empty pages of the given size in points, all sharing one empty content stream.
+// Written directly: large sets come cheap, also under the sanitizers.
+std::string blankPagesPdf(int pages, double width, double height);
+
 }  // namespace qwtest

@@ -73,8 +73,9 @@ TEST(AppModelBoxStepTest, WhereTheBoxComesFrom)
         EXPECT_EQ(model->phase(), c.phase);
         EXPECT_EQ(model->regionOrigin(), c.origin);
         ASSERT_TRUE(model->region());
-        if (c.box)
+        if (c.box) {
             EXPECT_EQ(model->region(), c.box);
+        }
         if (c.previewNumber) {
             ASSERT_TRUE(waitUntil([&] { return previews.count() == 1; }));
             ASSERT_TRUE(model->regionPreview());

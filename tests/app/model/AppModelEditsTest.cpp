@@ -86,14 +86,16 @@ TEST(AppModelEditsTest, EachEditAsATable)
         EXPECT_EQ(r.title, c.title);
         EXPECT_EQ(r.include, c.include);
         EXPECT_EQ(r.edited, c.edited);
-        if (c.edited)
+        if (c.edited) {
             EXPECT_EQ(r.confidence, 1.0);
+        }
         EXPECT_EQ(r.source, c.source);
         EXPECT_EQ(model->edits().unexported, c.unexported);
-        if (!c.fileName.isEmpty())
+        if (!c.fileName.isEmpty()) {
             EXPECT_EQ(model->fileNames().value(c.page), c.fileName);
-        else if (!c.include)
+        } else if (!c.include) {
             EXPECT_FALSE(model->fileNames().contains(c.page));
+        }
         // Flags always follow the records.
         auto derived = model->records();
         SheetAnalyzer::refreshFlags(derived);

@@ -101,8 +101,9 @@ TEST_F(ExportSheetsTest, StopWaitsForTheExportAndSaysWhatWasKept)
     ExportProgressSheet* sheet = view->exportSheets()->progressSheet();
     ASSERT_NE(sheet, nullptr);
     QTest::keyClick(sheet, Qt::Key_Escape);
-    if (model->exporting())
+    if (model->exporting()) {
         EXPECT_TRUE(sheet->isVisible());
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->exporting(); }, 120000));
     EXPECT_EQ(view->exportSheets()->progressSheet(), nullptr);
     EXPECT_FALSE(model->exportSummary());

@@ -11,8 +11,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfWriter>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -205,15 +203,9 @@ TEST_F(ReviewTableTest, FileNamesWandAndAccessibleTexts)
     EXPECT_FALSE(OCRCleanupButton::shows(table->record(2)));
 }
 
-// A PDF of `pages` empty pages.
 QString writeBlankSet(const QString& path, int pages)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QSizeF(360, 240), QPageSize::Point));
-    QPainter painter(&writer);
-    for (int i = 1; i < pages; ++i)
-        writer.newPage();
-    painter.end();
+    qwtest::writeFile(path.toStdString(), qwtest::blankPagesPdf(pages, 360, 240));
     return path;
 }
 

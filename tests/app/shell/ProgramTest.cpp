@@ -93,7 +93,8 @@ TEST(SingleInstanceTest, SecondStartHandsItsPathToTheFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 20000))
         << second.readAllStandardError().constData();
     EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList { QFileInfo(set).absoluteFilePath() });
-    ASSERT_TRUE(second.waitForFinished(10000));
+    // It may have ended while the events above were handled: waitForFinished would then say no.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 }

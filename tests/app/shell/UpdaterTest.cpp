@@ -165,8 +165,9 @@ TEST(UpdaterTest, RefusedAndSilentServersFail)
         EXPECT_EQ(finished.at(0).at(0).value<qw::Updater::ProbeResult>(),
             qw::Updater::ProbeResult::failed);
         EXPECT_EQ(alert.title, QStringLiteral("Couldn’t check for updates"));
-        if (port == silent.serverPort())
+        if (port == silent.serverPort()) {
             EXPECT_GE(clock.elapsed(), 350);  // it waited for the time-out
+        }
     }
     EXPECT_FALSE(held.empty());
 }

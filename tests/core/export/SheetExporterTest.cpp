@@ -366,11 +366,9 @@ TEST(SheetExporter, RealSetExportsCompletely)
 
     const std::string before = qwtest::readFile(source);
     qwtest::TempDir parent;
-    const auto exportOnce = [&] {
-        return SheetExporter::exportSheets(source, plan, parent.path(), "qed-6 - Sheets", "qed-6",
-            context, true, true, IndexLabels(), "Jan 5, 2025", {}, [] { return false; });
-    };
-    const ExportResult result = exportOnce();
+    const ExportResult result = SheetExporter::exportSheets(source, plan, parent.path(),
+        "qed-6 - Sheets", "qed-6", context, true, true, IndexLabels(), "Jan 5, 2025", {},
+        [] { return false; });
     EXPECT_EQ(qwtest::readFile(source), before);
 
     const fs::path folder = parent / "qed-6 - Sheets";
@@ -412,7 +410,16 @@ TEST(SheetExporter, RealSetExportsCompletely)
         EXPECT_TRUE(fs::is_regular_file(folder / rows[r][4])) << rows[r][4];
     }
 
-    EXPECT_EQ(exportOnce().folder, parent / "qed-6 - Sheets 2");
+    // Again, one sheet is enough: the first folder is taken, and the source is still untouched.
+    std::vector<SheetRecord> one = records;
+    for (std::size_t i = 1; i < one.size(); ++i)
+        one[i].include = false;
+    const ExportResult again = SheetExporter::exportSheets(source,
+        ExportPlan::make(one, preset("number-title"), context, IndexLabels()), parent.path(),
+        "qed-6 - Sheets", "qed-6", context, false, false, IndexLabels(), "Jan 5, 2025", {},
+        [] { return false; });
+    EXPECT_EQ(again.folder, parent / "qed-6 - Sheets 2");
+    EXPECT_EQ(again.files.size(), 1u);
     EXPECT_EQ(qwtest::readFile(source), before);
 }
 

@@ -141,7 +141,15 @@ TEST(RecognizedRegionText, NearSidewaysCutAndReadMarks)
 TEST(RecognizeRegion, UprightOrTurnedReads)
 {
     qwtest::TempDir dir;
-    const auto doc = blankPage(dir);
+    // The fake answers by call order, not by what it sees. A mark away from the strip's centre
+    // makes the two quarter turns different pictures, as a real title block does: of a blank
+    // strip they are one picture, read once.
+    fixtures::Page marked;
+    marked.width = 1000;
+    marked.height = 500;
+    marked.texts = { { "X", 860, 420, 10 } };
+    const auto doc = qw::pdfkit::Document::open(
+        fixtures::writePdf(dir.path().string(), "marked.pdf", { marked }));
     const auto page = doc->page(0);
     const NormRect strip { 0.85, 0.1, 0.1, 0.8 };
     const std::vector<qwtest::FakeLine> garbage { lineAt("IIl", .4, .1, .1, .8) };
@@ -171,6 +179,7 @@ TEST(RecognizeRegion, UprightOrTurnedReads)
         SCOPED_TRACE(row.name);
         qwtest::ScriptedRecognizer fake;
         fake.plain = row.reads;
+        fake.upsideDownFails = true;
         const RegionText t
             = PageReader::recognizeRegion(*page, 4, OCRMode::raw, strip, fake.perform());
         EXPECT_EQ(fake.plainCalls, row.calls);

@@ -1,6 +1,7 @@
 // A stand-in recognizer for the recognition-run tests: each whole-image recognition gets the
 // next scripted list of lines (boxes normalised, bottom-left), one script for plain passes and
-// one for passes with custom words. Upside-down passes and rereads find nothing.
+// one for passes with custom words. Upside-down passes and rereads find nothing (or, with
+// upsideDownFails, upside-down passes fail).
 #pragma once
 
 #include "tests/recognition/FakeRecognizer.h"
@@ -15,6 +16,10 @@ namespace qwtest {
 struct ScriptedRecognizer {
     std::vector<std::vector<FakeLine>> plain;  // per plain pass, in call order
     std::vector<std::vector<FakeLine>> vocabulary;  // per pass with custom words
+    // A region read remembers whole-image reads, and a quarter-turned picture read upside down
+    // is the other quarter turn: its "nothing" would answer that turn's read. A failed read is
+    // not remembered, so with this each quarter turn gets its own script.
+    bool upsideDownFails = false;
     int plainCalls = 0;
     int vocabularyCalls = 0;
     std::vector<QSize> plainSizes;  // the upright image of each plain pass
@@ -26,6 +31,8 @@ struct ScriptedRecognizer {
                    const std::vector<qw::recognizer::Request>& requests) {
             for (const auto& request : requests) {
                 auto* const* r = std::get_if<qw::recognizer::RecognizeTextRequest*>(&request);
+                if (r && !(*r)->regionOfInterest && handler.orientation() != 1 && upsideDownFails)
+                    throw qw::recognizer::RecognizerError("upside down");
                 if (!r || (*r)->regionOfInterest || handler.orientation() != 1)
                     continue;
                 const bool words = !(*r)->customWords.isEmpty();

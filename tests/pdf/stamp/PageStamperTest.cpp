@@ -136,15 +136,15 @@ TEST(PageStamper, EveryFaultIsCaughtAndTheFileRemoved)
         std::string want;
     };
     const std::vector<Case> cases {
-        { { K::sourceByte, 100 }, "mismatch (page -1): the original's bytes" },
-        { { K::dropPageKey, 0, "Rotate" }, "mismatch (page 0): the page's entries" },
+        { { K::sourceByte, 100, "", "", "" }, "mismatch (page -1): the original's bytes" },
+        { { K::dropPageKey, 0, "Rotate", "", "" }, "mismatch (page 0): the page's entries" },
         { { K::rewrite, 4, "", "Helvetica", "Courier" }, "mismatch (page -1): object 4 moved" },
-        { { K::extraContent }, "mismatch (page 0): contents" },
-        { { K::dropContent }, "mismatch (page 0): contents" },
-        { { K::dropResource }, "mismatch (page 0): resource" },
-        { { K::dropXObject }, "mismatch (page 0): resource" },
-        { { K::wrongMatrix }, "mismatch (page 0): the stamp's place" },
-        { { K::unbalanced }, "stamp not shown (page 0)" },
+        { { K::extraContent, 0, "", "", "" }, "mismatch (page 0): contents" },
+        { { K::dropContent, 0, "", "", "" }, "mismatch (page 0): contents" },
+        { { K::dropResource, 0, "", "", "" }, "mismatch (page 0): resource" },
+        { { K::dropXObject, 0, "", "", "" }, "mismatch (page 0): resource" },
+        { { K::wrongMatrix, 0, "", "", "" }, "mismatch (page 0): the stamp's place" },
+        { { K::unbalanced, 0, "", "", "" }, "stamp not shown (page 0)" },
     };
     PageStamper stamper(bytesOf(source), never);
     for (const auto& c : cases) {

@@ -17,15 +17,47 @@ QRectF toPixels(const QRectF& b, double W, double H)
     return QRectF(b.x() * W, H - (b.y() + b.height()) * H, b.width() * W, b.height() * H);
 }
 
-std::vector<RecognizedTextObservation> recognise(
-    const QImage& image, int orientation, std::optional<QRectF> roi = std::nullopt)
+RecognizeTextRequest pageRequest(std::optional<QRectF> roi = std::nullopt)
 {
     RecognizeTextRequest request;
     request.recognitionLanguages = QStringList { "en-US", "es-ES" };
     request.usesLanguageCorrection = false;
     request.regionOfInterest = roi;
+    return request;
+}
+
+std::vector<RecognizedTextObservation> recognise(
+    const QImage& image, int orientation, std::optional<QRectF> roi = std::nullopt)
+{
+    RecognizeTextRequest request = pageRequest(roi);
     perform(ImageRequestHandler(image, orientation), { &request });
     return request.results;
+}
+
+// Everything an observation holds, for exact comparisons with readable failures.
+QStringList described(const std::vector<RecognizedTextObservation>& lines)
+{
+    const auto box = [](const QRectF& b) {
+        return QStringLiteral("%1,%2,%3,%4")
+            .arg(b.x(), 0, 'g', 17)
+            .arg(b.y(), 0, 'g', 17)
+            .arg(b.width(), 0, 'g', 17)
+            .arg(b.height(), 0, 'g', 17);
+    };
+    QStringList out;
+    for (const auto& line : lines) {
+        out.push_back(QStringLiteral("line ") + box(line.boundingBox));
+        for (const RecognizedText& c : line.candidates) {
+            out.push_back(QStringLiteral("  %1 %2").arg(c.string()).arg(c.confidence(), 0, 'g', 9));
+            for (const RecognizedText::Span& s : c.spans())
+                out.push_back(QStringLiteral("    %1..%2 %3 %4")
+                                  .arg(s.from)
+                                  .arg(s.to)
+                                  .arg(s.word)
+                                  .arg(box(s.box)));
+        }
+    }
+    return out;
 }
 
 const RecognizedTextObservation* find(
@@ -192,4 +224,39 @@ TEST(Recognizer, DetectsTextLines)
     EXPECT_NEAR(px[0].bottom(), 80, 6);
     EXPECT_NEAR(px[1].left(), 300, 6);
     EXPECT_NEAR(px[1].bottom(), 230, 6);
+}
+
+TEST(Recognizer, RecognitionBatchedWithADetectionReadsAsAlone)
+{
+    // The two share one engine and the layout it found: each must give exactly what it gives
+    // alone, also when the recognition is listed first or reads a region.
+    const QImage image = qwtest::titleBlockImage();
+    const ImageRequestHandler handler(image, 1);
+    const QRectF region(0.02, 0.5, 0.6, 0.45);
+    RecognizeTextRequest alone = pageRequest(), regionAlone = pageRequest(region);
+    DetectTextRectanglesRequest detectedAlone;
+    perform(handler, { &alone });
+    perform(handler, { &regionAlone });
+    perform(handler, { &detectedAlone });
+    ASSERT_GE(alone.results.size(), 5u);
+    ASSERT_GE(detectedAlone.results.size(), 5u);
+    ASSERT_FALSE(regionAlone.results.empty());
+    ASSERT_LT(regionAlone.results.size(), alone.results.size());
+
+    for (const bool recognitionFirst : { true, false }) {
+        SCOPED_TRACE(recognitionFirst ? "recognition first" : "detection first");
+        RecognizeTextRequest whole = pageRequest();
+        DetectTextRectanglesRequest detection;
+        if (recognitionFirst)
+            perform(handler, { &whole, &detection });
+        else
+            perform(handler, { &detection, &whole });
+        EXPECT_EQ(described(whole.results), described(alone.results));
+        EXPECT_EQ(detection.results, detectedAlone.results);
+    }
+    RecognizeTextRequest inRegion = pageRequest(region);
+    DetectTextRectanglesRequest detection;
+    perform(handler, { &inRegion, &detection });
+    EXPECT_EQ(described(inRegion.results), described(regionAlone.results));
+    EXPECT_EQ(detection.results, detectedAlone.results);
 }

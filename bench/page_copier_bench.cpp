@@ -83,9 +83,10 @@ void BM_PageCopierSplit(benchmark::State& state)
 BENCHMARK(BM_PageCopierSplit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The copy check alone over the same split: every page's copy is written once beforehand, then
-// each iteration compares all of them with the source, one check object per 40 copies as the
-// copier keeps it, and also splits the set with the copier (check included). check_share is the
-// check's time over the split's, both measured in every iteration.
+// each iteration compares all of them with the source as the copier runs the check (the source's
+// bytes and bookmarks read once, one check object per 40 copies, each copy's bytes read back), and
+// also splits the set with the copier (check included). check_share is the check's time over the
+// split's, both measured in every iteration.
 void BM_PageCopyCheckShare(benchmark::State& state)
 {
     const fs::path source = setPath(state.range(0));
@@ -109,12 +110,14 @@ void BM_PageCopyCheckShare(benchmark::State& state)
     double splitSeconds = 0;
     for (auto _ : state) {
         auto start = Clock::now();
+        const qw::PDFBytes sourceBytes = qw::PDFBytes::fromFile(source);
+        const auto marks = qw::OutlineReader::read(source);
         std::unique_ptr<qw::PageCopyCheck> check;
         for (int page = 0; page < pages; ++page) {
             if (page % qw::PageCopier::kCheckReuse == 0)
-                check
-                    = std::make_unique<qw::PageCopyCheck>(source, qw::OutlineReader::read(source));
-            check->run({ page }, dir / ("page-" + std::to_string(page) + ".pdf"),
+                check = std::make_unique<qw::PageCopyCheck>(sourceBytes, marks);
+            check->run({ page },
+                qw::PDFBytes::fromFile(dir / ("page-" + std::to_string(page) + ".pdf")),
                 logs[static_cast<std::size_t>(page)]);
         }
         checkSeconds += seconds(start);

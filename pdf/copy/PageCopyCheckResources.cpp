@@ -48,6 +48,20 @@ bool structuralValue(const Value& v)
     return (v.isDict() || v.isStream()) && PageCopyCheck::isStructural(v.object);
 }
 
+// Calls f(category, its source entries, the copy's) for each category the source's resources
+// hold as a dictionary.
+template <typename F>
+void eachCategory(const Value& source, const std::optional<Value>& copy, F&& f)
+{
+    const Entries r = PageCopyCheck::entries(source.object);
+    const Entries r2 = copy ? PageCopyCheck::entries(copy->object) : Entries();
+    for (const char* category : kCategories) {
+        const Value* s = find(r, category);
+        if (s && s->isDict())
+            f(category, PageCopyCheck::entries(s->object), categoryEntries(r2, category));
+    }
+}
+
 }  // namespace
 
 void PageCopyCheck::unite(const NameSets& names)
@@ -103,16 +117,8 @@ void PageCopyCheck::noteColorSpaces(const Value& value, int depth)
 void PageCopyCheck::checkUsedNames(
     const Value& source, const std::optional<Value>& copy, const NameSets& allUsed)
 {
-    const Entries r = entries(source.object);
-    const Entries r2 = copy ? entries(copy->object) : Entries();
-    for (const char* category : kCategories) {
-        const Value* s = find(r, category);
-        if (!s || !s->isDict())
-            continue;
-        const Entries defined = entries(s->object);
-        const Value* c = find(r2, category);
-        const Entries kept = c && c->isDict() ? entries(c->object) : Entries();
-
+    eachCategory(source, copy, [&](const char* category, const Entries& defined,
+                                   const Entries& kept) {
         std::set<std::string> used;
         if (auto it = allUsed.find(category); it != allUsed.end())
             used = it->second;
@@ -125,25 +131,19 @@ void PageCopyCheck::checkUsedNames(
             if (!kept.contains(name) && !structuralValue(*sourceValue))
                 mismatch("a resource");
         }
-    }
+    });
 }
 
 void PageCopyCheck::droppedNames(const Value& source, const std::optional<Value>& copy,
     std::vector<std::pair<std::string, std::string>>& dropped)
 {
-    const Entries r = entries(source.object);
-    const Entries r2 = copy ? entries(copy->object) : Entries();
-    for (const char* category : kCategories) {
-        const Value* s = find(r, category);
-        if (!s || !s->isDict())
-            continue;
-        const Value* c = find(r2, category);
-        const Entries kept = c && c->isDict() ? entries(c->object) : Entries();
-        for (const auto& [name, value] : entries(s->object)) {
+    eachCategory(source, copy, [&](const char* category, const Entries& defined,
+                                   const Entries& kept) {
+        for (const auto& [name, value] : defined) {
             if (!kept.contains(name) && !structuralValue(value))
                 dropped.emplace_back(category, name);
         }
-    }
+    });
 }
 
 void PageCopyCheck::checkPageNames()

@@ -205,8 +205,11 @@ TEST(PDFSecurity, EncryptsAndDecryptsEveryMethod)
                 phraseOf([&] { sec.decrypt(Bytes(16, 0), 12, 0, false); }), "an encrypted part");
             EXPECT_EQ(
                 phraseOf([&] { sec.decrypt(Bytes(33, 0), 12, 0, false); }), "an encrypted part");
+            // The block before the last is the last block's chaining value: changing its final
+            // byte changes only the padding length, to 0x04 ^ 0x55, which no padding has. (Changing
+            // the last block itself would scramble the padding, valid one time in a few hundred.)
             Bytes badPadding = once;
-            badPadding.back() ^= 0x55;
+            badPadding[badPadding.size() - 17] ^= 0x55;
             EXPECT_EQ(phraseOf([&] { sec.decrypt(badPadding, 12, 0, true); }), "an encrypted part");
         }
     }

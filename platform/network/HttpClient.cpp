@@ -37,8 +37,13 @@ HttpClient* HttpClient::shared()
     auto* app = QCoreApplication::instance();
     Q_ASSERT(app && QThread::currentThread() == app->thread());
     static QPointer<HttpClient> client;
-    if (!client)
+    if (!client) {
         client = new HttpClient(app);
+        // Gone first when the application is torn down, while everything the network thread
+        // hands back to this one still exists; as one of the application's children it would go
+        // last.
+        qAddPostRoutine([] { delete client.data(); });
+    }
     return client;
 }
 

@@ -19,6 +19,10 @@ public:
         m_dir = std::make_unique<qwtest::TempDir>();
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(m_dir->path().string()));
         QStandardPaths::setTestModeEnabled(true);
+        // Test mode alone would put the settings under the home folder, shared by every test
+        // program that runs at the same time.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+            QString::fromStdString(m_dir->path().string()));
         QCoreApplication::setOrganizationName(QStringLiteral("QuirewellTests"));
         QCoreApplication::setApplicationName(QStringLiteral("AppModelTests"));
         clearSettings();

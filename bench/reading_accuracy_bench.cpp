@@ -9,6 +9,7 @@
 #include "core/reading/RegionRecognition.h"
 #include "core/reading/SetEvidence.h"
 #include "core/reading/SetReader.h"
+#include "core/reading/SetReaderRecognition.h"
 #include "core/reading/SheetNumber.h"
 #include "platform/poppler/PdfKit.h"
 #include "tests/core/reading/VariedSets.h"
@@ -27,6 +28,9 @@ namespace {
 struct Tally {
     int pages = 0, numbers = 0, titles = 0, unflaggedWrong = 0, flaggedRight = 0;
     double seconds = 0;
+    // Recognition on: pages the per-page decision read by recognition, and how many of them hold
+    // fewer than kFewLines text-layer lines in the box (a short box is always read).
+    int recognized = 0, recognizedShort = 0;
 };
 
 std::map<std::pair<bool, std::string>, Tally>& tallies()
@@ -41,6 +45,14 @@ const std::vector<varied::Set>& sets()
     return s;
 }
 
+std::size_t setSheets(const std::string& name)
+{
+    for (const varied::Set& set : sets())
+        if (set.name == name)
+            return set.sheets.size();
+    return 0;
+}
+
 const QString& setPath(int i)
 {
     static qwtest::TempDir dir;
@@ -51,17 +63,35 @@ const QString& setPath(int i)
     return paths[i];
 }
 
-std::vector<SheetRecord> readDefault(const QString& path, bool ocr)
+TitleBlockRegion defaultRegion(const QString& path, bool ocr)
 {
     const auto suggested = SetReader::suggestRegion(path, 8, ocr);
-    TitleBlockRegion region;
-    if (suggested) {
-        region = suggested->first;
-    } else {
-        const QSizeF first = SetReader::pageSizes(path).sizes.front();
-        region = TitleBlockRegion(NormRect(0.75, 0.75, 0.23, 0.23), first.width(), first.height());
+    if (suggested)
+        return suggested->first;
+    const QSizeF first = SetReader::pageSizes(path).sizes.front();
+    return TitleBlockRegion(NormRect(0.75, 0.75, 0.23, 0.23), first.width(), first.height());
+}
+
+std::vector<SheetRecord> readDefault(const QString& path, bool ocr)
+{
+    return SetReader::readSet(
+        path, defaultRegion(path, ocr), SetReader::Options(ocr, OCRMode::raw), {}, {});
+}
+
+// Where the per-page decision asked for recognition: outside the timed reads.
+void countRecognized(const QString& path, Tally& t)
+{
+    const TitleBlockRegion region = defaultRegion(path, true);
+    const auto read = SetReader::readTexts(
+        path, region, std::nullopt, SetReader::Options(true, OCRMode::raw), {}, {});
+    const auto layer = SetReader::readTexts(
+        path, region, std::nullopt, SetReader::Options(false, OCRMode::raw), {}, {});
+    for (std::size_t i = 0; i < read.size() && i < layer.size(); ++i) {
+        if (read[i].source != ReadSource::ocr && read[i].recognized.isEmpty())
+            continue;
+        ++t.recognized;
+        t.recognizedShort += layer[i].lines.size() < SetReader::kFewLines ? 1 : 0;
     }
-    return SetReader::readSet(path, region, SetReader::Options(ocr, OCRMode::raw), {}, {});
 }
 
 void BM_ReadVariedSet(benchmark::State& state)
@@ -93,6 +123,10 @@ void BM_ReadVariedSet(benchmark::State& state)
         t.titles += r && r->title == s.title;
         t.unflaggedWrong += !numberRight && (!r || !r->needsReview());
         t.flaggedRight += numberRight && r->needsReview();
+    }
+    if (ocr) {
+        countRecognized(path, t);
+        state.counters["recognized pages"] = t.recognized;
     }
     tallies()[{ ocr, set.name }] = t;
     state.counters["pages/s"] = t.pages / std::max(t.seconds, 1e-9);
@@ -129,8 +163,11 @@ void printTotals()
             continue;
         const auto off = tallies().find({ false, key.second });
         if (off != tallies().end() && off->second.seconds > 0)
-            std::printf("%s: recognition on takes %.1f times as long as off\n",
-                key.second.c_str(), t.seconds / off->second.seconds);
+            std::printf("%s: recognition on takes %.1f times as long as off; the per-page "
+                        "decision read %d of %zu pages by recognition, %d of them with fewer "
+                        "than %d text-layer lines in the box\n",
+                key.second.c_str(), t.seconds / off->second.seconds, t.recognized,
+                setSheets(key.second), t.recognizedShort, SetReader::kFewLines);
     }
 }
 

@@ -29,7 +29,7 @@ struct Tally {
     int pages = 0, numbers = 0, titles = 0, unflaggedWrong = 0, flaggedRight = 0;
     double seconds = 0;
     // Recognition on: pages the per-page decision read by recognition, and how many of them hold
-    // fewer than kFewLines text-layer lines in the box (a short box is always read).
+    // fewer than kFewLines text-layer lines in the box.
     int recognized = 0, recognizedShort = 0;
 };
 

@@ -3,6 +3,8 @@
 // condition holds.
 #pragma once
 
+#include "bench/BenchMain.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -47,19 +49,11 @@ inline bool runUntil(const std::function<bool()>& done, int ms)
     return true;
 }
 
-// A benchmark program's main over a timed App, offscreen unless the environment says otherwise.
+// A benchmark program's main over a timed App.
 template <class App>
 int runTimedBenchmarks(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TimedApplication<App> app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<TimedApplication<App>>(argc, argv);
 }
 
 }  // namespace qwbench

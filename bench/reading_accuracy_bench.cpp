@@ -4,6 +4,7 @@
 // stay 0), review flags on right records, and pages per second. The totals are printed after the
 // run; catalogue pages count only when a number read on them goes unflagged. Goals: numbers >= 98 %, titles >= 95 %, no unflagged wrong number, and a text-layer set
 // read with recognition on at most 3 times slower than with it off.
+#include "bench/BenchMain.h"
 #include "core/reading/BoxSuggestion.h"
 #include "core/reading/NumberRanking.h"
 #include "core/reading/RegionRecognition.h"
@@ -233,12 +234,5 @@ BENCHMARK(BM_ReadVariedSet)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);  // fonts for the PDF writer
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printTotals();
-    return 0;
+    return qwbench::runBenchmarks<QGuiApplication>(argc, argv, printTotals);  // fonts for the PDF writer
 }

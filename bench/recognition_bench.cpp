@@ -2,6 +2,7 @@
 // run of the tesseract command line on the same image with the same page segmentation.
 #include "recognition/OCRReader.h"
 
+#include "bench/BenchMain.h"
 #include "tests/platform/tesseract/TextImages.h"
 #include "tests/support/TestSupport.h"
 
@@ -96,13 +97,5 @@ int main(int argc, char** argv)
     // The command line runs on one thread, as each of our recognitions does; its OpenMP threads
     // would otherwise spin against the other work on a busy machine.
     setenv("OMP_THREAD_LIMIT", "1", 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");  // no window is shown
-    QGuiApplication app(argc, argv);  // fonts for drawing the image
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qwbench::runBenchmarks<QGuiApplication>(argc, argv);  // fonts for drawing the image
 }

@@ -6,6 +6,7 @@
 #include "core/export/NamingPreset.h"
 #include "core/export/SheetExporter.h"
 
+#include "bench/BenchMain.h"
 #include "bench/RepeatedPlanSet.h"
 
 #include "tests/support/MiniJson.h"
@@ -139,13 +140,5 @@ BENCHMARK(BM_QpdfSplitPages)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->U
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");  // no window is shown
-    QGuiApplication app(argc, argv);  // fonts for the printable index
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qwbench::runBenchmarks<QGuiApplication>(argc, argv);  // fonts for the printable index
 }

@@ -151,6 +151,11 @@ public:
     Found readObject(PDFCursor& cursor);
     // The decoded object stream num (cached, first in first out within 64,000,000 bytes).
     std::shared_ptr<const Pack> unpackObjectStream(std::int64_t num);
+    // Every reference held by the newest trailer or by a listed object, as (holder, referred
+    // number); the trailer's holder is 0. Reads every listed object once; references to numbers
+    // that are listed nowhere count too, since other readers take them as null only until
+    // something takes that number.
+    void eachReference(const std::function<void(std::int64_t holder, std::int64_t num)>& visit);
     // The page tree's leaves in document order, under its own 90-second deadline; fills pageNodes.
     std::vector<Page> pages();
 

@@ -96,6 +96,37 @@ std::optional<PDFSource::Found> PDFSource::lookupObject(std::int64_t num, std::i
     return std::nullopt;
 }
 
+namespace {
+
+void eachRef(const PDFObj& value, std::int64_t holder,
+    const std::function<void(std::int64_t, std::int64_t)>& visit)
+{
+    if (value.isRef()) {
+        visit(holder, value.num());
+    } else if (const auto* a = value.asArray()) {
+        for (const auto& e : *a)
+            eachRef(e, holder, visit);
+    } else if (const auto* d = value.asDict()) {
+        for (const auto& e : d->entries)
+            eachRef(e.value, holder, visit);
+    }
+}
+
+}  // namespace
+
+void PDFSource::eachReference(
+    const std::function<void(std::int64_t holder, std::int64_t num)>& visit)
+{
+    for (const auto& e : trailer.entries)
+        eachRef(e.value, 0, visit);
+    for (const auto& [num, place] : places) {
+        if (place.kind != Place::Kind::offset && place.kind != Place::Kind::packed)
+            continue;
+        if (const auto found = lookupObject(num, place.kind == Place::Kind::offset ? place.b : 0))
+            eachRef(found->value, num, visit);
+    }
+}
+
 std::optional<PDFObj> PDFSource::resolve(const std::optional<PDFObj>& value)
 {
     if (!value)

@@ -305,25 +305,56 @@ bool CoreGraphicsCheck::compareObjects(const SecondObject& x, const SecondObject
     return false;
 }
 
-bool CoreGraphicsCheck::compareDicts(const SecondObject& x, const SecondObject& y, int d)
+// Siblings linked by /Next and /Prev (bookmarks, one per sheet in a plan set) are walked in a
+// loop here rather than by recursion, so a long list costs no depth; only nesting does.
+bool CoreGraphicsCheck::compareDicts(const SecondObject& x0, const SecondObject& y0, int d)
 {
-    if (const auto it = pagesA.find(x.identity()); it != pagesA.end()) {
-        const auto jt = pagesB.find(y.identity());
-        return jt != pagesB.end() && jt->second == it->second;
-    }
-    if (pagesB.count(y.identity()))
+    struct Item {
+        SecondObject x;
+        SecondObject y;
+        std::size_t from;  // the item whose link led here
+        std::string key;  // that link
+    };
+    constexpr std::size_t kNone = std::size_t(-1);
+    std::vector<Item> items;
+    items.push_back({ x0, y0, kNone, {} });
+    const auto unwind = [&](std::size_t i) {
+        for (std::size_t j = i; items[j].from != kNone; j = items[j].from)
+            trail.push_back("/" + items[j].key);
         return false;
-    if (!done.insert({ x.identity(), y.identity() }).second)
-        return true;
-    if (d > kMaxDepth)
-        fail("too deep to compare");
-    const auto ex = x.entries();
-    if (keysOf(x) != keysOf(y))
-        return false;
-    for (const auto& [key, vx] : ex) {
-        if (!compareEntry(vx, y.get(key), d + 1)) {
-            trail.push_back("/" + key);
-            return false;
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i >= kMaxSiblings)
+            fail("too much to compare");
+        const SecondObject x = items[i].x;
+        const SecondObject y = items[i].y;
+        if (const auto it = pagesA.find(x.identity()); it != pagesA.end()) {
+            const auto jt = pagesB.find(y.identity());
+            if (jt == pagesB.end() || jt->second != it->second)
+                return unwind(i);
+            continue;
+        }
+        if (pagesB.count(y.identity()))
+            return unwind(i);
+        if (!done.insert({ x.identity(), y.identity() }).second)
+            continue;
+        if (d > kMaxDepth)
+            fail("too deep to compare");
+        const auto ex = x.entries();
+        if (keysOf(x) != keysOf(y))
+            return unwind(i);
+        for (const auto& [key, vx] : ex) {
+            const SecondObject vy = y.get(key);
+            if ((key == "Next" || key == "Prev") && vx.isDictionary() && vy.isDictionary()) {
+                if (--budget < 0)
+                    fail("too much to compare");
+                items.push_back({ vx, vy, i, key });
+                continue;
+            }
+            if (!compareEntry(vx, vy, d + 1)) {
+                trail.push_back("/" + key);
+                return unwind(i);
+            }
         }
     }
     return true;

@@ -22,7 +22,8 @@ namespace qw {
 class CoreGraphicsCheck final {
 public:
     static constexpr std::int64_t kBudget = 3'000'000;  // comparisons per page and for the catalog
-    static constexpr int kMaxDepth = 63;
+    static constexpr int kMaxDepth = 63;  // nesting, not the length of a list of siblings
+    static constexpr std::size_t kMaxSiblings = 1'000'000;  // dictionaries one list may link
     static constexpr std::int64_t kLargeStream = 8'388'608;  // compared by dictionary only
     static constexpr std::uint64_t kDataCap = 256'000'000;  // decoded bytes compared per stream
     static constexpr std::size_t kMaxTrail = 12;

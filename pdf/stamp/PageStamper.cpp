@@ -9,7 +9,10 @@
 #include "platform/files/Files.h"
 #include "platform/poppler/PdfKit.h"
 
+#include <atomic>
 #include <set>
+#include <random>
+#include <system_error>
 
 namespace qw {
 
@@ -68,6 +71,13 @@ PageStamper::PageStamper(Bytes sourceBytes, std::function<bool()> cancelled)
     }
     if (pages.empty())
         throw ExactStampError::damaged("it has no pages");
+    try {
+        source->eachReference([this](std::int64_t, std::int64_t num) {
+            largestReferenced = std::max(largestReferenced, num);
+        });
+    } catch (...) {
+        rethrowStampError();
+    }
     std::set<std::int64_t> seen;
     for (const auto& page : pages) {
         if (!seen.insert(page.num).second)
@@ -116,17 +126,25 @@ void PageStamper::stamp(const Bytes& overlay, const std::vector<int>& onto,
 {
     stop = cancelled ? std::move(cancelled) : std::function<bool()>(never);
     source->cancelled = stop;
+    // Written and proven under a name of its own in the same folder, so that nothing unproven
+    // ever carries the target's name, even when the process dies during a check.
+    const std::filesystem::path part = partName(path);
     std::unique_ptr<StampWriter> writer;
     try {
         writer = std::make_unique<StampWriter>(*this, overlay, onto, room);
         writer->fault = fault;
-        writer->write(path);
-        verifyWritten(path, *writer, true, true, progress);
+        // Checked again when the proven file takes the name; this saves the work meanwhile.
+        if (files::nameExists(path))
+            throw std::filesystem::filesystem_error(
+                "cannot stamp", path, std::make_error_code(std::errc::file_exists));
+        writer->write(part);
+        verifyWritten(part, *writer, true, true, progress);
+        files::moveNoReplace(part, path);
     } catch (...) {
-        // Only a file this call created is removed; an existing one was never opened.
+        // Only the file this call created is removed; the target was never opened.
         if (writer && writer->created) {
             std::error_code ignored;
-            std::filesystem::remove(path, ignored);
+            std::filesystem::remove(part, ignored);
         }
         stop = never;
         source->cancelled = never;
@@ -134,6 +152,16 @@ void PageStamper::stamp(const Bytes& overlay, const std::vector<int>& onto,
     }
     stop = never;
     source->cancelled = never;
+}
+
+std::filesystem::path PageStamper::partName(const std::filesystem::path& path)
+{
+    static std::atomic<std::uint64_t> counter { 0 };
+    std::random_device random;
+    const std::uint64_t tag = (std::uint64_t(random()) << 32) ^ random();
+    const std::string name = "." + path.filename().string() + "." + std::to_string(tag) + "-"
+        + std::to_string(counter++) + ".part";
+    return path.parent_path() / name;
 }
 
 void PageStamper::verifyWritten(const std::filesystem::path& path, StampWriter& writer,

@@ -77,6 +77,10 @@ public:
         const std::filesystem::path& path, std::int64_t room, std::function<bool()> cancelled,
         const std::function<void(int)>& progress);
 
+    // The name a stamp is written and checked under before it takes the target's name: hidden,
+    // in the target's folder, and unused by any other stamp.
+    static std::filesystem::path partName(const std::filesystem::path& target);
+
     void verifyWritten(const std::filesystem::path& path, StampWriter& writer, bool structure,
         bool graphics, const std::function<void(int)>& progress);
     // The written file re-read with the engine's reader and compared with the source.
@@ -110,6 +114,8 @@ public:
     std::unique_ptr<SecondDocument> second;  // the same bytes opened by the second parser
     std::function<bool()> stop;
     std::optional<StampFault> fault;
+    // The largest object number any reference of the source names (0 for none).
+    std::int64_t largestReferenced = 0;
 };
 
 // The decoded bytes of stream object num (generation 0), at most 1,048,576; none otherwise.

@@ -20,6 +20,15 @@ bool same(const std::optional<PDFObj>& a, const std::optional<PDFObj>& b)
     return a->isSame(*b);
 }
 
+// A trailer entry; a null value is the same as none.
+std::optional<PDFObj> present(const PDFDict& trailer, const char* key)
+{
+    auto v = trailer.lookup(key);
+    if (v && v->isNull())
+        return std::nullopt;
+    return v;
+}
+
 // A dictionary's entries other than /Contents and /Resources.
 std::vector<const PDFDict::Entry*> plainEntries(const PDFDict& d)
 {
@@ -43,7 +52,7 @@ void PageStamper::checkStructure(const std::filesystem::path& path, StampWriter&
         throw ExactStampError::mismatch(-1, "its encryption");
 
     for (const char* key : { "Root", "Encrypt", "ID", "Info" }) {
-        if (!same(S.trailer.lookup(key), W.trailer.lookup(key)))
+        if (!same(present(S.trailer, key), present(W.trailer, key)))
             throw ExactStampError::mismatch(-1, "the trailer");
     }
 
@@ -71,6 +80,12 @@ void PageStamper::checkStructure(const std::filesystem::path& path, StampWriter&
     }
     if (fresh != writer.added)
         throw ExactStampError::mismatch(-1, "the new objects");
+    // Only what the stamp rewrote may name its objects: any other reference to one would be an
+    // old reference taken over, changing what the document says.
+    W.eachReference([&](std::int64_t holder, std::int64_t num) {
+        if (writer.added.count(num) && !writer.added.count(holder) && !stampedPages.count(holder))
+            throw ExactStampError::mismatch(-1, "the new objects");
+    });
 
     const auto written = W.pages();
     if (written.size() != pages.size())

@@ -80,7 +80,10 @@ StampWriter::StampWriter(
     if (const auto v = src.resolve(src.trailer.lookup("Size")))
         size = v->integer().value_or(0);
     const auto largest = largestObjectNumber(src.places);
-    next = std::max<std::int64_t>(size, largest ? *largest + 1 : 1);
+    // Above every number the file names too: a dangling reference reads as null, and must not
+    // come to name one of the stamp's objects.
+    next = std::max<std::int64_t>(
+        { size, largest ? *largest + 1 : 1, s.largestReferenced + 1 });
 }
 
 void StampWriter::flush(bool force)

@@ -10,6 +10,7 @@
 #include "pdf/stamp/StampFault.h"
 #include "platform/qpdf/SecondDocument.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -114,6 +115,9 @@ public:
     std::unique_ptr<SecondDocument> second;  // the same bytes opened by the second parser
     std::function<bool()> stop;
     std::optional<StampFault> fault;
+    // Time the renderer may spend on one stamped page over the whole stamp; once it is spent the
+    // page is refused as too much drawing and not drawn again.
+    std::chrono::steady_clock::duration pageBudget = std::chrono::seconds(30);
     // The largest object number any reference of the source names (0 for none).
     std::int64_t largestReferenced = 0;
 };

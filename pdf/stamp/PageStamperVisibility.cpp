@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -20,7 +21,9 @@ namespace {
 
 constexpr double kTargetPixels = 600'000;
 constexpr double kMinScale = 0.25;
-constexpr double kMaxScale = 3;
+// One pixel per point, as the page shows at full size: finer costs the square of the scale on
+// every image of the page, since the renderer scales a whole image before it clips it.
+constexpr double kMaxScale = 1;
 constexpr int kChannelSlack = 48;
 
 std::unique_ptr<pdfkit::Document> openBytes(const Bytes& bytes)
@@ -78,16 +81,23 @@ PageStamper::Renderings PageStamper::openRenderings(
             throw ExactStampError::mismatch(-1, "the copy's password");
         throw ExactStampError::mismatch(-1, "the copy can't be drawn");
     }
+    // A damaged file can open with fewer pages, or none.
+    if (out.written->pageCount() != int(pages.size()))
+        throw ExactStampError::mismatch(-1, "the copy can't be drawn");
     try {
         out.overlay = openBytes(*writer.overlayData);
     } catch (const pdfkit::PdfKitError&) {
         throw ExactStampError::mismatch(-1, "the stamp");
     }
+    if (out.overlay->pageCount() != int(writer.overlayPages.size()))
+        throw ExactStampError::mismatch(-1, "the stamp");
     try {
         out.source = openBytes(*data);
     } catch (const pdfkit::PdfKitError&) {
         throw ExactStampError::mismatch(-1, "the original can't be drawn");
     }
+    if (out.source->pageCount() != int(pages.size()))
+        throw ExactStampError::mismatch(-1, "the original can't be drawn");
     return out;
 }
 
@@ -118,13 +128,38 @@ PageStamper::Pixels PageStamper::stampPixels(const Stamped& r, Renderings& rende
     const auto& g = geometries[std::size_t(r.page)];
     if (!g)
         throw notShown();
+
+    // One budget for every drawing of this page in the whole stamp; the renderer asks the
+    // stamp's cancel probe and the budget while it draws.
+    const auto deadline = std::chrono::steady_clock::now() + pageBudget;
+    const auto outOfTime = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
+    const pdfkit::PageLimits limits { [this, outOfTime] { return stop() || outOfTime(); },
+        std::chrono::duration_cast<std::chrono::milliseconds>(pageBudget) };
+    for (auto* doc : { renderings.overlay.get(), renderings.source.get(), renderings.written.get() })
+        doc->setLimits(limits);
+    // A drawing that came back empty: stopped, out of time (the page is not drawn again), or
+    // not drawable at all.
+    const auto failed = [&](const char* what) -> ExactStampError {
+        if (stop())
+            throw Cancelled();
+        if (outOfTime())
+            return ExactStampError::tooMuchDrawing(r.page);
+        return ExactStampError::mismatch(r.page, what);
+    };
+
     const auto overlayPage = renderings.overlay->page(r.overlayPage);
     const auto sourcePage = renderings.source->page(r.page);
     const auto writtenPage = renderings.written->page(r.page);
-    if (!overlayPage || !sourcePage || !writtenPage)
-        throw notShown();
+    if (!overlayPage)
+        throw failed("the stamp");
+    if (!sourcePage)
+        throw failed("the original can't be drawn");
+    if (!writtenPage)
+        throw failed("the copy can't be drawn");
 
     const auto ink = inkBounds(*overlayPage, g->visibleSize.width, g->visibleSize.height);
+    if (overlayPage->unfinished())
+        throw failed("the stamp");
     if (!ink)
         return {};
     const double k = std::clamp(
@@ -140,13 +175,18 @@ PageStamper::Pixels PageStamper::stampPixels(const Stamped& r, Renderings& rende
         int(std::lround((g->visibleSize.height - ink->maxY()) * k)), int(W), int(H));
     // The renderer draws page units; the overlay's units are points times the user unit.
     const double pageScale = k * g->userUnit;
-    const QImage before = sourcePage->renderPixels(area, pageScale, {});
-    const QImage stamp = overlayPage->renderPixels(area, k, { true, true });
-    const QImage after = writtenPage->renderPixels(area, pageScale, {});
-    for (const QImage* image : { &before, &stamp, &after }) {
-        if (image->isNull() || image->width() != int(W) || image->height() != int(H))
+    const auto draw = [&](const pdfkit::Page& page, double scale, pdfkit::Page::PixelStyle style,
+                          const char* what) {
+        QImage image = page.renderPixels(area, scale, style);
+        if (image.isNull())
+            throw failed(what);
+        if (image.width() != int(W) || image.height() != int(H))
             throw notShown();
-    }
+        return image;
+    };
+    const QImage before = draw(*sourcePage, pageScale, {}, "the original can't be drawn");
+    const QImage stamp = draw(*overlayPage, k, { true, true }, "the stamp");
+    const QImage after = draw(*writtenPage, pageScale, {}, "the copy can't be drawn");
     QImage expected = before;
     {
         QPainter painter(&expected);

@@ -100,47 +100,55 @@ PDFSecurity::PDFSecurity(const PDFDict& encrypt, const Bytes& firstId, const Res
                 n = static_cast<std::size_t>(*length / 8);
             }
         }
-        // The file key from the empty password.
-        cr::Md5 md5;
-        md5.update(kPadding);
-        md5.update(first(*o, 32));
-        const std::uint8_t pBytes[4]
-            = { static_cast<std::uint8_t>(permissions), static_cast<std::uint8_t>(permissions >> 8),
-                  static_cast<std::uint8_t>(permissions >> 16),
-                  static_cast<std::uint8_t>(permissions >> 24) };
-        md5.update(pBytes);
-        md5.update(firstId);
-        if (r == 4 && !encryptMetadata) {
-            const std::uint8_t ff[4] = { 0xFF, 0xFF, 0xFF, 0xFF };
-            md5.update(ff);
-        }
-        Bytes digest = md5.finish();
-        if (r >= 3) {
-            for (int i = 0; i < kKeyRehashes; ++i)
-                digest = cr::md5(first(digest, n));
-        }
-        Bytes fileKey(digest.begin(), digest.begin() + static_cast<std::ptrdiff_t>(n));
-
-        bool opens = false;
-        if (r == 2) {
-            const Bytes check = rc4Crypt(fileKey, kPadding);
-            opens = check.size() == 32 && std::equal(check.begin(), check.end(), u->begin());
-        } else {
-            cr::Md5 h;
-            h.update(kPadding);
-            h.update(firstId);
-            Bytes x = rc4Crypt(fileKey, h.finish());
-            for (int i = 1; i <= 19 && !x.empty(); ++i) {
-                Bytes k = fileKey;
-                for (auto& b : k)
-                    b = static_cast<std::uint8_t>(b ^ i);
-                x = rc4Crypt(k, x);
+        // The file key from a padded user password; none when /U does not confirm it.
+        const auto userKey = [&](std::span<const std::uint8_t> padded) -> std::optional<Bytes> {
+            cr::Md5 md5;
+            md5.update(padded);
+            md5.update(first(*o, 32));
+            const std::uint8_t pBytes[4] = { static_cast<std::uint8_t>(permissions),
+                static_cast<std::uint8_t>(permissions >> 8),
+                static_cast<std::uint8_t>(permissions >> 16),
+                static_cast<std::uint8_t>(permissions >> 24) };
+            md5.update(pBytes);
+            md5.update(firstId);
+            if (r == 4 && !encryptMetadata) {
+                const std::uint8_t ff[4] = { 0xFF, 0xFF, 0xFF, 0xFF };
+                md5.update(ff);
             }
-            opens = x.size() == 16 && std::equal(x.begin(), x.end(), u->begin());
-        }
-        if (!opens)
+            Bytes digest = md5.finish();
+            if (r >= 3) {
+                for (int i = 0; i < kKeyRehashes; ++i)
+                    digest = cr::md5(first(digest, n));
+            }
+            Bytes fileKey(digest.begin(), digest.begin() + static_cast<std::ptrdiff_t>(n));
+
+            bool opens = false;
+            if (r == 2) {
+                const Bytes check = rc4Crypt(fileKey, kPadding);
+                opens = check.size() == 32 && std::equal(check.begin(), check.end(), u->begin());
+            } else {
+                cr::Md5 h;
+                h.update(kPadding);
+                h.update(firstId);
+                Bytes x = rc4Crypt(fileKey, h.finish());
+                for (int i = 1; i <= 19 && !x.empty(); ++i) {
+                    Bytes k = fileKey;
+                    for (auto& b : k)
+                        b = static_cast<std::uint8_t>(b ^ i);
+                    x = rc4Crypt(k, x);
+                }
+                opens = x.size() == 16 && std::equal(x.begin(), x.end(), u->begin());
+            }
+            if (!opens)
+                return std::nullopt;
+            return fileKey;
+        };
+        // An empty owner password is not tried: writers take the user's password in its place
+        // at these revisions, so no reader opens such a file without one.
+        auto fileKey = userKey(kPadding);
+        if (!fileKey)
             throw PDFError::locked();
-        key = std::move(fileKey);
+        key = std::move(*fileKey);
         return;
     }
 
@@ -149,22 +157,43 @@ PDFSecurity::PDFSecurity(const PDFDict& encrypt, const Bytes& firstId, const Res
     if ((r != 5 && r != 6) || u->size() < 48 || !ue || ue->size() < 32)
         badEncryption();
     const std::span<const std::uint8_t> uView(*u);
-    auto hashOf = [&](std::span<const std::uint8_t> salt) {
-        return r == 6 ? hardenedHash({}, salt, {}) : cr::sha256(salt);
+    // The empty password, as the user's (no user-key data) or the owner's (the first 48 bytes
+    // of /U as user-key data).
+    auto hashOf = [&](std::span<const std::uint8_t> salt, std::span<const std::uint8_t> userData) {
+        if (r == 6)
+            return hardenedHash({}, salt, userData);
+        cr::Sha256 h;
+        h.update(salt);
+        h.update(userData);
+        return h.finish();
     };
-    const Bytes validation = hashOf(uView.subspan(32, 8));
-    if (validation.size() < 32
-        || !std::equal(validation.begin(), validation.begin() + 32, u->begin()))
-        throw PDFError::locked();
-    const Bytes intermediate = hashOf(uView.subspan(40, 8));
-    try {
-        const std::uint8_t zeroIv[16] = {};
-        key = cr::aesCbcDecrypt(first(intermediate, 32), zeroIv, first(*ue, 32));
-    } catch (const cr::CryptoError&) {
-        badEncryption();
+    const auto confirms = [](const Bytes& hash, std::span<const std::uint8_t> expected) {
+        return hash.size() >= 32 && std::equal(hash.begin(), hash.begin() + 32, expected.begin());
+    };
+    const auto unwrap = [&](const Bytes& intermediate, const Bytes& wrapped) {
+        try {
+            const std::uint8_t zeroIv[16] = {};
+            key = cr::aesCbcDecrypt(first(intermediate, 32), zeroIv, first(wrapped, 32));
+        } catch (const cr::CryptoError&) {
+            badEncryption();
+        }
+        if (key.size() != 32)
+            badEncryption();
+    };
+    if (confirms(hashOf(uView.subspan(32, 8), {}), uView)) {
+        unwrap(hashOf(uView.subspan(40, 8), {}), *ue);
+        return;
     }
-    if (key.size() != 32)
-        badEncryption();
+    const auto oe = stringOf(get("OE"));
+    if (o->size() >= 48 && oe && oe->size() >= 32) {
+        const std::span<const std::uint8_t> oView(*o);
+        const auto userData = uView.first(48);
+        if (confirms(hashOf(oView.subspan(32, 8), userData), oView)) {
+            unwrap(hashOf(oView.subspan(40, 8), userData), *oe);
+            return;
+        }
+    }
+    throw PDFError::locked();
 }
 
 PDFSecurity::Method PDFSecurity::cryptFilterMethod(const std::optional<PDFObj>& entry,

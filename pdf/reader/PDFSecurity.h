@@ -1,4 +1,4 @@
-// The standard security handler: opens encrypted files with the empty user password.
+// The standard security handler: opens encrypted files with the empty password.
 #pragma once
 
 #include "pdf/reader/PDFBytes.h"
@@ -12,8 +12,10 @@
 namespace qw {
 
 // Created once while a file is opened, when its trailer names an /Encrypt dictionary. Derives the
-// file key by authenticating with the empty user password only (revisions 2 to 6; RC4, AES-128,
-// AES-256); a file that needs a real password, or another security handler, is `locked`.
+// file key by authenticating with the empty password (revisions 2 to 6; RC4, AES-128, AES-256):
+// as the user's, and at revisions 5 and 6 also as the owner's, since a file whose owner password
+// is empty opens without a password everywhere. A file that needs a real password, or another
+// security handler, is `locked`.
 // Immutable after construction: decrypt and encrypt keep no state and may run on any thread.
 class PDFSecurity {
 public:

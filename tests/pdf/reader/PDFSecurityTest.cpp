@@ -22,10 +22,11 @@ struct Encrypted {
     PDFDict dict;
     Bytes id;
 
-    explicit Encrypted(const std::vector<std::string>& how)
+    explicit Encrypted(const std::vector<std::string>& how, const std::string& user = "",
+        const std::string& owner = "owner")
     {
         writeFile(dir / "in.pdf", buildPdf(onePage(), "/ID[<0011223344556677><8899>]"));
-        std::vector<std::string> args = { "--allow-weak-crypto", "--encrypt", "", "owner" };
+        std::vector<std::string> args = { "--allow-weak-crypto", "--encrypt", user, owner };
         args.insert(args.end(), how.begin(), how.end());
         args.insert(args.end(), { "--", (dir / "in.pdf").string(), (dir / "out.pdf").string() });
         const RunResult r = qwtest::run("qpdf", args);
@@ -160,6 +161,44 @@ TEST(PDFSecurity, RefusesWhatItDoesNotSupport)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.file.phrase(c.dict), c.phrase);
+    }
+}
+
+TEST(PDFSecurity, TheEmptyPasswordOpensAsTheOwners)
+{
+    // AES-256 with a real user password and an empty owner password: every reader opens it
+    // without asking.
+    const std::vector<std::vector<std::string>> hows = { { "256", "--force-R5", "--allow-insecure" },
+        { "256", "--allow-insecure" } };
+    for (const auto& how : hows) {
+        SCOPED_TRACE(how.front() + " " + how.back());
+        const Encrypted file(how, "user", "");
+        ASSERT_TRUE(file.src->security);
+        const auto page = file.src->pages().at(0);
+        const auto content = file.src->lookupObject(page.own.lookup("Contents")->num(), 0);
+        ASSERT_TRUE(content && content->stream);
+        const auto data = file.src->streamData(*content->value.asDict(), content->stream->from,
+            content->stream->to, 1 << 20, decodableFilters(), page.own.lookup("Contents")->num(),
+            0, false);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(std::string(data->begin(), data->end()), "0 0 m 10 10 l S");
+    }
+    // Locked: neither password empty; or revision 4, where the writer takes the user's password
+    // for an empty owner password.
+    const std::vector<std::vector<std::string>> locked
+        = { { "user", "owner", "256" }, { "user", "", "128", "--use-aes=y" } };
+    for (auto args : locked) {
+        SCOPED_TRACE(args[2]);
+        TempDir dir;
+        writeFile(dir / "in.pdf", buildPdf(onePage()));
+        args.insert(args.begin(), "--encrypt");
+        args.insert(args.end(), { "--", (dir / "in.pdf").string(), (dir / "out.pdf").string() });
+        const RunResult r = qwtest::run("qpdf", args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(phraseOf([&] {
+            PDFSource(PDFBytes::fromFile(dir / "out.pdf"), [] { return false; }, true);
+        }),
+            "locked");
     }
 }
 

@@ -190,16 +190,26 @@ TEST(PageStamper, CancellingAnywhereLeavesNothing)
         SCOPED_TRACE(k);
         TempDir dir;
         int asked = 0;
+        bool early = false;  // the target's name taken before the stamp was proven
         const std::string got = outcome([&] {
             stamper.stamp(bytesOf(overlayPages(2, 612, 792)), { 0, 1 }, dir / "out.pdf", 1 << 30,
-                [&] { return ++asked >= k; }, {});
+                [&] {
+                    // Were the process killed here, this is what would be left.
+                    early = early || std::filesystem::exists(dir / "out.pdf");
+                    return ++asked >= k;
+                },
+                {});
         });
+        EXPECT_FALSE(early);
+        const auto left = std::distance(
+            std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator());
         if (got == "ok") {
             finished = true;
             EXPECT_TRUE(std::filesystem::exists(dir / "out.pdf"));
+            EXPECT_EQ(left, 1);
         } else {
             EXPECT_EQ(got, "cancelled");
-            EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+            EXPECT_EQ(left, 0);
         }
     }
     EXPECT_TRUE(finished);
@@ -234,5 +244,59 @@ TEST(PageStamper, StampsTheRealSetsOnEveryPage)
         const auto c = after.at(after.width / 2, after.height / 2);
         EXPECT_GT(c[0], 200);
         EXPECT_LT(c[1], 60);
+    }
+}
+
+namespace {
+
+std::string replacedOnce(std::string text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST(PageStamper, StampsFilesItOnceGotWrongOrRefused)
+{
+    // One page: objects 1, 2, 4, 5 and 6, /Size 7, so the stamp's objects once began at 7.
+    const std::string plain = sourcePdf({ { "/MediaBox [0 0 612 792]" } });
+    struct Case {
+        const char* name;
+        std::string source;
+        bool dangling = false;
+    };
+    const Case cases[] = {
+        { "a dangling reference to the first free number",
+            appendUpdate(plain, { { 1, "<</Type /Catalog /Pages 2 0 R /AlsoDangling [7 0 R]>>" } }),
+            true },
+        { "100 bookmarks at one level", withBookmarks(plain, 100) },
+        { "a null /ID in the trailer",
+            replacedOnce(plain,
+                "/ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>]",
+                "/ID null") },
+        { "AES-256 with an empty owner password",
+            qpdfVariant(plain, { "--encrypt", "user", "", "256", "--allow-insecure", "--" }) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        EXPECT_EQ(outcome([&] {
+            PageStamper stamper(bytesOf(c.source), never);
+            stamper.stamp(bytesOf(overlayPdf(612, 792)), { 0 }, dir / "out.pdf", 1 << 30, never, {});
+        }),
+            "ok");
+        EXPECT_TRUE(qpdfChecks(dir / "out.pdf"));
+        if (c.dangling) {
+            // The reference still names nothing.
+            const auto shown = [&](const char* object) {
+                return run("qpdf", { std::string("--show-object=") + object, (dir / "out.pdf").string() }).out;
+            };
+            EXPECT_NE(shown("1").find("/AlsoDangling [ 7 0 R ]"), std::string::npos) << shown("1");
+            EXPECT_EQ(shown("7"), "null\n");
+        }
     }
 }

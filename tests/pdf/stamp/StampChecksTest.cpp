@@ -187,6 +187,44 @@ TEST(CoreGraphicsCheck, ValuesAndThePathToADifference)
     EXPECT_EQ(tooDeep.compare(tooDeep.dir / "w.pdf"), "mismatch (page -1): too deep to compare");
 }
 
+TEST(CoreGraphicsCheck, SiblingsAreNoDepth)
+{
+    // 100 bookmarks at one level compare; one changed far down the list is found, and named by
+    // its path (its 12 outermost steps).
+    Written w(withBookmarks(sourcePdf({ { "/MediaBox [0 0 612 792]" } }), 100));
+    EXPECT_EQ(w.compare(w.dir / "w.pdf"), "ok");
+    const std::string item = bodyOf(w.text, 90);
+    std::string path = "/First";
+    for (int k = 0; k < 11; ++k)
+        path += "/Next";
+    EXPECT_EQ(w.compare(w.changed({ { 90, replaced(item, "(Sheet 80)", "(Sheet 81)") } })),
+        "mismatch (page -1): the catalog's /Outlines " + path);
+    // A list that runs in a circle ends.
+    Written circle(appendUpdate(withBookmarks(sourcePdf({ { "/MediaBox [0 0 612 792]" } }), 100),
+        { { 110, "<</Title (Sheet 100) /Parent 10 0 R /Dest [5 0 R /Fit] /Prev 109 0 R /Next 11 0 R>>" } }));
+    EXPECT_EQ(circle.compare(circle.dir / "w.pdf"), "ok");
+}
+
+TEST(StructuralRecheck, RefusesNewObjectsThatOldReferencesName)
+{
+    // Objects 1 to 6 and /Size 7: the catalog names the number the stamp's objects once began at.
+    const std::string source = appendUpdate(sourcePdf({ { "/MediaBox [0 0 612 792]" } }),
+        { { 1, "<</Type /Catalog /Pages 2 0 R /AlsoDangling [7 0 R]>>" } });
+    TempDir dir;
+    PageStamper stamper(bytesOf(source), never);
+    EXPECT_EQ(stamper.largestReferenced, 7);
+    StampWriter writer(stamper, bytesOf(overlayPdf(612, 792)), { 0 }, 1 << 30);
+    EXPECT_EQ(writer.next, 8);
+    writer.next = 7;  // the old numbering
+    writer.write(dir / "w.pdf");
+    try {
+        stamper.checkStructure(dir / "w.pdf", writer);
+        FAIL() << "passed";
+    } catch (const ExactStampError& e) {
+        EXPECT_EQ(std::string(e.what()), "mismatch (page -1): the new objects");
+    }
+}
+
 TEST(StructuralRecheck, MatrixToleranceAfterWriting)
 {
     // A crop box that starts at x = 5 puts the form at tx = 5.
@@ -232,6 +270,16 @@ TEST(StampVisibility, FailsStampsThatDontShow)
     EXPECT_EQ(white.shown(white.changed({ { 60, "<</Length 31>>\nstream\n1 1 0 rg 0 0 612 792 re f\n\nendstream" },
                   { 5, replaced(page, std::to_string(r.after) + " 0 R]", std::to_string(r.after) + " 0 R 60 0 R]") } })),
         "stamp not shown (page 0)");
+}
+
+TEST(StampVisibility, SaysWhichFileCantBeDrawn)
+{
+    Written w(sourcePdf({ { "/MediaBox [0 0 612 792]" } }));
+    // The renderer opens a copy whose page list is empty, and can't open bytes that aren't a PDF.
+    EXPECT_EQ(w.shown(w.changed({ { 2, "<</Type /Pages /Kids [] /Count 0>>" } })),
+        "mismatch (page -1): the copy can't be drawn");
+    writeFile(w.dir / "junk.pdf", "not a PDF at all");
+    EXPECT_EQ(w.shown(w.dir / "junk.pdf"), "mismatch (page -1): the copy can't be drawn");
 }
 
 TEST(StampVisibility, HowManyWrongPixelsAPageMayHave)

@@ -274,4 +274,22 @@ std::string appendUpdate(const std::string& pdf,
     return out;
 }
 
+std::string withBookmarks(const std::string& pdf, int count)
+{
+    std::vector<std::pair<int, std::string>> objects {
+        { 1, "<</Type /Catalog /Pages 2 0 R /Outlines 10 0 R>>" },
+        { 10, "<</Type /Outlines /First 11 0 R /Last " + std::to_string(10 + count) + " 0 R /Count "
+                + std::to_string(count) + ">>" },
+    };
+    for (int k = 1; k <= count; ++k) {
+        std::string item = "<</Title (Sheet " + std::to_string(k) + ") /Parent 10 0 R /Dest [5 0 R /Fit]";
+        if (k > 1)
+            item += " /Prev " + std::to_string(10 + k - 1) + " 0 R";
+        if (k < count)
+            item += " /Next " + std::to_string(10 + k + 1) + " 0 R";
+        objects.emplace_back(10 + k, item + ">>");
+    }
+    return appendUpdate(pdf, objects);
+}
+
 }  // namespace qwtest::stamp

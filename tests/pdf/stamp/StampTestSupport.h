@@ -64,4 +64,8 @@ Raster render(const std::filesystem::path& pdf, int page, int dpi);
 std::string appendUpdate(const std::string& pdf, const std::vector<std::pair<int, std::string>>& objects,
     const std::string& trailerExtra = "");
 
+// The file with an update giving its catalog `count` bookmarks at one level (objects 10 on), each
+// pointing at the page object 5.
+std::string withBookmarks(const std::string& pdf, int count);
+
 }  // namespace qwtest::stamp

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace qw;
 using namespace qwtest;
 using namespace qwtest::stamp;
@@ -298,5 +300,68 @@ TEST(PageStamper, StampsFilesItOnceGotWrongOrRefused)
             EXPECT_NE(shown("1").find("/AlsoDangling [ 7 0 R ]"), std::string::npos) << shown("1");
             EXPECT_EQ(shown("7"), "null\n");
         }
+    }
+}
+
+namespace {
+
+// One page whose drawing is a bomb for the renderer: forms nested four deep, each drawing the next
+// 100 times, the last drawing 1,000 tiny squares (10^9 in all). Our own walk judges each form
+// once, so only the renderer meets the count.
+std::string drawingBomb()
+{
+    std::vector<std::pair<int, std::string>> forms;
+    for (int level = 0; level < 4; ++level) {
+        const int num = 20 + level;
+        std::string drawing;
+        std::string resources;
+        if (level < 3) {
+            for (int k = 0; k < 100; ++k)
+                drawing += "/N Do ";
+            resources = " /Resources <</XObject <</N " + std::to_string(num + 1) + " 0 R>>>>";
+        } else {
+            for (int k = 0; k < 1000; ++k)
+                drawing += "0 0 0.01 0.01 re f ";
+        }
+        forms.emplace_back(num, "<</Type /XObject /Subtype /Form /BBox [0 0 612 792]" + resources
+                + " /Length " + std::to_string(drawing.size()) + ">>\nstream\n" + drawing
+                + "\nendstream");
+    }
+    return appendUpdate(
+        sourcePdf({ { "/MediaBox [0 0 612 792]", "/B Do" } }, "",
+            "<</Font <</F1 4 0 R>> /XObject <</B 20 0 R>>>>"),
+        forms);
+}
+
+}  // namespace
+
+TEST(PageStamper, TheRendererKeepsToThePageBudgetAndStops)
+{
+    const std::string bomb = drawingBomb();
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* name;
+        std::chrono::seconds budget;
+        bool stopAfterASecond;
+        std::string want;
+    };
+    const Case cases[] = {
+        { "out of time", std::chrono::seconds(1), false, "too much drawing (page 0)" },
+        { "stopped", std::chrono::seconds(600), true, "cancelled" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        PageStamper stamper(bytesOf(bomb), never);
+        stamper.pageBudget = c.budget;
+        const auto start = Clock::now();
+        const auto stop = [&] { return c.stopAfterASecond && Clock::now() - start > std::chrono::seconds(1); };
+        EXPECT_EQ(outcome([&] {
+            stamper.stamp(bytesOf(overlayPdf(612, 792)), { 0 }, dir / "out.pdf", 1 << 30, stop, {});
+        }),
+            c.want);
+        // A generous bound: without the limits reaching the renderer it would run for hours.
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     }
 }

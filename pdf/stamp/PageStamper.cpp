@@ -159,7 +159,8 @@ std::filesystem::path PageStamper::partName(const std::filesystem::path& path)
     static std::atomic<std::uint64_t> counter { 0 };
     std::random_device random;
     const std::uint64_t tag = (std::uint64_t(random()) << 32) ^ random();
-    const std::string name = "." + path.filename().string() + "." + std::to_string(tag) + "-"
+    // Cut so that the hidden name stays within the file system's limit on a name.
+    const std::string name = "." + path.filename().string().substr(0, 120) + "." + std::to_string(tag) + "-"
         + std::to_string(counter++) + ".part";
     return path.parent_path() / name;
 }

@@ -365,3 +365,16 @@ TEST(PageStamper, TheRendererKeepsToThePageBudgetAndStops)
         EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     }
 }
+
+TEST(PageStamper, ATargetNameAtTheFileSystemsLimit)
+{
+    // The file is written under a longer hidden name first; that name must still be allowed.
+    TempDir dir;
+    const auto target = dir / (std::string(251, 'n') + ".pdf");
+    PageStamper stamper(bytesOf(sourcePdf({ { "/MediaBox [0 0 612 792]" } })), never);
+    EXPECT_EQ(outcome([&] {
+        stamper.stamp(bytesOf(overlayPdf(612, 792)), { 0 }, target, 1 << 30, never, {});
+    }),
+        "ok");
+    EXPECT_TRUE(qpdfChecks(target));
+}

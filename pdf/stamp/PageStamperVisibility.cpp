@@ -21,9 +21,10 @@ namespace {
 
 constexpr double kTargetPixels = 600'000;
 constexpr double kMinScale = 0.25;
-// One pixel per point, as the page shows at full size: finer costs the square of the scale on
-// every image of the page, since the renderer scales a whole image before it clips it.
-constexpr double kMaxScale = 1;
+// Up to three pixels per point, so that a small stamp still changes enough pixels to be proven.
+// It costs the square of the scale on every image of the page, since the renderer scales a whole
+// image before it clips it; the benchmark shows that cost.
+constexpr double kMaxScale = 3;
 constexpr int kChannelSlack = 48;
 
 std::unique_ptr<pdfkit::Document> openBytes(const Bytes& bytes)

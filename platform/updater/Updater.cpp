@@ -141,8 +141,9 @@ void Updater::beginCheck(bool userInitiated)
         return;
     }
     const quint64 session = m_session;
-    const auto cancel = [this, session] {
-        if (session == m_session && m_phase == Phase::checking)
+    // The driver may answer after this updater is gone.
+    const auto cancel = [this, session, guard = QPointer<Updater>(this)] {
+        if (guard && session == m_session && m_phase == Phase::checking)
             endSession(true);
     };
     if (m_phase == Phase::checking) {
@@ -270,8 +271,9 @@ void Updater::feedArrived(quint64 session, const HttpResponse& response)
     state.stage = UpdateStage::notDownloaded;
     state.userInitiated = m_userInitiated;
     const UpdateItem item = *found;
-    m_driver.showUpdateFound(item, state, [this, session, item](UpdateChoice choice) {
-        reply(session, item, choice);
+    m_driver.showUpdateFound(item, state, [this, session, item, guard = QPointer<Updater>(this)](UpdateChoice choice) {
+        if (guard)
+            reply(session, item, choice);
     });
 }
 

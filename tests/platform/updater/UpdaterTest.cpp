@@ -160,6 +160,10 @@ TEST_F(UpdaterTest, ReleaseMarksReachTheDriver)
     EXPECT_TRUE(driver.item->isCritical);
     EXPECT_TRUE(driver.item->isInformationOnly);
     EXPECT_EQ(driver.item->notes, QStringLiteral("<p>New</p>"));
+    // A driver may answer after the updater is gone: nothing happens.
+    updater.reset();
+    driver.reply(UpdateChoice::install);
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(UpdaterTest, OneFoundUpdateAtATime)

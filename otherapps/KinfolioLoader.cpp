@@ -61,10 +61,11 @@ bool sameHost(const QUrl& a, const QUrl& b)
     return a.host(QUrl::FullyDecoded).toLower() == b.host(QUrl::FullyDecoded).toLower();
 }
 
-// Only https on the feed's own host: anything else fails the source.
+// Only https on the feed's own host and port: anything else fails the source.
 bool isOnFeedHost(const QUrl& url, const QUrl& feed)
 {
-    return url.scheme() == QLatin1String("https") && sameHost(url, feed);
+    return url.scheme() == QLatin1String("https") && sameHost(url, feed)
+        && url.port(443) == feed.port(443) && url.userInfo().isEmpty();
 }
 
 }  // namespace
@@ -363,7 +364,10 @@ void KinfolioLoader::fetch(const KinfolioFeedSource& source, const Meta& meta, b
     m_transport(request, [source, conditional, done = std::move(done)](HttpResponse response) {
         FetchResult result;
         result.kind = FetchResult::Kind::failed;
-        if (!response.ok()) {
+        // A 304 arrives as an answer outside 200-299; every other such answer fails the source.
+        const bool notModified = response.error == HttpResponse::Error::status
+            && response.status == 304;
+        if (!response.ok() && !notModified) {
             done(std::move(result));
             return;
         }
@@ -372,7 +376,7 @@ void KinfolioLoader::fetch(const KinfolioFeedSource& source, const Meta& meta, b
             done(std::move(result));
             return;
         }
-        if (response.status == 304) {
+        if (notModified) {
             if (conditional)
                 result.kind = FetchResult::Kind::notModified;
             done(std::move(result));

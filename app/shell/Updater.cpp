@@ -1,21 +1,13 @@
 #include "app/shell/Updater.h"
 
 #include "platform/network/HttpClient.h"
+#include "platform/updater/UpdateLinks.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 
 namespace qw {
-
-namespace {
-
-bool isHttps(const QUrl& url)
-{
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
-}
-
-}  // namespace
 
 Updater::Updater(std::unique_ptr<StandardUpdaterController> controller, ProbeOptions options,
     QObject* parent)
@@ -25,7 +17,10 @@ Updater::Updater(std::unique_ptr<StandardUpdaterController> controller, ProbeOpt
 {
 }
 
-Updater::~Updater() = default;
+Updater::~Updater()
+{
+    setChecking(false);
+}
 
 Updater& Updater::shared()
 {
@@ -43,17 +38,30 @@ void Updater::checkForUpdates()
         return;
     const QUrl feed = m_controller->updater().feedURL();
     // Without an https feed there is nothing to probe: the updater's own check says what's wrong.
-    if (!isHttps(feed)) {
+    if (!UpdateLinks::isHttps(feed)) {
         m_controller->checkForUpdates();
         return;
     }
-    m_checking = true;
+    setChecking(true);
     probeFeed(feed, [this](ProbeResult result) { finishUpdateCheck(result); });
+}
+
+void Updater::setChecking(bool checking)
+{
+    if (m_checking == checking)
+        return;
+    m_checking = checking;
+    // The probe may take its whole time-out: show that something is going on.
+    if (checking)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+    emit checkingChanged(checking);
 }
 
 void Updater::finishUpdateCheck(ProbeResult result)
 {
-    m_checking = false;
+    setChecking(false);
     emit probeFinished(result);
     switch (result) {
     case ProbeResult::reachable:
@@ -75,8 +83,10 @@ void Updater::probeFeed(const QUrl& feed, std::function<void(ProbeResult)> done)
     request.url = feed;
     request.inactivityTimeoutMs = m_options.timeoutMs;
     request.totalTimeoutMs = m_options.timeoutMs;
-    // Redirects are followed, but never away from https.
-    request.acceptsRedirect = [](const QUrl& target) { return isHttps(target); };
+    // Redirects are followed, but only on the feed's own site.
+    request.acceptsRedirect = [feed](const QUrl& target) {
+        return UpdateLinks::isOnFeedSite(target, feed);
+    };
     request.extraTrustedCertificatesPem = m_options.extraTrustedCertificatesPem;
     HttpClient* http = m_options.http ? m_options.http : HttpClient::shared();
     http->send(request, this,
@@ -85,7 +95,7 @@ void Updater::probeFeed(const QUrl& feed, std::function<void(ProbeResult)> done)
 
 Updater::ProbeResult Updater::classify(const HttpResponse& response)
 {
-    if (!response.ok())
+    if (response.error != HttpResponse::Error::none && response.error != HttpResponse::Error::status)
         return ProbeResult::failed;
     const int status = response.status;
     if (status >= 200 && status <= 299)

@@ -39,7 +39,8 @@ public:
     static Updater& shared();
 
     StandardUpdaterController& controller() { return *m_controller; }
-    // A probe started by the menu command is running.
+    // A probe started by the menu command is running; the application shows a busy cursor and
+    // the command is unavailable meanwhile.
     bool checking() const { return m_checking; }
 
     // The action of "Check for Updates…"; a request during a probe does nothing.
@@ -60,8 +61,10 @@ public:
 signals:
     // A probe ended (before its alert or hand-over).
     void probeFinished(ProbeResult result);
+    void checkingChanged(bool checking);
 
 private:
+    void setChecking(bool checking);
     void finishUpdateCheck(ProbeResult result);
     static void showInfoAlert(const QString& title, const QString& message);
 

@@ -5,7 +5,9 @@
 // and nothing of a request is kept afterwards. A request is bounded by an inactivity limit (no
 // bytes for that long), a total time limit (the whole exchange, redirects included) and a cap on
 // the body, enforced while it arrives: the transfer is aborted as soon as the cap is passed.
-// Redirects are followed only when the request's rule accepts the target, hop by hop.
+// Redirects are followed here, hop by hop, only when the request's rule accepts the target, at
+// most kMaxRedirects of them and never back to an address already visited. Only a final answer
+// with a status of 200-299 counts as a success.
 //
 // Threads: an HttpClient belongs to the thread that created it and must be used there. `send`
 // never blocks: it returns at once and the answer arrives later through the event loop, exactly
@@ -22,11 +24,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+struct HttpExchange;
 
 using HttpHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
 
@@ -48,25 +53,31 @@ struct HttpRequest {
     // Asked of every redirect target before it is followed (the URL the server named, resolved).
     // A refusal, or no rule at all, fails the request with `redirectRefused`.
     std::function<bool(const QUrl&)> acceptsRedirect;
-    int maxRedirects = 5;
+    // Redirects followed for one request; one more fails it with `tooManyRedirects`.
+    static constexpr int kMaxRedirects = 5;
     // PEM certificates trusted for this request besides the system's (tests' own servers).
     QByteArray extraTrustedCertificatesPem;
 };
 
 struct HttpResponse {
     enum class Error {
-        none,             // an HTTP response arrived whole; see `status`
-        network,          // no connection, TLS failure, broken transfer, protocol error
-        timedOut,         // inactivity or total time limit
-        tooLarge,         // the body passed the request's cap
-        redirectRefused,  // a redirect the request's rule refused, or too many
+        none,              // an HTTP response with a status of 200-299 arrived whole
+        status,            // an HTTP response arrived with another status; see `status`
+        network,           // no connection, TLS failure, broken transfer, protocol error, or a
+                           // body Qt could not decode (a failed decompression, for one)
+        timedOut,          // inactivity or total time limit
+        tooLarge,          // the body passed the request's cap
+        redirectRefused,   // a redirect the request's rule refused, or one without a usable target
+        redirectLoop,      // a redirect back to an address already asked in this request
+        tooManyRedirects,  // more than HttpRequest::kMaxRedirects redirects
     };
 
     Error error = Error::network;
-    int status = 0;      // the HTTP status when a response arrived (also for 4xx/5xx), else 0
+    // The HTTP status of the final answer when one arrived (`none` or `status`), else 0.
+    int status = 0;
     QUrl finalUrl;       // where the answer came from, after redirects
     HttpHeaders headers; // as received; names keep the server's spelling
-    QByteArray body;     // empty for HEAD and for failed requests
+    QByteArray body;     // empty for HEAD and for every error, `status` included
     QString errorText;   // Qt's wording of a network error, for diagnostics only
 
     bool ok() const { return error == Error::none; }
@@ -92,6 +103,9 @@ public:
     int pendingCount() const { return m_pending; }
 
 private:
+    void startHop(const std::shared_ptr<HttpExchange>& exchange, const QUrl& url);
+    void hopFinished(const std::shared_ptr<HttpExchange>& exchange, QNetworkReply* reply);
+
     QNetworkAccessManager* m_manager;
     int m_pending = 0;
 };

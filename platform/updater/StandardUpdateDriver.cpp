@@ -1,5 +1,6 @@
 #include "platform/updater/StandardUpdateDriver.h"
 
+#include "platform/updater/ReleaseNotes.h"
 #include "platform/updater/UpdaterWindows.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTextDocument>
 
 #include <memory>
 
@@ -114,16 +114,11 @@ void StandardUpdateDriver::showUpdateFound(const UpdateItem& item, const UpdateS
     const QString current = QCoreApplication::applicationVersion();
     if (!current.isEmpty())
         box->setInformativeText(tr("You have version %1.").arg(current));
-    if (item.notes && !item.notes->isEmpty()) {
-        // Notes are shown as plain text; HTML is read by Qt's own parser, which fetches nothing.
-        QString text = *item.notes;
-        if (!item.notesFormat || item.notesFormat->compare(QLatin1String("html"), Qt::CaseInsensitive) == 0) {
-            QTextDocument document;
-            document.setHtml(text);
-            text = document.toPlainText();
-        }
-        box->setDetailedText(text.trimmed());
-    }
+    // Notes come from the network: plain text only. Qt's rich-text reader would load the files
+    // their style sheets and images name, on this thread.
+    const QString notes = ReleaseNotes::plainText(item.notes, item.notesFormat);
+    if (!notes.isEmpty())
+        box->setDetailedText(notes);
     const bool installing = state.stage == UpdateStage::installing;
     auto* install = box->addButton(item.isInformationOnly ? tr("Learn More…")
                                    : installing           ? tr("Install and Relaunch")
@@ -146,11 +141,8 @@ void StandardUpdateDriver::showUpdateFound(const UpdateItem& item, const UpdateS
 
 void StandardUpdateDriver::showUpdateReleaseNotes(const QByteArray& data)
 {
-    if (auto* box = qobject_cast<QMessageBox*>(m_window.data())) {
-        QTextDocument document;
-        document.setHtml(QString::fromUtf8(data));
-        box->setDetailedText(document.toPlainText().trimmed());
-    }
+    if (auto* box = qobject_cast<QMessageBox*>(m_window.data()))
+        box->setDetailedText(ReleaseNotes::plainText(QString::fromUtf8(data), std::nullopt));
 }
 
 void StandardUpdateDriver::showUpdateReleaseNotesFailedToDownload(const QString&) {}

@@ -18,12 +18,26 @@ struct Failure {
     QString text;
 };
 
+// Bidirectional controls would let a version show as something else ("9.9.exe" by U+202E).
+bool isBidiControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
+        || (u >= 0x2066 && u <= 0x2069);
+}
+
+QString withoutBidiControls(QString text)
+{
+    text.removeIf(isBidiControl);
+    return text.trimmed();
+}
+
 UpdateItem readRelease(QXmlStreamReader& xml, bool& keep)
 {
     UpdateItem item;
     const auto attrs = xml.attributes();
-    item.version = attrs.value(QLatin1String("version")).toString().trimmed();
-    item.displayVersion = attrs.value(QLatin1String("displayVersion")).toString().trimmed();
+    item.version = withoutBidiControls(attrs.value(QLatin1String("version")).toString());
+    item.displayVersion = withoutBidiControls(attrs.value(QLatin1String("displayVersion")).toString());
     if (item.version.isEmpty())
         throw Failure{QStringLiteral("a release has no version")};
     if (item.version.size() > kMaxVersionLength || item.displayVersion.size() > kMaxVersionLength)

@@ -11,7 +11,8 @@
 //     </release>
 //   </updates>
 //
-// `version` and `download` are required; the rest is optional. Links must be https: a release
+// `version` and `download` are required; the rest is optional. Versions lose any bidirectional
+// control characters. Links must be https: a release
 // whose download page is not is left out, a notes link that is not is dropped. Unknown elements
 // and attributes are ignored, so the format can grow. A document type declaration is refused (no
 // entity expansion). Pure; safe on any thread.

@@ -2,6 +2,7 @@
 
 #include "platform/network/HttpClient.h"
 #include "platform/updater/UpdateFeed.h"
+#include "platform/updater/UpdateLinks.h"
 #include "platform/updater/UpdateSchedule.h"
 #include "platform/updater/UpdateVersion.h"
 
@@ -21,9 +22,9 @@ Q_LOGGING_CATEGORY(lcUpdater, "quirewell.updater")
 // How often the timer asks whether a scheduled check is due.
 constexpr int kPollIntervalMs = 60 * 60 * 1000;
 
-bool isHttps(const QUrl& url)
+QString notHttpsText()
 {
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+    return Updater::tr("The update feed address is refused because it isn’t an https address.");
 }
 
 }  // namespace
@@ -57,16 +58,46 @@ std::optional<QString> Updater::start()
 {
     if (m_config.feedURL.isEmpty())
         return tr("No update feed address is configured.");
-    if (!isHttps(m_config.feedURL))
-        return tr("The update feed address is not an https address: %1")
-            .arg(m_config.feedURL.toDisplayString());
-    if (!m_started) {
-        m_started = true;
-        m_timer->start();
-        // The first scheduled check, if due, runs once the application's event loop is going.
-        QTimer::singleShot(0, this, &Updater::poll);
+    if (!UpdateLinks::isHttps(m_config.feedURL))
+        return notHttpsText();
+    if (m_started)
+        return std::nullopt;
+    m_started = true;
+    QSettings settings;
+    const QVariant answer = settings.value(QLatin1String(kAutomaticChecksKey));
+    if (answer.isValid()) {
+        if (answer.toBool())
+            scheduleChecks();
+    } else if (!settings.value(QLatin1String(kHasLaunchedBeforeKey)).toBool()) {
+        // The first launch checks nothing on its own and asks nothing.
+        settings.setValue(QLatin1String(kHasLaunchedBeforeKey), true);
+    } else {
+        // Asked once the application's event loop is going, over its window.
+        QTimer::singleShot(0, this, &Updater::askPermission);
     }
     return std::nullopt;
+}
+
+void Updater::askPermission()
+{
+    // A check the user started meanwhile owns the driver; ask on a later launch.
+    if (m_phase != Phase::idle || QSettings().contains(QLatin1String(kAutomaticChecksKey)))
+        return;
+    m_driver.showUpdatePermissionRequest([guard = QPointer<Updater>(this)](bool automatic) {
+        QSettings().setValue(QLatin1String(kAutomaticChecksKey), automatic);
+        if (guard && automatic)
+            guard->scheduleChecks();
+    });
+}
+
+void Updater::scheduleChecks()
+{
+    if (m_automatic)
+        return;
+    m_automatic = true;
+    m_timer->start();
+    // The first scheduled check, if due, runs once the application's event loop is going.
+    QTimer::singleShot(0, this, &Updater::poll);
 }
 
 QDateTime Updater::now() const
@@ -81,7 +112,7 @@ QStringList Updater::skippedVersions() const
 
 void Updater::poll()
 {
-    if (!m_started || m_phase != Phase::idle)
+    if (!m_started || !m_automatic || m_phase != Phase::idle)
         return;
     const QVariant last = QSettings().value(QLatin1String(kLastCheckKey));
     std::optional<QDateTime> lastCheck;
@@ -110,8 +141,9 @@ void Updater::beginCheck(bool userInitiated)
         return;
     }
     const quint64 session = m_session;
-    const auto cancel = [this, session] {
-        if (session == m_session && m_phase == Phase::checking)
+    // The driver may answer after this updater is gone.
+    const auto cancel = [this, session, guard = QPointer<Updater>(this)] {
+        if (guard && session == m_session && m_phase == Phase::checking)
             endSession(true);
     };
     if (m_phase == Phase::checking) {
@@ -121,9 +153,12 @@ void Updater::beginCheck(bool userInitiated)
         }
         return;
     }
-    if (!isHttps(m_config.feedURL)) {
+    if (!UpdateLinks::isHttps(m_config.feedURL)) {
         if (userInitiated)
-            m_driver.showUpdaterError(tr("No update feed address is configured."), [] {});
+            m_driver.showUpdaterError(m_config.feedURL.isEmpty()
+                                          ? tr("No update feed address is configured.")
+                                          : notHttpsText(),
+                                      [] {});
         return;
     }
 
@@ -139,12 +174,14 @@ void Updater::beginCheck(bool userInitiated)
     request.maxBytes = kMaxFeedBytes;
     request.totalTimeoutMs = kFeedTimeoutMs;
     request.inactivityTimeoutMs = kFeedTimeoutMs / 2;
-    request.acceptsRedirect = [](const QUrl& target) { return isHttps(target); };
+    const QUrl feed = m_config.feedURL;
+    request.acceptsRedirect = [feed](const QUrl& target) {
+        return UpdateLinks::isOnFeedSite(target, feed);
+    };
     request.extraTrustedCertificatesPem = m_config.extraTrustedCertificatesPem;
     HttpClient* http = m_config.http ? m_config.http : HttpClient::shared();
-    http->send(request, this, [this, session](HttpResponse response) {
-        feedArrived(session, response.ok(), response.status, response.body, response.errorText);
-    });
+    http->send(request, this,
+               [this, session](HttpResponse response) { feedArrived(session, response); });
 }
 
 std::optional<UpdateItem> Updater::choose(const std::vector<UpdateItem>& items,
@@ -165,26 +202,57 @@ std::optional<UpdateItem> Updater::choose(const std::vector<UpdateItem>& items,
     return *best;
 }
 
-void Updater::feedArrived(quint64 session, bool ok, int status, const QByteArray& body,
-                          const QString& errorText)
+bool Updater::isAllowedLink(const QUrl& url) const
+{
+    return UpdateLinks::isAllowedLink(
+        url, m_config.linkHosts.isEmpty() ? UpdateLinks::defaultHosts() : m_config.linkHosts,
+        m_config.feedURL);
+}
+
+void Updater::feedArrived(quint64 session, const HttpResponse& response)
 {
     if (session != m_session || m_phase != Phase::checking)
         return;  // cancelled meanwhile
-    if (!ok) {
-        qCInfo(lcUpdater) << "the update feed could not be fetched:" << errorText;
+    using Error = HttpResponse::Error;
+    switch (response.error) {
+    case Error::none:
+        break;
+    case Error::status:
+        qCInfo(lcUpdater) << "the update feed answered with status" << response.status;
+        fail(tr("The update feed couldn’t be read (status %1).").arg(response.status));
+        return;
+    case Error::tooLarge:
+        fail(tr("The update feed is too large to be read."));
+        return;
+    case Error::redirectRefused:
+        fail(tr("The update feed redirects to another site, which is refused."));
+        return;
+    case Error::redirectLoop:
+        fail(tr("The update feed redirects in a loop."));
+        return;
+    case Error::tooManyRedirects:
+        fail(tr("The update feed redirects too many times."));
+        return;
+    case Error::network:
+    case Error::timedOut:
+        qCInfo(lcUpdater) << "the update feed could not be fetched:" << response.errorText;
         fail(tr("The update feed couldn’t be reached."));
         return;
     }
-    if (status < 200 || status > 299) {
-        qCInfo(lcUpdater) << "the update feed answered with status" << status;
-        fail(tr("The update feed couldn’t be read (status %1).").arg(status));
-        return;
-    }
-    const UpdateFeed::Result feed = UpdateFeed::parse(body);
+    UpdateFeed::Result feed = UpdateFeed::parse(response.body);
     if (!feed.error.isEmpty()) {
         qCInfo(lcUpdater) << "the update feed is invalid:" << feed.error;
         fail(tr("The update feed couldn’t be read."));
         return;
+    }
+    // Links that lead off the maker's sites go: a release without its download page, a notes
+    // page by itself.
+    std::erase_if(feed.items, [this](const UpdateItem& item) { return !isAllowedLink(item.downloadURL); });
+    for (UpdateItem& item : feed.items) {
+        if (item.notesURL && !isAllowedLink(*item.notesURL))
+            item.notesURL.reset();
+        if (item.fullNotesURL && !isAllowedLink(*item.fullNotesURL))
+            item.fullNotesURL.reset();
     }
     const auto found = choose(feed.items, m_config.currentVersion, skippedVersions(), m_userInitiated);
     if (!found) {
@@ -203,8 +271,9 @@ void Updater::feedArrived(quint64 session, bool ok, int status, const QByteArray
     state.stage = UpdateStage::notDownloaded;
     state.userInitiated = m_userInitiated;
     const UpdateItem item = *found;
-    m_driver.showUpdateFound(item, state, [this, session, item](UpdateChoice choice) {
-        reply(session, item, choice);
+    m_driver.showUpdateFound(item, state, [this, session, item, guard = QPointer<Updater>(this)](UpdateChoice choice) {
+        if (guard)
+            reply(session, item, choice);
     });
 }
 
@@ -215,7 +284,7 @@ void Updater::reply(quint64 session, const UpdateItem& item, UpdateChoice choice
     switch (choice) {
     case UpdateChoice::install: {
         const QUrl page = item.downloadURL;
-        if (isHttps(page)) {
+        if (isAllowedLink(page)) {
             if (m_config.openURL)
                 m_config.openURL(page);
             else

@@ -2,6 +2,11 @@
 // version, and drives a user driver through one update session at a time. It checks on its own
 // about once a day (the time of the last check is kept in QSettings) and whenever asked.
 //
+// Checks on its own only with the user's consent: none on the first launch; on the second the
+// driver asks once whether to check automatically, and the answer is kept. A check the user asks
+// for always runs. The feed and its redirects stay on the feed's own site; releases whose links
+// lead elsewhere are dropped (see UpdateLinks).
+//
 // Guarantees: while a found update awaits its reply, no second one is reported (a user's check
 // brings the outstanding one to the front instead); any reply, or the driver's dismissal, ends
 // the session; a skipped version is remembered in QSettings and not offered again by scheduled
@@ -23,6 +28,7 @@
 #include <optional>
 
 class HttpClient;
+struct HttpResponse;
 class QTimer;
 
 class Updater : public QObject {
@@ -35,11 +41,18 @@ public:
         std::function<void(const QUrl&)> openURL;  // the browser; QDesktopServices when empty
         HttpClient* http = nullptr;                // HttpClient::shared() when null
         QByteArray extraTrustedCertificatesPem;    // tests' own server certificate
+        // Hosts that download and release-notes links may name; UpdateLinks::defaultHosts()
+        // when empty.
+        QStringList linkHosts;
     };
 
     // QSettings keys.
     static constexpr char kLastCheckKey[] = "updaterLastCheck";
     static constexpr char kSkippedVersionsKey[] = "updaterSkippedVersions";
+    // The user's answer to the permission request: whether to check automatically.
+    static constexpr char kAutomaticChecksKey[] = "updaterAutomaticChecks";
+    // Set on the first launch, so that the second one asks.
+    static constexpr char kHasLaunchedBeforeKey[] = "updaterHasLaunchedBefore";
     // The feed is small; more than this is not a feed.
     static constexpr int kMaxFeedBytes = 1 << 20;
     static constexpr int kFeedTimeoutMs = 30000;
@@ -47,9 +60,13 @@ public:
     Updater(UpdateUserDriver& driver, Config config, QObject* parent = nullptr);
     ~Updater() override;
 
-    // Starts scheduled checks. Returns an error text when the updater can't run (no https feed).
+    // Starts the updater: scheduled checks when the user allowed them, else (on the second
+    // launch) the permission request once the event loop runs. Returns an error text when the
+    // updater can't run (no https feed).
     std::optional<QString> start();
     bool isStarted() const { return m_started; }
+    // Scheduled checks are running.
+    bool checksAutomatically() const { return m_automatic; }
 
     QUrl feedURL() const { return m_config.feedURL; }
     // The feed address this build was configured with.
@@ -61,7 +78,7 @@ public:
     void checkForUpdates();
     // A check of the schedule's kind, now.
     void checkForUpdatesInBackground();
-    // Runs a scheduled check when one is due; the updater's timer calls it every hour.
+    // Runs a scheduled check when one is due and allowed; the updater's timer calls it every hour.
     void poll();
 
     // A check or a found update is in progress.
@@ -77,9 +94,11 @@ public:
 private:
     enum class Phase { idle, checking, offering };
 
+    void askPermission();
+    void scheduleChecks();
     void beginCheck(bool userInitiated);
-    void feedArrived(quint64 session, bool ok, int status, const QByteArray& body,
-                     const QString& errorText);
+    void feedArrived(quint64 session, const HttpResponse& response);
+    bool isAllowedLink(const QUrl& url) const;
     void reply(quint64 session, const UpdateItem& item, UpdateChoice choice);
     void fail(const QString& text);
     void endSession(bool dismissDriver);
@@ -91,6 +110,7 @@ private:
     Config m_config;
     QTimer* m_timer;
     bool m_started = false;
+    bool m_automatic = false;
     Phase m_phase = Phase::idle;
     bool m_userInitiated = false;
     quint64 m_session = 0;  // a reply or response of an ended session is ignored

@@ -203,6 +203,11 @@ TEST_F(KinfolioLoaderTest, RefusedBodiesAndRedirectsFailTheSourceAndLeaveTheCach
     streamedHuge.noContentLength = true;
     streamedHuge.chunkSize = 64 * 1024;
     streamedHuge.chunkIntervalMs = 20;
+    // The same host on another port serves a good feed: still not the feed's own site.
+    TestHttpsServer otherPort([&](const TestHttpRequest&) {
+        return TestHttpReply{200, {}, feedOf(1).toJson()};
+    });
+    ASSERT_TRUE(otherPort.start());
     const struct {
         const char* name;
         TestHttpReply v2;
@@ -216,6 +221,13 @@ TEST_F(KinfolioLoaderTest, RefusedBodiesAndRedirectsFailTheSourceAndLeaveTheCach
         {"redirect to http",
          TestHttpReply::redirect(
              301, "http://127.0.0.1:" + QByteArray::number(m_server->port()) + "/feed"),
+         {404, {}, {}}},
+        {"redirect to another port of the same host",
+         TestHttpReply::redirect(302, otherPort.url(QStringLiteral("/mac/kinfolio-2.json")).toEncoded()),
+         {404, {}, {}}},
+        {"redirect naming a user",
+         TestHttpReply::redirect(302, "https://maker@127.0.0.1:" + QByteArray::number(m_server->port())
+                                          + "/mac/kinfolio-2.json"),
          {404, {}, {}}},
         {"body past the cap", streamedHuge, {200, {}, "not json"}},
     };
@@ -238,6 +250,7 @@ TEST_F(KinfolioLoaderTest, RefusedBodiesAndRedirectsFailTheSourceAndLeaveTheCach
         ASSERT_EQ(m_server->answered(), before + 2);
         EXPECT_EQ(m_server->requests()[before + 1].path, "/mac/kinfolio.json");
     }
+    EXPECT_EQ(otherPort.answered(), 0);
 }
 
 TEST_F(KinfolioLoaderTest, SlowServerHitsTheTotalTimeLimit)

@@ -149,4 +149,138 @@
         <translation></translation>
     </message>
 </context>
+<context>
+    <name>StandardUpdateDriver</name>
+    <message>
+        <source>%1 was updated.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>A new version of %1 is available: %2.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Check Automatically</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Check for updates automatically?</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Don’t Check</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Preparing update…</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Should %1 check for updates on its own about once a day?</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Software Update</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The update is ready to install.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Update Error</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>You have version %1.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>You’re up to date</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>Updater</name>
+    <message>
+        <source>No update feed address is configured.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The update feed address is refused because it isn’t an https address.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The update feed couldn’t be reached.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The update feed couldn’t be read (status %1).</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The update feed couldn’t be read.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The update feed is too large to be read.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The update feed redirects in a loop.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The update feed redirects to another site, which is refused.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The update feed redirects too many times.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Version %1 is the newest version available.</source>
+        <translation></translation>
+    </message>
+</context>
 </TS>

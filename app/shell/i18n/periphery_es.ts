@@ -149,4 +149,138 @@
         <translation>Aceptar</translation>
     </message>
 </context>
+<context>
+    <name>StandardUpdateDriver</name>
+    <message>
+        <source>%1 was updated.</source>
+        <translation>%1 se ha actualizado.</translation>
+    </message>
+    <message>
+        <source>A new version of %1 is available: %2.</source>
+        <translation>Hay una nueva versión de %1 disponible: %2.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Check Automatically</source>
+        <translation>Buscar automáticamente</translation>
+    </message>
+    <message>
+        <source>Check for updates automatically?</source>
+        <translation>¿Buscar actualizaciones automáticamente?</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Buscando actualizaciones…</translation>
+    </message>
+    <message>
+        <source>Don’t Check</source>
+        <translation>No buscar</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Descargando la actualización…</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>Instalar actualización</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>Instalar y reiniciar</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Instalando la actualización…</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Más tarde</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>Más información…</translation>
+    </message>
+    <message>
+        <source>Preparing update…</source>
+        <translation>Preparando la actualización…</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Recordármelo más tarde</translation>
+    </message>
+    <message>
+        <source>Should %1 check for updates on its own about once a day?</source>
+        <translation>¿Quieres que %1 busque actualizaciones por su cuenta más o menos una vez al día?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Omitir esta versión</translation>
+    </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Actualización de software</translation>
+    </message>
+    <message>
+        <source>The update is ready to install.</source>
+        <translation>La actualización está lista para instalarse.</translation>
+    </message>
+    <message>
+        <source>Update Error</source>
+        <translation>Error de actualización</translation>
+    </message>
+    <message>
+        <source>You have version %1.</source>
+        <translation>Tienes la versión %1.</translation>
+    </message>
+    <message>
+        <source>You’re up to date</source>
+        <translation>Estás al día</translation>
+    </message>
+</context>
+<context>
+    <name>Updater</name>
+    <message>
+        <source>No update feed address is configured.</source>
+        <translation>No hay ninguna dirección del canal de actualizaciones configurada.</translation>
+    </message>
+    <message>
+        <source>The update feed address is refused because it isn’t an https address.</source>
+        <translation>La dirección del canal de actualizaciones se rechaza porque no es una dirección https.</translation>
+    </message>
+    <message>
+        <source>The update feed couldn’t be reached.</source>
+        <translation>No se pudo acceder al canal de actualizaciones.</translation>
+    </message>
+    <message>
+        <source>The update feed couldn’t be read (status %1).</source>
+        <translation>No se pudo leer el canal de actualizaciones (estado %1).</translation>
+    </message>
+    <message>
+        <source>The update feed couldn’t be read.</source>
+        <translation>No se pudo leer el canal de actualizaciones.</translation>
+    </message>
+    <message>
+        <source>The update feed is too large to be read.</source>
+        <translation>El canal de actualizaciones es demasiado grande para leerlo.</translation>
+    </message>
+    <message>
+        <source>The update feed redirects in a loop.</source>
+        <translation>El canal de actualizaciones redirige en bucle.</translation>
+    </message>
+    <message>
+        <source>The update feed redirects to another site, which is refused.</source>
+        <translation>El canal de actualizaciones redirige a otro sitio, lo que se rechaza.</translation>
+    </message>
+    <message>
+        <source>The update feed redirects too many times.</source>
+        <translation>El canal de actualizaciones redirige demasiadas veces.</translation>
+    </message>
+    <message>
+        <source>Version %1 is the newest version available.</source>
+        <translation>La versión %1 es la más reciente disponible.</translation>
+    </message>
+</context>
 </TS>

@@ -3,9 +3,11 @@
 #include "app/model/AppModel.h"
 #include "app/screens/EmptyStateView.h"
 #include "app/screens/ProgressPane.h"
+#include "platform/updater/StandardUpdaterController.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -51,6 +53,44 @@ TEST(AppLanguageTest, SpanishTablesShowSpanishOnTheEmptyScreen)
     AppModel model(false);
     EmptyStateView english(&model);
     EXPECT_EQ(english.openButton()->text(), QStringLiteral("Open Plan Set…"));
+}
+
+// The updater's own dialogs and messages come from the application's tables too.
+TEST(AppLanguageTest, SpanishTablesReachTheUpdatersDialogs)
+{
+    const QList<QTranslator*> tables = AppLanguage::install(*qApp, QStringLiteral("es"));
+    ASSERT_FALSE(tables.isEmpty());
+    {
+        StandardUpdateDriver driver;
+        UpdateItem item;
+        item.version = item.displayVersion = QStringLiteral("2.0");
+        driver.showUpdateFound(item, {}, [](UpdateChoice) {});
+        auto* box = qobject_cast<QMessageBox*>(driver.window());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Actualización de software"));
+        QStringList buttons;
+        for (auto* b : box->buttons())
+            buttons << b->text();
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList { QStringLiteral("Instalar actualización"),
+                               QStringLiteral("Omitir esta versión"), QStringLiteral("Recordármelo más tarde") }));
+        driver.showUpdatePermissionRequest([](bool) {});
+        box = qobject_cast<QMessageBox*>(driver.window());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("¿Buscar actualizaciones automáticamente?"));
+        driver.dismissUpdateInstallation();
+
+        ::Updater::Config config;
+        config.feedURL = QUrl(QStringLiteral("http://maker.example/feed.xml"));
+        StandardUpdaterController controller(false, config);
+        EXPECT_EQ(controller.startUpdater(),
+            QStringLiteral("La dirección del canal de actualizaciones se rechaza porque no es una "
+                           "dirección https."));
+    }
+    for (QTranslator* table : tables) {
+        QCoreApplication::removeTranslator(table);
+        delete table;
+    }
 }
 
 }  // namespace

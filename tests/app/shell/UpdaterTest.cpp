@@ -5,7 +5,9 @@
 #include "app/shell/Updater.h"
 #include "tests/support/net/TestHttpsServer.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -128,6 +130,56 @@ TEST(UpdaterTest, EachStatusLeadsToItsResult)
                     QStringLiteral("Check your internet connection and try again. ") + name
                         + QStringLiteral(" also checks on its own about once a day."));
             }
+        }
+        if (QWidget* window = updater->controller().driver().window())
+            window->close();
+    }
+}
+
+// The probe follows redirects only on the feed's own site, a chain of several hops included;
+// meanwhile the application shows a busy cursor.
+TEST(UpdaterTest, ProbeStaysOnTheFeedsSiteAndShowsItIsBusy)
+{
+    struct Case {
+        const char* name;
+        QByteArray firstHop;
+        qw::Updater::ProbeResult result;
+    };
+    using R = qw::Updater::ProbeResult;
+    const Case cases[] = { { "three hops on the feed's site", "/hop2", R::reachable },
+        { "to another host", "https://localhost:%1/feed.xml", R::failed } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpsServer* self = nullptr;
+        TestHttpsServer server([&](const TestHttpRequest& request) {
+            if (request.path == "/feed.xml")
+                return TestHttpReply::redirect(302,
+                    QByteArray(c.firstHop).replace("%1", QByteArray::number(self->port())));
+            if (request.path == "/hop2")
+                return TestHttpReply::redirect(301, "/hop3");
+            if (request.path == "/hop3")
+                return TestHttpReply::redirect(307, "/updates/quirewell.xml");
+            TestHttpReply reply;
+            if (request.method == "GET")
+                reply.body = "<?xml version=\"1.0\"?><updates/>";
+            return reply;
+        });
+        self = &server;
+        ASSERT_TRUE(server.start());
+        auto updater = updaterFor(server.url(QStringLiteral("/feed.xml")));
+        QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+        InfoAlert alert(*updater);
+        updater->checkForUpdates();
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(finished.at(0).at(0).value<R>(), c.result);
+        if (c.result == R::failed) {
+            ASSERT_TRUE(waitFor([&] { return alert.seen == 1; }));
+            EXPECT_EQ(server.answered(), 1) << "the other host was not asked";
+        } else {
+            EXPECT_EQ(server.requests()[3].path, QByteArray("/updates/quirewell.xml"));
         }
         if (QWidget* window = updater->controller().driver().window())
             window->close();

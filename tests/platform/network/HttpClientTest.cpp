@@ -51,7 +51,7 @@ TEST(HttpClient, GetSendsHeadersAndReturnsStatusHeadersAndBody)
 
     get.headers.emplace_back("If-None-Match", "\"v1\"");
     const HttpResponse second = sendAndWait(get);
-    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second.error, HttpResponse::Error::status);
     EXPECT_EQ(second.status, 304);
     EXPECT_TRUE(second.body.isEmpty());
 
@@ -67,55 +67,118 @@ TEST(HttpClient, GetSendsHeadersAndReturnsStatusHeadersAndBody)
     EXPECT_EQ(server.requests()[2].method, "HEAD");
 }
 
-TEST(HttpClient, ErrorStatusIsAnAnswerButAnUntrustedServerIsNot)
+TEST(HttpClient, OnlyA2xxAnswerIsASuccess)
 {
-    TestHttpsServer server([](const TestHttpRequest&) { return TestHttpReply{404, {}, "gone"}; });
+    TestHttpsServer server([](const TestHttpRequest& r) {
+        if (r.path == "/moved")  // a redirect status without a target is an answer, not a hop
+            return TestHttpReply{302, {}, "nowhere"};
+        return TestHttpReply{404, {{"X-Why", "gone"}}, "gone"};
+    });
     ASSERT_TRUE(server.start());
     HttpRequest get;
     get.url = server.url("/missing");
     const HttpResponse missing = sendAndWait(get);
-    ASSERT_TRUE(missing.ok());
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error, HttpResponse::Error::status);
     EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.header("x-why"), QByteArray("gone"));
+    EXPECT_TRUE(missing.body.isEmpty());
+
+    get.url = server.url("/moved");
+    const HttpResponse moved = sendAndWait(get);
+    EXPECT_EQ(moved.error, HttpResponse::Error::status);
+    EXPECT_EQ(moved.status, 302);
 
     const HttpResponse untrusted = sendAndWait(get, false);
     EXPECT_EQ(untrusted.error, HttpResponse::Error::network);
     EXPECT_EQ(untrusted.status, 0);
-    EXPECT_EQ(server.answered(), 1);  // the handshake failed before any request
+    EXPECT_EQ(server.answered(), 2);  // the handshake failed before any request
+}
+
+TEST(HttpClient, ABodyQtCannotDecodeIsAFailureNotACutSuccess)
+{
+    // A small deflate body that inflates to 24 MiB of zeros: Qt gives up part way with a content
+    // error while the status says 200.
+    const QByteArray bomb = qCompress(QByteArray(24 << 20, '\0'), 9).mid(4);
+    TestHttpsServer server([&](const TestHttpRequest&) {
+        return TestHttpReply{200, {{"Content-Encoding", "deflate"}}, bomb};
+    });
+    ASSERT_TRUE(server.start());
+    HttpRequest get;
+    get.url = server.url("/feed.xml");
+    get.maxBytes = -1;
+    get.totalTimeoutMs = 60000;
+    get.inactivityTimeoutMs = 30000;
+    const HttpResponse r = sendAndWait(get);
+    EXPECT_EQ(r.error, HttpResponse::Error::network) << r.errorText.toStdString();
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.body.isEmpty());
 }
 
 TEST(HttpClient, RedirectsFollowOnlyWhatTheRuleAccepts)
 {
     TestHttpsServer server([&](const TestHttpRequest& r) {
-        if (r.path == "/old")
-            return TestHttpReply::redirect(302, "/new");
+        // A chain of three hops, one of them relative and one with a query.
+        if (r.path == "/hop1")
+            return TestHttpReply::redirect(301, "/hop2?x=1");
+        if (r.path == "/hop2?x=1")
+            return TestHttpReply::redirect(302, "https://127.0.0.1:" + QByteArray::number(server.url("/").port()) + "/hop3");
+        if (r.path == "/hop3")
+            return TestHttpReply::redirect(307, "end");
         if (r.path == "/away")
             return TestHttpReply::redirect(301, "https://localhost:1/elsewhere");
+        if (r.path == "/loop")
+            return TestHttpReply::redirect(302, "/loop2");
+        if (r.path == "/loop2")
+            return TestHttpReply::redirect(302, "/LOOP/../loop");
+        if (r.path.startsWith("/chain"))  // /chain1 -> /chain2 -> ... without end
+            return TestHttpReply::redirect(302, "/chain" + QByteArray::number(r.path.mid(6).toInt() + 1));
         return TestHttpReply{200, {}, "here"};
-    });
+    }, 64);
     ASSERT_TRUE(server.start());
 
     HttpRequest req;
-    req.url = server.url("/old");
     std::vector<QUrl> asked;
     req.acceptsRedirect = [&](const QUrl& u) {
         asked.push_back(u);
         return u.host() == QStringLiteral("127.0.0.1");
     };
-    const HttpResponse followed = sendAndWait(req);
-    ASSERT_TRUE(followed.ok());
-    EXPECT_EQ(followed.body, "here");
-    EXPECT_EQ(followed.finalUrl, server.url("/new"));
-    ASSERT_EQ(asked.size(), 1u);
+    for (const auto method : {HttpRequest::Method::get, HttpRequest::Method::head}) {
+        SCOPED_TRACE(method == HttpRequest::Method::get ? "GET" : "HEAD");
+        asked.clear();
+        req.method = method;
+        req.url = server.url("/hop1");
+        const HttpResponse followed = sendAndWait(req);
+        ASSERT_TRUE(followed.ok()) << static_cast<int>(followed.error) << followed.errorText.toStdString();
+        EXPECT_EQ(followed.status, 200);
+        EXPECT_EQ(followed.body, method == HttpRequest::Method::get ? "here" : "");
+        EXPECT_EQ(followed.finalUrl, server.url("/end"));
+        EXPECT_EQ(asked.size(), 3u);
+    }
+    req.method = HttpRequest::Method::get;
 
-    req.url = server.url("/away");
-    const HttpResponse refused = sendAndWait(req);
-    EXPECT_EQ(refused.error, HttpResponse::Error::redirectRefused);
-    EXPECT_TRUE(refused.body.isEmpty());
+    struct Case {
+        const char* name;
+        const char* path;
+        HttpResponse::Error expected;
+    } cases[] = {
+        {"the rule refuses another host", "/away", HttpResponse::Error::redirectRefused},
+        {"back to an address already asked", "/loop", HttpResponse::Error::redirectLoop},
+        {"a chain longer than the limit", "/chain1", HttpResponse::Error::tooManyRedirects},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        req.url = server.url(QString::fromLatin1(c.path));
+        const int before = server.answered();
+        const HttpResponse r = sendAndWait(req);
+        EXPECT_EQ(r.error, c.expected);
+        EXPECT_TRUE(r.body.isEmpty());
+        EXPECT_LE(server.answered() - before, HttpRequest::kMaxRedirects + 1);
+    }
 
-    req.url = server.url("/old");
+    req.url = server.url("/hop1");
     req.acceptsRedirect = nullptr;  // no rule: no redirect is followed
     EXPECT_EQ(sendAndWait(req).error, HttpResponse::Error::redirectRefused);
-    EXPECT_EQ(server.answered(), 4);
 }
 
 TEST(HttpClient, LimitsEndTheTransferWhileItRuns)

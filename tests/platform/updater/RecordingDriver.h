@@ -16,6 +16,7 @@ public:
     std::optional<UpdateItem> item;
     UpdateState state;
     std::function<void(UpdateChoice)> reply;
+    std::function<void(bool)> permissionReply;
     Action acknowledgement;
     Action cancel;
     QString error;
@@ -23,7 +24,11 @@ public:
 
     int count(const QString& name) const { return static_cast<int>(calls.count(name)); }
 
-    void showUpdatePermissionRequest(std::function<void(bool)>) override { calls << "permission"; }
+    void showUpdatePermissionRequest(std::function<void(bool)> r) override
+    {
+        calls << "permission";
+        permissionReply = std::move(r);
+    }
     void showUserInitiatedUpdateCheck(Action c) override
     {
         calls << "checking";

@@ -7,9 +7,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +69,69 @@ TEST(StandardUpdateDriver, FoundUpdateDialogAnswersOnce)
     EXPECT_EQ(replies.back(), UpdateChoice::dismiss);
 }
 
+// Notes come from the network. Shown as plain text they name files but open none: Qt's rich-text
+// reader would load a style sheet's @import, a background or an image from the disk, on the main
+// thread (a FIFO there would hang the application). Nesting deep enough to stall Qt's style
+// selector is plain text too.
+TEST(StandardUpdateDriver, NotesAreShownAsPlainTextAndOpenNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString local = dir.filePath(QStringLiteral("local.css"));
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("p { color: red } /* LOCALFILE */");
+    }
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(local).constData(), IN_OPEN | IN_ACCESS), 0);
+
+    const QString html = QStringLiteral("html");
+    struct Row {
+        const char* name;
+        QString notes;
+        std::optional<QString> format;
+        QString shown;
+    } rows[] = {
+        {"a style sheet importing a local file",
+         QStringLiteral("<style>@import url(%1);</style><p>Fixes</p>").arg(local), std::nullopt,
+         QStringLiteral("Fixes")},
+        {"a local background image",
+         QStringLiteral("<p style=\"background-image:url(%1)\">Faster</p>").arg(local), html,
+         QStringLiteral("Faster")},
+        {"a table background",
+         QStringLiteral("<table background=%1><tr><td>Cell</td></tr></table>").arg(local), html,
+         QStringLiteral("Cell")},
+        {"an image", QStringLiteral("<img src=\"%1\">Text").arg(local), html, QStringLiteral("Text")},
+        {"52,000 nested blocks", QStringLiteral("<div>").repeated(52000) + QStringLiteral("deep"),
+         std::nullopt, QStringLiteral("deep")},
+        {"plain text stays as written", QStringLiteral("  <b>kept</b> &amp; "),
+         QStringLiteral("plain-text"), QStringLiteral("<b>kept</b> &amp;")},
+    };
+    StandardUpdateDriver driver;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UpdateItem i = item();
+        i.notes = r.notes;
+        i.notesFormat = r.format;
+        driver.showUpdateFound(i, {}, [](UpdateChoice) {});
+        auto* box = qobject_cast<QMessageBox*>(driver.window());
+        ASSERT_NE(box, nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(box->detailedText(), r.shown);
+    }
+    // Notes that arrive later take the same road.
+    driver.showUpdateReleaseNotes(QStringLiteral("<style>@import url(%1);</style><li>Later</li>").arg(local).toUtf8());
+    QApplication::processEvents();
+    EXPECT_EQ(qobject_cast<QMessageBox*>(driver.window())->detailedText(), QStringLiteral("\u2022 Later"));
+    driver.dismissUpdateInstallation();
+
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "a notes text opened the local file";
+    close(watch);
+}
+
 TEST(StandardUpdateDriver, MessagesAreAcknowledgedWhenClosed)
 {
     StandardUpdateDriver driver;
@@ -97,6 +164,7 @@ TEST(StandardUpdaterController, UserCheckShowsTheFoundUpdate)
     Updater::Config config;
     config.feedURL = server.url(QStringLiteral("/feed.xml"));
     config.currentVersion = QStringLiteral("2.0");
+    config.linkHosts = {QStringLiteral("maker.example")};
     config.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
     StandardUpdaterController controller(false, config);
     EXPECT_EQ(controller.startUpdater(), std::nullopt);

@@ -1,4 +1,5 @@
 #include "platform/updater/UpdateFeed.h"
+#include "platform/updater/UpdateLinks.h"
 #include "platform/updater/UpdateSchedule.h"
 #include "platform/updater/UpdateVersion.h"
 #include "platform/updater/Updater.h"
@@ -74,6 +75,60 @@ TEST(UpdateFeed, ReadsReleases)
     EXPECT_FALSE(b.notesURL.has_value()) << "an http notes link is dropped";
     EXPECT_FALSE(b.notes.has_value());
     EXPECT_TRUE(b.isInformationOnly);
+}
+
+TEST(UpdateFeed, VersionsLoseBidirectionalControls)
+{
+    // Shown as "9.9.exe" with U+202E if kept.
+    const QByteArray xml = "<updates><release version=\"1.2\u2067\" displayVersion=\"\u202Eexe.9.9\u202C\">"
+                           "<download>https://a.example/</download></release>"
+                           "<release version=\"\u200F\u061C\"><download>https://a.example/</download></release>"
+                           "</updates>";
+    const auto feed = UpdateFeed::parse(xml);
+    EXPECT_FALSE(feed.error.isEmpty()) << "a version made only of controls is no version";
+    const auto one = UpdateFeed::parse("<updates><release version=\"1.2\u2067\" displayVersion=\"\u202Eexe.9.9\u202C\">"
+                                       "<download>https://a.example/</download></release></updates>");
+    ASSERT_EQ(one.items.size(), 1u) << one.error.toStdString();
+    EXPECT_EQ(one.items[0].version, QStringLiteral("1.2"));
+    EXPECT_EQ(one.items[0].displayVersion, QStringLiteral("exe.9.9"));
+}
+
+TEST(UpdateLinks, FeedSiteAndMakerHosts)
+{
+    const QUrl feed(QStringLiteral("https://maker.example/updates/feed.xml"));
+    const QUrl localFeed(QStringLiteral("https://127.0.0.1:8443/feed.xml"));
+    const QStringList hosts{QStringLiteral("maker.example"), QStringLiteral("www.maker.example"),
+                            QStringLiteral("shop.example"), QStringLiteral(".shop.example")};
+    struct Row {
+        const char* url;
+        bool onFeedSite;
+        bool allowedLink;
+    } rows[] = {
+        {"https://maker.example/other.xml", true, true},
+        {"https://MAKER.example:443/other.xml", true, true},
+        {"https://www.maker.example/get", false, true},
+        {"https://eu.shop.example/buy", false, true},
+        {"https://shop.example/buy", false, true},
+        {"https://xshop.example/buy", false, false},
+        {"https://maker.example.evil.example/get", false, false},
+        {"https://maker@evil.example/payload", false, false},
+        {"https://user:pw@maker.example/get", false, false},
+        {"https://maker.example:8443/get", false, false},
+        {"http://maker.example/get", false, false},
+        {"file:///etc/passwd", false, false},
+        {"https:///nohost", false, false},
+    };
+    for (const Row& r : rows) {
+        const QUrl url(QString::fromLatin1(r.url));
+        EXPECT_EQ(UpdateLinks::isOnFeedSite(url, feed), r.onFeedSite) << r.url;
+        EXPECT_EQ(UpdateLinks::isAllowedLink(url, hosts, feed), r.allowedLink) << r.url;
+    }
+    // A feed on its own port: its site includes that port, and no other.
+    EXPECT_TRUE(UpdateLinks::isAllowedLink(QUrl(QStringLiteral("https://127.0.0.1:8443/get")), hosts, localFeed));
+    EXPECT_FALSE(UpdateLinks::isAllowedLink(QUrl(QStringLiteral("https://127.0.0.1:8444/get")), hosts, localFeed));
+    EXPECT_FALSE(UpdateLinks::isOnFeedSite(QUrl(QStringLiteral("https://127.0.0.1/feed.xml")), localFeed));
+    // The build's own hosts are the default.
+    EXPECT_TRUE(UpdateLinks::defaultHosts().contains(QStringLiteral(QW_MAKER_HOST).toLower()));
 }
 
 TEST(UpdateFeed, RefusesBadFeeds)

@@ -27,7 +27,8 @@ protected:
     void SetUp() override
     {
         QSettings().clear();
-        server = std::make_unique<TestHttpsServer>([this](const TestHttpRequest&) { return reply; }, 32);
+        server = std::make_unique<TestHttpsServer>(
+            [this](const TestHttpRequest& r) { return handler ? handler(r) : reply; }, 32);
         ASSERT_TRUE(server->start());
     }
 
@@ -39,6 +40,7 @@ protected:
         config.clock = [this] { return now; };
         config.openURL = [this](const QUrl& u) { opened.push_back(u); };
         config.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
+        config.linkHosts = {QStringLiteral("maker.example")};
         return std::make_unique<Updater>(driver, config);
     }
 
@@ -50,6 +52,7 @@ protected:
     }
 
     TestHttpReply reply;
+    TestHttpsServer::Handler handler;  // when set, answers instead of `reply`
     std::unique_ptr<TestHttpsServer> server;
     RecordingDriver driver;
     QDateTime now{QDate(2026, 3, 1), QTime(9, 0), Qt::UTC};
@@ -157,6 +160,10 @@ TEST_F(UpdaterTest, ReleaseMarksReachTheDriver)
     EXPECT_TRUE(driver.item->isCritical);
     EXPECT_TRUE(driver.item->isInformationOnly);
     EXPECT_EQ(driver.item->notes, QStringLiteral("<p>New</p>"));
+    // A driver may answer after the updater is gone: nothing happens.
+    updater.reset();
+    driver.reply(UpdateChoice::install);
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(UpdaterTest, OneFoundUpdateAtATime)
@@ -187,6 +194,7 @@ TEST_F(UpdaterTest, OneFoundUpdateAtATime)
 
 TEST_F(UpdaterTest, ChecksAboutOnceADay)
 {
+    QSettings().setValue(QLatin1String(Updater::kAutomaticChecksKey), true);
     reply.body = feed(release("1.0"));
     auto updater = makeUpdater();
     ASSERT_EQ(updater->start(), std::nullopt);
@@ -238,6 +246,146 @@ TEST(UpdaterStart, NeedsAnHttpsFeed)
         EXPECT_TRUE(updater.start().has_value()) << url;
         EXPECT_FALSE(updater.isStarted()) << url;
     }
+    EXPECT_EQ(Updater::configuredFeedURL(), QUrl(QStringLiteral(QW_UPDATE_FEED_URL)));
     EXPECT_EQ(Updater::configuredFeedURL().scheme(), QStringLiteral("https"));
-    EXPECT_TRUE(Updater::configuredFeedURL().host().endsWith(QStringLiteral(".example")));
+}
+
+// The user's check says why a feed address or a feed is refused.
+TEST_F(UpdaterTest, EachFeedFailureSaysWhy)
+{
+    TestHttpsServer otherPort([](const TestHttpRequest&) { return TestHttpReply{200, {}, feed(release("1.2"))}; });
+    ASSERT_TRUE(otherPort.start());
+    const QByteArray port = QByteArray::number(server->port());
+    struct Case {
+        const char* name;
+        QByteArray location;  // where /feed.xml redirects; none: it answers with the body
+        QByteArray body;
+        const char* error;
+    } cases[] = {
+        {"to another host", "https://localhost:" + port + "/feed.xml", {},
+         "The update feed redirects to another site, which is refused."},
+        {"to another port", otherPort.url(QStringLiteral("/feed.xml")).toEncoded(), {},
+         "The update feed redirects to another site, which is refused."},
+        {"in a loop", "/a", {}, "The update feed redirects in a loop."},
+        {"too large", {}, QByteArray(Updater::kMaxFeedBytes + 1, ' '), "The update feed is too large to be read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler = [&](const TestHttpRequest& r) {
+            if (r.path == "/a")
+                return TestHttpReply::redirect(302, "/feed.xml");
+            if (!c.location.isEmpty())
+                return TestHttpReply::redirect(302, c.location);
+            return TestHttpReply{200, {}, c.body};
+        };
+        driver.calls.clear();
+        auto updater = makeUpdater();
+        ASSERT_EQ(updater->start(), std::nullopt);
+        updater->checkForUpdates();
+        waitForCalls(2);
+        EXPECT_EQ(driver.calls, (QStringList{"checking", "error"}));
+        EXPECT_EQ(driver.error, QString::fromUtf8(c.error));
+    }
+    EXPECT_EQ(otherPort.answered(), 0);
+
+    Updater::Config config;
+    config.feedURL = QUrl(QStringLiteral("http://maker.example/feed.xml"));
+    Updater plain(driver, config);
+    EXPECT_EQ(plain.start(), QStringLiteral("The update feed address is refused because it isn’t an https address."));
+    driver.calls.clear();
+    plain.checkForUpdates();
+    EXPECT_EQ(driver.calls, QStringList{"error"});
+    EXPECT_EQ(driver.error, QStringLiteral("The update feed address is refused because it isn’t an https address."));
+}
+
+TEST_F(UpdaterTest, ThreeHopsOnTheFeedsSiteAndOnlyTheMakersLinks)
+{
+    handler = [](const TestHttpRequest& r) {
+        if (r.path == "/feed.xml")
+            return TestHttpReply::redirect(301, "/moved/feed.xml");
+        if (r.path == "/moved/feed.xml")
+            return TestHttpReply::redirect(302, "/again/feed.xml");
+        if (r.path == "/again/feed.xml")
+            return TestHttpReply::redirect(307, "/final/feed.xml");
+        return TestHttpReply{200, {},
+            feed("<release version=\"1.4\"><download>https://maker@evil.example/payload</download></release>"
+                 "<release version=\"1.3\"><download>https://maker.example:8443/get</download></release>"
+                 + release("1.2", "<notesLink>https://evil.example/notes</notesLink>"
+                                  "<fullNotesLink>https://maker.example/notes</fullNotesLink>"))};
+    };
+    auto updater = makeUpdater();
+    ASSERT_EQ(updater->start(), std::nullopt);
+    updater->checkForUpdates();
+    waitForCalls(2);
+    ASSERT_EQ(driver.calls, (QStringList{"checking", "found"}));
+    EXPECT_EQ(server->answered(), 4);
+    // Releases whose download leads off the maker's hosts are gone; so is a notes link.
+    EXPECT_EQ(driver.item->version, QStringLiteral("1.2"));
+    EXPECT_FALSE(driver.item->notesURL.has_value());
+    EXPECT_EQ(driver.item->fullNotesURL, QUrl(QStringLiteral("https://maker.example/notes")));
+    driver.reply(UpdateChoice::install);
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://maker.example/get/1.2"))});
+}
+
+// No check on its own at the first launch; the second asks once; the answer is kept.
+TEST_F(UpdaterTest, AsksBeforeCheckingOnItsOwn)
+{
+    reply.body = feed(release("1.2"));
+    {
+        auto first = makeUpdater();
+        ASSERT_EQ(first->start(), std::nullopt);
+        QTest::qWait(100);
+        EXPECT_EQ(server->answered(), 0);
+        EXPECT_TRUE(driver.calls.isEmpty());
+        EXPECT_FALSE(first->checksAutomatically());
+        EXPECT_TRUE(QSettings().value(QLatin1String(Updater::kHasLaunchedBeforeKey)).toBool());
+        EXPECT_FALSE(QSettings().contains(QLatin1String(Updater::kAutomaticChecksKey)));
+        // The user's own check still runs.
+        first->checkForUpdates();
+        waitForCalls(2);
+        EXPECT_EQ(driver.calls, (QStringList{"checking", "found"}));
+        driver.reply(UpdateChoice::dismiss);
+    }
+    now = now.addDays(2);  // a scheduled check would be due
+    driver.calls.clear();
+    {
+        auto second = makeUpdater();
+        ASSERT_EQ(second->start(), std::nullopt);
+        waitForCalls(1);
+        EXPECT_EQ(driver.calls, QStringList{"permission"});
+        EXPECT_EQ(server->answered(), 1);
+        ASSERT_TRUE(driver.permissionReply);
+        driver.permissionReply(true);
+        EXPECT_EQ(QSettings().value(QLatin1String(Updater::kAutomaticChecksKey)), QVariant(true));
+        EXPECT_TRUE(second->checksAutomatically());
+        waitForCalls(2);
+        EXPECT_EQ(driver.calls.last(), QStringLiteral("found"));
+        EXPECT_EQ(server->answered(), 2);
+        driver.reply(UpdateChoice::dismiss);
+    }
+    struct Later {
+        bool answer;
+        int requests;  // by a launch two days on
+    } later[] = {{true, 1}, {false, 0}};
+    for (const Later& l : later) {
+        SCOPED_TRACE(l.answer);
+        QSettings().setValue(QLatin1String(Updater::kAutomaticChecksKey), l.answer);
+        now = now.addDays(2);
+        driver.calls.clear();
+        const int before = server->answered();
+        auto next = makeUpdater();
+        ASSERT_EQ(next->start(), std::nullopt);
+        if (l.requests > 0) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return server->answered() - before == l.requests; }, 10000));
+        } else {
+            QTest::qWait(200);
+            next->poll();
+            QTest::qWait(100);
+            EXPECT_EQ(server->answered(), before);
+        }
+        EXPECT_FALSE(driver.calls.contains(QStringLiteral("permission")));
+        EXPECT_EQ(next->checksAutomatically(), l.answer);
+        if (driver.reply)
+            driver.reply(UpdateChoice::dismiss);
+    }
 }

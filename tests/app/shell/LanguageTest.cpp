@@ -5,6 +5,7 @@
 #include "app/screens/ProgressPane.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTranslator>
@@ -51,6 +52,28 @@ TEST(AppLanguageTest, SpanishTablesShowSpanishOnTheEmptyScreen)
     AppModel model(false);
     EmptyStateView english(&model);
     EXPECT_EQ(english.openButton()->text(), QStringLiteral("Open Plan Set…"));
+}
+
+// Qt's own file panel in Spanish: its catalogue comes with Qt's translations package.
+TEST(AppLanguageTest, QtsOwnFilePanelSpeaksSpanish)
+{
+    const QList<QTranslator*> tables = AppLanguage::install(*qApp, QStringLiteral("es"));
+    {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        auto* fileName = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+        ASSERT_NE(lookIn, nullptr);
+        ASSERT_NE(fileName, nullptr);
+        EXPECT_EQ(lookIn->text(), QStringLiteral("Ver en:"));
+        EXPECT_EQ(fileName->text(), QStringLiteral("&Nombre de fichero:"));
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Abrir"));
+    }
+    for (QTranslator* table : tables) {
+        QCoreApplication::removeTranslator(table);
+        delete table;
+    }
 }
 
 }  // namespace

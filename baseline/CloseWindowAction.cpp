@@ -3,6 +3,8 @@
 #include "baseline/CloseGuard.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QWidget>
 
 namespace qw {
@@ -18,6 +20,18 @@ CloseWindowAction CloseWindowAction::standard()
 CloseWindowAction CloseWindowAction::guarded()
 {
     return { [] { CloseGuard::shared().closeKeyWindow(); } };
+}
+
+void closeWithKeys(QWidget* window)
+{
+    if (!window)
+        return;
+    for (const QKeySequence& keys :
+        { QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape) }) {
+        auto* shortcut = new QShortcut(keys, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+    }
 }
 
 }  // namespace qw

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace qw {
 
 // What "Close Window" runs. Main thread only.
@@ -13,5 +15,9 @@ struct CloseWindowAction {
     // Closes through the close guard (CloseGuard::closeKeyWindow).
     static CloseWindowAction guarded();
 };
+
+// Ctrl+W and Escape close `window` in the ordinary way while it is the active window. For the
+// application's secondary windows, which the main window's "Close Window" item does not reach.
+void closeWithKeys(QWidget* window);
 
 }  // namespace qw

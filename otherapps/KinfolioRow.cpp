@@ -4,9 +4,11 @@
 #include "otherapps/KinfolioLanguage.h"
 #include "otherapps/KinfolioValidator.h"
 
+#include <QAccessibleWidget>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -15,6 +17,35 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A row opens a web or store address: a link to assistive technologies, pressed like a button.
+class KinfolioRowAccessible : public QAccessibleWidget {
+public:
+    explicit KinfolioRowAccessible(KinfolioRow* row)
+        : QAccessibleWidget(row, QAccessible::Link)
+    {
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList { pressAction() } + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            static_cast<KinfolioRow*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+};
+
+QAccessibleInterface* rowFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("KinfolioRow") && object && object->isWidgetType())
+        return new KinfolioRowAccessible(static_cast<KinfolioRow*>(object));
+    return nullptr;
+}
 
 constexpr int kTileSize = 36;
 constexpr int kTileRadius = 8;
@@ -92,6 +123,11 @@ QPixmap KinfolioRow::tile(const QString& symbol, const QColor& color, qreal dpr)
 KinfolioRow::KinfolioRow(QWidget* parent)
     : QAbstractButton(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(rowFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -162,6 +198,19 @@ void KinfolioRow::paintEvent(QPaintEvent*)
         p.setBrush(shade);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
     }
+}
+
+void KinfolioRow::keyPressEvent(QKeyEvent* event)
+{
+    // Return opens the link as Space does, like a link in a browser.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !event->isAutoRepeat()
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 SeeAllMacAppsRow::SeeAllMacAppsRow(const QString& utmSource, const QString& language,

@@ -1,5 +1,6 @@
 // The clickable row of one listed application: a coloured icon tile, the name, a one-line
-// description and an arrow. Clicking it (or Space while it has focus) emits clicked().
+// description and an arrow. Clicking it (or Space or Return while it has focus) emits clicked().
+// Assistive technologies see it as a link.
 #pragma once
 
 #include "otherapps/KinfolioEntry.h"
@@ -12,6 +13,7 @@
 class QLabel;
 
 class KinfolioRow : public QAbstractButton {
+    Q_OBJECT
 public:
     KinfolioRow(const KinfolioEntry& app, const QString& language, QWidget* parent = nullptr);
 
@@ -30,6 +32,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     // The shared layout of a row: tile, title (and detail when not empty), space, arrow.
     void build(const QPixmap& tile, const QString& title, const QString& detail,
@@ -44,6 +47,7 @@ private:
 
 // The row that opens the maker's full catalogue.
 class SeeAllMacAppsRow : public KinfolioRow {
+    Q_OBJECT
 public:
     SeeAllMacAppsRow(const QString& utmSource, const QString& language, QWidget* parent = nullptr);
 

@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-svg-dev
+  qt6-translations-l10n qt6-base-private-dev
   libpoppler-qt6-dev poppler-utils
   libqpdf-dev qpdf
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa
@@ -13,6 +14,7 @@ PACKAGES=(
   fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xvfb xauth openssl
+  dbus
 )
 
 missing=()

@@ -65,17 +65,25 @@ void AppModel::chooseAndOpen()
 void AppModel::openDropped(const QList<QUrl>& urls)
 {
     const QMimeDatabase mimes;
+    bool remotePdf = false;
     for (const QUrl& url : urls) {
         const QString name = url.isLocalFile() ? url.toLocalFile() : url.path();
         if (QFileInfo(name).suffix().isEmpty())
             continue;
         const QMimeType type = mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-        if (type.isValid() && type.inherits(QStringLiteral("application/pdf")) && url.isLocalFile()) {
+        if (!type.isValid() || !type.inherits(QStringLiteral("application/pdf")))
+            continue;
+        if (url.isLocalFile()) {
             open(url);
             return;
         }
+        remotePdf = true;
     }
-    setErrorMessage(tr("That isn’t a PDF. Drop a plan set saved as a PDF."));
+    // A link to a PDF on the web is a PDF all the same: say why it can't be opened.
+    setErrorMessage(remotePdf
+            ? tr("Only files on this computer can be opened. Save the PDF first, then drop "
+                 "the saved file.")
+            : tr("That isn’t a PDF. Drop a plan set saved as a PDF."));
 }
 
 bool AppModel::confirmAlert(

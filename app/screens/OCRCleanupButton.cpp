@@ -133,6 +133,9 @@ void OCRCleanupPopover::showBelow(const QRect& anchor)
     }
     move(at);
     show();
+    // Keyboard users land on the one thing to do here.
+    if (m_use)
+        m_use->setFocus(Qt::PopupFocusReason);
 }
 
 }  // namespace qw

@@ -2,9 +2,11 @@
 
 #include "app/model/AppModel.h"
 #include "core/reading/NormRect.h"
+#include "platform/desktop/Announcements.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,6 +47,32 @@ int wholePercent(double fraction)
     return static_cast<int>(std::round(fraction * 100));
 }
 
+// Corners first: on a small box they win over the middles of the edges they crowd.
+constexpr RegionCanvas::Handle kHandles[] = { RegionCanvas::Handle::topLeft,
+    RegionCanvas::Handle::topRight, RegionCanvas::Handle::bottomRight,
+    RegionCanvas::Handle::bottomLeft, RegionCanvas::Handle::top, RegionCanvas::Handle::right,
+    RegionCanvas::Handle::bottom, RegionCanvas::Handle::left };
+
+Qt::CursorShape handleCursor(RegionCanvas::Handle handle)
+{
+    using H = RegionCanvas::Handle;
+    switch (handle) {
+    case H::topLeft:
+    case H::bottomRight:
+        return Qt::SizeFDiagCursor;
+    case H::topRight:
+    case H::bottomLeft:
+        return Qt::SizeBDiagCursor;
+    case H::top:
+    case H::bottom:
+        return Qt::SizeVerCursor;
+    case H::left:
+    case H::right:
+        return Qt::SizeHorCursor;
+    }
+    return Qt::CrossCursor;
+}
+
 }  // namespace
 
 RegionCanvas::RegionCanvas(AppModel* model, QWidget* parent)
@@ -60,6 +88,11 @@ RegionCanvas::RegionCanvas(AppModel* model, QWidget* parent)
     setMinimumSize(200, 160);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::CrossCursor);
+    setMouseTracking(true);  // the cursor shows when it is over a handle
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(
+        tr("Arrow keys move the box. Shift with the arrow keys makes it wider, narrower, taller "
+           "or shorter."));
     auto relabel = [this] {
         setAccessibleName(tr("Page %1. Drag to draw the title-block box.")
                               .arg(m_model->regionPage() + 1));
@@ -69,8 +102,13 @@ RegionCanvas::RegionCanvas(AppModel* model, QWidget* parent)
     connect(model, &AppModel::pageSizesChanged, this, relabel);
     connect(model, &AppModel::regionChanged, this, [this] {
         update();
-        QAccessibleValueChangeEvent event(this, boxDescription());
+        const QString description = boxDescription();
+        QAccessibleValueChangeEvent event(this, description);
         QAccessible::updateAccessibility(&event);
+        // A value change of a graphic is not passed on to screen readers: say it while the user
+        // is working on the box here.
+        if (hasFocus())
+            Announcements::announce(description, this);
     });
     connect(&model->images(), &PageImages::imagesChanged, this, qOverload<>(&QWidget::update));
     relabel();
@@ -116,6 +154,56 @@ QString RegionCanvas::boxDescription() const
     return describeBox(m_model->regionRect());
 }
 
+QPointF RegionCanvas::handlePoint(const QRectF& box, Handle handle)
+{
+    switch (handle) {
+    case Handle::topLeft:
+        return box.topLeft();
+    case Handle::top:
+        return { box.center().x(), box.top() };
+    case Handle::topRight:
+        return box.topRight();
+    case Handle::right:
+        return { box.right(), box.center().y() };
+    case Handle::bottomRight:
+        return box.bottomRight();
+    case Handle::bottom:
+        return { box.center().x(), box.bottom() };
+    case Handle::bottomLeft:
+        return box.bottomLeft();
+    case Handle::left:
+        return { box.left(), box.center().y() };
+    }
+    return box.center();
+}
+
+std::optional<RegionCanvas::Handle> RegionCanvas::handleAt(const QRectF& box, const QPointF& point)
+{
+    for (const Handle handle : kHandles) {
+        const QPointF centre = handlePoint(box, handle);
+        if (std::abs(point.x() - centre.x()) <= kHandleReach
+            && std::abs(point.y() - centre.y()) <= kHandleReach)
+            return handle;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRectF> RegionCanvas::shownBox() const
+{
+    const std::optional<NormRect> rect = m_model->regionRect();
+    if (!rect)
+        return std::nullopt;
+    const QRectF page = pageRect();
+    return rect->scaled(page.size()).translated(page.topLeft());
+}
+
+void RegionCanvas::updateCursor(const QPointF& at)
+{
+    const std::optional<QRectF> box = shownBox();
+    const std::optional<Handle> handle = box ? handleAt(*box, at) : std::nullopt;
+    setCursor(handle ? handleCursor(*handle) : Qt::CrossCursor);
+}
+
 QPointF RegionCanvas::clampToPage(const QPointF& point) const
 {
     const QRectF page = pageRect();
@@ -125,8 +213,14 @@ QPointF RegionCanvas::clampToPage(const QPointF& point) const
 
 void RegionCanvas::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !pageRect().contains(event->position()))
+    if (event->button() != Qt::LeftButton)
         return;
+    const std::optional<QRectF> box = shownBox();
+    m_resizing = box ? handleAt(*box, event->position()) : std::nullopt;
+    if (!m_resizing && !pageRect().contains(event->position()))
+        return;
+    if (m_resizing)
+        m_resizeFrom = box->translated(-pageRect().topLeft());
     m_pressAt = clampToPage(event->position());
     m_pressWidget = event->position();
     m_dragging = false;
@@ -134,18 +228,36 @@ void RegionCanvas::mousePressEvent(QMouseEvent* event)
 
 void RegionCanvas::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_pressAt)
+    if (!m_pressAt) {
+        updateCursor(event->position());
         return;
+    }
     if (!m_dragging) {
         const QPointF moved = event->position() - m_pressWidget;
         if (std::hypot(moved.x(), moved.y()) < kMinDragDistance)
             return;
         m_dragging = true;
     }
-    const QPointF start = *m_pressAt;
     const QPointF now = clampToPage(event->position());
-    m_dragRect = QRectF(std::min(start.x(), now.x()), std::min(start.y(), now.y()),
-        std::abs(now.x() - start.x()), std::abs(now.y() - start.y()));
+    if (m_resizing) {
+        // The handle's edges follow the pointer; the others stay. Crossing over turns the box.
+        qreal left = m_resizeFrom.left(), top = m_resizeFrom.top();
+        qreal right = m_resizeFrom.right(), bottom = m_resizeFrom.bottom();
+        const Handle h = *m_resizing;
+        if (h == Handle::topLeft || h == Handle::left || h == Handle::bottomLeft)
+            left = now.x();
+        if (h == Handle::topRight || h == Handle::right || h == Handle::bottomRight)
+            right = now.x();
+        if (h == Handle::topLeft || h == Handle::top || h == Handle::topRight)
+            top = now.y();
+        if (h == Handle::bottomLeft || h == Handle::bottom || h == Handle::bottomRight)
+            bottom = now.y();
+        m_dragRect = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+    } else {
+        const QPointF start = *m_pressAt;
+        m_dragRect = QRectF(std::min(start.x(), now.x()), std::min(start.y(), now.y()),
+            std::abs(now.x() - start.x()), std::abs(now.y() - start.y()));
+    }
     update();
 }
 
@@ -158,11 +270,66 @@ void RegionCanvas::mouseReleaseEvent(QMouseEvent* event)
     const std::optional<QRectF> drawn = m_dragRect;
     m_pressAt.reset();
     m_dragging = false;
+    m_resizing.reset();
     m_dragRect.reset();
     if (drawn && drawn->width() > kMinBoxPoints && drawn->height() > kMinBoxPoints) {
         const QRectF page = pageRect();
         m_model->setRegionRect(NormRect(*drawn, page.size()));
     }
+    update();
+}
+
+void RegionCanvas::keyPressEvent(QKeyEvent* event)
+{
+    int dx = 0, dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        dx = -1;
+        break;
+    case Qt::Key_Right:
+        dx = 1;
+        break;
+    case Qt::Key_Up:
+        dy = -1;
+        break;
+    case Qt::Key_Down:
+        dy = 1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const std::optional<NormRect> box = m_model->regionRect();
+    if (!box || m_pressAt) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    NormRect next = *box;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        // The top-left corner stays; the right and bottom edges move.
+        next.width = std::clamp(box->width + dx * kKeyStep, NormRect::kMinSize,
+            std::max(NormRect::kMinSize, 1 - box->x));
+        next.height = std::clamp(box->height + dy * kKeyStep, NormRect::kMinSize,
+            std::max(NormRect::kMinSize, 1 - box->y));
+    } else {
+        // The box keeps its size and stops at the page's edges.
+        next.x = std::clamp(box->x + dx * kKeyStep, 0.0, std::max(0.0, 1 - box->width));
+        next.y = std::clamp(box->y + dy * kKeyStep, 0.0, std::max(0.0, 1 - box->height));
+    }
+    if (next != *box)
+        m_model->setRegionRect(next);
+    event->accept();
+}
+
+void RegionCanvas::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void RegionCanvas::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -208,12 +375,31 @@ void RegionCanvas::paintEvent(QPaintEvent*)
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box->adjusted(kLine / 2, kLine / 2, -kLine / 2, -kLine / 2));
+
+        // Handles on the box in place and on a box being resized; not on a new one being drawn.
+        if (!m_dragRect || m_resizing) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+            painter.setBrush(Qt::white);
+            for (const Handle handle : kHandles) {
+                const QPointF centre = handlePoint(*box, handle);
+                painter.drawRect(QRectF(centre.x() - kHandleSize / 2, centre.y() - kHandleSize / 2,
+                    kHandleSize, kHandleSize));
+            }
+        }
     }
 
     QPen edge(palette().color(QPalette::Mid), 1);
     painter.setPen(edge);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(local.adjusted(0.5, 0.5, -0.5, -0.5));
+
+    if (hasFocus()) {
+        // The keyboard works on the box: ring the page, outside the handles' reach.
+        QPen ring(palette().color(QPalette::Highlight), 2);
+        painter.setPen(ring);
+        const qreal out = kHandleSize / 2 + 3;
+        painter.drawRoundedRect(local.adjusted(-out, -out, out, out), 4, 4);
+    }
 }
 
 }  // namespace qw

@@ -8,6 +8,7 @@
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/Symbols.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -385,8 +386,27 @@ ReviewTable::ReviewTable(AppModel* model, QWidget* parent)
     setItemDelegateForColumn(ReviewTableModel::sheetColumn, new ThumbnailDelegate(this));
     setItemDelegateForColumn(ReviewTableModel::numberColumn,
         new TextFieldDelegate(model, ReviewTableModel::numberColumn, this));
-    setItemDelegateForColumn(ReviewTableModel::titleColumn, new TitleDelegate(model, this));
+    auto* titles = new TitleDelegate(model, this);
+    setItemDelegateForColumn(ReviewTableModel::titleColumn, titles);
     setItemDelegateForColumn(ReviewTableModel::checkColumn, new FlagsDelegate(this));
+
+    // The wand's popover from the keyboard: Alt+Down, as a drop-down list opens.
+    auto* wand = new QAction(this);
+    wand->setObjectName(QStringLiteral("openWand"));
+    wand->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    wand->setShortcutContext(Qt::WidgetShortcut);
+    addAction(wand);
+    connect(wand, &QAction::triggered, this, [this, titles] {
+        const QModelIndex index
+            = m_table->index(currentIndex().row(), ReviewTableModel::titleColumn);
+        if (!index.isValid() || !TitleDelegate::hasWand(index))
+            return;
+        scrollTo(index);
+        QStyleOptionViewItem option;
+        option.widget = this;
+        option.rect = visualRect(index);
+        titles->openPopover(option, index);
+    });
 
     m_empty = new QLabel(viewport());
     m_empty->setObjectName(QStringLiteral("emptyText"));

@@ -1,5 +1,6 @@
 #include "app/shell/KinfolioView.h"
 
+#include "baseline/CloseWindowAction.h"
 #include "otherapps/KinfolioListView.h"
 #include "otherapps/KinfolioNetwork.h"
 
@@ -36,6 +37,7 @@ QWidget* KinfolioView::showWindow()
     if (!window) {
         window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         window->setObjectName(QStringLiteral("moreApps"));
+        closeWithKeys(window);
         window->setWindowTitle(tr("More Apps"));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -19,6 +19,7 @@ QuirewellApp::QuirewellApp(bool persist, QObject* parent)
     , m_delegate(new AppDelegate(this))
 {
     setSharedModel(m_model.get());
+    WidgetDialogs::showFocusOnAlerts();
 
     m_window = new QMainWindow;
     m_window->setObjectName(QStringLiteral("main"));

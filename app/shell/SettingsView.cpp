@@ -5,6 +5,7 @@
 #include "app/shell/KinfolioView.h"
 #include "app/shell/PrivacyTab.h"
 #include "app/shell/ReadingTab.h"
+#include "baseline/CloseWindowAction.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -66,6 +67,7 @@ QWidget* SettingsView::showWindow(AppModel* model)
     if (!window) {
         window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         window->setObjectName(QStringLiteral("settings"));
+        closeWithKeys(window);
         window->setWindowTitle(tr("Settings"));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -3,14 +3,66 @@
 #include "app/model/AppDisplayName.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QPushButton>
 
 namespace qw {
 
 namespace {
+
+// The application's style with a ring drawn inside a push button that has keyboard focus. Fusion
+// marks the focused button only with the outline it also gives the default button, so in an alert
+// focus on the default button could not be seen.
+class FocusRingStyle : public QProxyStyle {
+public:
+    FocusRingStyle() = default;  // follows the application's style
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_PushButton || !(option->state & State_HasFocus)
+            || !(option->state & State_KeyboardFocusChange))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(option->palette.color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(2.5, 2.5, -2.5, -2.5), 3, 3);
+        painter->restore();
+    }
+};
+
+// Shows the keyboard focus of every alert from the moment it opens: the style draws a focus ring
+// only after a keyboard focus change, which an alert that just opened has not had.
+class AlertFocus : public QObject {
+public:
+    explicit AlertFocus(QObject* parent)
+        : QObject(parent)
+        , m_style(new FocusRingStyle)
+    {
+        m_style->setParent(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                box->setAttribute(Qt::WA_KeyboardFocusChange);
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    button->setStyle(m_style);
+            }
+        }
+        return false;
+    }
+
+private:
+    FocusRingStyle* m_style;
+};
 
 void plainInformative(QMessageBox& box)
 {
@@ -19,6 +71,15 @@ void plainInformative(QMessageBox& box)
 }
 
 }  // namespace
+
+void WidgetDialogs::showFocusOnAlerts()
+{
+    static QPointer<AlertFocus> filter;
+    if (filter || !qApp)
+        return;
+    filter = new AlertFocus(qApp);
+    qApp->installEventFilter(filter);
+}
 
 WidgetDialogs::WidgetDialogs(QWidget* window)
     : m_window(window)

@@ -22,6 +22,12 @@ public:
     QUrl chooseFolder(const QString& prompt, const QString& message) override;
     void showAbout(const QString& credits) override;
 
+    // Every alert of the application (a QMessageBox) opens with its keyboard focus shown, as a
+    // ring inside the focused button: the default style draws none on a default button and shows
+    // focus only after a keyboard focus change, which an alert that just opened has not had. A
+    // click inside the alert hides the ring, as in any window. Once per process.
+    static void showFocusOnAlerts();
+
 private:
     QPointer<QWidget> m_window;
 };

@@ -1,5 +1,7 @@
 #include "platform/desktop/DockBadge.h"
 
+#include "platform/desktop/LauncherEntry.h"
+
 namespace DockBadge {
 
 namespace {
@@ -18,6 +20,7 @@ std::optional<QString> label()
 void setLabel(const std::optional<QString>& label)
 {
     current() = label;
+    LauncherEntry::publish(label);
 }
 
 }  // namespace DockBadge

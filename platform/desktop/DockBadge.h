@@ -1,6 +1,6 @@
-// The application icon's badge. Linux desktops have no common badge interface, so the label is
-// kept in the process, where the parts of the application that set one can read it back. Main
-// thread only.
+// The application icon's badge. The label is kept in the process, where the parts of the
+// application that set one can read it back, and every change is sent to the desktop's launcher
+// (LauncherEntry), which shows a numeric label as a count. Main thread only.
 #pragma once
 
 #include <QString>

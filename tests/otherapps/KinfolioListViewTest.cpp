@@ -4,6 +4,7 @@
 
 #include "tests/support/net/TestHttpsServer.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,16 +111,34 @@ TEST_F(KinfolioListViewTest, PickingARowOpensItsLink)
     auto* catalogue = v->findChild<KinfolioRow*>("catalogue");
     catalogue->setFocus();
     QTest::keyClick(catalogue, Qt::Key_Space);
-    ASSERT_EQ(m_opened.size(), 3u);
+    QTest::keyClick(catalogue, Qt::Key_Return);
+    QTest::keyClick(catalogue, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(m_opened.size(), 5u);
     EXPECT_EQ(m_opened[0].toString(),
               makerLink() + "?utm_source=quirewell&utm_medium=mac-app&utm_campaign=kinfolio");
     EXPECT_EQ(m_opened[1].toString(), storeLink());
-    EXPECT_EQ(m_opened[2], SeeAllMacAppsRow::catalogueURL("quirewell"));
+    for (std::size_t i = 2; i < 5; ++i)
+        EXPECT_EQ(m_opened[i], SeeAllMacAppsRow::catalogueURL("quirewell")) << i;
+
+    // Screen readers meet links they can press.
+    for (const char* name : { "row:maker", "catalogue" }) {
+        QAccessibleInterface* row =
+            QAccessible::queryAccessibleInterface(v->findChild<KinfolioRow*>(name));
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_EQ(row->role(), QAccessible::Link) << name;
+        ASSERT_NE(row->actionInterface(), nullptr) << name;
+        EXPECT_TRUE(row->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction())) << name;
+    }
+    QAccessible::queryAccessibleInterface(v->findChild<KinfolioRow*>("row:maker"))
+        ->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(m_opened.size(), 6u);
+    EXPECT_EQ(m_opened[5], m_opened[0]);
 
     // Anything but https is dropped, not opened.
     v->openLink(QUrl("http://" + makerHost() + "/mac"));
     v->openLink(QUrl("file:///etc/passwd"));
-    EXPECT_EQ(m_opened.size(), 3u);
+    EXPECT_EQ(m_opened.size(), 6u);
 }
 
 TEST_F(KinfolioListViewTest, StoreBuildShowsStoreLinksOnlyAndNoCatalogue)

@@ -247,6 +247,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location filename="../AppModelOpen.cpp" line="77"/>
+        <source>Only files on this computer can be opened. Save the PDF first, then drop the saved file.</source>
+        <translation></translation>
+    </message>
+    <message>
         <location filename="../AppModelOpen.cpp" line="92"/>
         <source>Your corrections to sheet numbers and titles will be lost.</source>
         <translation type="unfinished"></translation>

@@ -247,6 +247,11 @@
         <translation>Eso no es un PDF. Suelta un juego de planos guardado como PDF.</translation>
     </message>
     <message>
+        <location filename="../AppModelOpen.cpp" line="77"/>
+        <source>Only files on this computer can be opened. Save the PDF first, then drop the saved file.</source>
+        <translation>Solo se pueden abrir archivos de este ordenador. Guarda primero el PDF y suelta el archivo guardado.</translation>
+    </message>
+    <message>
         <location filename="../AppModelOpen.cpp" line="92"/>
         <source>Your corrections to sheet numbers and titles will be lost.</source>
         <translation>Se perderán tus correcciones de números y títulos de hoja.</translation>

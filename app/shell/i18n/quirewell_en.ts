@@ -138,6 +138,10 @@
         <source>Drawing the page…</source>
         <translation></translation>
     </message>
+    <message>
+        <source>Arrow keys move the box. Shift with the arrow keys makes it wider, narrower, taller or shorter.</source>
+        <translation></translation>
+    </message>
 </context>
 <context>
     <name>qw::RegionEditorView</name>

@@ -138,6 +138,10 @@
         <source>Drawing the page…</source>
         <translation>Dibujando la página…</translation>
     </message>
+    <message>
+        <source>Arrow keys move the box. Shift with the arrow keys makes it wider, narrower, taller or shorter.</source>
+        <translation>Las flechas mueven el recuadro. Mayús con las flechas lo hace más ancho, más estrecho, más alto o más bajo.</translation>
+    </message>
 </context>
 <context>
     <name>qw::RegionEditorView</name>

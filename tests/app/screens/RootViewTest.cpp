@@ -144,6 +144,33 @@ TEST_F(RootViewTest, DroppingAFileThatIsNotAPdfShowsTheAlert)
     EXPECT_EQ(root->currentScreen(), root->emptyState());
 }
 
+TEST_F(RootViewTest, DroppingALinkToARemotePdfSaysOnlyLocalFilesOpen)
+{
+    const QString onlyLocal = QStringLiteral(
+        "Only files on this computer can be opened. Save the PDF first, then drop the saved file.");
+    const struct {
+        const char* name;
+        QList<QUrl> urls;
+        QString message;
+    } cases[] = {
+        { "web link", { QUrl(QStringLiteral("https://plans.example/set/A-101.pdf")) }, onlyLocal },
+        { "web link beside a text file",
+            { QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt")),
+                QUrl(QStringLiteral("http://plans.example/set.PDF?x=1")) },
+            onlyLocal },
+        { "web page", { QUrl(QStringLiteral("https://plans.example/set.html")) },
+            QStringLiteral("That isn’t a PDF. Drop a plan set saved as a PDF.") },
+    };
+    for (const auto& c : cases) {
+        drag(c.urls, true);
+        ASSERT_NE(root->alert(), nullptr) << c.name;
+        EXPECT_EQ(root->alert()->informativeText(), c.message) << c.name;
+        EXPECT_EQ(model.phase(), AppModel::Phase::empty) << c.name;
+        QTest::mouseClick(root->alert()->button(QMessageBox::Ok), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(RootViewTest, AlertShowsTheModelsTextLiterally)
 {
     const QString tricky = QStringLiteral("<b>%1 %@ %lld</b> &amp; \"Close Window\"");

@@ -6,6 +6,7 @@
 #include "platform/updater/StandardUpdaterController.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,6 +87,28 @@ TEST(AppLanguageTest, SpanishTablesReachTheUpdatersDialogs)
         EXPECT_EQ(controller.startUpdater(),
             QStringLiteral("La dirección del canal de actualizaciones se rechaza porque no es una "
                            "dirección https."));
+    }
+    for (QTranslator* table : tables) {
+        QCoreApplication::removeTranslator(table);
+        delete table;
+    }
+}
+
+// Qt's own file panel in Spanish: its catalogue comes with Qt's translations package.
+TEST(AppLanguageTest, QtsOwnFilePanelSpeaksSpanish)
+{
+    const QList<QTranslator*> tables = AppLanguage::install(*qApp, QStringLiteral("es"));
+    {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        auto* fileName = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+        ASSERT_NE(lookIn, nullptr);
+        ASSERT_NE(fileName, nullptr);
+        EXPECT_EQ(lookIn->text(), QStringLiteral("Ver en:"));
+        EXPECT_EQ(fileName->text(), QStringLiteral("&Nombre de fichero:"));
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Abrir"));
     }
     for (QTranslator* table : tables) {
         QCoreApplication::removeTranslator(table);

@@ -1,6 +1,7 @@
 #include "core/reading/PageReader.h"
 
 #include "core/reading/ReadingFrame.h"
+#include "core/reading/SetReader.h"
 #include "platform/poppler/PdfKit.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,6 +16,8 @@
 #include <QPdfWriter>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using fixtures::Run;
 
@@ -236,6 +239,100 @@ TEST(PageReader, BoxPartlyOffThePageReadsWhatIsOnIt)
     EXPECT_EQ(texts(read.inside), std::vector<std::string> { "EDGE" });
     EXPECT_TRUE(
         PageReader::regionLines(*doc->page(0), NormRect(1.5, 1.5, 0.2, 0.2)).inside.empty());
+}
+
+// A bottom strip whose sheet-title cell holds a title line over a number line, in a font whose
+// text boxes are sized unlike its glyphs; other text shares both baselines further left. A box
+// drawn within 2 points of the cell's visible text reads the number and title from the text layer.
+TEST(PageReader, StripTitleInFontSizedUnlikeItsGlyphsReadsFromATightBox)
+{
+    const struct Row {
+        const char* name;
+        fixtures::BoxGlyphFont font;
+        double wordGap;  // between the title's words; 0: single spaces
+    } rows[] = {
+        // 'm' advancing 2 em makes the layout guess a font 3.3 times too large.
+        { "size guessed from a wide m", { 2.0, 0, 0 }, 0 },
+        { "declared box far taller than the glyphs", { 0.6, 2900, -100 }, 0 },
+        { "title words far apart", { 2.0, 0, 0 }, 14 },
+    };
+    constexpr double kSize = 12, kInk = 0.7 * kSize;
+    constexpr double kLeft = 2100, kTitleBase = 40, kNumberBase = 10;
+    const auto advance = [](const std::string& text) {  // no 'm' is drawn
+        double w = 0;
+        for (char c : text)
+            w += (c == ' ' ? 0.25 : 0.6) * kSize;
+        return w;
+    };
+    const std::vector<std::string> words = { "Section", "-", "North/South", "-", "Looking", "East" };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixtures::Page page;
+        page.width = 2592;
+        page.height = 1728;
+        page.boxFont = row.font;
+        const auto text = [&](const std::string& t, double x, double base) {
+            page.texts.push_back({ t, x, base, kSize, Run::horizontal, true });
+        };
+        double x = kLeft;
+        if (row.wordGap > 0) {
+            for (const std::string& w : words) {
+                text(w, x, kTitleBase);
+                x += advance(w) + row.wordGap;
+            }
+            x -= row.wordGap;
+        } else {
+            text("Section - North/South - Looking East", x, kTitleBase);
+            x += advance("Section - North/South - Looking East");
+        }
+        const double titleRight = x - 0.1 * kSize;  // the last glyph's ink ends before its advance
+        text("A300", kLeft, kNumberBase);
+        // Text further left on both baselines, 20 points (under two glyph heights) away.
+        const std::string project = "OPENING PROJECT 123 MAIN STREET";
+        const std::string revision = "1 2026-01-05 PERMIT SET";
+        text(project, kLeft - 20 - advance(project), kTitleBase);
+        text(revision, kLeft - 20 - advance(revision), kNumberBase);
+        // Each line a reader sees and its ink, display points top-left.
+        const auto ink = [&](double left, double right, double base) {
+            return QRectF(QPointF(left, page.height - base - kInk), QPointF(right, page.height - base));
+        };
+        const std::map<std::string, QRectF> seen = {
+            { "Section - North/South - Looking East", ink(kLeft, titleRight, kTitleBase) },
+            { "A300", ink(kLeft, kLeft + advance("A300") - 0.1 * kSize, kNumberBase) },
+            { project, ink(kLeft - 20 - advance(project), kLeft - 20 - 0.1 * kSize, kTitleBase) },
+            { revision, ink(kLeft - 20 - advance(revision), kLeft - 20 - 0.1 * kSize, kNumberBase) },
+        };
+
+        qwtest::TempDir dir;
+        const QString path = fixtures::writePdf(dir.path().string(), "strip.pdf", { page });
+        // The visible text, display points top-left, grown by 2 points.
+        const QRectF visible = QRectF(QPointF(kLeft, page.height - kTitleBase - kInk),
+            QPointF(titleRight, page.height - kNumberBase)).adjusted(-2, -2, 2, 2);
+        const NormRect box(visible, QSizeF(page.width, page.height));
+        const auto records = SetReader::readSet(path,
+            TitleBlockRegion(box, page.width, page.height), SetReader::Options(false, OCRMode::raw),
+            {}, {});
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].source, ReadSource::textLayer);
+        EXPECT_EQ(records[0].number, "A300");
+        EXPECT_EQ(records[0].title, "Section - North/South - Looking East");
+
+        // The page's lines are those a reader sees, each boxed within 2 points of its ink.
+        const auto doc = open(path);
+        std::map<std::string, QRectF> read;
+        for (const PageLine& l : PageReader::pageLines(*doc->page(0)))
+            read[l.text.toStdString()] = QRectF(l.rect.x * page.width, l.rect.y * page.height,
+                l.rect.width * page.width, l.rect.height * page.height);
+        ASSERT_EQ(read.size(), seen.size());
+        for (const auto& [line, want] : seen) {
+            ASSERT_TRUE(read.count(line)) << line;
+            const QRectF got = read[line];
+            EXPECT_NEAR(got.left(), want.left(), 2) << line;
+            EXPECT_NEAR(got.right(), want.right(), 2) << line;
+            EXPECT_NEAR(got.top(), want.top(), 2) << line;
+            EXPECT_NEAR(got.bottom(), want.bottom(), 2) << line;
+        }
+    }
 }
 
 TEST(PageReader, NormalizeText)

@@ -63,8 +63,8 @@ const QString& setPath(int i)
     static std::map<int, QString> paths;
     if (!paths.count(i)) {
         const std::string name = sets()[std::size_t(i)].name + ".pdf";
-        const std::string file
-            = kept.isEmpty() ? (temp / name).string() : (kept + QLatin1Char('/')).toStdString() + name;
+        const std::string file = kept.isEmpty() ? (temp / name).string()
+                                                : (kept + QLatin1Char('/')).toStdString() + name;
         paths[i] = varied::write(file, sets()[std::size_t(i)]);
     }
     return paths[i];

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -190,23 +191,32 @@ void fitToGlyphs(std::vector<std::vector<Word>>& chains, const QSizeF& display, 
         const Span* best = nullptr;
         for (const Span& r : w.runs)
             if (std::abs(r.hi - w.top - offset) <= kAgree
-                && (!best
-                    || std::abs(r.hi - w.top - offset) < std::abs(best->hi - w.top - offset)))
+                && (!best || std::abs(r.hi - w.top - offset) < std::abs(best->hi - w.top - offset)))
                 best = &r;
         return best;
     };
-    std::unordered_map<long, std::pair<double, int>> offsets;  // thickness: (offset, words)
+    // Votes per thickness and per whole point of distance, each word voting once per distance.
+    std::map<std::pair<long, long>, int> votes;
     for (const auto& chain : inked)
-        for (const Inked& w : chain)
-            for (const Span& r : w.runs) {
-                int n = 0;
-                for (const auto& other : inked)
-                    for (const Inked& o : other)
-                        n += o.thickness == w.thickness && matching(o, r.hi - w.top) ? 1 : 0;
-                auto& best = offsets[w.thickness];
-                if (n > best.second)
-                    best = { r.hi - w.top, n };
-            }
+        for (const Inked& w : chain) {
+            std::vector<long> distances;
+            for (const Span& r : w.runs)
+                distances.push_back(std::lround(r.hi - w.top));
+            std::sort(distances.begin(), distances.end());
+            distances.erase(std::unique(distances.begin(), distances.end()), distances.end());
+            for (long d : distances)
+                ++votes[{ w.thickness, d }];
+        }
+    std::unordered_map<long, std::pair<double, int>> offsets;  // thickness: (distance, votes)
+    for (const auto& [key, n] : votes) {
+        int near = 0;  // neighbouring distances count too: ink edges fall on whole pixels
+        for (long d = key.second - 1; d <= key.second + 1; ++d)
+            if (auto it = votes.find({ key.first, d }); it != votes.end())
+                near += it->second;
+        auto& best = offsets[key.first];
+        if (near > best.second)
+            best = { double(key.second), near };
+    }
 
     std::vector<std::pair<bool, std::vector<Word>>> rows;  // (horizontal, words)
     for (std::size_t c = 0; c < chains.size(); ++c) {

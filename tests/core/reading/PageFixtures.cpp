@@ -44,9 +44,10 @@ std::string content(const Page& page, double minX, double minY, double maxX, dou
                 escaped += '\\';
             escaped += c;
         }
-        s += std::string("BT /") + (t.boxGlyphs ? "F2 " : "F1 ") + num(t.size) + " Tf " + m + " " + num(t.x) + " " + num(t.y) + " Tm ("
-            + escaped + ") Tj ET\n";
+        s += std::string("BT /") + (t.boxGlyphs ? "F2 " : "F1 ") + num(t.size) + " Tf " + m + " "
+            + num(t.x) + " " + num(t.y) + " Tm (" + escaped + ") Tj ET\n";
     }
+    s += page.drawing;
     s += "Q\n";
     return s;
 }
@@ -72,9 +73,10 @@ std::string boxFontObjects(int obj, const BoxGlyphFont& font)
                        "/CMapName /Boxes def 1 begincodespacerange <20> <7E> endcodespacerange "
                        "1 beginbfrange <20> <7E> <0020> endbfrange endcmap "
                        "CMapName currentdict /CMap defineresource pop end end";
-    std::string s = std::to_string(obj) + " 0 obj\n<< /Type /Font /Subtype /Type3 /FontBBox [0 0 "
-        "500 700] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs <<" + procs
-        + " >> /Encoding << /Type /Encoding /Differences [32" + names
+    std::string s = std::to_string(obj)
+        + " 0 obj\n<< /Type /Font /Subtype /Type3 /FontBBox [0 0 "
+          "500 700] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs <<"
+        + procs + " >> /Encoding << /Type /Encoding /Differences [32" + names
         + "] >> /FirstChar 32 /LastChar 126 /Widths [" + widths + "] /ToUnicode "
         + std::to_string(obj + 3) + " 0 R"
         + (described ? " /FontDescriptor " + std::to_string(obj + 4) + " 0 R" : "")
@@ -85,11 +87,12 @@ std::string boxFontObjects(int obj, const BoxGlyphFont& font)
     };
     s += stream(obj + 1, glyph) + stream(obj + 2, space) + stream(obj + 3, cmap);
     if (described)
-        s += std::to_string(obj + 4) + " 0 obj\n<< /Type /FontDescriptor /FontName /Boxes "
-            "/Flags 32 /FontBBox [0 " + std::to_string(font.descent) + " 1000 "
-            + std::to_string(font.ascent) + "] /ItalicAngle 0 /Ascent "
-            + std::to_string(font.ascent) + " /Descent " + std::to_string(font.descent)
-            + " /CapHeight 700 /StemV 80 >>\nendobj\n";
+        s += std::to_string(obj + 4)
+            + " 0 obj\n<< /Type /FontDescriptor /FontName /Boxes "
+              "/Flags 32 /FontBBox [0 "
+            + std::to_string(font.descent) + " 1000 " + std::to_string(font.ascent)
+            + "] /ItalicAngle 0 /Ascent " + std::to_string(font.ascent) + " /Descent "
+            + std::to_string(font.descent) + " /CapHeight 700 /StemV 80 >>\nendobj\n";
     return s;
 }
 
@@ -109,8 +112,8 @@ std::string makePdf(const std::vector<Page>& pages, const std::vector<Bookmark>&
         const int pageObj = next++, contentObj = next++;
         kids += std::to_string(pageObj) + " 0 R ";
         const std::string stream = content(page, minX, minY, maxX, maxY);
-        const bool boxGlyphs
-            = std::any_of(page.texts.begin(), page.texts.end(), [](const Text& t) { return t.boxGlyphs; });
+        const bool boxGlyphs = std::any_of(
+            page.texts.begin(), page.texts.end(), [](const Text& t) { return t.boxGlyphs; });
         const int boxFontObj = boxGlyphs ? next : 0;
         if (boxGlyphs)
             next += page.boxFont.ascent != 0 && page.boxFont.descent != 0 ? 5 : 4;

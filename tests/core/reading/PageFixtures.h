@@ -42,6 +42,7 @@ struct Page {
     std::string annotations;  // text of the /Annots array's entries (objects added by `extra`)
     std::string extra;  // further objects, numbered from 100
     BoxGlyphFont boxFont;  // used by texts with boxGlyphs
+    std::string drawing;  // further content operators, display space, drawn after the texts
 };
 
 // A bookmark: the page it opens (from 0) and its title (ASCII).

@@ -264,7 +264,8 @@ TEST(PageReader, StripTitleInFontSizedUnlikeItsGlyphsReadsFromATightBox)
             w += (c == ' ' ? 0.25 : 0.6) * kSize;
         return w;
     };
-    const std::vector<std::string> words = { "Section", "-", "North/South", "-", "Looking", "East" };
+    const std::vector<std::string> words
+        = { "Section", "-", "North/South", "-", "Looking", "East" };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fixtures::Page page;
@@ -294,24 +295,27 @@ TEST(PageReader, StripTitleInFontSizedUnlikeItsGlyphsReadsFromATightBox)
         text(revision, kLeft - 20 - advance(revision), kNumberBase);
         // Each line a reader sees and its ink, display points top-left.
         const auto ink = [&](double left, double right, double base) {
-            return QRectF(QPointF(left, page.height - base - kInk), QPointF(right, page.height - base));
+            return QRectF(
+                QPointF(left, page.height - base - kInk), QPointF(right, page.height - base));
         };
         const std::map<std::string, QRectF> seen = {
             { "Section - North/South - Looking East", ink(kLeft, titleRight, kTitleBase) },
             { "A300", ink(kLeft, kLeft + advance("A300") - 0.1 * kSize, kNumberBase) },
             { project, ink(kLeft - 20 - advance(project), kLeft - 20 - 0.1 * kSize, kTitleBase) },
-            { revision, ink(kLeft - 20 - advance(revision), kLeft - 20 - 0.1 * kSize, kNumberBase) },
+            { revision,
+                ink(kLeft - 20 - advance(revision), kLeft - 20 - 0.1 * kSize, kNumberBase) },
         };
 
         qwtest::TempDir dir;
         const QString path = fixtures::writePdf(dir.path().string(), "strip.pdf", { page });
         // The visible text, display points top-left, grown by 2 points.
         const QRectF visible = QRectF(QPointF(kLeft, page.height - kTitleBase - kInk),
-            QPointF(titleRight, page.height - kNumberBase)).adjusted(-2, -2, 2, 2);
+            QPointF(titleRight, page.height - kNumberBase))
+                                   .adjusted(-2, -2, 2, 2);
         const NormRect box(visible, QSizeF(page.width, page.height));
-        const auto records = SetReader::readSet(path,
-            TitleBlockRegion(box, page.width, page.height), SetReader::Options(false, OCRMode::raw),
-            {}, {});
+        const auto records
+            = SetReader::readSet(path, TitleBlockRegion(box, page.width, page.height),
+                SetReader::Options(false, OCRMode::raw), {}, {});
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].source, ReadSource::textLayer);
         EXPECT_EQ(records[0].number, "A300");
@@ -333,6 +337,53 @@ TEST(PageReader, StripTitleInFontSizedUnlikeItsGlyphsReadsFromATightBox)
             EXPECT_NEAR(got.bottom(), want.bottom(), 2) << line;
         }
     }
+}
+
+// Lines in a font whose boxes are far thicker than its glyphs, with a title block's rules inside
+// those boxes: the rules are no glyphs, and a line running up the page is boxed the same way.
+TEST(PageReader, ThickBoxedLinesCrossedByRulesAndRunningUp)
+{
+    constexpr double kSize = 12, kInk = 0.7 * kSize, kAdvance = 0.6 * kSize, kSpace = 0.25 * kSize;
+    constexpr double kLastInk = 0.1 * kSize;  // the last glyph's ink ends before its advance
+    fixtures::Page page;
+    page.width = 1224;
+    page.height = 792;
+    page.boxFont = { 2.0, 0, 0 };  // boxes about 52 points thick
+    page.texts = { { "SHEET A501", 800, 100, kSize, Run::horizontal, true },
+        { "A-501 DETAILS", 1200, 300, kSize, Run::up, true } };
+    // Rules crossing each line inside its box: 6 points above the first, beside the second.
+    page.drawing = "0.5 w 700 114 m 1000 114 l S 1206 250 m 1206 450 l S\n";
+    qwtest::TempDir dir;
+    const auto doc = open(fixtures::writePdf(dir.path().string(), "rules.pdf", { page }));
+    const auto lines = PageReader::pageLines(*doc->page(0));
+    ASSERT_EQ(lines.size(), 2u);
+    const struct {
+        QRectF ink;  // display points, top-left
+        double size;
+    } want[] = {
+        { QRectF(QPointF(800, 792 - 100 - kInk),
+              QPointF(800 + 9 * kAdvance + kSpace - kLastInk, 792 - 100)),
+            kInk },
+        { QRectF(QPointF(1200 - kInk, 792 - 300 - (12 * kAdvance + kSpace - kLastInk)),
+              QPointF(1200, 792 - 300)),
+            kInk },
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        const PageLine& l = lines[i];
+        SCOPED_TRACE(l.text.toStdString());
+        const QRectF got(l.rect.x * page.width, l.rect.y * page.height, l.rect.width * page.width,
+            l.rect.height * page.height);
+        EXPECT_NEAR(got.left(), want[i].ink.left(), 2);
+        EXPECT_NEAR(got.right(), want[i].ink.right(), 2);
+        EXPECT_NEAR(got.top(), want[i].ink.top(), 2);
+        EXPECT_NEAR(got.bottom(), want[i].ink.bottom(), 2);
+        EXPECT_NEAR(l.size, want[i].size, 2);
+    }
+    EXPECT_EQ(lines[0].text, "SHEET A501");
+    EXPECT_EQ(lines[1].text, "A-501 DETAILS");
+    const auto read = PageReader::regionLines(*doc->page(0), NormRect(0.9, 0.3, 0.1, 0.4));
+    ASSERT_EQ(read.inside.size(), 1u);
+    EXPECT_EQ(read.inside[0].direction, TextDirection::up);
 }
 
 TEST(PageReader, NormalizeText)

@@ -54,13 +54,19 @@ std::size_t setSheets(const std::string& name)
     return 0;
 }
 
+// The sets are written to a temporary folder, or kept in the folder QW_SETS_DIR names (to read
+// them again with other tools and compare builds).
 const QString& setPath(int i)
 {
-    static qwtest::TempDir dir;
+    static qwtest::TempDir temp;
+    static const QString kept = qEnvironmentVariable("QW_SETS_DIR");
     static std::map<int, QString> paths;
-    if (!paths.count(i))
-        paths[i] = varied::write((dir / (sets()[std::size_t(i)].name + ".pdf")).string(),
-            sets()[std::size_t(i)]);
+    if (!paths.count(i)) {
+        const std::string name = sets()[std::size_t(i)].name + ".pdf";
+        const std::string file = kept.isEmpty() ? (temp / name).string()
+                                                : (kept + QLatin1Char('/')).toStdString() + name;
+        paths[i] = varied::write(file, sets()[std::size_t(i)]);
+    }
     return paths[i];
 }
 

@@ -4,8 +4,11 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace qw::pdfkit {
@@ -31,6 +34,260 @@ bool holds(const QRectF& area, const QPointF& p)
 {
     return area.left() <= p.x() && p.x() <= area.right() && area.top() <= p.y()
         && p.y() <= area.bottom();
+}
+
+// How finely glyph ink is measured, in pixels per point.
+constexpr double kInkScale = 1.0;
+// A character box more than this many times thicker than the line's usual advance was sized by
+// the font's declared ascent and descent or a guessed font size, not by its glyphs.
+constexpr double kThickRatio = 4.0;
+// Words on one baseline further apart than this many glyph sizes are separate lines to a reader.
+constexpr double kWordGap = 2.0;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+// A box's extent along a line's run and across it.
+struct Span {
+    double lo = 0, hi = 0;
+};
+Span along(const QRectF& r, bool horizontal)
+{
+    return horizontal ? Span { r.left(), r.right() } : Span { r.top(), r.bottom() };
+}
+Span across(const QRectF& r, bool horizontal)
+{
+    return horizontal ? Span { r.top(), r.bottom() } : Span { r.left(), r.right() };
+}
+void setAcross(QRectF& r, Span s, bool horizontal)
+{
+    if (horizontal)
+        r = QRectF(r.left(), s.lo, r.width(), s.hi - s.lo);
+    else
+        r = QRectF(s.lo, r.top(), s.hi - s.lo, r.height());
+}
+
+// Poppler's character boxes take their thickness from the font's declared ascent and descent
+// (for Type 3 fonts, from a font size guessed from one glyph's width), and it joins words on one
+// baseline when their gap is small against that size. Where the boxes are far thicker than the
+// glyphs, the line's centre leaves its text and words far apart become one line. So: where a
+// line's boxes are implausibly thick, their thickness is taken from the glyphs' ink on a
+// rendering of the line; then lines are split where words lie far apart against the glyph size.
+template <class Word, class Render>
+void fitToGlyphs(std::vector<std::vector<Word>>& chains, const QSizeF& display, Render render)
+{
+    auto runsAcross = [](const std::vector<Word>& chain) {
+        const QRectF* first = nullptr;
+        const QRectF* last = nullptr;
+        for (const Word& w : chain)
+            for (const auto& g : w.glyphs) {
+                if (!first)
+                    first = &g.box;
+                last = &g.box;
+            }
+        if (!first || first == last)
+            return true;
+        return std::abs(centre(*last).x() - centre(*first).x())
+            >= std::abs(centre(*last).y() - centre(*first).y());
+    };
+    auto printed = [](const auto& glyph) { return !glyph.text.trimmed().isEmpty(); };
+
+    std::vector<bool> horizontal(chains.size()), thick(chains.size(), false);
+    QRectF thickArea;
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+        horizontal[c] = runsAcross(chains[c]);
+        std::vector<double> advances, thicknesses;
+        for (const Word& w : chains[c])
+            for (const auto& g : w.glyphs) {
+                const Span a = along(g.box, horizontal[c]);
+                const Span t = across(g.box, horizontal[c]);
+                if (printed(g) && a.hi > a.lo) {
+                    advances.push_back(a.hi - a.lo);
+                    thicknesses.push_back(t.hi - t.lo);
+                }
+            }
+        if (!advances.empty() && median(thicknesses) > kThickRatio * median(advances)) {
+            thick[c] = true;
+            for (const Word& w : chains[c])
+                for (const auto& g : w.glyphs)
+                    thickArea = thickArea.isNull() ? g.box : thickArea.united(g.box);
+        }
+    }
+
+    thickArea = thickArea.intersected(QRectF(QPointF(0, 0), display));
+    const QImage ink = thickArea.isEmpty() ? QImage() : render(thickArea, kInkScale);
+    const bool measured = !ink.isNull() && ink.format() == QImage::Format_Grayscale8;
+
+    // Each word's runs of inked rows inside its box, in points across its line. A rule crossing
+    // the whole word is no glyph's.
+    struct Inked {
+        double top = 0;  // the box's near edge across the line
+        long thickness = -1;  // the box's thickness in hundredths of a point; -1: nothing printed
+        std::vector<Span> runs;
+    };
+    std::vector<std::vector<Inked>> inked(chains.size());
+    for (std::size_t c = 0; measured && c < chains.size(); ++c) {
+        if (!thick[c])
+            continue;
+        const bool h = horizontal[c];
+        const double uo = std::floor((h ? thickArea.x() : thickArea.y()) * kInkScale);
+        const double vo = std::floor((h ? thickArea.y() : thickArea.x()) * kInkScale);
+        // Pixel (u along the run, v across it) of the rendering is dark.
+        auto dark = [&](int u, int v) {
+            const int x = h ? u : v;
+            const int y = h ? v : u;
+            return x >= 0 && y >= 0 && x < ink.width() && y < ink.height()
+                && ink.constScanLine(y)[x] < 128;
+        };
+        inked[c].resize(chains[c].size());
+        for (std::size_t i = 0; i < chains[c].size(); ++i) {
+            std::optional<Span> a, t;
+            for (const auto& g : chains[c][i].glyphs) {
+                if (!printed(g))
+                    continue;
+                const Span ga = along(g.box, h), gt = across(g.box, h);
+                a = a ? Span { std::min(a->lo, ga.lo), std::max(a->hi, ga.hi) } : ga;
+                t = t ? Span { std::min(t->lo, gt.lo), std::max(t->hi, gt.hi) } : gt;
+            }
+            if (!a)
+                continue;
+            Inked& word = inked[c][i];
+            word.top = t->lo;
+            word.thickness = std::lround((t->hi - t->lo) * 100);
+            const int u0 = int(std::floor(a->lo * kInkScale - uo));
+            const int u1 = int(std::ceil(a->hi * kInkScale - uo)) - 1;
+            const int v0 = int(std::floor(t->lo * kInkScale - vo));
+            const int v1 = int(std::ceil(t->hi * kInkScale - vo)) - 1;
+            int runStart = -1;
+            for (int v = v0; v <= v1 + 1; ++v) {
+                bool any = false, rule = v <= v1;
+                for (int u = u0 - 2; v <= v1 && u <= u1 + 2; ++u) {
+                    const bool d = dark(u, v);
+                    rule = rule && d;
+                    any = any || (d && u >= u0 && u <= u1);
+                }
+                const bool glyphRow = any && !rule;
+                if (glyphRow && runStart < 0)
+                    runStart = v;
+                if (!glyphRow && runStart >= 0) {
+                    word.runs.push_back({ (runStart + vo) / kInkScale, (v + vo) / kInkScale });
+                    runStart = -1;
+                }
+            }
+        }
+    }
+
+    // Glyphs of one font and size stand at one place in their boxes: the ink's far edge lies at
+    // the same distance from the near edge of every box of that thickness. The distance most
+    // words of the page agree on is taken; other ink inside a box belongs to other lines.
+    constexpr double kAgree = 1.5;
+    auto matching = [&](const Inked& w, double offset) -> const Span* {
+        const Span* best = nullptr;
+        for (const Span& r : w.runs)
+            if (std::abs(r.hi - w.top - offset) <= kAgree
+                && (!best || std::abs(r.hi - w.top - offset) < std::abs(best->hi - w.top - offset)))
+                best = &r;
+        return best;
+    };
+    // Votes per thickness and per whole point of distance, each word voting once per distance.
+    std::map<std::pair<long, long>, int> votes;
+    for (const auto& chain : inked)
+        for (const Inked& w : chain) {
+            std::vector<long> distances;
+            for (const Span& r : w.runs)
+                distances.push_back(std::lround(r.hi - w.top));
+            std::sort(distances.begin(), distances.end());
+            distances.erase(std::unique(distances.begin(), distances.end()), distances.end());
+            for (long d : distances)
+                ++votes[{ w.thickness, d }];
+        }
+    std::unordered_map<long, std::pair<double, int>> offsets;  // thickness: (distance, votes)
+    for (const auto& [key, n] : votes) {
+        int near = 0;  // neighbouring distances count too: ink edges fall on whole pixels
+        for (long d = key.second - 1; d <= key.second + 1; ++d)
+            if (auto it = votes.find({ key.first, d }); it != votes.end())
+                near += it->second;
+        auto& best = offsets[key.first];
+        if (near > best.second)
+            best = { double(key.second), near };
+    }
+
+    std::vector<std::pair<bool, std::vector<Word>>> rows;  // (horizontal, words)
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+        const bool h = horizontal[c];
+        if (inked[c].empty()) {
+            rows.emplace_back(h, std::move(chains[c]));
+            continue;
+        }
+        // Words whose ink lies in different rows are different lines to a reader, though the
+        // layout took them for one at its guessed size.
+        std::vector<std::pair<Span, std::vector<Word>>> split;
+        std::size_t current = 0;
+        for (std::size_t i = 0; i < chains[c].size(); ++i) {
+            Word& w = chains[c][i];
+            const auto found = offsets.find(inked[c][i].thickness);
+            const Span* band
+                = found == offsets.end() ? nullptr : matching(inked[c][i], found->second.first);
+            if (band) {
+                for (auto& g : w.glyphs)
+                    setAcross(g.box, *band, h);
+                current = split.size();
+                for (std::size_t r = 0; r < split.size(); ++r) {
+                    const Span& b = split[r].first;
+                    const double overlap = std::min(b.hi, band->hi) - std::max(b.lo, band->lo);
+                    if (overlap > 0.5 * std::min(b.hi - b.lo, band->hi - band->lo)) {
+                        current = r;
+                        break;
+                    }
+                }
+                if (current == split.size())
+                    split.emplace_back(*band, std::vector<Word> {});
+                Span& b = split[current].first;
+                b = { std::min(b.lo, band->lo), std::max(b.hi, band->hi) };
+            } else if (split.empty()) {
+                split.emplace_back(Span { 0, 0 }, std::vector<Word> {});
+            }
+            split[current].second.push_back(std::move(w));
+        }
+        for (auto& row : split)
+            rows.emplace_back(h, std::move(row.second));
+    }
+
+    std::vector<std::vector<Word>> split;
+    for (auto& [h, chain] : rows) {
+        std::vector<double> thicknesses;
+        for (const Word& w : chain)
+            for (const auto& g : w.glyphs)
+                if (printed(g))
+                    thicknesses.push_back(across(g.box, h).hi - across(g.box, h).lo);
+        const double gapLimit = kWordGap * median(thicknesses);
+        std::vector<Word> line;
+        std::optional<Span> previous;
+        for (Word& w : chain) {
+            std::optional<Span> span;
+            for (const auto& g : w.glyphs) {
+                const Span a = along(g.box, h);
+                span = span ? Span { std::min(span->lo, a.lo), std::max(span->hi, a.hi) } : a;
+            }
+            if (span && previous && !line.empty()
+                && std::max(span->lo - previous->hi, previous->lo - span->hi) > gapLimit) {
+                split.push_back(std::move(line));
+                line.clear();
+            }
+            if (span)
+                previous = span;
+            line.push_back(std::move(w));
+        }
+        if (!line.empty())
+            split.push_back(std::move(line));
+    }
+    chains = std::move(split);
 }
 
 }  // namespace
@@ -192,6 +449,10 @@ const Page::Layout& Page::layout() const
     for (std::size_t i = 0; i < boxes.size(); ++i)  // links that run in a circle
         if (!visited[i])
             follow(i);
+    fitToGlyphs(layout->chains, size,
+        [this](const QRectF& area, double scale) { return render(area, scale, true); });
+    if (m_unfinished)  // the limits cut the measuring short
+        layout->chains.clear();
 
     m_layout = std::move(layout);
     return *m_layout;

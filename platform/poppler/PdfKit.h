@@ -7,9 +7,12 @@
 //
 // Text: a page's text is laid out once (on first use) and kept with the Page. A selection for a
 // rectangle keeps each character whose centre lies in the rectangle; a line is a chain of words as
-// the layout links them. Text inside the page's annotation-text areas (PageNotes, from the
-// caller's own reader) is left out, so only the page's own drawing is read. Poppler's own form
-// and annotation objects are never asked for: on some files building them never ends.
+// the layout links them, split where words lie far apart against the glyph size. Where a font's
+// character boxes are far thicker than its glyphs, their thickness is measured from the glyphs'
+// ink on a rendering instead (one per page, only then). Text inside the page's annotation-text
+// areas (PageNotes, from the caller's own reader) is left out, so only the page's own drawing is
+// read. Poppler's own form and annotation objects are never asked for: on some files building
+// them never ends.
 //
 // Bounds: every layout and rendering call ends early when the document's stop probe answers true
 // or its time limit passes (PageLimits); the page is then unfinished and gives no text and null

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 namespace fixtures {
@@ -43,10 +44,55 @@ std::string content(const Page& page, double minX, double minY, double maxX, dou
                 escaped += '\\';
             escaped += c;
         }
-        s += "BT /F1 " + num(t.size) + " Tf " + m + " " + num(t.x) + " " + num(t.y) + " Tm ("
-            + escaped + ") Tj ET\n";
+        s += std::string("BT /") + (t.boxGlyphs ? "F2 " : "F1 ") + num(t.size) + " Tf " + m + " "
+            + num(t.x) + " " + num(t.y) + " Tm (" + escaped + ") Tj ET\n";
     }
+    s += page.drawing;
     s += "Q\n";
+    return s;
+}
+
+// The box-glyph font as object `obj`, its glyph procedures and descriptor following it.
+std::string boxFontObjects(int obj, const BoxGlyphFont& font)
+{
+    std::string names, procs, widths;
+    for (int c = 32; c < 127; ++c) {
+        // Letters keep their own names: the layout finds 'm' by name to guess the font size.
+        const std::string name = c == 32 ? "space"
+            : std::isalpha(c)            ? std::string(1, char(c))
+                                         : "g" + std::to_string(c);
+        names += " /" + name;
+        procs += " /" + name + " " + std::to_string(c == 32 ? obj + 2 : obj + 1) + " 0 R";
+        widths += " " + num(c == 32 ? 250 : c == 'm' ? font.mAdvance * 1000 : 600);
+    }
+    const bool described = font.ascent != 0 && font.descent != 0;
+    const std::string glyph = "600 0 0 0 500 700 d1 0 0 500 700 re f";
+    const std::string space = "250 0 d0";
+    // The other glyph names carry no meaning: a ToUnicode map gives the characters.
+    std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                       "/CMapName /Boxes def 1 begincodespacerange <20> <7E> endcodespacerange "
+                       "1 beginbfrange <20> <7E> <0020> endbfrange endcmap "
+                       "CMapName currentdict /CMap defineresource pop end end";
+    std::string s = std::to_string(obj)
+        + " 0 obj\n<< /Type /Font /Subtype /Type3 /FontBBox [0 0 "
+          "500 700] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs <<"
+        + procs + " >> /Encoding << /Type /Encoding /Differences [32" + names
+        + "] >> /FirstChar 32 /LastChar 126 /Widths [" + widths + "] /ToUnicode "
+        + std::to_string(obj + 3) + " 0 R"
+        + (described ? " /FontDescriptor " + std::to_string(obj + 4) + " 0 R" : "")
+        + " /Resources << >> >>\nendobj\n";
+    const auto stream = [](int n, const std::string& data) {
+        return std::to_string(n) + " 0 obj\n<< /Length {{len:" + std::to_string(n)
+            + "}} >>\nstream\n" + data + "\nendstream\nendobj\n";
+    };
+    s += stream(obj + 1, glyph) + stream(obj + 2, space) + stream(obj + 3, cmap);
+    if (described)
+        s += std::to_string(obj + 4)
+            + " 0 obj\n<< /Type /FontDescriptor /FontName /Boxes "
+              "/Flags 32 /FontBBox [0 "
+            + std::to_string(font.descent) + " 1000 " + std::to_string(font.ascent)
+            + "] /ItalicAngle 0 /Ascent " + std::to_string(font.ascent) + " /Descent "
+            + std::to_string(font.descent) + " /CapHeight 700 /StemV 80 >>\nendobj\n";
     return s;
 }
 
@@ -57,6 +103,7 @@ std::string makePdf(const std::vector<Page>& pages, const std::vector<Bookmark>&
     std::string kids, objects;
     int next = 4;
     bool extra = false;
+    std::vector<int> pageObjs;
     for (const Page& page : pages) {
         const bool turned = page.rotation == 90 || page.rotation == 270;
         const double cw = turned ? page.height : page.width;
@@ -65,15 +112,24 @@ std::string makePdf(const std::vector<Page>& pages, const std::vector<Bookmark>&
         const int pageObj = next++, contentObj = next++;
         kids += std::to_string(pageObj) + " 0 R ";
         const std::string stream = content(page, minX, minY, maxX, maxY);
+        const bool boxGlyphs = std::any_of(
+            page.texts.begin(), page.texts.end(), [](const Text& t) { return t.boxGlyphs; });
+        const int boxFontObj = boxGlyphs ? next : 0;
+        if (boxGlyphs)
+            next += page.boxFont.ascent != 0 && page.boxFont.descent != 0 ? 5 : 4;
+        pageObjs.push_back(pageObj);
         objects += std::to_string(pageObj) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 "
             + num(maxX + page.mediaExtra) + " " + num(maxY + page.mediaExtra) + "] /CropBox ["
             + num(minX) + " " + num(minY) + " " + num(maxX) + " " + num(maxY) + "] /Rotate "
-            + std::to_string(page.rotation) + " /Resources << /Font << /F1 3 0 R >> >> /Contents "
+            + std::to_string(page.rotation) + " /Resources << /Font << /F1 3 0 R"
+            + (boxGlyphs ? " /F2 " + std::to_string(boxFontObj) + " 0 R" : "") + " >> >> /Contents "
             + std::to_string(contentObj) + " 0 R"
             + (page.annotations.empty() ? "" : " /Annots [" + page.annotations + "]")
             + " >>\nendobj\n";
         objects += std::to_string(contentObj) + " 0 obj\n<< /Length {{len:"
             + std::to_string(contentObj) + "}} >>\nstream\n" + stream + "\nendstream\nendobj\n";
+        if (boxGlyphs)
+            objects += boxFontObjects(boxFontObj, page.boxFont);
         objects += page.extra;
         extra = extra || !page.extra.empty();
     }
@@ -88,7 +144,7 @@ std::string makePdf(const std::vector<Page>& pages, const std::vector<Bookmark>&
             + std::to_string(bookmarks.size()) + " >>\nendobj\n";
         for (std::size_t i = 0; i < bookmarks.size(); ++i) {
             const int self = next++;
-            const int pageObj = 4 + 2 * bookmarks[i].first;
+            const int pageObj = pageObjs[std::size_t(bookmarks[i].first)];
             objects += std::to_string(self) + " 0 obj\n<< /Title (" + bookmarks[i].second
                 + ") /Parent " + std::to_string(root) + " 0 R /Dest [" + std::to_string(pageObj)
                 + " 0 R /Fit]" + (self > first ? " /Prev " + std::to_string(self - 1) + " 0 R" : "")

@@ -18,6 +18,17 @@ struct Text {
     double y = 0;
     double size = 10;
     Run run = Run::horizontal;
+    bool boxGlyphs = false;  // in the page's box-glyph font instead of Helvetica
+};
+
+// A Type 3 font whose every printable glyph is a filled box 0.5 wide and 0.7 high (in text
+// space units), advancing 0.6 (a space 0.25). Its text boxes can be sized unlike its glyphs.
+struct BoxGlyphFont {
+    // The advance of 'm', which the text layout may take to guess the font's size.
+    double mAdvance = 0.6;
+    // A font descriptor's Ascent and Descent (thousandths) when both are non-zero.
+    int ascent = 0;
+    int descent = 0;
 };
 
 struct Page {
@@ -30,6 +41,8 @@ struct Page {
     std::vector<Text> texts;
     std::string annotations;  // text of the /Annots array's entries (objects added by `extra`)
     std::string extra;  // further objects, numbered from 100
+    BoxGlyphFont boxFont;  // used by texts with boxGlyphs
+    std::string drawing;  // further content operators, display space, drawn after the texts
 };
 
 // A bookmark: the page it opens (from 0) and its title (ASCII).

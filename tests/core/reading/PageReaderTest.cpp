@@ -1,6 +1,7 @@
 #include "core/reading/PageReader.h"
 
 #include "core/reading/ReadingFrame.h"
+#include "core/reading/SetReader.h"
 #include "platform/poppler/PdfKit.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,6 +16,8 @@
 #include <QPdfWriter>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using fixtures::Run;
 
@@ -236,6 +239,151 @@ TEST(PageReader, BoxPartlyOffThePageReadsWhatIsOnIt)
     EXPECT_EQ(texts(read.inside), std::vector<std::string> { "EDGE" });
     EXPECT_TRUE(
         PageReader::regionLines(*doc->page(0), NormRect(1.5, 1.5, 0.2, 0.2)).inside.empty());
+}
+
+// A bottom strip whose sheet-title cell holds a title line over a number line, in a font whose
+// text boxes are sized unlike its glyphs; other text shares both baselines further left. A box
+// drawn within 2 points of the cell's visible text reads the number and title from the text layer.
+TEST(PageReader, StripTitleInFontSizedUnlikeItsGlyphsReadsFromATightBox)
+{
+    const struct Row {
+        const char* name;
+        fixtures::BoxGlyphFont font;
+        double wordGap;  // between the title's words; 0: single spaces
+    } rows[] = {
+        // 'm' advancing 2 em makes the layout guess a font 3.3 times too large.
+        { "size guessed from a wide m", { 2.0, 0, 0 }, 0 },
+        { "declared box far taller than the glyphs", { 0.6, 2900, -100 }, 0 },
+        { "title words far apart", { 2.0, 0, 0 }, 14 },
+    };
+    constexpr double kSize = 12, kInk = 0.7 * kSize;
+    constexpr double kLeft = 2100, kTitleBase = 40, kNumberBase = 10;
+    const auto advance = [](const std::string& text) {  // no 'm' is drawn
+        double w = 0;
+        for (char c : text)
+            w += (c == ' ' ? 0.25 : 0.6) * kSize;
+        return w;
+    };
+    const std::vector<std::string> words
+        = { "Section", "-", "North/South", "-", "Looking", "East" };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixtures::Page page;
+        page.width = 2592;
+        page.height = 1728;
+        page.boxFont = row.font;
+        const auto text = [&](const std::string& t, double x, double base) {
+            page.texts.push_back({ t, x, base, kSize, Run::horizontal, true });
+        };
+        double x = kLeft;
+        if (row.wordGap > 0) {
+            for (const std::string& w : words) {
+                text(w, x, kTitleBase);
+                x += advance(w) + row.wordGap;
+            }
+            x -= row.wordGap;
+        } else {
+            text("Section - North/South - Looking East", x, kTitleBase);
+            x += advance("Section - North/South - Looking East");
+        }
+        const double titleRight = x - 0.1 * kSize;  // the last glyph's ink ends before its advance
+        text("A300", kLeft, kNumberBase);
+        // Text further left on both baselines, 20 points (under two glyph heights) away.
+        const std::string project = "OPENING PROJECT 123 MAIN STREET";
+        const std::string revision = "1 2026-01-05 PERMIT SET";
+        text(project, kLeft - 20 - advance(project), kTitleBase);
+        text(revision, kLeft - 20 - advance(revision), kNumberBase);
+        // Each line a reader sees and its ink, display points top-left.
+        const auto ink = [&](double left, double right, double base) {
+            return QRectF(
+                QPointF(left, page.height - base - kInk), QPointF(right, page.height - base));
+        };
+        const std::map<std::string, QRectF> seen = {
+            { "Section - North/South - Looking East", ink(kLeft, titleRight, kTitleBase) },
+            { "A300", ink(kLeft, kLeft + advance("A300") - 0.1 * kSize, kNumberBase) },
+            { project, ink(kLeft - 20 - advance(project), kLeft - 20 - 0.1 * kSize, kTitleBase) },
+            { revision,
+                ink(kLeft - 20 - advance(revision), kLeft - 20 - 0.1 * kSize, kNumberBase) },
+        };
+
+        qwtest::TempDir dir;
+        const QString path = fixtures::writePdf(dir.path().string(), "strip.pdf", { page });
+        // The visible text, display points top-left, grown by 2 points.
+        const QRectF visible = QRectF(QPointF(kLeft, page.height - kTitleBase - kInk),
+            QPointF(titleRight, page.height - kNumberBase))
+                                   .adjusted(-2, -2, 2, 2);
+        const NormRect box(visible, QSizeF(page.width, page.height));
+        const auto records
+            = SetReader::readSet(path, TitleBlockRegion(box, page.width, page.height),
+                SetReader::Options(false, OCRMode::raw), {}, {});
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].source, ReadSource::textLayer);
+        EXPECT_EQ(records[0].number, "A300");
+        EXPECT_EQ(records[0].title, "Section - North/South - Looking East");
+
+        // The page's lines are those a reader sees, each boxed within 2 points of its ink.
+        const auto doc = open(path);
+        std::map<std::string, QRectF> read;
+        for (const PageLine& l : PageReader::pageLines(*doc->page(0)))
+            read[l.text.toStdString()] = QRectF(l.rect.x * page.width, l.rect.y * page.height,
+                l.rect.width * page.width, l.rect.height * page.height);
+        ASSERT_EQ(read.size(), seen.size());
+        for (const auto& [line, want] : seen) {
+            ASSERT_TRUE(read.count(line)) << line;
+            const QRectF got = read[line];
+            EXPECT_NEAR(got.left(), want.left(), 2) << line;
+            EXPECT_NEAR(got.right(), want.right(), 2) << line;
+            EXPECT_NEAR(got.top(), want.top(), 2) << line;
+            EXPECT_NEAR(got.bottom(), want.bottom(), 2) << line;
+        }
+    }
+}
+
+// Lines in a font whose boxes are far thicker than its glyphs, with a title block's rules inside
+// those boxes: the rules are no glyphs, and a line running up the page is boxed the same way.
+TEST(PageReader, ThickBoxedLinesCrossedByRulesAndRunningUp)
+{
+    constexpr double kSize = 12, kInk = 0.7 * kSize, kAdvance = 0.6 * kSize, kSpace = 0.25 * kSize;
+    constexpr double kLastInk = 0.1 * kSize;  // the last glyph's ink ends before its advance
+    fixtures::Page page;
+    page.width = 1224;
+    page.height = 792;
+    page.boxFont = { 2.0, 0, 0 };  // boxes about 52 points thick
+    page.texts = { { "SHEET A501", 800, 100, kSize, Run::horizontal, true },
+        { "A-501 DETAILS", 1200, 300, kSize, Run::up, true } };
+    // Rules crossing each line inside its box: 6 points above the first, beside the second.
+    page.drawing = "0.5 w 700 114 m 1000 114 l S 1206 250 m 1206 450 l S\n";
+    qwtest::TempDir dir;
+    const auto doc = open(fixtures::writePdf(dir.path().string(), "rules.pdf", { page }));
+    const auto lines = PageReader::pageLines(*doc->page(0));
+    ASSERT_EQ(lines.size(), 2u);
+    const struct {
+        QRectF ink;  // display points, top-left
+        double size;
+    } want[] = {
+        { QRectF(QPointF(800, 792 - 100 - kInk),
+              QPointF(800 + 9 * kAdvance + kSpace - kLastInk, 792 - 100)),
+            kInk },
+        { QRectF(QPointF(1200 - kInk, 792 - 300 - (12 * kAdvance + kSpace - kLastInk)),
+              QPointF(1200, 792 - 300)),
+            kInk },
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        const PageLine& l = lines[i];
+        SCOPED_TRACE(l.text.toStdString());
+        const QRectF got(l.rect.x * page.width, l.rect.y * page.height, l.rect.width * page.width,
+            l.rect.height * page.height);
+        EXPECT_NEAR(got.left(), want[i].ink.left(), 2);
+        EXPECT_NEAR(got.right(), want[i].ink.right(), 2);
+        EXPECT_NEAR(got.top(), want[i].ink.top(), 2);
+        EXPECT_NEAR(got.bottom(), want[i].ink.bottom(), 2);
+        EXPECT_NEAR(l.size, want[i].size, 2);
+    }
+    EXPECT_EQ(lines[0].text, "SHEET A501");
+    EXPECT_EQ(lines[1].text, "A-501 DETAILS");
+    const auto read = PageReader::regionLines(*doc->page(0), NormRect(0.9, 0.3, 0.1, 0.4));
+    ASSERT_EQ(read.inside.size(), 1u);
+    EXPECT_EQ(read.inside[0].direction, TextDirection::up);
 }
 
 TEST(PageReader, NormalizeText)

@@ -3,15 +3,20 @@
 // benchmark run it.
 //
 //   qw_read_set SET.pdf [--box X,Y,W,H] [--memory MEMORY.json] [--suggest SAMPLES]
-//               [--ocr raw|vocabulary|cleanup] [--workers N]
+//               [--ocr raw|vocabulary|cleanup] [--workers N] [--lines yes]
+//
+// With --lines, each sheet's line is preceded by one line per page listing every text-layer line
+// of the page and the lines read in and near the box, so that two builds' reads can be diffed.
 //
 // The box is a normalised rectangle of the first page. Without one, the box remembered for the
 // set's file name in MEMORY.json is used, else the box suggested over SAMPLES pages (as the
 // application does for a set it has no box for), else the default lower-right box. Recognition
 // is off unless --ocr names its mode.
 #include "core/reading/BoxSuggestion.h"
+#include "core/reading/PageReader.h"
 #include "core/reading/RegionMemory.h"
 #include "core/reading/SetReader.h"
+#include "platform/poppler/PdfKit.h"
 #include "platform/text/OrderedJson.h"
 
 #include <QCoreApplication>
@@ -27,7 +32,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: qw_read_set SET.pdf [--box X,Y,W,H] [--memory MEMORY.json] "
-               "[--suggest SAMPLES] [--ocr raw|vocabulary|cleanup] [--workers N]\n",
+               "[--suggest SAMPLES] [--ocr raw|vocabulary|cleanup] [--workers N] [--lines yes]\n",
         stderr);
     return 2;
 }
@@ -47,6 +52,67 @@ std::optional<NormRect> parseBox(const QString& text)
     return NormRect(v[0], v[1], v[2], v[3]);
 }
 
+void writeRect(OrderedJsonWriter& w, const QRectF& r)
+{
+    w.beginArray();
+    for (double v : { r.x(), r.y(), r.width(), r.height() })
+        w.value(v);
+    w.endArray();
+}
+
+void writeLines(OrderedJsonWriter& w, const QList<TextLine>& lines)
+{
+    w.beginArray();
+    for (const TextLine& l : lines) {
+        w.beginArray();
+        w.value(l.text);
+        writeRect(w, l.rect);
+        w.value(l.size);
+        w.value(toString(l.direction));
+        w.value(l.confidence);
+        w.endArray();
+    }
+    w.endArray();
+}
+
+// Every page's whole-page lines and its box's read, one JSON line per page.
+void printLines(const QString& path, const std::vector<RegionText>& texts)
+{
+    const auto doc = qw::pdfkit::Document::open(path);
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        OrderedJsonWriter w;
+        w.beginObject();
+        w.key(u"page");
+        w.value(p);
+        w.key(u"pageLines");
+        w.beginArray();
+        if (const auto page = doc->page(p)) {
+            for (const PageLine& l : PageReader::pageLines(*page)) {
+                w.beginArray();
+                w.value(l.text);
+                writeRect(w, QRectF(l.rect.x, l.rect.y, l.rect.width, l.rect.height));
+                w.value(l.size);
+                w.endArray();
+            }
+        }
+        w.endArray();
+        for (const RegionText& t : texts) {
+            if (t.page != p)
+                continue;
+            w.key(u"source");
+            w.value(toString(t.source));
+            w.key(u"lines");
+            writeLines(w, t.lines);
+            w.key(u"near");
+            writeLines(w, t.near);
+            w.key(u"recognized");
+            w.value(int(t.recognized.size()));
+        }
+        w.endObject();
+        std::printf("%s\n", w.take().constData());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -60,6 +126,7 @@ int main(int argc, char** argv)
     QString memoryPath;
     int suggestSamples = 0;
     SetReader::Options options(false, OCRMode::raw);
+    bool dumpLines = false;
     for (int i = 1; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
             return usage();
@@ -86,6 +153,8 @@ int main(int argc, char** argv)
                 return usage();
         } else if (args[i] == QLatin1String("--workers")) {
             options.workers = value.toInt();
+        } else if (args[i] == QLatin1String("--lines")) {
+            dumpLines = value == QLatin1String("yes");
         } else {
             return usage();
         }
@@ -110,6 +179,8 @@ int main(int argc, char** argv)
             region = TitleBlockRegion(
                 NormRect(0.75, 0.75, 0.23, 0.23), reference.width(), reference.height());
 
+        if (dumpLines)
+            printLines(path, SetReader::readTexts(path, *region, std::nullopt, options, {}, {}));
         const auto records = SetReader::readSet(path, *region, options, {}, {});
         for (const SheetRecord& r : records) {
             OrderedJsonWriter w;

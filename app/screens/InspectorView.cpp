@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -114,9 +115,13 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     QFont numberFont = ReviewStyle::title2Font(font(), true);
     numberFont.setWeight(QFont::DemiBold);
     m_number->setFont(numberFont);
+    m_number->installEventFilter(this);
     connect(m_number, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_shownPage >= 0)
-            m_model->setNumber(m_shownPage, text);
+        if (m_shownPage < 0)
+            return;
+        m_typing = true;
+        m_model->setNumber(m_shownPage, text);
+        m_typing = false;
     });
     fields->addWidget(m_number);
     fields->addWidget(ReviewStyle::caption(tr("Title"), m_single));
@@ -130,8 +135,11 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     m_title->installEventFilter(this);
     connect(m_title, &QPlainTextEdit::textChanged, this, [this] {
         fitTitleField();
-        if (m_shownPage >= 0 && !m_title->signalsBlocked())
-            m_model->setTitle(m_shownPage, m_title->toPlainText());
+        if (m_shownPage < 0 || m_title->signalsBlocked())
+            return;
+        m_typing = true;
+        m_model->setTitle(m_shownPage, m_title->toPlainText());
+        m_typing = false;
     });
     fields->addWidget(m_title);
     single->addLayout(fields);
@@ -283,6 +291,10 @@ void SheetDetail::showRecord(const SheetRecord& record)
         }
         fitTitleField();
     }
+    // A change that did not come from typing in the field (another page, "Mark as Checked")
+    // starts a new edit: Escape never reaches back past it.
+    if (m_focusedField && !m_typing)
+        beginEdit();
     showAlternatives(record);
     m_include->setChecked(record.include);
     showReview(record);
@@ -400,10 +412,74 @@ void SheetDetail::fitTitleField()
     m_title->setFixedHeight(lines * metrics.lineSpacing() + margins);
 }
 
+void SheetDetail::beginEdit()
+{
+    m_editStart.reset();
+    if (const std::optional<SheetRecord> record = m_model->selectedRecord())
+        m_editStart = EditStart { *record, m_model->edits() };
+}
+
+bool SheetDetail::editChangedSomething() const
+{
+    if (!m_editStart)
+        return false;
+    const std::optional<SheetRecord> now = m_model->selectedRecord();
+    const SheetRecord& was = m_editStart->record;
+    return now && now->page == was.page
+        && (now->number != was.number || now->title != was.title || now->edited != was.edited
+            || now->confidence != was.confidence || now->source != was.source
+            || m_model->edits().unexported != m_editStart->edits.unexported);
+}
+
+bool SheetDetail::revertEdit()
+{
+    if (!editChangedSomething())
+        return false;
+    const EditStart start = *m_editStart;
+    m_model->revertEdit(start.record, start.edits);
+    m_editStart = start;
+    return true;
+}
+
 bool SheetDetail::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_title && event->type() == QEvent::Resize)
         fitTitleField();
+    if (watched != m_title && watched != m_number)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        m_focusedField = static_cast<QWidget*>(watched);
+        beginEdit();
+        break;
+    case QEvent::FocusOut:
+        m_focusedField = nullptr;
+        m_editStart.reset();
+        break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool ret = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (key == Qt::Key_Escape) {
+            // Escape belongs to the field only while there is something to take back.
+            if (!editChangedSomething())
+                break;
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                revertEdit();
+            return true;
+        }
+        if (ret && event->type() == QEvent::KeyPress) {
+            // Titles are one line: Return ends the edit, and Escape no longer undoes it.
+            beginEdit();
+            if (watched == m_title)
+                return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/export/EditGuard.h"
 #include "core/reading/SheetRecord.h"
 
 #include <QWidget>
@@ -65,10 +66,23 @@ private:
     void showAlternatives(const SheetRecord& record);
     void showReview(const SheetRecord& record);
     void fitTitleField();
+    // An edit of the number or title begins: remembers what Escape goes back to.
+    void beginEdit();
+    // Escape in a field: the record as it was when the edit began. False when nothing changed.
+    bool revertEdit();
+    bool editChangedSomething() const;
+
+    struct EditStart {
+        SheetRecord record;
+        EditGuard edits;
+    };
 
     AppModel* m_model;
     Mode m_mode = Mode::hint;
     int m_shownPage = -1;
+    QWidget* m_focusedField = nullptr;  // the number or title field while it has the focus
+    std::optional<EditStart> m_editStart;
+    bool m_typing = false;  // a field's own change is on its way to the model
     QLabel* m_hint;
     QWidget* m_single;
     QLabel* m_page;

@@ -238,7 +238,7 @@ void RegionSidebar::showOtherSets()
 void RegionSidebar::showButtons()
 {
     const int pages = static_cast<int>(m_model->pageSizes().size());
-    m_read->setText(tr("Read %1 Pages").arg(pages));
+    m_read->setText(tr("Read %n Pages", nullptr, pages));
     m_read->setAccessibleName(m_read->text());
     m_read->setEnabled(m_model->region().has_value());
     m_back->setVisible(!m_model->records().empty());

@@ -7,6 +7,7 @@
 #include "app/screens/SegmentedPicker.h"
 #include "ReviewTestSupport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +170,63 @@ TEST_F(InspectorViewTest, EditingOneSheet)
     // A sheet without alternatives has no row for them.
     model.setSelection({ 0 });
     EXPECT_FALSE(detail->alternativesRow()->isVisible());
+}
+
+TEST_F(InspectorViewTest, EscapeTakesTheSheetBackAndReturnEndsTheTitle)
+{
+    inspector->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(inspector));
+    // A shortcut of the window on Escape: the field takes the key only while it has an edit to
+    // take back.
+    QAction windowEscape(inspector);
+    windowEscape.setShortcut(QKeySequence(Qt::Key_Escape));
+    inspector->addAction(&windowEscape);
+    int windowEscapes = 0;
+    QObject::connect(&windowEscape, &QAction::triggered, [&] { ++windowEscapes; });
+
+    model.setSelection({ 1 });
+    const std::vector<SheetRecord> before = model.records();
+    const QString savedBefore = detail->savedAsPath()->text();
+    const struct {
+        const char* name;
+        QWidget* field;
+        const char* typed;
+    } cases[] = {
+        { "number", detail->numberField(), "-x" },
+        { "title", detail->titleField(), " 2" },
+    };
+    for (const auto& c : cases) {
+        c.field->setFocus();
+        QTest::keyClick(c.field, Qt::Key_End);
+        QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
+        ASSERT_NE(model.records(), before) << c.name;
+        EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("sourceLine"))->text(),
+            QStringLiteral("Read from the PDF’s text. Confidence 100%."))
+            << c.name;
+        QTest::keyClick(c.field, Qt::Key_Escape);
+        EXPECT_EQ(model.records(), before) << c.name << ": number, title, marks and flags";
+        EXPECT_FALSE(model.edits().unexported) << c.name;
+        EXPECT_EQ(detail->numberField()->text(), QStringLiteral("A-101")) << c.name;
+        EXPECT_EQ(detail->titleField()->toPlainText(), QStringLiteral("FIRST FLOOR PLAN")) << c.name;
+        EXPECT_EQ(flagRows(), QStringList({ "duplicate" })) << c.name;
+        EXPECT_EQ(detail->savedAsPath()->text(), savedBefore) << c.name;
+        EXPECT_EQ(windowEscapes, 0) << c.name;
+    }
+    // Nothing left to take back: Escape goes on to the window.
+    QTest::keyClick(detail->titleField(), Qt::Key_Escape);
+    EXPECT_EQ(windowEscapes, 1);
+
+    // Return ends the title's edit without a line break; Escape then goes back only to there.
+    QTest::keyClick(detail->titleField(), Qt::Key_End);
+    QTest::keyClicks(detail->titleField(), QStringLiteral(" 2"));
+    QTest::keyClick(detail->titleField(), Qt::Key_Return);
+    QTest::keyClick(detail->titleField(), Qt::Key_Enter, Qt::ShiftModifier);
+    EXPECT_EQ(model.records()[1].title, QStringLiteral("FIRST FLOOR PLAN 2"));
+    EXPECT_EQ(detail->titleField()->document()->blockCount(), 1);
+    QTest::keyClicks(detail->titleField(), QStringLiteral("x"));
+    QTest::keyClick(detail->titleField(), Qt::Key_Escape);
+    EXPECT_EQ(model.records()[1].title, QStringLiteral("FIRST FLOOR PLAN 2"));
+    EXPECT_TRUE(model.records()[1].edited);
 }
 
 TEST_F(InspectorViewTest, FlagsBookmarkAndSourceLines)

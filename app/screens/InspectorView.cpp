@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/screens/FlagPresentation.h"
+#include "app/screens/FlowLayout.h"
 #include "app/screens/NamingPanel.h"
 #include "app/screens/PagePreview.h"
 #include "app/screens/ReviewStyle.h"
@@ -19,7 +20,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -101,9 +105,26 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     m_cropSlot->setObjectName(QStringLiteral("cropSlot"));
     new QVBoxLayout(m_cropSlot);
     m_cropSlot->layout()->setContentsMargins(0, 0, 0, 0);
-    m_crop = new TitleBlockCrop(model, m_cropSlot);
-    m_cropSlot->layout()->addWidget(m_crop);
+    m_cropScroll = new QScrollArea(m_cropSlot);
+    m_cropScroll->setObjectName(QStringLiteral("cropScroll"));
+    m_cropScroll->setFrameShape(QFrame::NoFrame);
+    m_cropScroll->setWidgetResizable(false);
+    m_cropScroll->setAlignment(Qt::AlignCenter);
+    m_cropScroll->setMinimumWidth(0);
+    m_crop = new TitleBlockCrop(model);
+    m_cropScroll->setWidget(m_crop);
+    m_cropScroll->setAccessibleName(m_crop->accessibleName());
+    m_cropSlot->layout()->addWidget(m_cropScroll);
+    m_cropSlot->installEventFilter(this);
     single->addWidget(m_cropSlot);
+    // Until the user scrolls, a strip stays scrolled to its far end, also as the pane resizes.
+    for (QScrollBar* bar : { m_cropScroll->horizontalScrollBar(), m_cropScroll->verticalScrollBar() }) {
+        connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+            if (m_cropToEnd)
+                bar->setValue(max);
+        });
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { m_cropToEnd = false; });
+    }
 
     auto* fields = new QVBoxLayout;
     fields->setSpacing(6);
@@ -146,9 +167,8 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
 
     m_alternatives = new QWidget(m_single);
     m_alternatives->setObjectName(QStringLiteral("alternatives"));
-    auto* alternatives = new QHBoxLayout(m_alternatives);
-    alternatives->setContentsMargins(0, 0, 0, 0);
-    alternatives->setSpacing(6);
+    // The buttons wrap onto more rows rather than widen the pane past its edge.
+    new FlowLayout(m_alternatives, 6);
     single->addWidget(m_alternatives);
 
     m_include = new QCheckBox(tr("Export this sheet"), m_single);
@@ -270,7 +290,17 @@ void SheetDetail::showRecord(const SheetRecord& record)
         const QSizeF size = record.page >= 0 && index < m_model->pageSizes().size()
             ? m_model->pageSizes()[index]
             : QSizeF();
-        m_crop->setBox(record.page, region->rectFor(size));
+        const NormRect rect = region->rectFor(size);
+        const bool sameBox = samePage && m_crop->rect() == rect;
+        m_crop->setBox(record.page, rect);
+        const double high = rect.height * size.height();
+        m_cropAspect = high > 0 && rect.width * size.width() > 0
+            ? rect.width * size.width() / high
+            : TitleBlockCrop::placeholderAspect(rect);
+        if (!sameBox)
+            m_cropToEnd = true;
+        m_cropScroll->setAccessibleName(m_crop->accessibleName());
+        layoutCrop();
     }
     m_cropSlot->setVisible(m_model->region().has_value());
 
@@ -333,7 +363,6 @@ void SheetDetail::showAlternatives(const SheetRecord& record)
         });
         m_alternatives->layout()->addWidget(button);
     }
-    static_cast<QHBoxLayout*>(m_alternatives->layout())->addStretch(1);
 }
 
 void SheetDetail::showReview(const SheetRecord& record)
@@ -412,6 +441,28 @@ void SheetDetail::fitTitleField()
     m_title->setFixedHeight(lines * metrics.lineSpacing() + margins);
 }
 
+void SheetDetail::layoutCrop()
+{
+    const int width = m_cropSlot->width();
+    const TitleBlockCrop::Fit fit = TitleBlockCrop::fitFor(width, m_cropAspect);
+    m_crop->setFit(fit);
+    const bool wide = fit == TitleBlockCrop::Fit::wide;
+    const bool tall = fit == TitleBlockCrop::Fit::tall;
+    m_cropScroll->setHorizontalScrollBarPolicy(wide ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_cropScroll->setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // Only a picture that scrolls takes the focus, so the arrow keys can move it.
+    m_cropScroll->setFocusPolicy(wide || tall ? Qt::StrongFocus : Qt::NoFocus);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_cropScroll);
+    const QSize picture = TitleBlockCrop::pictureSize(fit, tall ? width - bar : width, m_cropAspect);
+    m_crop->setFixedSize(picture);
+    m_cropScroll->setFixedHeight(tall ? TitleBlockCrop::kMaxHeight
+                                      : picture.height() + (wide ? bar : 0));
+    if (m_cropToEnd) {
+        m_cropScroll->horizontalScrollBar()->setValue(m_cropScroll->horizontalScrollBar()->maximum());
+        m_cropScroll->verticalScrollBar()->setValue(m_cropScroll->verticalScrollBar()->maximum());
+    }
+}
+
 void SheetDetail::beginEdit()
 {
     m_editStart.reset();
@@ -445,6 +496,10 @@ bool SheetDetail::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_title && event->type() == QEvent::Resize)
         fitTitleField();
+    if (watched == m_cropSlot && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(event)->size().width()
+            != static_cast<QResizeEvent*>(event)->oldSize().width())
+        layoutCrop();
     if (watched != m_title && watched != m_number)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -504,7 +559,8 @@ InspectorView::InspectorView(AppModel* model, QWidget* parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Nothing is meant to be wider than the pane; should something be, it scrolls into view.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* content = new QWidget(m_scroll);
     auto* contentLayout = new QVBoxLayout(content);

@@ -14,9 +14,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStackedLayout>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qw {
 
@@ -96,9 +100,20 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Always three lines high, so the tools below stay put from page to page.
+    m_title->setFixedHeight(QFontMetrics(m_title->font()).lineSpacing() * kTitleLines);
+    m_title->installEventFilter(this);
     rows->addRow(tr("Sheet number"), m_number);
     rows->addRow(tr("Title"), m_title);
-    preview->addWidget(m_previewRows);
+    // The reading and the progress bar take turns in one place of a fixed height.
+    auto* readingOrWaiting = new QWidget(content);
+    auto* turns = new QStackedLayout(readingOrWaiting);
+    turns->addWidget(m_previewRows);
+    auto* waitingPlace = new QWidget(readingOrWaiting);
+    auto* waitingLayout = new QVBoxLayout(waitingPlace);
+    waitingLayout->setContentsMargins(0, 0, 0, 0);
+    turns->addWidget(waitingPlace);
+    preview->addWidget(readingOrWaiting);
     m_noNumber = note(tr("No sheet number inside the box."), content,
         ScreenStyle::calloutFont(font()));
     QPalette orange = m_noNumber->palette();
@@ -113,7 +128,14 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     m_waiting->setTextVisible(false);
     m_waiting->setMaximumWidth(120);
     m_waiting->setAccessibleName(tr("Reading this page"));
-    preview->addWidget(m_waiting);
+    waitingLayout->addWidget(m_waiting, 0, Qt::AlignLeft | Qt::AlignTop);
+    waitingLayout->addStretch(1);
+    // The notes keep their room while hidden, for the same reason.
+    for (QLabel* kept : { m_noNumber, m_ocrNote }) {
+        QSizePolicy policy = kept->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        kept->setSizePolicy(policy);
+    }
     layout->addLayout(preview);
     layout->addWidget(divider(content));
 
@@ -198,6 +220,8 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
 
 bool RegionSidebar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_title && event->type() == QEvent::Resize)
+        showTitle();
     if (watched == m_ocrLabel && event->type() == QEvent::MouseButtonRelease) {
         m_ocr->toggle();
         return true;
@@ -209,6 +233,8 @@ void RegionSidebar::showPreview()
 {
     const std::optional<SheetRecord>& preview = m_model->regionPreview();
     const bool current = preview && preview->page == m_model->regionPage();
+    static_cast<QStackedLayout*>(m_previewRows->parentWidget()->layout())
+        ->setCurrentIndex(current ? 0 : 1);
     m_previewRows->setVisible(current);
     m_waiting->setVisible(!current);
     m_noNumber->setVisible(current && preview->number.isEmpty());
@@ -217,7 +243,42 @@ void RegionSidebar::showPreview()
         return;
     const QString none = QStringLiteral("—");
     m_number->setText(preview->number.isEmpty() ? none : preview->number);
-    m_title->setText(preview->title.isEmpty() ? none : preview->title);
+    m_fullTitle = preview->title.isEmpty() ? none : preview->title;
+    showTitle();
+}
+
+void RegionSidebar::showTitle()
+{
+    // A title longer than the three lines ends in an ellipsis; the whole of it is the tooltip.
+    const int width = m_title->contentsRect().width();
+    const QFontMetrics metrics(m_title->font());
+    QTextLayout layout(m_fullTitle, m_title->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    int lastStart = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        if (lines.size() == kTitleLines - 1) {
+            lastStart = line.textStart();
+            lines << QString();
+            break;
+        }
+        lines << m_fullTitle.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    const bool cut = lines.size() == kTitleLines
+        && metrics.horizontalAdvance(m_fullTitle.mid(lastStart)) > width;
+    if (!cut || width <= 0) {
+        m_title->setText(m_fullTitle);
+        m_title->setToolTip(QString());
+        return;
+    }
+    lines.last() = metrics.elidedText(m_fullTitle.mid(lastStart).simplified(), Qt::ElideRight, width);
+    m_title->setText(lines.join(QLatin1Char('\n')));
+    m_title->setToolTip(m_fullTitle);
 }
 
 void RegionSidebar::showOtherSets()

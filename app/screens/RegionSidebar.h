@@ -21,6 +21,8 @@ public:
         double x, y, width, height;
     };
     static const QuickBox kQuickBoxes[3];
+    // The preview's title is shown on at most this many lines.
+    static constexpr int kTitleLines = 3;
 
     RegionSidebar(AppModel* model, QWidget* parent = nullptr);
 
@@ -41,6 +43,7 @@ protected:
 
 private:
     void showPreview();
+    void showTitle();
     void showOtherSets();
     void showButtons();
 
@@ -48,6 +51,7 @@ private:
     QWidget* m_previewRows;
     QLabel* m_number;
     QLabel* m_title;
+    QString m_fullTitle;  // the preview's title; the label may show it cut to kTitleLines
     QLabel* m_noNumber;
     QLabel* m_ocrNote;
     QProgressBar* m_waiting;

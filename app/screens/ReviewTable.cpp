@@ -506,6 +506,14 @@ void ReviewTable::showEmptyText()
 bool ReviewTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     m_openingByKey = trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress;
+    // Space moves through the rows and ticks boxes; a stray one must not open a field and mark
+    // the sheet typed in.
+    if (m_openingByKey && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space
+        && (index.column() == ReviewTableModel::numberColumn
+            || index.column() == ReviewTableModel::titleColumn)) {
+        m_openingByKey = false;
+        return false;
+    }
     const bool editing = QTableView::edit(index, trigger, event);
     m_openingByKey = false;
     return editing;

@@ -155,7 +155,7 @@ TEST_F(ReviewTableTest, AKeyOpensTheFieldWithItsTextAndEscapeTakesTheSheetBack)
         const char* shown;  // the field once the key that opened it is in
     } cases[] = {
         { "number", ReviewTableModel::numberColumn, "numberEditor", Qt::Key_X, "A-101X" },
-        { "title", ReviewTableModel::titleColumn, "titleEditor", Qt::Key_Space, "FIRST FLOOR PLAN " },
+        { "title", ReviewTableModel::titleColumn, "titleEditor", Qt::Key_2, "FIRST FLOOR PLAN2" },
     };
     for (const auto& c : cases) {
         const QModelIndex index = cell(1, c.column);
@@ -166,8 +166,9 @@ TEST_F(ReviewTableTest, AKeyOpensTheFieldWithItsTextAndEscapeTakesTheSheetBack)
         EXPECT_EQ(editor->objectName(), QString::fromLatin1(c.editor));
         EXPECT_EQ(editor->text(), QString::fromLatin1(c.shown)) << c.name << ": added, not replaced";
         EXPECT_TRUE(model.records()[1].edited) << c.name;
-        if (c.column == ReviewTableModel::numberColumn)
+        if (c.column == ReviewTableModel::numberColumn) {
             EXPECT_FALSE(model.records()[2].flags.count(SheetFlag::duplicate));
+        }
 
         QTest::keyClick(editor, Qt::Key_Escape);
         EXPECT_EQ(table()->indexWidget(index), nullptr) << c.name << ": the field closed";
@@ -175,6 +176,11 @@ TEST_F(ReviewTableTest, AKeyOpensTheFieldWithItsTextAndEscapeTakesTheSheetBack)
         EXPECT_EQ(model.fileNames(), namesBefore) << c.name;
         EXPECT_FALSE(model.edits().unexported) << c.name;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // A stray Space opens no field and leaves the sheet alone.
+        QTest::keyClick(table(), Qt::Key_Space);
+        EXPECT_EQ(table()->indexWidget(index), nullptr) << c.name;
+        EXPECT_EQ(model.records(), before) << c.name;
     }
 }
 

@@ -113,6 +113,7 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     auto* waitingLayout = new QVBoxLayout(waitingPlace);
     waitingLayout->setContentsMargins(0, 0, 0, 0);
     turns->addWidget(waitingPlace);
+    readingOrWaiting->setFixedHeight(m_previewRows->sizeHint().height());
     preview->addWidget(readingOrWaiting);
     m_noNumber = note(tr("No sheet number inside the box."), content,
         ScreenStyle::calloutFont(font()));
@@ -249,36 +250,38 @@ void RegionSidebar::showPreview()
 
 void RegionSidebar::showTitle()
 {
-    // A title longer than the three lines ends in an ellipsis; the whole of it is the tooltip.
-    const int width = m_title->contentsRect().width();
-    const QFontMetrics metrics(m_title->font());
-    QTextLayout layout(m_fullTitle, m_title->font());
+    // A title longer than its lines ends in an ellipsis; the whole of it is the tooltip.
+    const QString shown = fitToLines(m_fullTitle, m_title->font(), m_title->contentsRect().width(),
+        kTitleLines);
+    m_title->setText(shown);
+    m_title->setToolTip(shown == m_fullTitle ? QString() : m_fullTitle);
+}
+
+QString RegionSidebar::fitToLines(const QString& text, const QFont& font, int width, int lines)
+{
+    if (width <= 0 || lines <= 0)
+        return text;
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
-    QStringList lines;
-    int lastStart = 0;
+    QStringList kept;
+    int lastStart = -1;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        if (lines.size() == kTitleLines - 1) {
+        line.setLineWidth(width);
+        if (kept.size() == lines - 1) {
             lastStart = line.textStart();
-            lines << QString();
             break;
         }
-        lines << m_fullTitle.mid(line.textStart(), line.textLength()).trimmed();
+        kept << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    const bool cut = lines.size() == kTitleLines
-        && metrics.horizontalAdvance(m_fullTitle.mid(lastStart)) > width;
-    if (!cut || width <= 0) {
-        m_title->setText(m_fullTitle);
-        m_title->setToolTip(QString());
-        return;
-    }
-    lines.last() = metrics.elidedText(m_fullTitle.mid(lastStart).simplified(), Qt::ElideRight, width);
-    m_title->setText(lines.join(QLatin1Char('\n')));
-    m_title->setToolTip(m_fullTitle);
+    const QFontMetrics metrics(font);
+    if (lastStart < 0 || metrics.horizontalAdvance(text.mid(lastStart).trimmed()) <= width)
+        return text;
+    kept << metrics.elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width);
+    return kept.join(QLatin1Char('\n'));
 }
 
 void RegionSidebar::showOtherSets()

@@ -26,6 +26,10 @@ public:
 
     RegionSidebar(AppModel* model, QWidget* parent = nullptr);
 
+    // `text` as it wraps in `width` at word boundaries, cut to `lines` lines with an ellipsis
+    // at the end of the last when it is longer; unchanged when it fits.
+    static QString fitToLines(const QString& text, const QFont& font, int width, int lines);
+
     QLabel* previewNumber() const { return m_number; }
     QLabel* previewTitle() const { return m_title; }
     QLabel* noNumberWarning() const { return m_noNumber; }

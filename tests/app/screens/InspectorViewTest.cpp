@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,69 @@ TEST_F(InspectorViewTest, EscapeTakesTheSheetBackAndReturnEndsTheTitle)
     QTest::keyClick(detail->titleField(), Qt::Key_Escape);
     EXPECT_EQ(model.records()[1].title, QStringLiteral("FIRST FLOOR PLAN 2"));
     EXPECT_TRUE(model.records()[1].edited);
+}
+
+TEST_F(InspectorViewTest, ManyAlternativesWrapInsideThePane)
+{
+    std::vector<SheetRecord> records = model.records();
+    for (int i = 1; i <= 14; ++i)
+        records[1].alternatives << QStringLiteral("A-10%1").arg(i, 2, 10, QLatin1Char('0'));
+    model.setRecords(records);
+    model.setSelection({ 1 });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* viewport = inspector->scrollArea()->viewport();
+    EXPECT_EQ(inspector->scrollArea()->widget()->width(), viewport->width()) << "no wider than the pane";
+    const QList<QPushButton*> buttons = detail->alternativesRow()->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 16);
+    for (QPushButton* button : buttons) {
+        const QRect place(button->mapTo(viewport, QPoint()), button->size());
+        EXPECT_TRUE(viewport->rect().contains(place.topRight())) << qPrintable(button->text());
+    }
+    EXPECT_LT(buttons.first()->y(), buttons.last()->y()) << "the buttons wrap onto more rows";
+    const QRect number(detail->numberField()->mapTo(viewport, QPoint()), detail->numberField()->size());
+    EXPECT_LE(number.right(), viewport->width());
+}
+
+TEST_F(InspectorViewTest, StripCropsScrollAtAReadableSizeToTheirFarEnd)
+{
+    model.setPageSizes(std::vector<QSizeF>(5, QSizeF(2448, 1584)));
+    model.setSelection({ 1 });
+    const struct {
+        const char* name;
+        NormRect box;
+        TitleBlockCrop::Fit fit;
+    } cases[] = {
+        { "lower right", NormRect(0.72, 0.70, 0.27, 0.29), TitleBlockCrop::Fit::whole },
+        { "bottom strip", NormRect(0.01, 0.84, 0.98, 0.15), TitleBlockCrop::Fit::wide },
+        { "right strip", NormRect(0.86, 0.01, 0.13, 0.98), TitleBlockCrop::Fit::tall },
+    };
+    for (const auto& c : cases) {
+        model.setRegion(TitleBlockRegion(c.box, 2448, 1584));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QScrollArea* scroll = detail->cropScroll();
+        const QScrollBar* across = scroll->horizontalScrollBar();
+        const QScrollBar* down = scroll->verticalScrollBar();
+        EXPECT_EQ(detail->crop()->fit(), c.fit) << c.name;
+        EXPECT_LE(scroll->width(), inspector->scrollArea()->viewport()->width()) << c.name;
+        switch (c.fit) {
+        case TitleBlockCrop::Fit::whole:
+            EXPECT_EQ(across->maximum(), 0) << c.name;
+            EXPECT_EQ(down->maximum(), 0) << c.name;
+            EXPECT_EQ(detail->crop()->pixels(), TitleBlockCrop::kPixels);
+            break;
+        case TitleBlockCrop::Fit::wide:
+            EXPECT_EQ(detail->crop()->height(), TitleBlockCrop::kReadableSize) << c.name;
+            EXPECT_GT(across->maximum(), 0) << c.name;
+            EXPECT_EQ(across->value(), across->maximum()) << c.name << ": the number's end";
+            EXPECT_EQ(detail->crop()->pixels(), TitleBlockCrop::kStripPixels);
+            break;
+        case TitleBlockCrop::Fit::tall:
+            EXPECT_GT(down->maximum(), 0) << c.name;
+            EXPECT_EQ(down->value(), down->maximum()) << c.name << ": the number's end";
+            EXPECT_LE(scroll->height(), TitleBlockCrop::kMaxHeight) << c.name;
+            break;
+        }
+    }
 }
 
 TEST_F(InspectorViewTest, FlagsBookmarkAndSourceLines)

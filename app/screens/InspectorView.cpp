@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -158,8 +159,21 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
         fitTitleField();
         if (m_shownPage < 0 || m_title->signalsBlocked())
             return;
+        QString text = m_title->toPlainText();
+        if (text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator)) {
+            // Titles are one line: a pasted line break becomes a space, in place.
+            const int cursor = m_title->textCursor().position();
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '))
+                .replace(QChar::LineSeparator, QLatin1Char(' '));
+            const QSignalBlocker block(m_title);
+            m_title->setPlainText(text);
+            QTextCursor at = m_title->textCursor();
+            at.setPosition(qMin(cursor, static_cast<int>(text.size())));
+            m_title->setTextCursor(at);
+            fitTitleField();
+        }
         m_typing = true;
-        m_model->setTitle(m_shownPage, m_title->toPlainText());
+        m_model->setTitle(m_shownPage, text);
         m_typing = false;
     });
     fields->addWidget(m_title);
@@ -504,13 +518,20 @@ bool SheetDetail::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        m_focusedField = static_cast<QWidget*>(watched);
-        beginEdit();
+    case QEvent::FocusOut: {
+        // A menu or another window taking the focus for a while doesn't end the edit.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool passing = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        if (event->type() == QEvent::FocusIn) {
+            m_focusedField = static_cast<QWidget*>(watched);
+            if (!passing || !m_editStart)
+                beginEdit();
+        } else if (!passing) {
+            m_focusedField = nullptr;
+            m_editStart.reset();
+        }
         break;
-    case QEvent::FocusOut:
-        m_focusedField = nullptr;
-        m_editStart.reset();
-        break;
+    }
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -229,6 +229,11 @@ TEST_F(InspectorViewTest, EscapeTakesTheSheetBackAndReturnEndsTheTitle)
     QTest::keyClick(detail->titleField(), Qt::Key_Escape);
     EXPECT_EQ(model.records()[1].title, QStringLiteral("FIRST FLOOR PLAN 2"));
     EXPECT_TRUE(model.records()[1].edited);
+
+    // A pasted line break becomes a space.
+    detail->titleField()->insertPlainText(QStringLiteral(" AND\nROOF"));
+    EXPECT_EQ(model.records()[1].title, QStringLiteral("FIRST FLOOR PLAN 2 AND ROOF"));
+    EXPECT_EQ(detail->titleField()->toPlainText(), model.records()[1].title);
 }
 
 TEST_F(InspectorViewTest, ManyAlternativesWrapInsideThePane)

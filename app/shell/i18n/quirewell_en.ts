@@ -241,7 +241,6 @@
         <translation></translation>
     </message>
     <message numerus="yes">
-        <location filename="../RegionSidebar.cpp" line="241"/>
         <source>Read %n Pages</source>
         <translation>
             <numerusform>Read %n Page</numerusform>

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace qw {
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing)

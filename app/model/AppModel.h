@@ -211,6 +211,10 @@ public:
     void setTitle(int page, const QString& text);
     void useRecognizedTitle(int page);
     void markEdited(int index);
+    // Escape in a number or title field: puts back the number, title, edited mark, confidence and
+    // source that `before` holds for its page, and the unexported mark that `edits` held, then
+    // re-derives flags and file names. Nothing happens when they match already.
+    void revertEdit(const SheetRecord& before, const EditGuard& edits);
     void setInclude(int page, bool include);
     void setIncludeSelected(bool include);
     void markChecked();

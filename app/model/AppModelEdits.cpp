@@ -79,6 +79,28 @@ void AppModel::setTitle(int page, const QString& text)
     markEdited(*index);
 }
 
+void AppModel::revertEdit(const SheetRecord& before, const EditGuard& edits)
+{
+    const std::optional<int> index = indexOfPage(before.page);
+    if (!index)
+        return;
+    SheetRecord& record = m_records[static_cast<std::size_t>(*index)];
+    if (record.number == before.number && record.title == before.title
+        && record.edited == before.edited && record.confidence == before.confidence
+        && record.source == before.source && m_edits.unexported == edits.unexported)
+        return;
+    record.number = before.number;
+    record.title = before.title;
+    record.edited = before.edited;
+    record.confidence = before.confidence;
+    record.source = before.source;
+    // Whether leaving the set asks first goes back too; the user's answer to quitting stays.
+    m_edits.unexported = edits.unexported;
+    SheetAnalyzer::refreshFlags(m_records);
+    emit recordsChanged();
+    refreshFileNames();
+}
+
 void AppModel::useRecognizedTitle(int page)
 {
     const std::optional<int> index = indexOfPage(page);

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 
 namespace {
@@ -127,7 +129,8 @@ IndexLabels AppModel::indexLabels()
     labels.pdfName = tr("Sheet Index") + QStringLiteral(".pdf");
     labels.unfinished = tr("unfinished");
     labels.summary = [](const QString& setName, std::int64_t sheets, const QString& date) {
-        return tr("%1 · %2 sheets · %3").arg(setName).arg(sheets).arg(date);
+        const int count = static_cast<int>(std::clamp<std::int64_t>(sheets, 0, INT_MAX));
+        return tr("%1 · %n sheets · %2", nullptr, count).arg(setName, date);
     };
     return labels;
 }
@@ -287,11 +290,12 @@ std::optional<QString> AppModel::exportErrorMessage(
         sentences << tr("The sheets couldn’t be written there. Choose a folder you can save to "
                         "and try again.");
     if (stopped && stopped->folder) {
-        sentences << tr("%1 of %2 files were saved, in “%3”. They are whole and checked; the rest "
-                        "and the index are missing.")
-                         .arg(stopped->saved)
-                         .arg(stopped->total)
-                         .arg(QString::fromStdString(stopped->folder->filename().string()));
+        const int total = static_cast<int>(std::clamp<std::int64_t>(stopped->total, 0, INT_MAX));
+        sentences << tr("%1 of %n files were saved, in “%2”. They are whole and checked; the rest "
+                        "and the index are missing.",
+                         nullptr, total)
+                         .arg(QString::number(stopped->saved),
+                             QString::fromStdString(stopped->folder->filename().string()));
         return sentences.join(QLatin1Char(' '));
     }
     if (cancelled)

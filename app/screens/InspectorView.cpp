@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/screens/FlagPresentation.h"
+#include "app/screens/FlowLayout.h"
 #include "app/screens/NamingPanel.h"
 #include "app/screens/PagePreview.h"
 #include "app/screens/ReviewStyle.h"
@@ -12,13 +13,18 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -100,9 +106,26 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     m_cropSlot->setObjectName(QStringLiteral("cropSlot"));
     new QVBoxLayout(m_cropSlot);
     m_cropSlot->layout()->setContentsMargins(0, 0, 0, 0);
-    m_crop = new TitleBlockCrop(model, m_cropSlot);
-    m_cropSlot->layout()->addWidget(m_crop);
+    m_cropScroll = new QScrollArea(m_cropSlot);
+    m_cropScroll->setObjectName(QStringLiteral("cropScroll"));
+    m_cropScroll->setFrameShape(QFrame::NoFrame);
+    m_cropScroll->setWidgetResizable(false);
+    m_cropScroll->setAlignment(Qt::AlignCenter);
+    m_cropScroll->setMinimumWidth(0);
+    m_crop = new TitleBlockCrop(model);
+    m_cropScroll->setWidget(m_crop);
+    m_cropScroll->setAccessibleName(m_crop->accessibleName());
+    m_cropSlot->layout()->addWidget(m_cropScroll);
+    m_cropSlot->installEventFilter(this);
     single->addWidget(m_cropSlot);
+    // Until the user scrolls, a strip stays scrolled to its far end, also as the pane resizes.
+    for (QScrollBar* bar : { m_cropScroll->horizontalScrollBar(), m_cropScroll->verticalScrollBar() }) {
+        connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+            if (m_cropToEnd)
+                bar->setValue(max);
+        });
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { m_cropToEnd = false; });
+    }
 
     auto* fields = new QVBoxLayout;
     fields->setSpacing(6);
@@ -114,9 +137,13 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     QFont numberFont = ReviewStyle::title2Font(font(), true);
     numberFont.setWeight(QFont::DemiBold);
     m_number->setFont(numberFont);
+    m_number->installEventFilter(this);
     connect(m_number, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_shownPage >= 0)
-            m_model->setNumber(m_shownPage, text);
+        if (m_shownPage < 0)
+            return;
+        m_typing = true;
+        m_model->setNumber(m_shownPage, text);
+        m_typing = false;
     });
     fields->addWidget(m_number);
     fields->addWidget(ReviewStyle::caption(tr("Title"), m_single));
@@ -130,17 +157,32 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     m_title->installEventFilter(this);
     connect(m_title, &QPlainTextEdit::textChanged, this, [this] {
         fitTitleField();
-        if (m_shownPage >= 0 && !m_title->signalsBlocked())
-            m_model->setTitle(m_shownPage, m_title->toPlainText());
+        if (m_shownPage < 0 || m_title->signalsBlocked())
+            return;
+        QString text = m_title->toPlainText();
+        if (text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator)) {
+            // Titles are one line: a pasted line break becomes a space, in place.
+            const int cursor = m_title->textCursor().position();
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '))
+                .replace(QChar::LineSeparator, QLatin1Char(' '));
+            const QSignalBlocker block(m_title);
+            m_title->setPlainText(text);
+            QTextCursor at = m_title->textCursor();
+            at.setPosition(qMin(cursor, static_cast<int>(text.size())));
+            m_title->setTextCursor(at);
+            fitTitleField();
+        }
+        m_typing = true;
+        m_model->setTitle(m_shownPage, text);
+        m_typing = false;
     });
     fields->addWidget(m_title);
     single->addLayout(fields);
 
     m_alternatives = new QWidget(m_single);
     m_alternatives->setObjectName(QStringLiteral("alternatives"));
-    auto* alternatives = new QHBoxLayout(m_alternatives);
-    alternatives->setContentsMargins(0, 0, 0, 0);
-    alternatives->setSpacing(6);
+    // The buttons wrap onto more rows rather than widen the pane past its edge.
+    new FlowLayout(m_alternatives, 6);
     single->addWidget(m_alternatives);
 
     m_include = new QCheckBox(tr("Export this sheet"), m_single);
@@ -262,7 +304,17 @@ void SheetDetail::showRecord(const SheetRecord& record)
         const QSizeF size = record.page >= 0 && index < m_model->pageSizes().size()
             ? m_model->pageSizes()[index]
             : QSizeF();
-        m_crop->setBox(record.page, region->rectFor(size));
+        const NormRect rect = region->rectFor(size);
+        const bool sameBox = samePage && m_crop->rect() == rect;
+        m_crop->setBox(record.page, rect);
+        const double high = rect.height * size.height();
+        m_cropAspect = high > 0 && rect.width * size.width() > 0
+            ? rect.width * size.width() / high
+            : TitleBlockCrop::placeholderAspect(rect);
+        if (!sameBox)
+            m_cropToEnd = true;
+        m_cropScroll->setAccessibleName(m_crop->accessibleName());
+        layoutCrop();
     }
     m_cropSlot->setVisible(m_model->region().has_value());
 
@@ -283,6 +335,10 @@ void SheetDetail::showRecord(const SheetRecord& record)
         }
         fitTitleField();
     }
+    // A change that did not come from typing in the field (another page, "Mark as Checked")
+    // starts a new edit: Escape never reaches back past it.
+    if (m_focusedField && !m_typing)
+        beginEdit();
     showAlternatives(record);
     m_include->setChecked(record.include);
     showReview(record);
@@ -321,7 +377,6 @@ void SheetDetail::showAlternatives(const SheetRecord& record)
         });
         m_alternatives->layout()->addWidget(button);
     }
-    static_cast<QHBoxLayout*>(m_alternatives->layout())->addStretch(1);
 }
 
 void SheetDetail::showReview(const SheetRecord& record)
@@ -400,10 +455,107 @@ void SheetDetail::fitTitleField()
     m_title->setFixedHeight(lines * metrics.lineSpacing() + margins);
 }
 
+void SheetDetail::layoutCrop()
+{
+    const int width = m_cropSlot->width();
+    const TitleBlockCrop::Fit fit = TitleBlockCrop::fitFor(width, m_cropAspect);
+    m_crop->setFit(fit);
+    const bool wide = fit == TitleBlockCrop::Fit::wide;
+    const bool tall = fit == TitleBlockCrop::Fit::tall;
+    m_cropScroll->setHorizontalScrollBarPolicy(wide ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_cropScroll->setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // Only a picture that scrolls takes the focus, so the arrow keys can move it.
+    m_cropScroll->setFocusPolicy(wide || tall ? Qt::StrongFocus : Qt::NoFocus);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_cropScroll);
+    const QSize picture = TitleBlockCrop::pictureSize(fit, tall ? width - bar : width, m_cropAspect);
+    m_crop->setFixedSize(picture);
+    m_cropScroll->setFixedHeight(tall ? TitleBlockCrop::kMaxHeight
+                                      : picture.height() + (wide ? bar : 0));
+    if (m_cropToEnd) {
+        m_cropScroll->horizontalScrollBar()->setValue(m_cropScroll->horizontalScrollBar()->maximum());
+        m_cropScroll->verticalScrollBar()->setValue(m_cropScroll->verticalScrollBar()->maximum());
+    }
+}
+
+void SheetDetail::beginEdit()
+{
+    m_editStart.reset();
+    if (const std::optional<SheetRecord> record = m_model->selectedRecord())
+        m_editStart = EditStart { *record, m_model->edits() };
+}
+
+bool SheetDetail::editChangedSomething() const
+{
+    if (!m_editStart)
+        return false;
+    const std::optional<SheetRecord> now = m_model->selectedRecord();
+    const SheetRecord& was = m_editStart->record;
+    return now && now->page == was.page
+        && (now->number != was.number || now->title != was.title || now->edited != was.edited
+            || now->confidence != was.confidence || now->source != was.source
+            || m_model->edits().unexported != m_editStart->edits.unexported);
+}
+
+bool SheetDetail::revertEdit()
+{
+    if (!editChangedSomething())
+        return false;
+    const EditStart start = *m_editStart;
+    m_model->revertEdit(start.record, start.edits);
+    m_editStart = start;
+    return true;
+}
+
 bool SheetDetail::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_title && event->type() == QEvent::Resize)
         fitTitleField();
+    if (watched == m_cropSlot && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(event)->size().width()
+            != static_cast<QResizeEvent*>(event)->oldSize().width())
+        layoutCrop();
+    if (watched != m_title && watched != m_number)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        // A menu or another window taking the focus for a while doesn't end the edit.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool passing = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        if (event->type() == QEvent::FocusIn) {
+            m_focusedField = static_cast<QWidget*>(watched);
+            if (!passing || !m_editStart)
+                beginEdit();
+        } else if (!passing) {
+            m_focusedField = nullptr;
+            m_editStart.reset();
+        }
+        break;
+    }
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool ret = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (key == Qt::Key_Escape) {
+            // Escape belongs to the field only while there is something to take back.
+            if (!editChangedSomething())
+                break;
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                revertEdit();
+            return true;
+        }
+        if (ret && event->type() == QEvent::KeyPress) {
+            // Titles are one line: Return ends the edit, and Escape no longer undoes it.
+            beginEdit();
+            if (watched == m_title)
+                return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -428,7 +580,8 @@ InspectorView::InspectorView(AppModel* model, QWidget* parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Nothing is meant to be wider than the pane; should something be, it scrolls into view.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* content = new QWidget(m_scroll);
     auto* contentLayout = new QVBoxLayout(content);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/export/EditGuard.h"
 #include "core/reading/SheetRecord.h"
 
 #include <QWidget>
@@ -40,6 +41,8 @@ public:
     QLabel* pageLabel() const { return m_page; }
     QWidget* cropSlot() const { return m_cropSlot; }
     TitleBlockCrop* crop() const { return m_crop; }
+    // Holds the crop; a strip's picture scrolls in it.
+    QScrollArea* cropScroll() const { return m_cropScroll; }
     PagePreview* preview() const { return m_preview; }
     QLineEdit* numberField() const { return m_number; }
     QPlainTextEdit* titleField() const { return m_title; }
@@ -65,10 +68,25 @@ private:
     void showAlternatives(const SheetRecord& record);
     void showReview(const SheetRecord& record);
     void fitTitleField();
+    // Sizes the crop for the column's width: whole, or at a readable size in its scroll area.
+    void layoutCrop();
+    // An edit of the number or title begins: remembers what Escape goes back to.
+    void beginEdit();
+    // Escape in a field: the record as it was when the edit began. False when nothing changed.
+    bool revertEdit();
+    bool editChangedSomething() const;
+
+    struct EditStart {
+        SheetRecord record;
+        EditGuard edits;
+    };
 
     AppModel* m_model;
     Mode m_mode = Mode::hint;
     int m_shownPage = -1;
+    QWidget* m_focusedField = nullptr;  // the number or title field while it has the focus
+    std::optional<EditStart> m_editStart;
+    bool m_typing = false;  // a field's own change is on its way to the model
     QLabel* m_hint;
     QWidget* m_single;
     QLabel* m_page;
@@ -85,6 +103,9 @@ private:
     QLabel* m_savedPath;
     QWidget* m_previewSlot;
     TitleBlockCrop* m_crop;
+    QScrollArea* m_cropScroll;
+    double m_cropAspect = 1;  // the box's width to height on its page
+    bool m_cropToEnd = false;  // scroll to the strip's far end, where the sheet number sits
     PagePreview* m_preview;
     QWidget* m_several;
     QLabel* m_severalCount;

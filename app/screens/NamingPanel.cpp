@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
 #include <set>
 
 namespace qw {
@@ -356,7 +358,8 @@ void NamingPanel::refresh()
     m_grouping->setCurrentIndex(m_grouping->findData(static_cast<int>(naming.grouping)));
     m_punctuation->setChecked(naming.numberPunctuation);
     m_length->setValue(static_cast<int>(naming.maxLength));
-    m_lengthLabel->setText(tr("Longest name: %1 characters").arg(naming.maxLength));
+    m_lengthLabel->setText(tr("Longest name: %n characters", nullptr,
+        static_cast<int>(std::clamp<std::int64_t>(naming.maxLength, 0, INT_MAX))));
     m_csv->setChecked(m_model->writeCSV());
     m_pdf->setChecked(m_model->writeIndexPDF());
     m_export->setText(tr("Export %n Sheets…", nullptr, m_model->exportableCount()));

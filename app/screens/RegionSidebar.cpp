@@ -14,9 +14,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStackedLayout>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qw {
 
@@ -96,9 +100,21 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Always three lines high, so the tools below stay put from page to page.
+    m_title->setFixedHeight(QFontMetrics(m_title->font()).lineSpacing() * kTitleLines);
+    m_title->installEventFilter(this);
     rows->addRow(tr("Sheet number"), m_number);
     rows->addRow(tr("Title"), m_title);
-    preview->addWidget(m_previewRows);
+    // The reading and the progress bar take turns in one place of a fixed height.
+    auto* readingOrWaiting = new QWidget(content);
+    auto* turns = new QStackedLayout(readingOrWaiting);
+    turns->addWidget(m_previewRows);
+    auto* waitingPlace = new QWidget(readingOrWaiting);
+    auto* waitingLayout = new QVBoxLayout(waitingPlace);
+    waitingLayout->setContentsMargins(0, 0, 0, 0);
+    turns->addWidget(waitingPlace);
+    readingOrWaiting->setFixedHeight(m_previewRows->sizeHint().height());
+    preview->addWidget(readingOrWaiting);
     m_noNumber = note(tr("No sheet number inside the box."), content,
         ScreenStyle::calloutFont(font()));
     QPalette orange = m_noNumber->palette();
@@ -113,7 +129,14 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     m_waiting->setTextVisible(false);
     m_waiting->setMaximumWidth(120);
     m_waiting->setAccessibleName(tr("Reading this page"));
-    preview->addWidget(m_waiting);
+    waitingLayout->addWidget(m_waiting, 0, Qt::AlignLeft | Qt::AlignTop);
+    waitingLayout->addStretch(1);
+    // The notes keep their room while hidden, for the same reason.
+    for (QLabel* kept : { m_noNumber, m_ocrNote }) {
+        QSizePolicy policy = kept->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        kept->setSizePolicy(policy);
+    }
     layout->addLayout(preview);
     layout->addWidget(divider(content));
 
@@ -198,6 +221,8 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
 
 bool RegionSidebar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_title && event->type() == QEvent::Resize)
+        showTitle();
     if (watched == m_ocrLabel && event->type() == QEvent::MouseButtonRelease) {
         m_ocr->toggle();
         return true;
@@ -209,6 +234,8 @@ void RegionSidebar::showPreview()
 {
     const std::optional<SheetRecord>& preview = m_model->regionPreview();
     const bool current = preview && preview->page == m_model->regionPage();
+    static_cast<QStackedLayout*>(m_previewRows->parentWidget()->layout())
+        ->setCurrentIndex(current ? 0 : 1);
     m_previewRows->setVisible(current);
     m_waiting->setVisible(!current);
     m_noNumber->setVisible(current && preview->number.isEmpty());
@@ -217,7 +244,44 @@ void RegionSidebar::showPreview()
         return;
     const QString none = QStringLiteral("—");
     m_number->setText(preview->number.isEmpty() ? none : preview->number);
-    m_title->setText(preview->title.isEmpty() ? none : preview->title);
+    m_fullTitle = preview->title.isEmpty() ? none : preview->title;
+    showTitle();
+}
+
+void RegionSidebar::showTitle()
+{
+    // A title longer than its lines ends in an ellipsis; the whole of it is the tooltip.
+    const QString shown = fitToLines(m_fullTitle, m_title->font(), m_title->contentsRect().width(),
+        kTitleLines);
+    m_title->setText(shown);
+    m_title->setToolTip(shown == m_fullTitle ? QString() : m_fullTitle);
+}
+
+QString RegionSidebar::fitToLines(const QString& text, const QFont& font, int width, int lines)
+{
+    if (width <= 0 || lines <= 0)
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList kept;
+    int lastStart = -1;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (kept.size() == lines - 1) {
+            lastStart = line.textStart();
+            break;
+        }
+        kept << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    const QFontMetrics metrics(font);
+    if (lastStart < 0 || metrics.horizontalAdvance(text.mid(lastStart).trimmed()) <= width)
+        return text;
+    kept << metrics.elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width);
+    return kept.join(QLatin1Char('\n'));
 }
 
 void RegionSidebar::showOtherSets()
@@ -238,7 +302,7 @@ void RegionSidebar::showOtherSets()
 void RegionSidebar::showButtons()
 {
     const int pages = static_cast<int>(m_model->pageSizes().size());
-    m_read->setText(tr("Read %1 Pages").arg(pages));
+    m_read->setText(tr("Read %n Pages", nullptr, pages));
     m_read->setAccessibleName(m_read->text());
     m_read->setEnabled(m_model->region().has_value());
     m_back->setVisible(!m_model->records().empty());

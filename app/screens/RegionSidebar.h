@@ -21,8 +21,14 @@ public:
         double x, y, width, height;
     };
     static const QuickBox kQuickBoxes[3];
+    // The preview's title is shown on at most this many lines.
+    static constexpr int kTitleLines = 3;
 
     RegionSidebar(AppModel* model, QWidget* parent = nullptr);
+
+    // `text` as it wraps in `width` at word boundaries, cut to `lines` lines with an ellipsis
+    // at the end of the last when it is longer; unchanged when it fits.
+    static QString fitToLines(const QString& text, const QFont& font, int width, int lines);
 
     QLabel* previewNumber() const { return m_number; }
     QLabel* previewTitle() const { return m_title; }
@@ -41,6 +47,7 @@ protected:
 
 private:
     void showPreview();
+    void showTitle();
     void showOtherSets();
     void showButtons();
 
@@ -48,6 +55,7 @@ private:
     QWidget* m_previewRows;
     QLabel* m_number;
     QLabel* m_title;
+    QString m_fullTitle;  // the preview's title; the label may show it cut to kTitleLines
     QLabel* m_noNumber;
     QLabel* m_ocrNote;
     QProgressBar* m_waiting;

@@ -115,8 +115,26 @@ public:
     }
 };
 
+// The cell's field, with what Escape takes the sheet back to: the record and the set's unexported
+// mark as they were when the field opened.
+class CellField : public QLineEdit {
+public:
+    CellField(const SheetRecord& start, const EditGuard& edits, bool openedByKey, QWidget* parent)
+        : QLineEdit(parent)
+        , start(start)
+        , edits(edits)
+        , openedByKey(openedByKey)
+    {
+    }
+
+    const SheetRecord start;
+    const EditGuard edits;
+    bool openedByKey;
+};
+
 // A plain text field in the cell; every keystroke goes to the model at once. The model's answer
 // (an upper-cased, trimmed number) comes back through dataChanged without closing the field.
+// Escape closes the field and takes the sheet back to how it was when the field opened.
 class TextFieldDelegate : public QStyledItemDelegate {
 public:
     TextFieldDelegate(AppModel* model, int column, QObject* parent)
@@ -129,7 +147,14 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
         const QModelIndex& index) const override
     {
-        auto* field = new QLineEdit(parent);
+        const ReviewTableModel* table = tableOf(index);
+        const auto* view = qobject_cast<const ReviewTable*>(this->parent());
+        SheetRecord start;
+        start.page = -1;  // no record: Escape takes nothing back
+        if (table)
+            start = table->record(index.row());
+        auto* field = new CellField(start,
+            m_model ? m_model->edits() : EditGuard(), view && view->openingByKey(), parent);
         field->setFrame(false);
         field->setPlaceholderText(ReviewTable::tr("None"));
         field->setObjectName(m_column == ReviewTableModel::numberColumn
@@ -150,6 +175,29 @@ public:
                 model->setTitle(page, text);
         });
         return field;
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* field = dynamic_cast<CellField*>(object);
+        if (!field || event->type() != QEvent::KeyPress)
+            return QStyledItemDelegate::eventFilter(object, event);
+        if (field->openedByKey) {
+            // The key that opened the field is added to its text, never put in its place.
+            field->openedByKey = false;
+            field->deselect();
+            field->end(false);
+        }
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return QStyledItemDelegate::eventFilter(object, event);
+        const SheetRecord start = field->start;
+        const EditGuard edits = field->edits;
+        const QPointer<AppModel> model = m_model;
+        // The field closes first, so the model's answer doesn't write into a field going away.
+        const bool handled = QStyledItemDelegate::eventFilter(object, event);
+        if (model && start.page >= 0)
+            model->revertEdit(start, edits);
+        return handled;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -473,6 +521,22 @@ void ReviewTable::showEmptyText()
                                                                     : tr("No sheets here."));
     m_empty->setVisible(m_table->rowCount() == 0);
     m_empty->setGeometry(viewport()->rect());
+}
+
+bool ReviewTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    m_openingByKey = trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress;
+    // Space moves through the rows and ticks boxes; a stray one must not open a field and mark
+    // the sheet typed in.
+    if (m_openingByKey && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space
+        && (index.column() == ReviewTableModel::numberColumn
+            || index.column() == ReviewTableModel::titleColumn)) {
+        m_openingByKey = false;
+        return false;
+    }
+    const bool editing = QTableView::edit(index, trigger, event);
+    m_openingByKey = false;
+    return editing;
 }
 
 void ReviewTable::resizeEvent(QResizeEvent* event)

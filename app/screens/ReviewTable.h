@@ -20,13 +20,17 @@ public:
     static constexpr int kThumbnailHeight = 32;
 
     explicit ReviewTable(AppModel* model, QWidget* parent = nullptr);
+    using QTableView::edit;
 
     ReviewTableModel* tableModel() const { return m_table; }
     // The text shown over an empty table ("Nothing to check.", "No sheets here.").
     QLabel* emptyLabel() const { return m_empty; }
+    // A typed key is opening a field: the field keeps its text and the key goes at its end.
+    bool openingByKey() const { return m_openingByKey; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     void selectionFromView();
@@ -37,6 +41,7 @@ private:
     ReviewTableModel* m_table;
     QLabel* m_empty;
     bool m_syncing = false;
+    bool m_openingByKey = false;
 };
 
 }  // namespace qw

@@ -91,12 +91,13 @@ ReviewHeader::ReviewHeader(AppModel* model, QWidget* parent)
 
 QString ReviewHeader::countsText(int pages, int exportable, int toCheck)
 {
+    const QString pagesText = tr("%n pages", nullptr, pages);
+    const QString exportText = tr("%n sheets to export", nullptr, exportable);
     if (toCheck != 0)
-        return tr("%1 pages · %2 sheets to export · %3 to check")
-            .arg(pages)
-            .arg(exportable)
-            .arg(toCheck);
-    return tr("%1 pages · %2 sheets to export · nothing flagged").arg(pages).arg(exportable);
+        //: The counts line: "5 pages", "4 sheets to export", "1 to check".
+        return tr("%1 · %2 · %3").arg(pagesText, exportText, tr("%n to check", nullptr, toCheck));
+    //: The counts line when nothing needs a look: "5 pages", "4 sheets to export".
+    return tr("%1 · %2 · nothing flagged").arg(pagesText, exportText);
 }
 
 void ReviewHeader::refresh()

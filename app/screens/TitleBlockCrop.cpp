@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qw {
 
@@ -16,9 +17,7 @@ TitleBlockCrop::TitleBlockCrop(AppModel* model, QWidget* parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("titleBlockCrop"));
-    setMinimumHeight(60);
-    setMaximumHeight(kMaxHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setMinimumHeight(1);
     connect(&model->images(), &PageImages::imagesChanged, this, qOverload<>(&QWidget::update));
     setBox(0, NormRect::full());
 }
@@ -29,6 +28,41 @@ void TitleBlockCrop::setBox(int page, const NormRect& rect)
     m_rect = rect;
     setAccessibleName(tr("Title block of page %1").arg(page + 1));
     update();
+}
+
+void TitleBlockCrop::setFit(Fit fit)
+{
+    if (fit == m_fit)
+        return;
+    m_fit = fit;
+    update();
+}
+
+TitleBlockCrop::Fit TitleBlockCrop::fitFor(int width, double aspect)
+{
+    if (!(aspect > 0) || width <= 0)
+        return Fit::whole;
+    // Scrolling is kept for pictures that would be much too low: a little low still shows whole.
+    if (width / aspect < kReadableSize * 2.0 / 3.0)
+        return Fit::wide;
+    if (width / aspect > kMaxHeight && kMaxHeight * aspect < std::min(width / 2.0, double(kReadableSize)))
+        return Fit::tall;
+    return Fit::whole;
+}
+
+QSize TitleBlockCrop::pictureSize(Fit fit, int width, double aspect)
+{
+    if (!(aspect > 0))
+        aspect = 1;
+    switch (fit) {
+    case Fit::wide:
+        return { static_cast<int>(std::lround(kReadableSize * aspect)), kReadableSize };
+    case Fit::tall:
+        return { width, static_cast<int>(std::lround(width / aspect)) };
+    case Fit::whole:
+        break;
+    }
+    return { width, std::clamp(static_cast<int>(std::lround(width / aspect)), 1, kMaxHeight) };
 }
 
 double TitleBlockCrop::placeholderAspect(const NormRect& rect)
@@ -51,11 +85,14 @@ void TitleBlockCrop::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage image = m_model->images().image(m_page, m_rect, kPixels);
+    const QImage image = m_model->images().image(m_page, m_rect, pixels());
     const double aspect = image.isNull() || image.height() == 0
         ? placeholderAspect(m_rect)
         : double(image.width()) / image.height();
-    const QRectF area = contentRect(QRectF(QWidget::rect()).adjusted(1, 1, -1, -1), aspect);
+    const QRectF frame = QRectF(QWidget::rect()).adjusted(1, 1, -1, -1);
+    // An upright strip scrolls, so its picture is as tall as it needs.
+    const QRectF area = m_fit == Fit::tall ? ScreenStyle::fitAspect(frame, aspect)
+                                           : contentRect(frame, aspect);
     painter.fillRect(area, Qt::white);
     if (image.isNull())
         ScreenStyle::drawImagePlaceholder(painter, area, palette());

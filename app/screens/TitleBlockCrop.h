@@ -15,6 +15,18 @@ class TitleBlockCrop : public QWidget {
 public:
     static constexpr double kPixels = 900;
     static constexpr int kMaxHeight = 300;
+    // A strip's picture is never drawn lower (or, upright, narrower) than this, so its sheet
+    // number stays readable; the picture scrolls instead.
+    static constexpr int kReadableSize = 150;
+    // Pictures of strips are larger than the pane, so they are asked for larger.
+    static constexpr double kStripPixels = 1800;
+
+    // How the picture fits a column: whole, or drawn at a readable size and scrolled across a
+    // wide strip or down an upright one.
+    enum class Fit { whole, wide, tall };
+    static Fit fitFor(int width, double aspect);
+    // The picture's size for that fit in a column `width` wide.
+    static QSize pictureSize(Fit fit, int width, double aspect);
 
     TitleBlockCrop(AppModel* model, QWidget* parent = nullptr);
 
@@ -22,6 +34,10 @@ public:
     void setBox(int page, const NormRect& rect);
     int page() const { return m_page; }
     const NormRect& rect() const { return m_rect; }
+    void setFit(Fit fit);
+    Fit fit() const { return m_fit; }
+    // The length of the picture asked of the cache.
+    double pixels() const { return m_fit == Fit::whole ? kPixels : kStripPixels; }
 
     // The placeholder's width to height: the box's, times 1.5, never below 0.3; a box without
     // height counts as 0.01 high.
@@ -38,6 +54,7 @@ private:
     AppModel* m_model;
     int m_page = 0;
     NormRect m_rect = NormRect::full();
+    Fit m_fit = Fit::whole;
 };
 
 }  // namespace qw

@@ -176,10 +176,13 @@
         <source>unfinished</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location filename="../AppModelExport.cpp" line="130"/>
-        <source>%1 · %2 sheets · %3</source>
-        <translation type="unfinished"></translation>
+        <source>%1 · %n sheets · %2</source>
+        <translation>
+            <numerusform>%1 · %n sheet · %2</numerusform>
+            <numerusform>%1 · %n sheets · %2</numerusform>
+        </translation>
     </message>
     <message>
         <location filename="../AppModelExport.cpp" line="165"/>
@@ -226,10 +229,13 @@
         <source>The sheets couldn’t be written there. Choose a folder you can save to and try again.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location filename="../AppModelExport.cpp" line="290"/>
-        <source>%1 of %2 files were saved, in “%3”. They are whole and checked; the rest and the index are missing.</source>
-        <translation type="unfinished"></translation>
+        <source>%1 of %n files were saved, in “%2”. They are whole and checked; the rest and the index are missing.</source>
+        <translation>
+            <numerusform>%1 of %n file was saved, in “%2”. The index is missing.</numerusform>
+            <numerusform>%1 of %n files were saved, in “%2”. They are whole and checked; the rest and the index are missing.</numerusform>
+        </translation>
     </message>
     <message>
         <location filename="../AppModelExport.cpp" line="300"/>

@@ -176,10 +176,13 @@
         <source>unfinished</source>
         <translation>sin terminar</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location filename="../AppModelExport.cpp" line="130"/>
-        <source>%1 · %2 sheets · %3</source>
-        <translation>%1 · %2 hojas · %3</translation>
+        <source>%1 · %n sheets · %2</source>
+        <translation>
+            <numerusform>%1 · %n hoja · %2</numerusform>
+            <numerusform>%1 · %n hojas · %2</numerusform>
+        </translation>
     </message>
     <message>
         <location filename="../AppModelExport.cpp" line="165"/>
@@ -226,10 +229,13 @@
         <source>The sheets couldn’t be written there. Choose a folder you can save to and try again.</source>
         <translation>No se pudieron escribir las hojas ahí. Elige una carpeta en la que puedas guardar y vuelve a intentarlo.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location filename="../AppModelExport.cpp" line="290"/>
-        <source>%1 of %2 files were saved, in “%3”. They are whole and checked; the rest and the index are missing.</source>
-        <translation>Se guardaron %1 de %2 archivos, en «%3». Están completos y comprobados; faltan los demás y el índice.</translation>
+        <source>%1 of %n files were saved, in “%2”. They are whole and checked; the rest and the index are missing.</source>
+        <translation>
+            <numerusform>Se guardó %1 de %n archivo, en «%2». Falta el índice.</numerusform>
+            <numerusform>Se guardaron %1 de %n archivos, en «%2». Están completos y comprobados; faltan los demás y el índice.</numerusform>
+        </translation>
     </message>
     <message>
         <location filename="../AppModelExport.cpp" line="300"/>

@@ -23,6 +23,14 @@
             <numerusform>Export %n Sheets…</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <location filename="../NamingPanel.cpp" line="359"/>
+        <source>Longest name: %n characters</source>
+        <translation>
+            <numerusform>Longest name: %n character</numerusform>
+            <numerusform>Longest name: %n characters</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>qw::SheetDetail</name>
@@ -32,6 +40,31 @@
         <translation>
             <numerusform>%n sheet selected</numerusform>
             <numerusform>%n sheets selected</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>qw::ReviewHeader</name>
+    <message numerus="yes">
+        <location filename="../ReviewView.cpp" line="95"/>
+        <source>%n pages</source>
+        <translation>
+            <numerusform>%n page</numerusform>
+            <numerusform>%n pages</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n sheets to export</source>
+        <translation>
+            <numerusform>%n sheet to export</numerusform>
+            <numerusform>%n sheets to export</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n to check</source>
+        <translation>
+            <numerusform>%n to check</numerusform>
+            <numerusform>%n to check</numerusform>
         </translation>
     </message>
 </context>

@@ -405,10 +405,13 @@
             <numerusform>Exportar %n hojas…</numerusform>
         </translation>
     </message>
-    <message>
-        <location line="-3"/>
-        <source>Longest name: %1 characters</source>
-        <translation>Nombre más largo: %1 caracteres</translation>
+    <message numerus="yes">
+        <location filename="../NamingPanel.cpp" line="359"/>
+        <source>Longest name: %n characters</source>
+        <translation>
+            <numerusform>Nombre más largo: %n carácter</numerusform>
+            <numerusform>Nombre más largo: %n caracteres</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+16"/>
@@ -493,15 +496,37 @@
         <source>Export Sheets…</source>
         <translation>Exportar hojas…</translation>
     </message>
-    <message>
-        <location line="+23"/>
-        <source>%1 pages · %2 sheets to export · %3 to check</source>
-        <translation>%1 páginas · %2 hojas para exportar · %3 por revisar</translation>
+    <message numerus="yes">
+        <location filename="../ReviewView.cpp" line="95"/>
+        <source>%n pages</source>
+        <translation>
+            <numerusform>%n página</numerusform>
+            <numerusform>%n páginas</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n sheets to export</source>
+        <translation>
+            <numerusform>%n hoja para exportar</numerusform>
+            <numerusform>%n hojas para exportar</numerusform>
+        </translation>
     </message>
     <message>
-        <location line="+4"/>
-        <source>%1 pages · %2 sheets to export · nothing flagged</source>
-        <translation>%1 páginas · %2 hojas para exportar · nada marcado</translation>
+        <source>%1 · %2 · %3</source>
+        <extracomment>The counts line: "5 pages", "4 sheets to export", "1 to check".</extracomment>
+        <translation>%1 · %2 · %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n to check</source>
+        <translation>
+            <numerusform>%n por revisar</numerusform>
+            <numerusform>%n por revisar</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 · %2 · nothing flagged</source>
+        <extracomment>The counts line when nothing needs a look: "5 pages", "4 sheets to export".</extracomment>
+        <translation>%1 · %2 · nada marcado</translation>
     </message>
 </context>
 <context>

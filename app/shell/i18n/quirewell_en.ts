@@ -244,9 +244,12 @@
         <source>Back to the Sheets</source>
         <translation></translation>
     </message>
-    <message>
-        <source>Read %1 Pages</source>
-        <translation></translation>
+    <message numerus="yes">
+        <source>Read %n Pages</source>
+        <translation>
+            <numerusform>Read %n Page</numerusform>
+            <numerusform>Read %n Pages</numerusform>
+        </translation>
     </message>
 </context>
 <context>

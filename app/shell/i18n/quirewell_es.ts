@@ -244,9 +244,12 @@
         <source>Back to the Sheets</source>
         <translation>Volver a las hojas</translation>
     </message>
-    <message>
-        <source>Read %1 Pages</source>
-        <translation>Leer %1 páginas</translation>
+    <message numerus="yes">
+        <source>Read %n Pages</source>
+        <translation>
+            <numerusform>Leer %n página</numerusform>
+            <numerusform>Leer %n páginas</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -186,3 +186,37 @@ TEST(AppModelEditsTest, FileNamePreviewFollowsTheNaming)
     EXPECT_EQ(empty->namingContext().pageCount, 1);
     EXPECT_TRUE(empty->fileNames().isEmpty());
 }
+
+TEST(AppModelEditsTest, RevertEditPutsTheSheetBackAsItWas)
+{
+    const std::vector<SheetRecord> before = threeSheets();
+    auto model = modelWith(before);
+    const QHash<int, QString> namesBefore = model->fileNames();
+    const EditGuard editsBefore = model->edits();
+
+    // Typing page 3's number makes it a duplicate of page 1 and marks it typed in.
+    model->setNumber(2, QStringLiteral("a101"));
+    model->setTitle(2, QStringLiteral("ROOF"));
+    ASSERT_EQ(model->records()[2].source, ReadSource::manual);
+    ASSERT_TRUE(model->records()[0].flags.count(SheetFlag::duplicate));
+    ASSERT_TRUE(model->edits().unexported);
+
+    model->revertEdit(before[2], editsBefore);
+    EXPECT_EQ(model->records(), before) << "number, title, marks, source and every flag";
+    EXPECT_EQ(model->fileNames(), namesBefore);
+    EXPECT_FALSE(model->edits().unexported);
+
+    // Only what a text edit changes goes back: leaving the sheet out stays.
+    model->setNumber(1, QStringLiteral("A109"));
+    model->setInclude(1, false);
+    model->revertEdit(before[1], editsBefore);
+    EXPECT_EQ(model->records()[1].number, QStringLiteral("A102"));
+    EXPECT_FALSE(model->records()[1].include);
+
+    // A page no record has changes nothing.
+    const std::vector<SheetRecord> now = model->records();
+    SheetRecord stranger = before[0];
+    stranger.page = 42;
+    model->revertEdit(stranger, editsBefore);
+    EXPECT_EQ(model->records(), now);
+}

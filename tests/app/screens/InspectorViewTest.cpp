@@ -7,11 +7,14 @@
 #include "app/screens/SegmentedPicker.h"
 #include "ReviewTestSupport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -169,6 +172,131 @@ TEST_F(InspectorViewTest, EditingOneSheet)
     // A sheet without alternatives has no row for them.
     model.setSelection({ 0 });
     EXPECT_FALSE(detail->alternativesRow()->isVisible());
+}
+
+TEST_F(InspectorViewTest, EscapeTakesTheSheetBackAndReturnEndsTheTitle)
+{
+    inspector->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(inspector));
+    // A shortcut of the window on Escape: the field takes the key only while it has an edit to
+    // take back.
+    QAction windowEscape(inspector);
+    windowEscape.setShortcut(QKeySequence(Qt::Key_Escape));
+    inspector->addAction(&windowEscape);
+    int windowEscapes = 0;
+    QObject::connect(&windowEscape, &QAction::triggered, [&] { ++windowEscapes; });
+
+    model.setSelection({ 1 });
+    const std::vector<SheetRecord> before = model.records();
+    const QString savedBefore = detail->savedAsPath()->text();
+    const struct {
+        const char* name;
+        QWidget* field;
+        const char* typed;
+    } cases[] = {
+        { "number", detail->numberField(), "-x" },
+        { "title", detail->titleField(), " 2" },
+    };
+    for (const auto& c : cases) {
+        c.field->setFocus();
+        QTest::keyClick(c.field, Qt::Key_End);
+        QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
+        ASSERT_NE(model.records(), before) << c.name;
+        EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("sourceLine"))->text(),
+            QStringLiteral("Read from the PDF’s text. Confidence 100%."))
+            << c.name;
+        QTest::keyClick(c.field, Qt::Key_Escape);
+        EXPECT_EQ(model.records(), before) << c.name << ": number, title, marks and flags";
+        EXPECT_FALSE(model.edits().unexported) << c.name;
+        EXPECT_EQ(detail->numberField()->text(), QStringLiteral("A-101")) << c.name;
+        EXPECT_EQ(detail->titleField()->toPlainText(), QStringLiteral("FIRST FLOOR PLAN")) << c.name;
+        EXPECT_EQ(flagRows(), QStringList({ "duplicate" })) << c.name;
+        EXPECT_EQ(detail->savedAsPath()->text(), savedBefore) << c.name;
+        EXPECT_EQ(windowEscapes, 0) << c.name;
+    }
+    // Nothing left to take back: Escape goes on to the window.
+    QTest::keyClick(detail->titleField(), Qt::Key_Escape);
+    EXPECT_EQ(windowEscapes, 1);
+
+    // Return ends the title's edit without a line break; Escape then goes back only to there.
+    QTest::keyClick(detail->titleField(), Qt::Key_End);
+    QTest::keyClicks(detail->titleField(), QStringLiteral(" 2"));
+    QTest::keyClick(detail->titleField(), Qt::Key_Return);
+    QTest::keyClick(detail->titleField(), Qt::Key_Enter, Qt::ShiftModifier);
+    EXPECT_EQ(model.records()[1].title, QStringLiteral("FIRST FLOOR PLAN 2"));
+    EXPECT_EQ(detail->titleField()->document()->blockCount(), 1);
+    QTest::keyClicks(detail->titleField(), QStringLiteral("x"));
+    QTest::keyClick(detail->titleField(), Qt::Key_Escape);
+    EXPECT_EQ(model.records()[1].title, QStringLiteral("FIRST FLOOR PLAN 2"));
+    EXPECT_TRUE(model.records()[1].edited);
+
+    // A pasted line break becomes a space.
+    detail->titleField()->insertPlainText(QStringLiteral(" AND\nROOF"));
+    EXPECT_EQ(model.records()[1].title, QStringLiteral("FIRST FLOOR PLAN 2 AND ROOF"));
+    EXPECT_EQ(detail->titleField()->toPlainText(), model.records()[1].title);
+}
+
+TEST_F(InspectorViewTest, ManyAlternativesWrapInsideThePane)
+{
+    std::vector<SheetRecord> records = model.records();
+    for (int i = 1; i <= 14; ++i)
+        records[1].alternatives << QStringLiteral("A-10%1").arg(i, 2, 10, QLatin1Char('0'));
+    model.setRecords(records);
+    model.setSelection({ 1 });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* viewport = inspector->scrollArea()->viewport();
+    EXPECT_EQ(inspector->scrollArea()->widget()->width(), viewport->width()) << "no wider than the pane";
+    const QList<QPushButton*> buttons = detail->alternativesRow()->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 16);
+    for (QPushButton* button : buttons) {
+        const QRect place(button->mapTo(viewport, QPoint()), button->size());
+        EXPECT_TRUE(viewport->rect().contains(place.topRight())) << qPrintable(button->text());
+    }
+    EXPECT_LT(buttons.first()->y(), buttons.last()->y()) << "the buttons wrap onto more rows";
+    const QRect number(detail->numberField()->mapTo(viewport, QPoint()), detail->numberField()->size());
+    EXPECT_LE(number.right(), viewport->width());
+}
+
+TEST_F(InspectorViewTest, StripCropsScrollAtAReadableSizeToTheirFarEnd)
+{
+    model.setPageSizes(std::vector<QSizeF>(5, QSizeF(2448, 1584)));
+    model.setSelection({ 1 });
+    const struct {
+        const char* name;
+        NormRect box;
+        TitleBlockCrop::Fit fit;
+    } cases[] = {
+        { "lower right", NormRect(0.72, 0.70, 0.27, 0.29), TitleBlockCrop::Fit::whole },
+        { "bottom strip", NormRect(0.01, 0.84, 0.98, 0.15), TitleBlockCrop::Fit::wide },
+        { "right strip", NormRect(0.86, 0.01, 0.13, 0.98), TitleBlockCrop::Fit::tall },
+    };
+    for (const auto& c : cases) {
+        model.setRegion(TitleBlockRegion(c.box, 2448, 1584));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QScrollArea* scroll = detail->cropScroll();
+        const QScrollBar* across = scroll->horizontalScrollBar();
+        const QScrollBar* down = scroll->verticalScrollBar();
+        EXPECT_EQ(detail->crop()->fit(), c.fit) << c.name;
+        EXPECT_LE(scroll->width(), inspector->scrollArea()->viewport()->width()) << c.name;
+        switch (c.fit) {
+        case TitleBlockCrop::Fit::whole:
+            EXPECT_EQ(across->maximum(), 0) << c.name;
+            EXPECT_EQ(down->maximum(), 0) << c.name;
+            EXPECT_EQ(detail->crop()->pixels(), TitleBlockCrop::kPixels);
+            break;
+        case TitleBlockCrop::Fit::wide:
+            EXPECT_EQ(detail->crop()->height(), TitleBlockCrop::kReadableSize) << c.name;
+            EXPECT_GT(across->maximum(), 0) << c.name;
+            EXPECT_EQ(across->value(), across->maximum()) << c.name << ": the number's end";
+            EXPECT_EQ(detail->crop()->pixels(), TitleBlockCrop::kStripPixels);
+            break;
+        case TitleBlockCrop::Fit::tall:
+            EXPECT_GT(down->maximum(), 0) << c.name;
+            EXPECT_EQ(down->value(), down->maximum()) << c.name << ": the number's end";
+            EXPECT_LE(scroll->height(), TitleBlockCrop::kMaxHeight) << c.name;
+            break;
+        }
+    }
 }
 
 TEST_F(InspectorViewTest, FlagsBookmarkAndSourceLines)

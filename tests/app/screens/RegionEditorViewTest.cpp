@@ -6,6 +6,7 @@
 #include "ScreensTestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -157,15 +158,42 @@ TEST_F(RegionEditorTest, PreviewOfTheShownPageAndReadStartsReading)
         model.regionPreview()->number.isEmpty() ? QStringLiteral("—")
                                                 : model.regionPreview()->number);
 
-    // Another page: the old reading is not shown for it.
+    auto quickBoxesTop = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return sidebar->quickBoxButtons().at(0)->mapTo(sidebar->widget(), QPoint()).y();
+    };
+    const int top = quickBoxesTop();
+
+    // Another page: the old reading is not shown for it, and the tools below stay put.
     model.setRegionPage(model.regionPage() == 0 ? 1 : 0);
     EXPECT_FALSE(sidebar->previewNumber()->isVisible());
     EXPECT_TRUE(sidebar->previewWaiting()->isVisible());
+    EXPECT_EQ(quickBoxesTop(), top);
 
     EXPECT_EQ(sidebar->readButton()->text(), QStringLiteral("Read 6 Pages"));
     QTest::mouseClick(sidebar->readButton(), Qt::LeftButton);
     EXPECT_EQ(model.phase(), AppModel::Phase::reading);
     model.cancel();
+}
+
+TEST(RegionSidebarTest, LongTitlesAreCutToTheirLines)
+{
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("EXISTING MAIN FLOOR")) + 2;
+    const QString shortTitle = QStringLiteral("ROOF PLAN");
+    const QString threeLines = QStringLiteral("EXISTING MAIN FLOOR PLAN AND DETAILS AT LARGE");
+    const QString long_ = QStringLiteral("EXISTING MAIN FLOOR PLAN, MEZZANINE FLOOR PLAN, ROOF PLAN "
+                                         "AND ENLARGED DETAILS OF STAIRS");
+    EXPECT_EQ(RegionSidebar::fitToLines(shortTitle, font, width, 3), shortTitle);
+    EXPECT_EQ(RegionSidebar::fitToLines(threeLines, font, width, 3), threeLines);
+    const QString cut = RegionSidebar::fitToLines(long_, font, width, 3);
+    const QStringList lines = cut.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << qPrintable(cut);
+    EXPECT_TRUE(long_.startsWith(lines[0]));
+    EXPECT_TRUE(lines[2].endsWith(QChar(0x2026))) << qPrintable(cut);
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), width) << qPrintable(line);
 }
 
 TEST(RegionCanvasTest, BoxDescriptions)

@@ -143,6 +143,47 @@ TEST_F(ReviewTableTest, TypingANumberReflagsTheOtherRowWithoutClosingTheEditor)
     EXPECT_EQ(table()->indexWidget(title), titleEditor);
 }
 
+TEST_F(ReviewTableTest, AKeyOpensTheFieldWithItsTextAndEscapeTakesTheSheetBack)
+{
+    const std::vector<SheetRecord> before = model.records();
+    const QHash<int, QString> namesBefore = model.fileNames();
+    const struct {
+        const char* name;
+        int column;
+        const char* editor;
+        Qt::Key key;
+        const char* shown;  // the field once the key that opened it is in
+    } cases[] = {
+        { "number", ReviewTableModel::numberColumn, "numberEditor", Qt::Key_X, "A-101X" },
+        { "title", ReviewTableModel::titleColumn, "titleEditor", Qt::Key_2, "FIRST FLOOR PLAN2" },
+    };
+    for (const auto& c : cases) {
+        const QModelIndex index = cell(1, c.column);
+        table()->setCurrentIndex(index);
+        QTest::keyClick(table(), c.key);  // no F2, no double click: the key itself opens the field
+        auto* editor = qobject_cast<QLineEdit*>(table()->indexWidget(index));
+        ASSERT_NE(editor, nullptr) << c.name;
+        EXPECT_EQ(editor->objectName(), QString::fromLatin1(c.editor));
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.shown)) << c.name << ": added, not replaced";
+        EXPECT_TRUE(model.records()[1].edited) << c.name;
+        if (c.column == ReviewTableModel::numberColumn) {
+            EXPECT_FALSE(model.records()[2].flags.count(SheetFlag::duplicate));
+        }
+
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_EQ(table()->indexWidget(index), nullptr) << c.name << ": the field closed";
+        EXPECT_EQ(model.records(), before) << c.name << ": number, title, marks and flags";
+        EXPECT_EQ(model.fileNames(), namesBefore) << c.name;
+        EXPECT_FALSE(model.edits().unexported) << c.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // A stray Space opens no field and leaves the sheet alone.
+        QTest::keyClick(table(), Qt::Key_Space);
+        EXPECT_EQ(table()->indexWidget(index), nullptr) << c.name;
+        EXPECT_EQ(model.records(), before) << c.name;
+    }
+}
+
 TEST_F(ReviewTableTest, SelectionFollowsTheModelBothWays)
 {
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},

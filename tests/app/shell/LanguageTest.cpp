@@ -4,6 +4,8 @@
 #include "app/screens/EmptyStateView.h"
 #include "app/screens/ProgressPane.h"
 #include "platform/updater/StandardUpdaterController.h"
+#include "app/screens/RegionSidebar.h"
+#include "app/screens/ReviewView.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -113,6 +115,47 @@ TEST(AppLanguageTest, QtsOwnFilePanelSpeaksSpanish)
     for (QTranslator* table : tables) {
         QCoreApplication::removeTranslator(table);
         delete table;
+    }
+}
+
+// Counts take the singular for one and the plural for two, in both languages.
+TEST(AppLanguageTest, CountsAreSingularForOneAndPluralForTwo)
+{
+    const struct {
+        const char* language;
+        int count;
+        const char* counts;  // the review header's counts line
+        const char* read;  // the box step's read button
+        const char* summary;  // the sheet index's summary line
+    } cases[] = {
+        { "en", 1, "1 page · 1 sheet to export · 1 to check", "Read 1 Page", "Tower · 1 sheet · today" },
+        { "en", 2, "2 pages · 2 sheets to export · 2 to check", "Read 2 Pages",
+            "Tower · 2 sheets · today" },
+        { "es", 1, "1 página · 1 hoja para exportar · 1 por revisar", "Leer 1 página",
+            "Tower · 1 hoja · today" },
+        { "es", 2, "2 páginas · 2 hojas para exportar · 2 por revisar", "Leer 2 páginas",
+            "Tower · 2 hojas · today" },
+    };
+    for (const auto& c : cases) {
+        const QList<QTranslator*> tables = AppLanguage::install(*qApp, QString::fromLatin1(c.language));
+        ASSERT_FALSE(tables.isEmpty()) << c.language;
+        {
+            const QString name = QStringLiteral("%1 %2").arg(QLatin1String(c.language)).arg(c.count);
+            EXPECT_EQ(ReviewHeader::countsText(c.count, c.count, c.count), QString::fromUtf8(c.counts))
+                << qPrintable(name);
+            AppModel model(false);
+            model.setPageSizes(std::vector<QSizeF>(static_cast<std::size_t>(c.count), QSizeF(612, 792)));
+            RegionSidebar sidebar(&model);
+            EXPECT_EQ(sidebar.readButton()->text(), QString::fromUtf8(c.read)) << qPrintable(name);
+            EXPECT_EQ(AppModel::indexLabels().summary(QStringLiteral("Tower"), c.count,
+                          QStringLiteral("today")),
+                QString::fromUtf8(c.summary))
+                << qPrintable(name);
+        }
+        for (QTranslator* table : tables) {
+            QCoreApplication::removeTranslator(table);
+            delete table;
+        }
     }
 }
 

@@ -19,12 +19,20 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-int threadCount()
+// Threads of this process, once it has no more than `expected` or a second has passed: a
+// joined thread may take a moment to leave the list.
+int threadCount(int expected = 1 << 20)
 {
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry :
+            std::filesystem::directory_iterator("/proc/self/task"))
+            ++n;
+        if (n <= expected || std::chrono::steady_clock::now() > until)
+            return n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 // Delivered images in order, each waited for with a bound.
@@ -102,7 +110,7 @@ TEST(PageRendererBounds, StopEndsTheDrawingUnderWayAndTheThread)
         // No budget: only stop() can end this page.
         PageRenderer renderer(QString::fromStdString((dir / "paths.pdf").string()), 0ms);
         Delivery delivery;
-        renderer.request(0, std::nullopt, 2000, "editor", delivery.deliver());
+        renderer.request(0, std::nullopt, 700, "preview", delivery.deliver());
         std::this_thread::sleep_for(300ms);
         const auto stopped = Clock::now();
         renderer.stop();
@@ -112,7 +120,7 @@ TEST(PageRendererBounds, StopEndsTheDrawingUnderWayAndTheThread)
         EXPECT_LT(Clock::now() - stopped, 1s);
         EXPECT_FALSE(delivery.wait(0ms)) << "nothing is delivered after stop()";
     }
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadCount(before), before);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -134,13 +135,20 @@ TEST(SetReaderBounds, StopEndsAReadStuckOnAPage)
     EXPECT_LT(Clock::now() - start, 30s);
 }
 
-// Threads of this process.
-int threadCount()
+// Threads of this process, once it has no more than `expected` or a second has passed: a
+// joined thread may take a moment to leave the list.
+int threadCount(int expected = 1 << 20)
 {
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry :
+            std::filesystem::directory_iterator("/proc/self/task"))
+            ++n;
+        if (n <= expected || std::chrono::steady_clock::now() > until)
+            return n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 struct Hostile {
@@ -205,7 +213,7 @@ TEST(SetReaderBounds, StopEndsEveryHostileReadAndItsThreads)
             EXPECT_FALSE(file.readable);
         }
         EXPECT_LT(Clock::now() - start, 300ms + 1s);
-        EXPECT_EQ(threadCount(), before);
+        EXPECT_EQ(threadCount(before), before);
     }
 }
 

@@ -8,8 +8,12 @@
 #include <QVariant>
 
 #include <cmath>
+#include <deque>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace qw::pdfkit {
 
@@ -29,6 +33,51 @@ void silencePopplerOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] { Poppler::setDebugErrorFunction(silence, QVariant()); });
+}
+
+struct Formless {
+    SecondFormless::Result::Kind kind;
+    QByteArray bytes;  // the copy Poppler reads instead, when rewritten
+};
+
+std::shared_ptr<const Formless> formlessData(const QByteArray& data, bool form)
+{
+    SecondFormless::Result r
+        = SecondFormless::fromData(data.constData(), std::size_t(data.size()), form);
+    return std::make_shared<const Formless>(
+        Formless { r.kind, QByteArray(r.bytes.data(), qsizetype(r.bytes.size())) });
+}
+
+// A read opens the same file once per thread: the verdict on the last few files is kept, by
+// the file's identity, so the second parser reads each file once.
+std::shared_ptr<const Formless> formlessFile(const QString& path, bool form)
+{
+    using Key = std::tuple<std::string, bool, dev_t, ino_t, off_t, std::int64_t, long>;
+    static std::mutex mutex;
+    static std::deque<std::pair<Key, std::shared_ptr<const Formless>>> kept;
+    constexpr std::size_t kKept = 2;
+
+    const std::string name = QFile::encodeName(path).toStdString();
+    struct stat st {};
+    const bool known = ::stat(name.c_str(), &st) == 0;
+    const Key key { name, form, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec,
+        st.st_mtim.tv_nsec };
+    if (known) {
+        std::lock_guard lock(mutex);
+        for (const auto& [k, v] : kept)
+            if (k == key)
+                return v;
+    }
+    SecondFormless::Result r = SecondFormless::fromFile(name, form);
+    auto made = std::make_shared<const Formless>(
+        Formless { r.kind, QByteArray(r.bytes.data(), qsizetype(r.bytes.size())) });
+    if (known) {
+        std::lock_guard lock(mutex);
+        kept.emplace_back(key, made);
+        if (kept.size() > kKept)
+            kept.pop_front();
+    }
+    return made;
 }
 
 QPointF centre(const QRectF& r)
@@ -384,18 +433,16 @@ void Document::keepFormsAway() const
     // Poppler's own answer costs nothing and builds nothing; the second parser also looks for
     // what Poppler would build a form from without one.
     const bool form = m_doc->formType() != Poppler::Document::NoForm;
-    const SecondFormless::Result formless = m_path.isEmpty()
-        ? SecondFormless::fromData(m_data.constData(), std::size_t(m_data.size()), form)
-        : SecondFormless::fromFile(QFile::encodeName(m_path).toStdString(), form);
+    const std::shared_ptr<const Formless> formless
+        = m_path.isEmpty() ? formlessData(m_data, form) : formlessFile(m_path, form);
     m_path.clear();
     m_data.clear();
-    if (formless.kind == SecondFormless::Result::Kind::untouched)
+    if (formless->kind == SecondFormless::Result::Kind::untouched)
         return;
     m_refused = true;
-    if (formless.kind != SecondFormless::Result::Kind::rewritten)
+    if (formless->kind != SecondFormless::Result::Kind::rewritten)
         return;
-    const QByteArray bytes(formless.bytes.data(), qsizetype(formless.bytes.size()));
-    std::unique_ptr<Poppler::Document> again = Poppler::Document::loadFromData(bytes);
+    std::unique_ptr<Poppler::Document> again = Poppler::Document::loadFromData(formless->bytes);
     if (!again || again->isLocked() || again->numPages() != m_doc->numPages()
         || again->formType() != Poppler::Document::NoForm)
         return;

@@ -285,6 +285,16 @@ TEST(PdfKitForms, FormTreesNeverReachTheLibrary)
     }
 }
 
+TEST(PdfKitForms, AFileReplacedUnderTheSameNameIsLookedAtAgain)
+{
+    qwtest::TempDir dir;
+    const QString path = write(dir, "set.pdf", samplePdf());
+    EXPECT_EQ(Document::open(path)->page(0)->text({ 0, 80, 300, 20 }), "HELLO WORLD");
+    // The same name now holds a form the library would never finish building.
+    write(dir, "set.pdf", qwtest::hostile::sharedKidsPdf(30));
+    EXPECT_EQ(Document::open(path)->page(0)->text({ 0, 0, 200, 200 }), "A-101");
+}
+
 TEST(PdfKitForms, WidgetsStillDrawWithoutTheForm)
 {
     // A filled field drawn by its appearance stream, in a file with a form: the form is taken

@@ -110,7 +110,9 @@ struct Page::Watch {
     {
         const PageLimits& limits = page.m_limits;
         if (limits.timeLimit.count() > 0)
-            deadline = start + (limits.timeLimit - limits.budgets->spent(page.m_index));
+            deadline = start + limits.timeLimit
+                - (limits.budgets ? limits.budgets->spent(page.m_index)
+                                  : std::chrono::nanoseconds(0));
     }
     ~Watch()
     {

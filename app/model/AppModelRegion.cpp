@@ -124,6 +124,8 @@ void AppModel::runPreview()
                 return std::nullopt;
             try {
                 const auto document = qw::pdfkit::Document::open(path);
+                document->setLimits(
+                    { [token] { return token->isCancelled(); }, PageGuard::kPageTimeLimit });
                 const auto pdfPage = document->page(page);
                 if (!pdfPage)
                     return std::nullopt;

@@ -8,8 +8,9 @@
 #include <cmath>
 #include <memory>
 
-PageRenderer::PageRenderer(QString path)
+PageRenderer::PageRenderer(QString path, std::chrono::milliseconds pageBudget)
     : m_path(std::move(path))
+    , m_pageBudget(pageBudget)
     , m_thread([this] { run(); })
 {
 }
@@ -40,6 +41,7 @@ void PageRenderer::stop()
         m_stopping = true;
         m_queue.clear();
     }
+    m_halt = true;
     m_wake.notify_one();
 }
 
@@ -71,6 +73,7 @@ void PageRenderer::run()
     std::unique_ptr<qw::pdfkit::Document> document;
     try {
         document = qw::pdfkit::Document::open(m_path);
+        document->setLimits({ [this] { return m_halt.load(); }, m_pageBudget });
     } catch (...) {
         // No document: every request gives no image.
     }

@@ -2,15 +2,19 @@
 // (a document and its pages never leave that thread). Requests queue up and are drawn one at a
 // time; each image goes to the request's delivery function on the worker thread.
 //
-// stop() drops the queue and every later delivery; the thread ends after the page it is drawing.
-// The destructor stops and joins.
+// Each page has one time budget for all its images; a page that runs out gives null images from
+// then on. stop() drops the queue and every later delivery, and ends the drawing under way; the
+// thread then ends. The destructor stops and joins.
 #pragma once
 
 #include "core/reading/NormRect.h"
+#include "core/reading/PageGuard.h"
 
 #include <QImage>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,7 +30,8 @@ class PageRenderer {
 public:
     using Deliver = std::function<void(const QString& key, QImage image)>;
 
-    explicit PageRenderer(QString path);
+    explicit PageRenderer(
+        QString path, std::chrono::milliseconds pageBudget = PageGuard::kPageTimeLimit);
     ~PageRenderer();
     PageRenderer(const PageRenderer&) = delete;
     PageRenderer& operator=(const PageRenderer&) = delete;
@@ -52,6 +57,8 @@ private:
     void run();
 
     const QString m_path;
+    const std::chrono::milliseconds m_pageBudget;
+    std::atomic<bool> m_halt = false;  // asked while a page is drawn
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<Request> m_queue;

@@ -3,7 +3,7 @@
 PageGuard::PageGuard(
     const QString& path, std::function<bool()> stop, std::chrono::milliseconds timeLimit)
     : m_path(path)
-    , m_limits { std::move(stop), timeLimit }
+    , m_limits { std::move(stop), timeLimit, std::make_shared<qw::pdfkit::PageBudgets>() }
     , m_notes(PageNotesTable::read(path, m_limits.stop))
 {
 }

@@ -1,6 +1,8 @@
 // How reading opens the PDF kit: every page comes with our own reader's notes (annotation-text
 // areas, pages refused because the kit would never finish them) and every layout or rendering is
-// bounded by the read's stop probe and a time limit. A page cut short reads as unfinished.
+// bounded by the read's stop probe and the page's one budget for the whole read, shared by every
+// document the guard opens. A page cut short reads as unfinished, and once its budget is spent it
+// is not asked again.
 //
 // Immutable once made; workers on several threads may share one guard, each with its own
 // Document.
@@ -17,8 +19,8 @@
 
 class PageGuard {
 public:
-    // Long enough for the heaviest plan sheet's layout or a recognition rendering; a page that
-    // takes longer is one the kit would not finish.
+    // Long enough for the heaviest plan sheet's layout and its recognition renderings together;
+    // a page that takes longer is one the kit would not finish.
     static constexpr std::chrono::milliseconds kPageTimeLimit { 30'000 };
 
     // Reads the notes (throws qw::Cancelled when `stop` answers true meanwhile).

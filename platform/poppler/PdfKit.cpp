@@ -1,15 +1,22 @@
 #include "platform/poppler/PdfKit.h"
 
+#include "platform/qpdf/SecondFormless.h"
+
 #include <poppler/qt6/poppler-qt6.h>
 
+#include <QFile>
 #include <QVariant>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace qw::pdfkit {
 
@@ -17,11 +24,63 @@ namespace {
 
 void silence(const QString&, const QVariant&) { }
 
+void prepare(Poppler::Document& doc)
+{
+    doc.setRenderHint(Poppler::Document::Antialiasing);
+    doc.setRenderHint(Poppler::Document::TextAntialiasing);
+    doc.setRenderHint(Poppler::Document::HideAnnotations);
+}
+
 // Poppler prints every complaint about a damaged file; the callers report failures themselves.
 void silencePopplerOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] { Poppler::setDebugErrorFunction(silence, QVariant()); });
+}
+
+struct Formless {
+    SecondFormless::Result::Kind kind;
+    QByteArray bytes;  // the copy Poppler reads instead, when rewritten
+};
+
+std::shared_ptr<const Formless> formlessData(const QByteArray& data, bool form)
+{
+    SecondFormless::Result r
+        = SecondFormless::fromData(data.constData(), std::size_t(data.size()), form);
+    return std::make_shared<const Formless>(
+        Formless { r.kind, QByteArray(r.bytes.data(), qsizetype(r.bytes.size())) });
+}
+
+// A read opens the same file once per thread: the verdict on the last few files is kept, by
+// the file's identity, so the second parser reads each file once.
+std::shared_ptr<const Formless> formlessFile(const QString& path, bool form)
+{
+    using Key = std::tuple<std::string, bool, dev_t, ino_t, off_t, std::int64_t, long>;
+    static std::mutex mutex;
+    static std::deque<std::pair<Key, std::shared_ptr<const Formless>>> kept;
+    constexpr std::size_t kKept = 2;
+
+    const std::string name = QFile::encodeName(path).toStdString();
+    struct stat st {};
+    const bool known = ::stat(name.c_str(), &st) == 0;
+    const Key key { name, form, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec,
+        st.st_mtim.tv_nsec };
+    if (known) {
+        std::lock_guard lock(mutex);
+        for (const auto& [k, v] : kept)
+            if (k == key)
+                return v;
+    }
+    SecondFormless::Result r = SecondFormless::fromFile(name, form);
+    auto made = std::make_shared<const Formless>(
+        Formless { r.kind, QByteArray(r.bytes.data(), qsizetype(r.bytes.size())) });
+    if (known) {
+        std::lock_guard lock(mutex);
+        kept.emplace_back(key, made);
+        if (kept.size() > kKept)
+            kept.pop_front();
+    }
+    return made;
 }
 
 QPointF centre(const QRectF& r)
@@ -292,28 +351,70 @@ void fitToGlyphs(std::vector<std::vector<Word>>& chains, const QSizeF& display, 
 
 }  // namespace
 
-// One Poppler call's abort state: Poppler asks it through a plain function and a closure.
+// One Poppler call's abort state: Poppler asks it through a plain function and a closure. What
+// the call took is charged to the page's budget when it ends.
 struct Page::Watch {
-    const PageLimits& limits;
+    const Page& page;
+    std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point deadline;
     bool fired = false;
+    bool outOfTime = false;
 
-    explicit Watch(const PageLimits& l)
-        : limits(l)
-        , deadline(l.timeLimit.count() > 0 ? std::chrono::steady_clock::now() + l.timeLimit
-                                           : std::chrono::steady_clock::time_point::max())
+    explicit Watch(const Page& p)
+        : page(p)
+        , start(std::chrono::steady_clock::now())
+        , deadline(std::chrono::steady_clock::time_point::max())
     {
+        const PageLimits& limits = page.m_limits;
+        if (limits.timeLimit.count() > 0)
+            deadline = start + limits.timeLimit
+                - (limits.budgets ? limits.budgets->spent(page.m_index)
+                                  : std::chrono::nanoseconds(0));
     }
+    ~Watch()
+    {
+        if (page.m_limits.budgets)
+            page.m_limits.budgets->charge(
+                page.m_index, std::chrono::steady_clock::now() - start, outOfTime);
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
     QVariant closure() { return QVariant::fromValue(reinterpret_cast<quintptr>(this)); }
     static bool ask(const QVariant& closure)
     {
         auto* watch = reinterpret_cast<Watch*>(closure.value<quintptr>());
-        if (!watch->fired)
-            watch->fired = (watch->limits.stop && watch->limits.stop())
-                || std::chrono::steady_clock::now() >= watch->deadline;
+        if (!watch->fired) {
+            if (watch->page.m_limits.stop && watch->page.m_limits.stop())
+                watch->fired = true;
+            else if (std::chrono::steady_clock::now() >= watch->deadline)
+                watch->fired = watch->outOfTime = true;
+        }
         return watch->fired;
     }
 };
+
+std::chrono::nanoseconds PageBudgets::spent(int index) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_pages.find(index);
+    return it == m_pages.end() ? std::chrono::nanoseconds(0) : it->second.spent;
+}
+
+bool PageBudgets::exhausted(int index) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_pages.find(index);
+    return it != m_pages.end() && it->second.exhausted;
+}
+
+void PageBudgets::charge(int index, std::chrono::nanoseconds time, bool exhausted)
+{
+    std::lock_guard lock(m_mutex);
+    Entry& entry = m_pages[index];
+    entry.spent += time;
+    entry.exhausted = entry.exhausted || exhausted;
+}
 
 struct Page::Layout {
     struct Glyph {
@@ -328,9 +429,10 @@ struct Page::Layout {
     std::vector<std::vector<Word>> chains;
 };
 
-Page::Page(std::unique_ptr<Poppler::Page> page, Poppler::Document* doc, PageNotes notes,
-    PageLimits limits)
+Page::Page(std::unique_ptr<Poppler::Page> page, int index, Poppler::Document* doc,
+    PageNotes notes, PageLimits limits)
     : m_page(std::move(page))
+    , m_index(index)
     , m_doc(doc)
     , m_notes(std::move(notes))
     , m_limits(std::move(limits))
@@ -389,7 +491,7 @@ const Page::Layout& Page::layout() const
         return false;
     };
 
-    Watch watch(m_limits);
+    Watch watch(*this);
     const std::vector<std::unique_ptr<Poppler::TextBox>> boxes
         = m_page->textList(Poppler::Page::Rotate0, &Watch::ask, watch.closure());
     if (watch.fired) {
@@ -505,7 +607,7 @@ QImage Page::render(const QRectF& area, double scale, bool gray) const
         w = int(std::ceil(a.width() * scale));
         h = int(std::ceil(a.height() * scale));
     }
-    Watch watch(m_limits);
+    Watch watch(*this);
     QImage image = m_page->renderToImage(dpi, dpi, x, y, w, h, Poppler::Page::Rotate0, nullptr,
         nullptr, &Watch::ask, watch.closure());
     if (watch.fired) {
@@ -541,7 +643,7 @@ QImage Page::renderPixels(const QRect& pixels, double scale, PixelStyle style) c
     }
     const bool ignorePaper = m_doc->renderHints().testFlag(Poppler::Document::IgnorePaperColor);
     m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, style.transparent);
-    Watch watch(m_limits);
+    Watch watch(*this);
     QImage image = m_page->renderToImage(dpi, dpi, pixels.x(), pixels.y(), pixels.width(),
         pixels.height(), rotate, nullptr, nullptr, &Watch::ask, watch.closure());
     m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, ignorePaper);
@@ -554,34 +656,69 @@ QImage Page::renderPixels(const QRect& pixels, double scale, PixelStyle style) c
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-Document::Document(std::unique_ptr<Poppler::Document> doc)
+Document::Document(std::unique_ptr<Poppler::Document> doc, QString path, QByteArray data)
     : m_doc(std::move(doc))
+    , m_path(std::move(path))
+    , m_data(std::move(data))
 {
+    setLimits({});
 }
 Document::~Document() = default;
 
 std::unique_ptr<Document> Document::open(const QString& path)
 {
     silencePopplerOnce();
-    return finishOpen(Poppler::Document::load(path));
+    return finishOpen(Poppler::Document::load(path), path, {});
 }
 
 std::unique_ptr<Document> Document::openData(const QByteArray& bytes)
 {
     silencePopplerOnce();
-    return finishOpen(Poppler::Document::loadFromData(bytes));
+    return finishOpen(Poppler::Document::loadFromData(bytes), {}, bytes);
 }
 
-std::unique_ptr<Document> Document::finishOpen(std::unique_ptr<Poppler::Document> doc)
+std::unique_ptr<Document> Document::finishOpen(
+    std::unique_ptr<Poppler::Document> doc, QString path, QByteArray data)
 {
     if (!doc)
         throw PdfKitError(PdfKitError::Kind::unreadable, "the file can't be opened as a PDF");
     if (doc->isLocked())
         throw PdfKitError(PdfKitError::Kind::locked, "the file needs a password");
-    doc->setRenderHint(Poppler::Document::Antialiasing);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing);
-    doc->setRenderHint(Poppler::Document::HideAnnotations);
-    return std::unique_ptr<Document>(new Document(std::move(doc)));
+    prepare(*doc);
+    return std::unique_ptr<Document>(new Document(std::move(doc), std::move(path), std::move(data)));
+}
+
+void Document::keepFormsAway() const
+{
+    if (m_checked)
+        return;
+    m_checked = true;
+    // Poppler's own answer costs nothing and builds nothing; the second parser also looks for
+    // what Poppler would build a form from without one.
+    const bool form = m_doc->formType() != Poppler::Document::NoForm;
+    const std::shared_ptr<const Formless> formless
+        = m_path.isEmpty() ? formlessData(m_data, form) : formlessFile(m_path, form);
+    m_path.clear();
+    m_data.clear();
+    if (formless->kind == SecondFormless::Result::Kind::untouched)
+        return;
+    m_refused = true;
+    if (formless->kind != SecondFormless::Result::Kind::rewritten)
+        return;
+    std::unique_ptr<Poppler::Document> again = Poppler::Document::loadFromData(formless->bytes);
+    if (!again || again->isLocked() || again->numPages() != m_doc->numPages()
+        || again->formType() != Poppler::Document::NoForm)
+        return;
+    prepare(*again);
+    m_doc = std::move(again);
+    m_refused = false;
+}
+
+void Document::setLimits(PageLimits limits)
+{
+    if (!limits.budgets)
+        limits.budgets = std::make_shared<PageBudgets>();
+    m_limits = std::move(limits);
 }
 
 int Document::pageCount() const
@@ -593,11 +730,15 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
 {
     if (index < 0 || index >= pageCount())
         return nullptr;
+    keepFormsAway();
     std::unique_ptr<Poppler::Page> page = m_doc->page(index);
     if (!page)
         return nullptr;
+    // A page whose budget is spent is not asked again.
+    notes.refused = notes.refused || m_refused || m_limits.budgets->exhausted(index)
+        || (m_limits.timeLimit.count() > 0 && m_limits.budgets->spent(index) >= m_limits.timeLimit);
     return std::unique_ptr<Page>(
-        new Page(std::move(page), m_doc.get(), std::move(notes), m_limits));
+        new Page(std::move(page), index, m_doc.get(), std::move(notes), m_limits));
 }
 
 }  // namespace qw::pdfkit

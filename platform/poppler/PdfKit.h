@@ -14,10 +14,18 @@
 // read. Poppler's own form and annotation objects are never asked for: on some files building
 // them never ends.
 //
-// Bounds: every layout and rendering call ends early when the document's stop probe answers true
-// or its time limit passes (PageLimits); the page is then unfinished and gives no text and null
-// images from then on. A page the caller's notes refuse is unfinished from the start and is never
-// laid out or drawn.
+// Forms: Poppler builds a file's whole form tree, with no way to stop it, the first time it lays
+// out or draws a page with annotations. So before the first page is handed out, a file with a
+// form (or with kids under a page annotation, or one the second parser had to repair) is handed
+// to Poppler again as the second parser writes it without them; widgets still draw from their
+// appearance streams. When that can't be done, every page is unfinished from the start.
+//
+// Bounds: each page has one time budget (PageLimits) for all its layouts and renderings together,
+// in every Document that shares the limits. A call ends early when the stop probe answers true
+// or the page's budget runs out; the page is then unfinished and gives no text and null images
+// from then on, and once its budget is spent every later Page for it is unfinished from the
+// start. A page the caller's notes refuse is unfinished from the start and is never laid out or
+// drawn.
 //
 // Errors: Document::open throws PdfKitError (unreadable or locked); nothing else throws.
 // Ownership: the caller owns a Document and the Pages it hands out; a Page reads through its
@@ -26,6 +34,7 @@
 // never hand a Page to another thread. Separate Documents may be used on separate threads.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
@@ -34,7 +43,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace Poppler {
@@ -69,10 +80,40 @@ struct SelectionLine {
     QRectF bounds;  // display points, top-left
 };
 
+// The time each page has spent in Poppler, by page index. Thread-safe: the Documents of one read
+// on several threads share one.
+class PageBudgets {
+public:
+    std::chrono::nanoseconds spent(int index) const;
+    // Whether a call on the page was cut short by its budget.
+    bool exhausted(int index) const;
+    void charge(int index, std::chrono::nanoseconds time, bool exhausted);
+
+private:
+    struct Entry {
+        std::chrono::nanoseconds spent { 0 };
+        bool exhausted = false;
+    };
+    mutable std::mutex m_mutex;
+    std::unordered_map<int, Entry> m_pages;
+};
+
 // Bounds on Poppler's work, for every page of a document.
 struct PageLimits {
+    PageLimits(std::function<bool()> stop = {}, std::chrono::milliseconds timeLimit = {},
+        std::shared_ptr<PageBudgets> budgets = {})
+        : stop(std::move(stop))
+        , timeLimit(timeLimit)
+        , budgets(std::move(budgets))
+    {
+    }
+
     std::function<bool()> stop;  // asked while Poppler works; may be empty
-    std::chrono::milliseconds timeLimit { 0 };  // for each layout or rendering call; 0: none
+    // Each page's budget for all its layouts and renderings together; 0: none.
+    std::chrono::milliseconds timeLimit;
+    // What the pages have spent; copies of these limits share it. Document::setLimits makes a
+    // fresh one when none is given.
+    std::shared_ptr<PageBudgets> budgets;
 };
 
 // What the caller's own reader knows of a page.
@@ -122,13 +163,14 @@ public:
 
 private:
     friend class Document;
-    Page(std::unique_ptr<Poppler::Page> page, Poppler::Document* doc, PageNotes notes,
+    Page(std::unique_ptr<Poppler::Page> page, int index, Poppler::Document* doc, PageNotes notes,
         PageLimits limits);
     struct Layout;
     const Layout& layout() const;
     struct Watch;
 
     std::unique_ptr<Poppler::Page> m_page;
+    int m_index = 0;
     Poppler::Document* m_doc = nullptr;  // for render hints; outlives the page
     PageNotes m_notes;
     PageLimits m_limits;
@@ -153,13 +195,21 @@ public:
     std::unique_ptr<Page> page(int index, PageNotes notes = {}) const;
 
     // Limits for the pages handed out from now on.
-    void setLimits(PageLimits limits) { m_limits = std::move(limits); }
+    void setLimits(PageLimits limits);
 
 private:
-    explicit Document(std::unique_ptr<Poppler::Document> doc);
-    static std::unique_ptr<Document> finishOpen(std::unique_ptr<Poppler::Document> doc);
-    std::unique_ptr<Poppler::Document> m_doc;
+    Document(std::unique_ptr<Poppler::Document> doc, QString path, QByteArray data);
+    static std::unique_ptr<Document> finishOpen(
+        std::unique_ptr<Poppler::Document> doc, QString path, QByteArray data);
+    void keepFormsAway() const;
+
+    mutable std::unique_ptr<Poppler::Document> m_doc;
     PageLimits m_limits;
+    // The original, until keepFormsAway has run.
+    mutable QString m_path;
+    mutable QByteArray m_data;
+    mutable bool m_checked = false;
+    mutable bool m_refused = false;  // no page can be handed to Poppler safely
 };
 
 }  // namespace qw::pdfkit

@@ -88,6 +88,76 @@ std::string fieldTreePdf(int levels)
     return fixupPdf(pdf);
 }
 
+std::string sharedKidsPdf(int levels, bool inWidget)
+{
+    const std::string widget = "/Type /Annot /Subtype /Widget /FT /Tx /Rect [10 10 90 30] /P 3 0 R";
+    const int annot = inWidget ? 10 : 10 + levels;
+    std::string pdf = std::string("%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R")
+        + (inWidget ? "" : " /AcroForm << /Fields [10 0 R] >>")
+        + " >>\nendobj\n"
+          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> /Annots ["
+        + std::to_string(annot)
+        + " 0 R] >>\nendobj\n"
+          "4 0 obj\n<< /Length {{len:4}} >>\nstream\nBT /F1 12 Tf 20 100 Td (A-101) Tj ET\n"
+          "endstream\nendobj\n"
+          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n";
+    for (int i = 0; i < levels; ++i) {
+        const std::string kid = std::to_string(11 + i) + " 0 R";
+        pdf += std::to_string(10 + i) + " 0 obj\n<< /Kids [" + kid + " " + kid + "]"
+            + (i == 0 ? (inWidget ? " " + widget : std::string())
+                      : " /Parent " + std::to_string(9 + i) + " 0 R")
+            + " >>\nendobj\n";
+    }
+    pdf += std::to_string(10 + levels) + " 0 obj\n<< " + widget + " /Parent "
+        + std::to_string(9 + levels)
+        + " 0 R >>\nendobj\n"
+          "{{xref}}trailer\n<< /Size "
+        + std::to_string(11 + levels) + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    std::string fixed = fixupPdf(pdf);
+    // Point the offset a little past the table's start.
+    const std::size_t at = fixed.rfind("startxref\n") + 10;
+    const std::size_t end = fixed.find('\n', at);
+    fixed.replace(at, end - at, std::to_string(std::stoll(fixed.substr(at, end - at)) + 7));
+    return fixed;
+}
+
+std::string pathBombPdf(int megabytes, bool annotated)
+{
+    const std::string body = [] {
+        std::string ops;
+        for (int i = 0; i < 1000; ++i)
+            ops += "1 0 0 1 0.01 0 cm 0 0 0.2 0.2 re f ";
+        return ops;
+    }();
+    const int repeat = int((std::int64_t(megabytes) << 20) / std::int64_t(body.size()));
+    const std::string data = deflateRepeated("q 0.5 g 10 10 m ", body, repeat, "Q\n");
+    const std::string form = annotated ? " /AcroForm << /Fields [6 0 R] >>" : "";
+    const std::string annots = annotated ? " /Annots [6 0 R 8 0 R]" : "";
+    std::string pdf = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R" + form
+        + " >>\nendobj\n"
+          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+        + annots
+        + " >>\nendobj\n"
+          "4 0 obj\n<< /Length {{len:4}} /Filter /FlateDecode >>\nstream\n"
+        + data
+        + "\nendstream\nendobj\n"
+          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n";
+    if (annotated)
+        pdf += "6 0 obj\n<< /Type /Annot /Subtype /Widget /FT /Tx /T (title) /V (A-101) "
+               "/Rect [20 150 120 170] /P 3 0 R /AP << /N 7 0 R >> >>\nendobj\n"
+               "7 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << "
+               "/Font << /F1 5 0 R >> >> /Length {{len:7}} >>\nstream\n"
+               "BT /F1 10 Tf 2 5 Td (A-101) Tj ET\nendstream\nendobj\n"
+               "8 0 obj\n<< /Type /Annot /Subtype /FreeText /Rect [20 120 120 140] "
+               "/Contents (NOTE) /DA (/F1 10 Tf 0 g) /AP << /N 7 0 R >> >>\nendobj\n";
+    pdf += "{{xref}}trailer\n<< /Size " + std::string(annotated ? "9" : "6")
+        + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    return fixupPdf(pdf);
+}
+
 std::string contentBombPdf(int megabytes, int repeats)
 {
     const std::string body = [] {

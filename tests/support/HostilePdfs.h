@@ -15,6 +15,18 @@ std::string syncFlushed(std::string_view data);
 // child twice under /Kids at each of `levels` levels: 2^levels paths from /Fields to the widget.
 std::string fieldTreePdf(int levels);
 
+// A form whose fields share unnamed kids: each of `levels` fields lists the same kid twice under
+// /Kids, 2^levels paths in all. With `inWidget` the page's widget annotation heads the tree and
+// the catalog has no form; otherwise /AcroForm lists the top field and the widget is the leaf.
+// The cross-reference offset points past its table: our reader refuses the file, others repair
+// it.
+std::string sharedKidsPdf(int levels = 30, bool inWidget = false);
+
+// One 200 x 200 page whose Flate content unpacks to about `megabytes` MB of tiny filled squares.
+// With `annotated`, the page also has a filled text field (in a small form) and a comment, both
+// with appearance streams.
+std::string pathBombPdf(int megabytes, bool annotated = false);
+
 // One page whose Flate content unpacks to about `megabytes` MB of text-showing operators, listed
 // `repeats` times in /Contents (a short file that takes far too long to lay out or draw).
 std::string contentBombPdf(int megabytes, int repeats = 1);

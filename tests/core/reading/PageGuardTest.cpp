@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -131,6 +133,89 @@ TEST(SetReaderBounds, StopEndsAReadStuckOnAPage)
     const auto stop = [&] { return Clock::now() - start > 500ms; };
     EXPECT_THROW(SetReader::readSet(bomb, wholePage(), options, {}, stop), SetReader::Cancelled);
     EXPECT_LT(Clock::now() - start, 30s);
+}
+
+// Threads of this process, once it has no more than `expected` or a second has passed: a
+// joined thread may take a moment to leave the list.
+int threadCount(int expected = 1 << 20)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry :
+            std::filesystem::directory_iterator("/proc/self/task"))
+            ++n;
+        if (n <= expected || std::chrono::steady_clock::now() > until)
+            return n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+struct Hostile {
+    const char* name;
+    std::string pdf;
+    bool readable;  // the page is read once the form is kept away
+};
+
+std::vector<Hostile> hostileFiles()
+{
+    return {
+        { "form of shared unnamed kids", qwtest::hostile::sharedKidsPdf(30), true },
+        { "kids under the widget", qwtest::hostile::sharedKidsPdf(32, true), true },
+        { "tiny paths", qwtest::hostile::pathBombPdf(100), false },
+        { "tiny paths with annotations", qwtest::hostile::pathBombPdf(100, true), false },
+    };
+}
+
+TEST(SetReaderBounds, EveryHostilePageEndsWithinItsOneBudget)
+{
+    qwtest::TempDir dir;
+    constexpr auto budget = 1000ms;
+    for (const Hostile& file : hostileFiles()) {
+        const QString path = write(dir, "h.pdf", file.pdf);
+        if (file.readable) {
+            EXPECT_EQ(PageNotesTable::read(path, {}).pageCount(), -1) << "our reader refuses it";
+        }
+        for (bool ocr : { false, true }) {
+            SCOPED_TRACE(std::string(file.name) + (ocr ? ", recognition on" : ""));
+            SetReader::Options options(ocr, OCRMode::raw);
+            options.pageTimeLimit = budget;
+            const auto start = Clock::now();
+            const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
+            // The layout and every rendering of the page share one budget. A page read once the
+            // form is kept away is an ordinary page: recognizing it takes what it takes.
+            EXPECT_LT(Clock::now() - start, file.readable && ocr ? 60s : budget + 1s);
+            ASSERT_EQ(records.size(), 1u);
+            if (file.readable) {
+                EXPECT_EQ(records[0].number, "A-101");
+            } else {
+                EXPECT_TRUE(records[0].number.isEmpty());
+                EXPECT_TRUE(records[0].flags.contains(SheetFlag::missingNumber));
+            }
+        }
+    }
+}
+
+TEST(SetReaderBounds, StopEndsEveryHostileReadAndItsThreads)
+{
+    qwtest::TempDir dir;
+    const int before = threadCount();
+    for (const Hostile& file : hostileFiles()) {
+        SCOPED_TRACE(file.name);
+        const QString path = write(dir, "h.pdf", file.pdf);
+        SetReader::Options options(false, OCRMode::raw);
+        options.pageTimeLimit = 0ms;  // no budget: only Stop can end a page that never finishes
+        const auto start = Clock::now();
+        const auto stop = [&] { return Clock::now() - start > 300ms; };
+        try {
+            const auto records = SetReader::readSet(path, wholePage(), options, {}, stop);
+            EXPECT_TRUE(file.readable) << "a page that never finishes was read";
+        } catch (const SetReader::Cancelled&) {
+            EXPECT_FALSE(file.readable);
+        }
+        EXPECT_LT(Clock::now() - start, 300ms + 1s);
+        EXPECT_EQ(threadCount(before), before);
+    }
 }
 
 }  // namespace

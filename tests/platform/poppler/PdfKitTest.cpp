@@ -240,4 +240,116 @@ TEST(PdfKit, RendersPixelsTransparentOrUnturned)
     EXPECT_THROW(Document::openData(QByteArray("not a pdf")), PdfKitError);
 }
 
+// Dark pixels of `image` inside `area`.
+int inked(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += qGray(image.pixel(x, y)) < 128;
+    return n;
+}
+
+TEST(PdfKitForms, FormTreesNeverReachTheLibrary)
+{
+    // Each of these would have the library build 2^30 field paths before laying out the page.
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::string pdf;
+    };
+    const Case cases[] = {
+        { "form of shared unnamed kids, damaged", qwtest::hostile::sharedKidsPdf(30) },
+        { "kids under the widget itself, no form", qwtest::hostile::sharedKidsPdf(30, true) },
+        { "named fields listing a kid twice", qwtest::hostile::fieldTreePdf(30) },
+    };
+    qwtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<int> asked = 0;
+        // From a file and from memory, with a stop probe that never answers true: only keeping
+        // the form away ends these.
+        auto fromFile = Document::open(write(dir, "f.pdf", c.pdf));
+        auto fromData = Document::openData(QByteArray(c.pdf.data(), qsizetype(c.pdf.size())));
+        for (Document* doc : { fromFile.get(), fromData.get() }) {
+            doc->setLimits({ [&] { return ++asked < 0; } });
+            auto page = doc->page(0);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->text({ 0, 0, 200, 200 }), "A-101");
+            EXPECT_FALSE(page->render({}, 1, true).isNull());
+            EXPECT_FALSE(page->renderPixels({ 0, 0, 50, 50 }, 1, { true, true }).isNull());
+            EXPECT_FALSE(page->unfinished());
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    }
+}
+
+TEST(PdfKitForms, AFileReplacedUnderTheSameNameIsLookedAtAgain)
+{
+    qwtest::TempDir dir;
+    const QString path = write(dir, "set.pdf", samplePdf());
+    EXPECT_EQ(Document::open(path)->page(0)->text({ 0, 80, 300, 20 }), "HELLO WORLD");
+    // The same name now holds a form the library would never finish building.
+    write(dir, "set.pdf", qwtest::hostile::sharedKidsPdf(30));
+    EXPECT_EQ(Document::open(path)->page(0)->text({ 0, 0, 200, 200 }), "A-101");
+}
+
+TEST(PdfKitForms, WidgetsStillDrawWithoutTheForm)
+{
+    // A filled field drawn by its appearance stream, in a file with a form: the form is taken
+    // away, the widget is not.
+    const std::string pdf = qwtest::hostile::syncFlushedFormPdf();
+    auto doc = Document::openData(QByteArray(pdf.data(), qsizetype(pdf.size())));
+    auto page = doc->page(0);
+    const QImage image = page->render({}, 1, true);
+    ASSERT_EQ(image.size(), QSize(300, 200));
+    // The widget's rectangle [20 150 220 170], top-left origin.
+    EXPECT_GT(inked(image, QRect(20, 30, 200, 20)), 50);
+    EXPECT_EQ(inked(image, QRect(230, 0, 70, 120)), 0);
+}
+
+TEST(PdfKitBudgets, APageHasOneBudgetForAllItsCalls)
+{
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    qwtest::TempDir dir;
+    const QString bomb = write(dir, "paths.pdf", qwtest::hostile::pathBombPdf(200, true));
+
+    // Time already spent on the page by another document counts: 1.7 s of a 2 s budget leaves
+    // 0.3 s, not another 2 s.
+    PageLimits limits { {}, 2000ms, std::make_shared<qw::pdfkit::PageBudgets>() };
+    limits.budgets->charge(0, 1700ms, false);
+    auto first = Document::open(bomb);
+    first->setLimits(limits);
+    auto page = first->page(0);
+    auto start = Clock::now();
+    EXPECT_TRUE(page->render({}, 1, false).isNull());
+    EXPECT_TRUE(page->unfinished());
+    EXPECT_LT(Clock::now() - start, 1500ms);
+    EXPECT_TRUE(limits.budgets->exhausted(0));
+
+    // Once spent, the page is not asked again, in this document or another sharing the limits;
+    // other pages keep their own budget.
+    auto second = Document::open(bomb);
+    second->setLimits(limits);
+    start = Clock::now();
+    for (Document* doc : { first.get(), second.get() }) {
+        auto again = doc->page(0);
+        EXPECT_TRUE(again->unfinished());
+        EXPECT_TRUE(again->lines({ 0, 0, 200, 200 }).empty());
+        EXPECT_TRUE(again->renderPixels({ 0, 0, 10, 10 }, 1, {}).isNull());
+    }
+    EXPECT_LT(Clock::now() - start, 500ms);
+    EXPECT_EQ(limits.budgets->spent(1), 0ns);
+
+    // Calls on one page add up: two renderings of an ordinary page are both charged.
+    auto plain = Document::open(write(dir, "s.pdf", samplePdf()));
+    plain->setLimits({ {}, 30000ms });
+    auto ordinary = plain->page(0);
+    EXPECT_FALSE(ordinary->render({}, 1, false).isNull());
+    EXPECT_FALSE(ordinary->render({}, 2, false).isNull());
+    EXPECT_FALSE(ordinary->unfinished());
+}
+
 }  // namespace

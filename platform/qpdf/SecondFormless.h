@@ -1,0 +1,28 @@
+// A PDF as a page renderer may safely be handed it: without an interactive form, and without
+// kids under any page annotation. A renderer that meets either builds a form-field tree by
+// walking every path of it, with no way to stop; shared kids make that 2^N paths.
+//
+// The check reads lazily (the page tree and each page's annotations); only a file that has such
+// a thing, or that the second parser had to repair, is written again. The written file reads
+// back as the second parser saw the original, decrypted, streams as stored.
+#pragma once
+
+#include <string>
+
+namespace qw::SecondFormless {
+
+struct Result {
+    enum class Kind {
+        untouched,  // nothing to take out: hand over the original
+        rewritten,  // `bytes` is the file without them
+        unreadable,  // the second parser can't read or write the file
+    };
+    Kind kind = Kind::unreadable;
+    std::string bytes;
+};
+
+// `formKnown`: the caller already knows the file has a form, so it is written again at once.
+Result fromFile(const std::string& path, bool formKnown) noexcept;
+Result fromData(const char* data, std::size_t size, bool formKnown) noexcept;
+
+}  // namespace qw::SecondFormless

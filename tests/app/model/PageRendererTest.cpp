@@ -1,0 +1,126 @@
+// The page renderer on files the PDF kit would never finish: each page's images share one budget,
+// and stop() ends the drawing under way and the renderer's thread.
+#include "app/model/PageRenderer.h"
+#include "tests/support/HostilePdfs.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Threads of this process, once it has no more than `expected` or a second has passed: a
+// joined thread may take a moment to leave the list.
+int threadCount(int expected = 1 << 20)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry :
+            std::filesystem::directory_iterator("/proc/self/task"))
+            ++n;
+        if (n <= expected || std::chrono::steady_clock::now() > until)
+            return n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Delivered images in order, each waited for with a bound.
+class Delivery {
+public:
+    PageRenderer::Deliver deliver()
+    {
+        return [this](const QString&, QImage image) {
+            std::lock_guard lock(m_lock);
+            m_images.push_back(std::move(image));
+            m_wake.notify_all();
+        };
+    }
+    std::optional<QImage> wait(std::chrono::milliseconds bound)
+    {
+        std::unique_lock lock(m_lock);
+        if (!m_wake.wait_for(lock, bound, [this] { return !m_images.empty(); }))
+            return std::nullopt;
+        QImage image = std::move(m_images.front());
+        m_images.pop_front();
+        return image;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<QImage> m_images;
+};
+
+struct Hostile {
+    const char* name;
+    std::string pdf;
+    bool drawable;  // the page draws once the form is kept away
+};
+
+std::vector<Hostile> hostileFiles()
+{
+    return {
+        { "form of shared unnamed kids", qwtest::hostile::sharedKidsPdf(30), true },
+        { "kids under the widget", qwtest::hostile::sharedKidsPdf(32, true), true },
+        { "tiny paths", qwtest::hostile::pathBombPdf(100), false },
+        { "tiny paths with annotations", qwtest::hostile::pathBombPdf(100, true), false },
+    };
+}
+
+TEST(PageRendererBounds, EveryHostilePageEndsWithinItsOneBudget)
+{
+    qwtest::TempDir dir;
+    constexpr auto budget = 1000ms;
+    for (const Hostile& file : hostileFiles()) {
+        SCOPED_TRACE(file.name);
+        qwtest::writeFile(dir / "h.pdf", file.pdf);
+        PageRenderer renderer(QString::fromStdString((dir / "h.pdf").string()), budget);
+        Delivery delivery;
+        // A preview, then a thumbnail and a crop of the same page: one budget for all three.
+        const auto start = Clock::now();
+        renderer.request(0, std::nullopt, 700, "preview", delivery.deliver());
+        renderer.request(0, std::nullopt, 120, "thumbnail", delivery.deliver());
+        renderer.request(0, NormRect(0, 0, 0.5, 0.5), 900, "crop", delivery.deliver());
+        for (int i = 0; i < 3; ++i) {
+            const std::optional<QImage> image = delivery.wait(budget + 5s);
+            ASSERT_TRUE(image) << "request " << i;
+            EXPECT_EQ(image->isNull(), !file.drawable) << "request " << i;
+        }
+        EXPECT_LT(Clock::now() - start, budget + 1s);
+    }
+}
+
+TEST(PageRendererBounds, StopEndsTheDrawingUnderWayAndTheThread)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "paths.pdf", qwtest::hostile::pathBombPdf(200, true));
+    const int before = threadCount();
+    {
+        // No budget: only stop() can end this page.
+        PageRenderer renderer(QString::fromStdString((dir / "paths.pdf").string()), 0ms);
+        Delivery delivery;
+        renderer.request(0, std::nullopt, 700, "preview", delivery.deliver());
+        std::this_thread::sleep_for(300ms);
+        const auto stopped = Clock::now();
+        renderer.stop();
+        while (!renderer.finished() && Clock::now() - stopped < 5s)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(renderer.finished());
+        EXPECT_LT(Clock::now() - stopped, 1s);
+        EXPECT_FALSE(delivery.wait(0ms)) << "nothing is delivered after stop()";
+    }
+    EXPECT_EQ(threadCount(before), before);
+}
+
+}  // namespace

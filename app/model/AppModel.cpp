@@ -307,6 +307,14 @@ void AppModel::setErrorMessage(const std::optional<QString>& message)
     emit errorMessageChanged();
 }
 
+void AppModel::setFindingTitleBlock(bool finding)
+{
+    if (m_findingTitleBlock == finding)
+        return;
+    m_findingTitleBlock = finding;
+    emit findingTitleBlockChanged();
+}
+
 void AppModel::setNotice(const std::optional<QString>& notice)
 {
     if (m_notice == notice)

@@ -322,6 +322,8 @@ private:
     void applyEditsChange();
     // No set is open any more: its URL, name, pictures and fingerprint go.
     void forgetSet();
+    // Hands the memory a closed or replaced set held back to the system.
+    void releaseSetMemory();
     void setFindingTitleBlock(bool finding);
 
     // Runs `work` on `pool`, then `apply` with its result on the main thread while the model

@@ -6,6 +6,7 @@
 #include "core/reading/BoxSuggestion.h"
 #include "core/reading/SetReader.h"
 #include "pdf/copy/PageCopier.h"
+#include "platform/files/MemoryRelease.h"
 #include "platform/files/SecurityScope.h"
 
 #include <QFileInfo>
@@ -176,6 +177,7 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
         m_previewTask->cancel();
     m_previewTimer.stop();
     m_images.open(url);
+    releaseSetMemory();
     setPhase(Phase::opening);
     setProgressText(tr("Opening the set…"));
 
@@ -339,6 +341,14 @@ void AppModel::forgetSet()
     setPageSizes({});
     setRegion(std::nullopt);
     m_images.open(QUrl());
+    releaseSetMemory();
+}
+
+void AppModel::releaseSetMemory()
+{
+    // What the closed set's reading and pictures held is free now, but the allocator keeps it
+    // in its pools; hand it back, at low priority and away from the main thread.
+    m_checkPool.start([] { qw::files::releaseFreedMemory(); });
 }
 
 bool AppModel::confirmStopJobs(EditGuard::Action action)

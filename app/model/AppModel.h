@@ -154,11 +154,6 @@ public:
     void setHadRecords(bool had);
     // A "Find It Again" search for the open set is running; another press starts nothing.
     bool findingTitleBlock() const { return m_findingTitleBlock; }
-    // What the open set was when it was opened; none while no set is open or it is opening.
-    const std::shared_ptr<const SourceFingerprint>& sourceFingerprint() const
-    {
-        return m_fingerprint;
-    }
 
     // --- Settings ---
     void loadSettings();
@@ -365,7 +360,7 @@ private:
     bool m_hadRecords = false;
     bool m_findingTitleBlock = false;
     int m_findGeneration = 0;  // a search of an earlier set no longer owns the busy state
-    std::shared_ptr<const SourceFingerprint> m_fingerprint;
+    std::shared_ptr<const SourceFingerprint> m_fingerprint;  // the open set as its open read it
 
     Token m_task;  // the one long job: open, read or export
     bool m_taskDone = true;

@@ -1,13 +1,16 @@
 // The application model's responsiveness: how long the main thread is busy with one event while
 // a 250-page set is read and its thumbnails are drawn (goal: under 50 ms), how soon the first
 // preview follows a box change, and one keystroke's edit on a 2,000-sheet set (goal: under
-// 10 ms).
+// 10 ms). Also the memory a closed set gives back: resident size over 20 opens and closes of the
+// same real set (goal: under 20 MB of growth after the first cycle).
 #include "MainThreadTiming.h"
 #include "GeneratedPlanSets.h"
 
 #include "app/model/AppModel.h"
+#include "tests/support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -151,6 +154,82 @@ void BM_KeystrokeOn2000Sheets(benchmark::State& state)
     state.SetLabel("2000 sheets");
 }
 BENCHMARK(BM_KeystrokeOn2000Sheets)->Unit(benchmark::kMillisecond);
+
+// Resident size of this process in MB, from the kernel's page count.
+double residentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return fields[1].toDouble() * 4096 / (1024.0 * 1024.0);
+}
+
+// One session as a user has it: open a real set (the box is looked for, the copy check runs),
+// read it, look at its pages (thumbnails, the editor page, crops), close it. The growth after the
+// first cycle is what closing failed to give back.
+void BM_OpenCloseMemory(benchmark::State& state)
+{
+    const QString path = QString::fromStdString(
+        (qwtest::plansetsDir() / "kegonsa-15-rot.pdf").string());
+    if (!QFile::exists(path)) {
+        state.SkipWithError("the real plan sets are not there");
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(path);
+    const int kCycles = static_cast<int>(state.range(0));
+    double first = 0;
+    double last = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        AppModel model(false);
+        int stored = 0;
+        QObject::connect(&model.images(), &PageImages::imageStored, [&] { ++stored; });
+        int checks = 0;
+        QObject::connect(&model, &AppModel::exactCopyCheckFinished, [&] { ++checks; });
+        for (int cycle = 0; cycle < kCycles; ++cycle) {
+            stored = 0;
+            model.open(url);
+            // The first open looks for the box; later ones read at once with the remembered box.
+            if (!runUntil([&] { return model.phase() != AppModel::Phase::opening; })) {
+                state.SkipWithError("the set did not open");
+                return;
+            }
+            if (model.phase() == AppModel::Phase::region)
+                model.startReading();
+            const int pages = static_cast<int>(model.pageSizes().size());
+            int asked = 0;
+            for (int page = 0; page < pages; ++page, ++asked)
+                model.images().image(page, std::nullopt, PageImages::kThumbnailPixels);
+            model.images().image(0, std::nullopt, PageImages::kEditorPixels);
+            ++asked;
+            if (!runUntil([&] {
+                    return model.phase() == AppModel::Phase::review && stored == asked
+                        && checks == cycle + 1;
+                })) {
+                state.SkipWithError("the read, the images or the copy check did not finish");
+                return;
+            }
+            for (const SheetRecord& record : model.records())
+                model.images().image(record.page, model.regionRect(), PageImages::kCropPixels);
+            model.closeSet();
+            runUntil([] { return false; }, 200);  // let retired renderers end
+            const double now = residentMB();
+            peak = std::max(peak, now);
+            if (cycle == 0)
+                first = now;
+            last = now;
+            std::fprintf(stderr, "cycle %2d: %.1f MB\n", cycle + 1, now);
+        }
+    }
+    state.counters["rss_after_first_MB"] = first;
+    state.counters["rss_after_last_MB"] = last;
+    state.counters["growth_MB"] = last - first;
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_OpenCloseMemory)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

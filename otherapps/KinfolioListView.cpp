@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -32,7 +33,10 @@ KinfolioListView::KinfolioListView(KinfolioList* list, const QString& language, 
     : QWidget(parent)
     , m_list(list)
     , m_language(language)
-    , m_openURL([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    , m_openURL([this](const QUrl& url) {
+        if (!QDesktopServices::openUrl(url))
+            showOpenFailure(url);
+    })
 {
     m_list->setParent(this);
 
@@ -114,6 +118,23 @@ void KinfolioListView::openLink(const QUrl& link)
     if (!link.isValid() || link.scheme() != QLatin1String("https") || !m_openURL)
         return;
     m_openURL(link);
+}
+
+void KinfolioListView::showOpenFailure(const QUrl& link)
+{
+    // Without a browser nothing at all would happen: give the address to open by hand.
+    auto* alert = new QMessageBox(QMessageBox::Warning,
+        moduleText(QT_TRANSLATE_NOOP("Kinfolio", "Couldn’t Open the Link"), m_language), QString(),
+        QMessageBox::Ok, this);
+    alert->setObjectName(QStringLiteral("openLinkFailed"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setText(moduleText(QT_TRANSLATE_NOOP("Kinfolio",
+                                  "No web browser opened it. The address is:\n%1"),
+        m_language)
+                       .arg(link.toString()));
+    alert->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
 }
 
 void KinfolioListView::showEvent(QShowEvent* event)

@@ -29,6 +29,7 @@ public:
     KinfolioList* list() const { return m_list; }
 
     // Opens a link in the user's default handler; tests replace it. Only https links reach it.
+    // The default says so in an alert when no handler takes the link.
     using OpenURL = std::function<void(const QUrl&)>;
     void setOpenURL(OpenURL open) { m_openURL = std::move(open); }
     void openLink(const QUrl& link);
@@ -47,6 +48,7 @@ protected:
 
 private:
     void rebuild();
+    void showOpenFailure(const QUrl& link);
 
     KinfolioList* m_list;
     QString m_language;

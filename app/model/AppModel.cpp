@@ -3,6 +3,7 @@
 #include "app/model/AppDisplayName.h"
 #include "app/model/AppModelJob.h"
 #include "core/export/NamingPreset.h"
+#include "platform/files/MemoryRelease.h"
 
 #include <QJsonDocument>
 #include <QSettings>
@@ -60,6 +61,9 @@ AppModel::AppModel(bool persist, QObject* parent)
     , m_persist(persist)
     , m_checkFlag(std::make_shared<CancelFlag>())
 {
+    // Sets come and go for the whole life of the process: their page bitmaps and buffers must
+    // not stay resident after them.
+    qw::files::keepLargeBuffersApart();
     m_previewTimer.setSingleShot(true);
     m_previewTimer.setTimerType(Qt::PreciseTimer);  // never earlier than the delay
     m_previewTimer.setInterval(kPreviewDelayMs);
@@ -305,6 +309,14 @@ void AppModel::setErrorMessage(const std::optional<QString>& message)
         return;
     m_errorMessage = message;
     emit errorMessageChanged();
+}
+
+void AppModel::setFindingTitleBlock(bool finding)
+{
+    if (m_findingTitleBlock == finding)
+        return;
+    m_findingTitleBlock = finding;
+    emit findingTitleBlockChanged();
 }
 
 void AppModel::setNotice(const std::optional<QString>& notice)

@@ -22,6 +22,7 @@
 #include "core/export/FileNamer.h"
 #include "core/export/IndexLabels.h"
 #include "core/export/NamingOptions.h"
+#include "core/export/SourceFingerprint.h"
 #include "core/reading/RegionMemory.h"
 #include "core/reading/SheetRecord.h"
 #include "core/reading/TitleBlockRegion.h"
@@ -61,6 +62,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QString progressText READ progressText WRITE setProgressText NOTIFY progressTextChanged)
     Q_PROPERTY(bool exporting READ exporting WRITE setExporting NOTIFY exportingChanged)
     Q_PROPERTY(bool hadRecords READ hadRecords WRITE setHadRecords NOTIFY hadRecordsChanged)
+    Q_PROPERTY(bool findingTitleBlock READ findingTitleBlock NOTIFY findingTitleBlockChanged)
 
 public:
     // The workflow step the main window shows.
@@ -150,6 +152,8 @@ public:
     void setMemory(const RegionMemory& memory);
     bool hadRecords() const { return m_hadRecords; }
     void setHadRecords(bool had);
+    // A "Find It Again" search for the open set is running; another press starts nothing.
+    bool findingTitleBlock() const { return m_findingTitleBlock; }
 
     // --- Settings ---
     void loadSettings();
@@ -183,6 +187,10 @@ public:
     bool canUseRegion() const;
     // A job is running that Stop ends.
     bool isBusy() const { return m_task != nullptr && !m_taskDone; }
+    // Closing the window or quitting while an export runs asks first; agreed, the export is
+    // stopped (the files kept so far stay whole) and a read in progress is stopped too. True
+    // means go ahead.
+    bool confirmStopJobs(EditGuard::Action action);
 
     // --- The box step ---
     void adjustRegion();
@@ -281,6 +289,7 @@ signals:
     void fileNamesChanged();
     void memoryChanged();
     void hadRecordsChanged();
+    void findingTitleBlockChanged();
     // A job's result was applied or dropped and no job runs now (for tests and benchmarks).
     void jobFinished();
     // A preview reading came back and was applied (for tests and benchmarks).
@@ -310,6 +319,11 @@ private:
     void runPreview();
     void afterSuggestion(const Token& token, std::optional<std::pair<TitleBlockRegion, int>> found);
     void applyEditsChange();
+    // No set is open any more: its URL, name, pictures and fingerprint go.
+    void forgetSet();
+    // Hands the memory a closed or replaced set held back to the system.
+    void releaseSetMemory();
+    void setFindingTitleBlock(bool finding);
 
     // Runs `work` on `pool`, then `apply` with its result on the main thread while the model
     // lives.
@@ -348,6 +362,9 @@ private:
     QHash<int, QString> m_fileNames;
     RegionMemory m_memory;
     bool m_hadRecords = false;
+    bool m_findingTitleBlock = false;
+    int m_findGeneration = 0;  // a search of an earlier set no longer owns the busy state
+    std::shared_ptr<const SourceFingerprint> m_fingerprint;  // the open set as its open read it
 
     Token m_task;  // the one long job: open, read or export
     bool m_taskDone = true;

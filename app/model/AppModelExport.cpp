@@ -14,8 +14,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -62,6 +64,33 @@ bool sourceFailed(const std::exception_ptr& error, const QString& sourcePath)
         return true;
     } catch (const std::filesystem::filesystem_error& e) {
         return samePath(e.path1(), sourcePath);
+    } catch (...) {
+    }
+    return false;
+}
+
+bool isSourceChange(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const SourceChanged&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+// The disk (or the user's quota on it) has no room left.
+bool isDiskFull(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::system_error& e) {
+        return e.code() == std::errc::no_space_on_device
+            || (e.code().category() == std::generic_category() && e.code().value() == EDQUOT)
+            || (e.code().category() == std::system_category() && e.code().value() == EDQUOT);
     } catch (...) {
     }
     return false;
@@ -190,6 +219,8 @@ void AppModel::exportTo(const QUrl& folder)
     const bool writeIndexPDF = m_writeIndexPDF;
     const QString date = abbreviatedDate(QDate::currentDate(), QLocale());
 
+    const std::shared_ptr<const SourceFingerprint> print = m_fingerprint;
+
     const CancelFlagPtr flag = std::make_shared<CancelFlag>();
     m_cancelFlag = flag;
     setExporting(true);
@@ -209,7 +240,7 @@ void AppModel::exportTo(const QUrl& folder)
                     [relay](std::int64_t done, std::int64_t total) {
                         relay->report(static_cast<int>(done), static_cast<int>(total));
                     },
-                    [flag] { return flag->isCancelled(); });
+                    [flag] { return flag->isCancelled(); }, print.get());
             } catch (...) {
                 out.error = std::current_exception();
             }
@@ -283,6 +314,12 @@ std::optional<QString> AppModel::exportErrorMessage(
         sentences << *copy;
     else if (cancelled)
         ;
+    else if (isSourceChange(cause))
+        sentences << tr("The plan set changed on disk since it was read. Open it again to read "
+                        "the new version.");
+    else if (isDiskFull(cause))
+        sentences << tr("The disk is full. Make room on it, or choose a folder on another disk, "
+                        "and try again.");
     else if (sourceFailed(cause, sourcePath))
         sentences << tr("The plan set couldn’t be read. Check that its file is still there and "
                         "readable, then open it again.");
@@ -300,7 +337,8 @@ std::optional<QString> AppModel::exportErrorMessage(
     }
     if (cancelled)
         return std::nullopt;
-    if (stopped)
+    // A full disk always says how much was kept, even when it refused the first folder.
+    if (stopped || isDiskFull(cause))
         sentences << tr("Nothing was saved.");
     return sentences.join(QLatin1Char(' '));
 }

@@ -6,6 +6,7 @@
 #include "core/reading/BoxSuggestion.h"
 #include "core/reading/SetReader.h"
 #include "pdf/copy/PageCopier.h"
+#include "platform/files/MemoryRelease.h"
 #include "platform/files/SecurityScope.h"
 
 #include <QFileInfo>
@@ -27,8 +28,22 @@ QString fileNameOf(const QUrl& url)
 
 struct SizesOutcome {
     std::vector<QSizeF> sizes;
+    std::shared_ptr<const SourceFingerprint> fingerprint;
     std::exception_ptr error;
 };
+
+// The file at path is no longer the one the fingerprint describes (a missing file is not
+// "changed": its own error says more).
+bool changedOnDisk(const std::filesystem::path& path, const SourceFingerprint& print)
+{
+    try {
+        print.checkIdentity(path);
+    } catch (const SourceChanged&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -146,6 +161,12 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
     cancel();
     m_checkFlag->cancel();
     m_checkFlag = std::make_shared<CancelFlag>();
+    if (!m_sourceURL.isEmpty())
+        qw::files::stopAccess(localPath(m_sourceURL));
+    m_fingerprint.reset();
+    ++m_findGeneration;
+    setFindingTitleBlock(false);
+    setNotice(std::nullopt);
     qw::files::startAccess(localPath(url));
     setSourceURL(url);
     setSetName(QFileInfo(url.toLocalFile()).completeBaseName());
@@ -164,6 +185,7 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
         m_previewTask->cancel();
     m_previewTimer.stop();
     m_images.open(url);
+    releaseSetMemory();
     setPhase(Phase::opening);
     setProgressText(tr("Opening the set…"));
 
@@ -177,6 +199,9 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
         [path] {
             SizesOutcome out;
             try {
+                // The bytes the user reviews are the ones read now; the export checks them.
+                out.fingerprint = std::make_shared<const SourceFingerprint>(
+                    SourceFingerprint::take(localPath(QUrl::fromLocalFile(path))));
                 out.sizes = SetReader::pageSizes(path).sizes;
             } catch (...) {
                 out.error = std::current_exception();
@@ -192,6 +217,7 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
                 return;
             }
             setPageSizes(out.sizes);
+            m_fingerprint = out.fingerprint;
             startExactCopyCheck(url);
             if (box) {
                 setRegion(box);
@@ -244,11 +270,18 @@ void AppModel::startExactCopyCheck(const QUrl& url)
 {
     const CancelFlagPtr flag = m_checkFlag;
     const std::filesystem::path path = localPath(url);
+    const std::shared_ptr<const SourceFingerprint> print = m_fingerprint;
     runJob(
         m_checkPool,
-        [path, flag]() -> std::optional<QString> {
+        [path, flag, print]() -> std::optional<QString> {
+            // A verdict on bytes other than the ones the open read is about another file: it is
+            // dropped, and an export later refuses the changed file with its own message.
             try {
                 qw::PageCopier copier(path, [flag] { return flag->isCancelled(); });
+                if (print
+                    && SourceFingerprint::digestOf(SheetExporter::fileBytesOf(copier))
+                        != print->digest)
+                    return std::nullopt;
                 // A set whose pages the reader and the copier count apart can't be exported.
                 SheetExporter::checkPageCounts(path, copier.pageCount());
                 return std::nullopt;
@@ -256,6 +289,8 @@ void AppModel::startExactCopyCheck(const QUrl& url)
                 // The source itself could not be read: say so, not something about a folder.
                 return openErrorText(std::current_exception());
             } catch (...) {
+                if (print && changedOnDisk(path, *print))
+                    return std::nullopt;
                 return exactCopyMessage(std::current_exception());
             }
         },
@@ -282,6 +317,9 @@ QString AppModel::openErrorText(const std::exception_ptr& error)
         case SetReader::ReadError::Kind::unreadable:
             break;
         }
+    } catch (const std::filesystem::filesystem_error& e) {
+        if (e.code() == std::errc::no_such_file_or_directory || e.code() == std::errc::not_a_directory)
+            return tr("This file isn’t there. It may have been moved, renamed or deleted.");
     } catch (...) {
     }
     return tr("This file couldn’t be read as a PDF.");
@@ -290,7 +328,55 @@ QString AppModel::openErrorText(const std::exception_ptr& error)
 void AppModel::openErrorMessage(const std::exception_ptr& error)
 {
     setErrorMessage(openErrorText(error));
+    // Without records nothing of the set is shown: it is not open any more.
+    if (m_records.empty())
+        forgetSet();
     setPhase(m_records.empty() ? Phase::empty : Phase::review);
+}
+
+void AppModel::forgetSet()
+{
+    if (!m_sourceURL.isEmpty()) {
+        qw::files::stopAccess(localPath(m_sourceURL));
+        setSourceURL(QUrl());
+    }
+    setSetName(QString());
+    m_fingerprint.reset();
+    m_checkFlag->cancel();
+    ++m_findGeneration;
+    setFindingTitleBlock(false);
+    setNotice(std::nullopt);
+    setPageSizes({});
+    setRegion(std::nullopt);
+    m_images.open(QUrl());
+    releaseSetMemory();
+}
+
+void AppModel::releaseSetMemory()
+{
+    // What the closed set's reading and pictures held is free now, but the allocator keeps it
+    // in its pools; hand it back, at low priority and away from the main thread.
+    m_checkPool.start([] { qw::files::releaseFreedMemory(); });
+}
+
+bool AppModel::confirmStopJobs(EditGuard::Action action)
+{
+    // An export already told to stop (by Stop, or by the window's close just before the quit)
+    // needs no second question.
+    if (m_exporting && !(m_cancelFlag && m_cancelFlag->isCancelled())) {
+        const bool window = action == EditGuard::Action::closeWindow;
+        const bool agreed = confirmAlert(
+            window ? tr("Close the window while the sheets are being exported?")
+                   : tr("Quit while the sheets are being exported?"),
+            tr("The export stops. The files saved so far are kept whole and checked, in a folder "
+               "marked unfinished; the rest and the index are not written."),
+            window ? tr("Stop and Close") : tr("Stop and Quit"));
+        if (!agreed)
+            return false;
+    }
+    // Stop the export or read now; the pools are waited for when the model goes.
+    cancel();
+    return true;
 }
 
 void AppModel::closeSet()
@@ -303,13 +389,7 @@ void AppModel::closeSet()
         m_previewTask->cancel();
     m_previewTimer.stop();
     m_edits.unexported = false;
-    if (!m_sourceURL.isEmpty()) {
-        qw::files::stopAccess(localPath(m_sourceURL));
-        setSourceURL(QUrl());
-    }
     setRecords({});
-    setPageSizes({});
-    setRegion(std::nullopt);
-    m_images.open(QUrl());
+    forgetSet();
     setPhase(Phase::empty);
 }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <atomic>
 
 std::shared_ptr<AppModel::ProgressRelay> AppModel::makeProgressRelay(const Token& token)
@@ -61,6 +63,13 @@ void AppModel::startReading()
                     [flag] { return flag->isCancelled(); });
             } catch (...) {
                 out.error = std::current_exception();
+                // A file that is gone says so, not that it isn't a PDF.
+                std::error_code ec;
+                const std::filesystem::path file(path.toStdString());
+                if (!std::filesystem::exists(file, ec) && !ec)
+                    out.error = std::make_exception_ptr(std::filesystem::filesystem_error(
+                        "the plan set is gone", file,
+                        std::make_error_code(std::errc::no_such_file_or_directory)));
             }
             return out;
         },

@@ -32,6 +32,7 @@ void AppModel::setRegionRect(const NormRect& rect)
 {
     if (m_regionPage < 0 || m_regionPage >= static_cast<int>(m_pageSizes.size()))
         return;
+    setNotice(std::nullopt);  // a box of the user's own answers "nothing was found"
     const QSizeF size = m_pageSizes[static_cast<std::size_t>(m_regionPage)];
     setRegion(TitleBlockRegion(rect.clamped(), size.width(), size.height()));
     setRegionOrigin(RegionOrigin::drawn);
@@ -46,16 +47,21 @@ std::optional<NormRect> AppModel::regionRect() const
 
 void AppModel::findTitleBlockAgain()
 {
-    if (m_sourceURL.isEmpty())
+    if (m_sourceURL.isEmpty() || m_findingTitleBlock)
         return;
     const QUrl url = m_sourceURL;
     const bool ocr = m_useOCR;
+    const int generation = m_findGeneration;
+    setNotice(std::nullopt);
+    setFindingTitleBlock(true);
     runJob(
         m_jobPool, [url, ocr] { return runSuggester(url, ocr); },
-        [this, url](std::optional<std::pair<TitleBlockRegion, int>> found) {
+        [this, url, generation](std::optional<std::pair<TitleBlockRegion, int>> found) {
+            if (generation == m_findGeneration)
+                setFindingTitleBlock(false);
             // Only while the box step still shows this file: a box found for a set that was
             // replaced, or after reading began, would overwrite a box in use.
-            if (m_sourceURL != url || m_phase != Phase::region) {
+            if (m_sourceURL != url || m_phase != Phase::region || generation != m_findGeneration) {
                 emit findFinished(false);
                 return;
             }
@@ -85,6 +91,7 @@ std::vector<RegionMemory::Entry> AppModel::rememberedBoxes() const
 
 void AppModel::useRegion(const RegionMemory::Entry& entry)
 {
+    setNotice(std::nullopt);
     setRegion(entry.region);
     setRegionOrigin(RegionOrigin::drawn);
 }

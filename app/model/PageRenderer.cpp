@@ -2,6 +2,7 @@
 
 #include "core/reading/PageGeometry.h"
 #include "core/reading/PageRecognition.h"
+#include "platform/files/MemoryRelease.h"
 #include "platform/poppler/PdfKit.h"
 
 #include <algorithm>
@@ -96,6 +97,8 @@ void PageRenderer::run()
         next.deliver(next.key, std::move(image));
     }
     document.reset();
+    // The set's document and its drawing buffers are free now; give them back to the system.
+    qw::files::releaseFreedMemory();
     std::lock_guard lock(m_lock);
     m_finished = true;
 }

@@ -118,6 +118,7 @@ RegionEditorView::RegionEditorView(AppModel* model, QWidget* parent)
     }
 
     connect(model, &AppModel::regionOriginChanged, this, &RegionEditorView::showOrigin);
+    connect(model, &AppModel::noticeChanged, this, &RegionEditorView::showOrigin);
     connect(model, &AppModel::regionPageChanged, this, &RegionEditorView::showPage);
     connect(model, &AppModel::pageSizesChanged, this, &RegionEditorView::showPage);
     showOrigin();
@@ -144,7 +145,11 @@ QString RegionEditorView::originMessage(int origin)
 
 void RegionEditorView::showOrigin()
 {
-    m_origin->setText(originMessage(static_cast<int>(m_model->regionOrigin())));
+    // A search that found nothing says so here, where the box's state is shown, until the box
+    // changes or the set does.
+    const std::optional<QString>& notice = m_model->notice();
+    m_origin->setText(
+        notice ? *notice : originMessage(static_cast<int>(m_model->regionOrigin())));
 }
 
 void RegionEditorView::showPage()

@@ -214,6 +214,7 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     connect(model, &AppModel::pageSizesChanged, this, &RegionSidebar::showButtons);
     connect(model, &AppModel::recordsChanged, this, &RegionSidebar::showButtons);
     connect(model, &AppModel::useOCRChanged, this, &RegionSidebar::showButtons);
+    connect(model, &AppModel::findingTitleBlockChanged, this, &RegionSidebar::showButtons);
     showPreview();
     showOtherSets();
     showButtons();
@@ -309,6 +310,11 @@ void RegionSidebar::showButtons()
     m_back->setEnabled(!m_model->records().empty());
     const QSignalBlocker quiet(m_ocr);
     m_ocr->setChecked(m_model->useOCR());
+    // Busy while a search runs: a second press would start nothing.
+    const bool finding = m_model->findingTitleBlock();
+    m_findAgain->setText(finding ? tr("Finding…") : tr("Find It Again"));
+    m_findAgain->setAccessibleName(m_findAgain->text());
+    m_findAgain->setEnabled(!finding);
 }
 
 }  // namespace qw

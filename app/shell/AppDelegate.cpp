@@ -32,7 +32,10 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     QPointer<AppModel> model = sharedModel();
     CloseGuard::shared().setShouldClose([model] {
-        return model ? model->confirmDiscard(EditGuard::Action::closeWindow) : true;
+        return model
+            ? model->confirmDiscard(EditGuard::Action::closeWindow)
+                && model->confirmStopJobs(EditGuard::Action::closeWindow)
+            : true;
     });
     // Scheduled update checks run from launch on.
     Updater::shared();
@@ -47,7 +50,9 @@ void AppDelegate::openUrls(const QList<QUrl>& urls)
 bool AppDelegate::applicationShouldTerminate()
 {
     AppModel* model = sharedModel();
-    return !model || model->confirmDiscard(EditGuard::Action::quit);
+    return !model
+        || (model->confirmDiscard(EditGuard::Action::quit)
+            && model->confirmStopJobs(EditGuard::Action::quit));
 }
 
 void AppDelegate::applicationWillTerminate()

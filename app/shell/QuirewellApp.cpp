@@ -1,14 +1,17 @@
 #include "app/shell/QuirewellApp.h"
 
 #include "app/model/AppModel.h"
+#include "app/screens/ExportSheets.h"
 #include "app/screens/RootView.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/WidgetDialogs.h"
 #include "baseline/WindowReader.h"
+#include "platform/desktop/FolderReveal.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 
 namespace qw {
 
@@ -33,6 +36,7 @@ QuirewellApp::QuirewellApp(bool persist, QObject* parent)
     m_dialogs->setWindow(m_window);
     m_model->setDialogs(m_dialogs.get());
     m_commands = new AppCommands(m_model.get(), m_window, [this] { requestQuit(); });
+    ExportDoneSheet::setFolderOpener([this](const QUrl& folder) { showFolder(folder); });
 
     connect(qApp, &QCoreApplication::aboutToQuit, m_delegate,
         &AppDelegate::applicationWillTerminate);
@@ -40,6 +44,7 @@ QuirewellApp::QuirewellApp(bool persist, QObject* parent)
 
 QuirewellApp::~QuirewellApp()
 {
+    ExportDoneSheet::setFolderOpener({});
     m_model->setDialogs(nullptr);
     delete m_window;
     setSharedModel(nullptr);
@@ -49,6 +54,22 @@ void QuirewellApp::launch()
 {
     m_window->show();
     m_delegate->applicationDidFinishLaunching();
+}
+
+void QuirewellApp::showFolder(const QUrl& folder)
+{
+    const QString path = folder.toLocalFile();
+    if (FolderReveal::reveal(path))
+        return;
+    // Without a file manager nothing at all would happen: say where the sheets are instead.
+    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Couldn’t Show the Folder"), QString(),
+        QMessageBox::Ok, m_window);
+    alert->setObjectName(QStringLiteral("showFolderFailed"));
+    alert->setTextFormat(Qt::PlainText);  // a folder's name is shown as it is
+    alert->setText(tr("No file manager opened the folder. The sheets are in:\n%1").arg(path));
+    alert->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
 }
 
 void QuirewellApp::requestQuit()

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <memory>
 
@@ -34,6 +35,9 @@ public:
     void launch();
     // File > Quit: asks the model, then ends the event loop.
     void requestQuit();
+    // "Show in Folder": the folder selected in its parent in the file manager, or the parent
+    // opened; when nothing opens, an alert names the folder.
+    void showFolder(const QUrl& folder);
 
     AppModel* model() const { return m_model.get(); }
     QMainWindow* window() const { return m_window; }

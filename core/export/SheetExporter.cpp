@@ -98,6 +98,18 @@ void writeIndexFile(const fs::path& path, std::string_view bytes)
     }
 }
 
+// The file at source is not the one `print` was taken of; a file that can't be looked at is left to
+// its own error.
+bool changedSince(const fs::path& source, const SourceFingerprint& print)
+{
+    try {
+        const SourceFingerprint now = SourceFingerprint::take(source);
+        return now.identity != print.identity || now.digest != print.digest;
+    } catch (const fs::filesystem_error&) {
+        return false;
+    }
+}
+
 void removeFolderQuietly(const fs::path& path)
 {
     try {
@@ -295,6 +307,13 @@ int copyWorkers(std::size_t items)
 
 }  // namespace
 
+std::span<const std::uint8_t> fileBytesOf(const qw::PageCopier& copier)
+{
+    const qw::PDFBytes& bytes = copier.sourceBytes();
+    return { bytes.base() - bytes.headerOffset(),
+        static_cast<std::size_t>(bytes.count() + bytes.headerOffset()) };
+}
+
 void checkPageCounts(int pagesAsRead, int copierPages)
 {
     if (pagesAsRead != copierPages)
@@ -309,7 +328,7 @@ void checkPageCounts(const fs::path& source, int copierPages)
 ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const fs::path& folder,
     const QString& name, const QString& setName, const FileNamer::Context& context, bool writeCSV,
     bool writeIndexPDF, const IndexLabels& labels, const QString& date, const Progress& progress,
-    const Stop& stop)
+    const Stop& stop, const SourceFingerprint* expected)
 {
     std::vector<fs::path> relative;
     relative.reserve(plan.items.size());
@@ -318,8 +337,27 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
     const fs::path csvName = checkedRelative(labels.csvName, 1);
     const fs::path pdfName = checkedRelative(labels.pdfName, 1);
 
-    const int pagesAsRead = checkReadable(source);
-    qw::PageCopier copier(source, stop);
+    if (expected)
+        expected->checkIdentity(source);
+    int pagesAsRead = 0;
+    std::unique_ptr<qw::PageCopier> opened;
+    try {
+        pagesAsRead = checkReadable(source);
+        opened = std::make_unique<qw::PageCopier>(source, stop);
+    } catch (const qw::CopyCancelled&) {
+        throw;
+    } catch (...) {
+        // Whatever a change broke, a source that changed since it was read fails as changed.
+        if (expected && changedSince(source, *expected))
+            throw SourceChanged();
+        throw;
+    }
+    qw::PageCopier& copier = *opened;
+    if (expected) {
+        // The copier's bytes are the ones every sheet is copied from.
+        expected->checkBytes(fileBytesOf(copier));
+        expected->checkIdentity(source);
+    }
     checkPageCounts(pagesAsRead, copier.pageCount());
 
     QString base = FileNamer::sanitize(name, kFolderNameLength);

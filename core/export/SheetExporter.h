@@ -11,6 +11,8 @@
 // can't be opened; the copier's errors unchanged (qw::ExactCopyError, qw::CopyCancelled,
 // std::filesystem::filesystem_error) when it refuses the source; qw::ExactCopyError damaged
 // (kPagesCountedTwoWays) when the set as read and the copier count different pages;
+// SourceChanged when `expected` is given and the source is no longer the file it describes
+// (compared before anything is read, and again with the bytes the copier read);
 // std::filesystem::filesystem_error when the working folder can't be made, or with invalid_argument
 // when a plan path is absolute, empty or leaves the export folder. After the working folder exists,
 // every failure and a stop are thrown as ExportStopped.
@@ -30,6 +32,7 @@
 #include "core/export/FileNamer.h"
 #include "core/export/IndexLabels.h"
 #include "core/export/SheetIndex.h"
+#include "core/export/SourceFingerprint.h"
 #include "platform/base/CancelProbe.h"
 
 #include <QString>
@@ -37,6 +40,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
+
+namespace qw {
+class PageCopier;
+}
 
 namespace SheetExporter {
 
@@ -59,7 +67,11 @@ using Stop = qw::CancelProbe;
 ExportResult exportSheets(const std::filesystem::path& source, const ExportPlan& plan,
     const std::filesystem::path& folder, const QString& name, const QString& setName,
     const FileNamer::Context& context, bool writeCSV, bool writeIndexPDF, const IndexLabels& labels,
-    const QString& date, const Progress& progress, const Stop& stop);
+    const QString& date, const Progress& progress, const Stop& stop,
+    const SourceFingerprint* expected = nullptr);
+
+// The whole file as the copier read it (the bytes before the PDF header included).
+std::span<const std::uint8_t> fileBytesOf(const qw::PageCopier& copier);
 
 // Throws qw::ExactCopyError::damaged(kPagesCountedTwoWays) unless the set as read has as many
 // pages as the copier found.

@@ -48,5 +48,17 @@
         <source>%1 is made by Harrowdene, who also make other small apps.</source>
         <translation>%1 es obra de Harrowdene, que también hace otras pequeñas apps.</translation>
     </message>
+    <message>
+        <location filename="../KinfolioListView.cpp" line="0"/>
+        <source>Couldn’t Open the Link</source>
+        <translation>No se pudo abrir el enlace</translation>
+    </message>
+    <message>
+        <location filename="../KinfolioListView.cpp" line="0"/>
+        <source>No web browser opened it. The address is:
+%1</source>
+        <translation>Ningún navegador web lo abrió. La dirección es:
+%1</translation>
+    </message>
 </context>
 </TS>

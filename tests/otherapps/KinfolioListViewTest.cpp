@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,7 +50,9 @@ protected:
     void TearDown() override { KinfolioList::memo().reset(); }
 
     // A view over the sample feed as the shipped copy, with no network reachable.
-    std::unique_ptr<KinfolioListView> view(bool isDirect, const QString& language = "en")
+    // `ownOpener`: the view opens links itself, as it does in the application.
+    std::unique_ptr<KinfolioListView> view(
+        bool isDirect, const QString& language = "en", bool ownOpener = false)
     {
         const QByteArray shipped = sampleFeed().toJson();
         KinfolioLoader loader(
@@ -59,7 +62,8 @@ protected:
             KinfolioConfig::make("quirewell", std::nullopt, isDirect, std::nullopt, true),
             std::move(loader), true);
         auto v = std::make_unique<KinfolioListView>(list, language);
-        v->setOpenURL([this](const QUrl& url) { m_opened.push_back(url); });
+        if (!ownOpener)
+            v->setOpenURL([this](const QUrl& url) { m_opened.push_back(url); });
         v->resize(440, 400);
         return v;
     }
@@ -139,6 +143,54 @@ TEST_F(KinfolioListViewTest, PickingARowOpensItsLink)
     v->openLink(QUrl("http://" + makerHost() + "/mac"));
     v->openLink(QUrl("file:///etc/passwd"));
     EXPECT_EQ(m_opened.size(), 6u);
+}
+
+// No program on PATH and no browser named: the desktop has nothing to open a link with.
+class NoDesktopPrograms {
+public:
+    NoDesktopPrograms()
+    {
+        for (const char* name : {"PATH", "BROWSER", "DEFAULT_BROWSER"})
+            m_saved.emplace_back(name, qgetenv(name));
+        qputenv("PATH", m_empty.path().toLocal8Bit());
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+    }
+    ~NoDesktopPrograms()
+    {
+        for (const auto& [name, value] : m_saved)
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+
+private:
+    QTemporaryDir m_empty;
+    std::vector<std::pair<const char*, QByteArray>> m_saved;
+};
+
+TEST_F(KinfolioListViewTest, ALinkNothingOpensIsShownInAnAlert)
+{
+    const struct {
+        const char* language;
+        QString text;
+    } cases[] = {
+        {"en", QStringLiteral("No web browser opened it. The address is:\n")},
+        {"es", QStringLiteral("Ningún navegador web lo abrió. La dirección es:\n")},
+    };
+    const NoDesktopPrograms none;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        auto v = view(true, c.language, true);
+        v->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+        const QUrl link(makerLink());
+        v->openLink(link);
+        auto* alert = v->findChild<QMessageBox*>("openLinkFailed");
+        ASSERT_NE(alert, nullptr);
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_EQ(alert->text(), c.text + link.toString());
+        EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+        alert->close();
+    }
 }
 
 TEST_F(KinfolioListViewTest, StoreBuildShowsStoreLinksOnlyAndNoCatalogue)

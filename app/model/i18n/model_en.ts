@@ -342,5 +342,45 @@
         <source>No title block was found. Draw a box around it on the page.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>This file isn’t there. It may have been moved, renamed or deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>Close the window while the sheets are being exported?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>Quit while the sheets are being exported?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>The export stops. The files saved so far are kept whole and checked, in a folder marked unfinished; the rest and the index are not written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>Stop and Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>Stop and Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>The plan set changed on disk since it was read. Open it again to read the new version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>The disk is full. Make room on it, or choose a folder on another disk, and try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

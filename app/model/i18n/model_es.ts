@@ -342,5 +342,45 @@
         <source>No title block was found. Draw a box around it on the page.</source>
         <translation>No se encontró ningún cajetín. Dibuja un recuadro a su alrededor en la página.</translation>
     </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>This file isn’t there. It may have been moved, renamed or deleted.</source>
+        <translation>Este archivo no está. Puede que se haya movido, cambiado de nombre o eliminado.</translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>Close the window while the sheets are being exported?</source>
+        <translation>¿Cerrar la ventana mientras se exportan las hojas?</translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>Quit while the sheets are being exported?</source>
+        <translation>¿Salir mientras se exportan las hojas?</translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>The export stops. The files saved so far are kept whole and checked, in a folder marked unfinished; the rest and the index are not written.</source>
+        <translation>La exportación se detiene. Los archivos guardados hasta ahora se conservan completos y comprobados, en una carpeta marcada como sin terminar; el resto y el índice no se escriben.</translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>Stop and Close</source>
+        <translation>Detener y cerrar</translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>Stop and Quit</source>
+        <translation>Detener y salir</translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>The plan set changed on disk since it was read. Open it again to read the new version.</source>
+        <translation>El juego de planos cambió en el disco después de leerlo. Vuelve a abrirlo para leer la versión nueva.</translation>
+    </message>
+    <message>
+        <location filename="../AppModelOpen.cpp" line="0"/>
+        <source>The disk is full. Make room on it, or choose a folder on another disk, and try again.</source>
+        <translation>El disco está lleno. Libera espacio o elige una carpeta en otro disco, y vuelve a intentarlo.</translation>
+    </message>
 </context>
 </TS>

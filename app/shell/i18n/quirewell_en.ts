@@ -251,6 +251,11 @@
             <numerusform>Read %n Pages</numerusform>
         </translation>
     </message>
+    <message>
+        <location filename="../../screens/RegionSidebar.cpp" line="0"/>
+        <source>Finding…</source>
+        <translation></translation>
+    </message>
 </context>
 <context>
     <name>qw::RootView</name>
@@ -267,6 +272,20 @@
     <name>qw::TitleBlockCrop</name>
     <message>
         <source>Title block of page %1</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>qw::QuirewellApp</name>
+    <message>
+        <location filename="../QuirewellApp.cpp" line="0"/>
+        <source>Couldn’t Show the Folder</source>
+        <translation></translation>
+    </message>
+    <message>
+        <location filename="../QuirewellApp.cpp" line="0"/>
+        <source>No file manager opened the folder. The sheets are in:
+%1</source>
         <translation></translation>
     </message>
 </context>

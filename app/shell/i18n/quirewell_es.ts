@@ -251,6 +251,11 @@
             <numerusform>Leer %n páginas</numerusform>
         </translation>
     </message>
+    <message>
+        <location filename="../../screens/RegionSidebar.cpp" line="0"/>
+        <source>Finding…</source>
+        <translation>Buscando…</translation>
+    </message>
 </context>
 <context>
     <name>qw::RootView</name>
@@ -268,6 +273,21 @@
     <message>
         <source>Title block of page %1</source>
         <translation>Cajetín de la página %1</translation>
+    </message>
+</context>
+<context>
+    <name>qw::QuirewellApp</name>
+    <message>
+        <location filename="../QuirewellApp.cpp" line="0"/>
+        <source>Couldn’t Show the Folder</source>
+        <translation>No se pudo mostrar la carpeta</translation>
+    </message>
+    <message>
+        <location filename="../QuirewellApp.cpp" line="0"/>
+        <source>No file manager opened the folder. The sheets are in:
+%1</source>
+        <translation>Ningún gestor de archivos abrió la carpeta. Las hojas están en:
+%1</translation>
     </message>
 </context>
 </TS>

@@ -241,3 +241,35 @@ TEST(AppModelBoxStepTest, FindItAgainAppliesOnlyInTheSameBoxStep)
     EXPECT_EQ(model->region(), otherBox);
     EXPECT_EQ(model->regionOrigin(), AppModel::RegionOrigin::drawn);
 }
+
+TEST(AppModelBoxStepTest, FindItAgainIsBusyOnceAndSaysWhenItFindsNothing)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "drawing.pdf", onePagePdf("0 0 m 10 10 l S"));
+    auto model = quietModel();
+    QSignalSpy finds(model.get(), &AppModel::findFinished);
+    model->open(urlOf(dir / "drawing.pdf"), TitleBlockRegion(NormRect(0.5, 0.5, 0.3, 0.3), 612, 792));
+    ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::region; }));
+    const auto box = model->region();
+
+    model->findTitleBlockAgain();
+    EXPECT_TRUE(model->findingTitleBlock());
+    model->findTitleBlockAgain();  // a second press while it runs starts nothing
+    ASSERT_TRUE(waitUntil([&] { return !model->findingTitleBlock(); }, 60000));
+    settle(300);
+    EXPECT_EQ(finds.count(), 1);
+    EXPECT_EQ(model->notice(),
+        QStringLiteral("No title block was found. Draw a box around it on the page."));
+    EXPECT_EQ(model->region(), box);
+
+    // The user's own box answers it.
+    model->setRegionRect(NormRect(0.6, 0.6, 0.2, 0.2));
+    EXPECT_EQ(model->notice(), std::nullopt);
+
+    // A search of a set that was closed meanwhile leaves the next set free to search.
+    model->findTitleBlockAgain();
+    model->closeSet();
+    EXPECT_FALSE(model->findingTitleBlock());
+    ASSERT_TRUE(waitUntil([&] { return finds.count() == 2; }, 60000));
+    EXPECT_EQ(model->notice(), std::nullopt);
+}

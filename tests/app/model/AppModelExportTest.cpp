@@ -4,11 +4,13 @@
 
 #include "app/model/AppModel.h"
 #include "core/export/ExportStopped.h"
+#include "core/export/SourceFingerprint.h"
 #include "core/reading/SetReader.h"
 #include "pdf/copy/ExactCopyError.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDate>
+#include <QFile>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,91 @@ TEST(AppModelExportTest, StopKeepsWholeFilesAndSaysHowMany)
             .arg(saved));
 }
 
+TEST(AppModelExportTest, ASourceReplacedAfterReadingIsNotExported)
+{
+    const fs::path original = qwtest::planset("kegonsa-15-rot.pdf");
+    const std::string bytes = qwtest::readFile(original);
+    // Rewritten in place (the same file, as a copy over it makes it), with the bytes of another
+    // set, or with one byte changed and its size and time kept, so only the digest can tell.
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> replace;
+    } cases[] = {
+        { "another set copied over it",
+            [](const fs::path& path) {
+                qwtest::writeFile(path, qwtest::readFile(qwtest::planset("qed-6.pdf")));
+            } },
+        { "same size and time, one byte changed",
+            [&](const fs::path& path) {
+                const auto time = fs::last_write_time(path);
+                std::string changed = bytes;
+                changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x20);
+                qwtest::writeFile(path, changed);
+                fs::last_write_time(path, time);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qwtest::TempDir dir;
+        qwtest::TempDir out;
+        const fs::path source = dir / "kegonsa.pdf";
+        qwtest::writeFile(source, bytes);
+        const auto inode = qwtest::run("stat", { "-c", "%i", source.string() }).out;
+        ScriptedDialogs dialogs;
+        auto model = reviewed(source, kKegonsaBox, dialogs);
+        ASSERT_EQ(model->records().size(), 15u);
+
+        c.replace(source);
+        ASSERT_EQ(qwtest::run("stat", { "-c", "%i", source.string() }).out, inode);
+        dialogs.folderAnswer = urlOf(out.path());
+        model->exportAll();
+        ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }, 120000));
+
+        EXPECT_EQ(model->errorMessage(),
+            QStringLiteral("The plan set changed on disk since it was read. Open it again to read "
+                           "the new version."));
+        EXPECT_FALSE(model->exportSummary());
+        EXPECT_TRUE(fs::is_empty(out.path()));
+    }
+}
+
+TEST(AppModelExportTest, ClosingOrQuittingDuringAJobAsksOrStopsIt)
+{
+    ScriptedDialogs dialogs;
+    auto model = reviewed(qwtest::planset("kegonsa-15-rot.pdf"), kKegonsaBox, dialogs);
+    qwtest::TempDir out;
+    model->exportTo(urlOf(out.path()));
+    ASSERT_TRUE(model->exporting());
+
+    // Declined: the export goes on.
+    dialogs.confirmAnswers = { false };
+    EXPECT_FALSE(model->confirmStopJobs(EditGuard::Action::quit));
+    EXPECT_EQ(dialogs.asked, QStringList { QStringLiteral("Quit while the sheets are being exported?") });
+    EXPECT_EQ(dialogs.actions, QStringList { QStringLiteral("Stop and Quit") });
+    EXPECT_TRUE(model->exporting());
+
+    // Agreed on closing the window: the export is stopped, and the quit that follows asks nothing.
+    dialogs.confirmAnswers = { true };
+    EXPECT_TRUE(model->confirmStopJobs(EditGuard::Action::closeWindow));
+    EXPECT_EQ(dialogs.asked.size(), 2);
+    EXPECT_EQ(dialogs.actions.last(), QStringLiteral("Stop and Close"));
+    EXPECT_TRUE(model->confirmStopJobs(EditGuard::Action::quit));
+    EXPECT_EQ(dialogs.asked.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }, 60000));
+    EXPECT_FALSE(model->exportSummary());
+    // What was kept is whole: only named files, no part files, in the unfinished folder.
+    for (const auto& e : fs::recursive_directory_iterator(out.path()))
+        EXPECT_NE(e.path().extension(), ".part") << e.path();
+
+    // A read in progress is stopped without a question.
+    model->startReading();
+    ASSERT_EQ(model->phase(), AppModel::Phase::reading);
+    EXPECT_TRUE(model->confirmStopJobs(EditGuard::Action::quit));
+    EXPECT_EQ(dialogs.asked.size(), 2);
+    EXPECT_EQ(model->phase(), AppModel::Phase::review);
+    EXPECT_FALSE(model->isBusy());
+}
+
 TEST(AppModelExportTest, MessagesByOutcome)
 {
     const fs::path folder = "/tmp/out/Tower - Sheets (unfinished)";
@@ -191,8 +278,17 @@ TEST(AppModelExportTest, MessagesByOutcome)
     const auto cancelled = std::make_exception_ptr(qw::Cancelled());
     const auto mismatch = std::make_exception_ptr(qw::ExactCopyError::mismatch(4, "a font"));
     const auto damaged = std::make_exception_ptr(qw::ExactCopyError::damaged("x"));
+    const auto denied = std::make_exception_ptr(fs::filesystem_error(
+        "write", "/tmp/out/a.pdf", std::make_error_code(std::errc::permission_denied)));
     const auto diskFull = std::make_exception_ptr(fs::filesystem_error(
         "write", "/tmp/out/a.pdf", std::make_error_code(std::errc::no_space_on_device)));
+    const auto quota = std::make_exception_ptr(
+        fs::filesystem_error("write", "/tmp/out/a.pdf", std::error_code(EDQUOT, std::generic_category())));
+    const auto changed = std::make_exception_ptr(SourceChanged());
+    const QString full = QStringLiteral(
+        "The disk is full. Make room on it, or choose a folder on another disk, and try again.");
+    const QString changedText = QStringLiteral("The plan set changed on disk since it was read. "
+                                               "Open it again to read the new version.");
     const auto sourceGone = std::make_exception_ptr(fs::filesystem_error(
         "read", "/plans/set.pdf", std::make_error_code(std::errc::no_such_file_or_directory)));
     const QString kept = QStringLiteral(
@@ -217,10 +313,17 @@ TEST(AppModelExportTest, MessagesByOutcome)
         { "copy error after 3", stopped(mismatch, 3, folder), mismatchText + " " + kept },
         { "copy error, nothing kept", stopped(damaged, 0, std::nullopt),
             damagedText + " Nothing was saved." },
-        { "other error before the folder", diskFull, kWrittenThere },
-        { "other error, nothing kept", stopped(diskFull, 0, std::nullopt),
+        { "other error before the folder", denied, kWrittenThere },
+        { "other error, nothing kept", stopped(denied, 0, std::nullopt),
             kWrittenThere + " Nothing was saved." },
-        { "other error after 3", stopped(diskFull, 3, folder), kWrittenThere + " " + kept },
+        { "other error after 3", stopped(denied, 3, folder), kWrittenThere + " " + kept },
+        // A full disk says so and how much was kept, even when it refused the first folder.
+        { "disk full before the folder", diskFull, full + " Nothing was saved." },
+        { "disk full, nothing kept", stopped(diskFull, 0, std::nullopt),
+            full + " Nothing was saved." },
+        { "disk full after 3", stopped(diskFull, 3, folder), full + " " + kept },
+        { "quota used up after 3", stopped(quota, 3, folder), full + " " + kept },
+        { "source changed", changed, changedText },
         { "source unreadable", std::make_exception_ptr(SetReader::ReadError(
                                    SetReader::ReadError::Kind::unreadable)),
             unreadable },

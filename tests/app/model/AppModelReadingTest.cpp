@@ -113,8 +113,9 @@ TEST(AppModelReadingTest, AReadThatFailsShowsTheOpenText)
     model->startReading();
     ASSERT_TRUE(waitUntil([&] { return model->phase() != AppModel::Phase::reading; }));
     EXPECT_EQ(model->phase(), AppModel::Phase::empty);
-    EXPECT_EQ(model->errorMessage(), QStringLiteral("This file couldn’t be read as a PDF."));
-    EXPECT_EQ(model->sourceURL(), urlOf(dir / "qed.pdf"));
+    EXPECT_EQ(model->errorMessage(),
+        QStringLiteral("This file isn’t there. It may have been moved, renamed or deleted."));
+    EXPECT_TRUE(model->sourceURL().isEmpty());
     // Remembered before it began.
     EXPECT_EQ(model->memory().region(QStringLiteral("qed.pdf")), kQedBox);
 }

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -21,9 +24,10 @@ namespace {
 // The box step of a real set, in a window of the application's default size.
 class RegionEditorTest : public ::testing::Test {
 protected:
-    void openSet(const QString& name)
+    void openSet(const QString& name) { openFile(test::planSet(name)); }
+    void openFile(const QString& path)
     {
-        model.open(QUrl::fromLocalFile(test::planSet(name)));
+        model.open(QUrl::fromLocalFile(path));
         ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::region))
             << "phase " << static_cast<int>(model.phase()) << ": "
             << qPrintable(model.errorMessage().value_or(QString()));
@@ -141,6 +145,37 @@ TEST_F(RegionEditorTest, BoxFromAnotherSetAndQuickBoxesApply)
     EXPECT_EQ(model.regionRect(), std::optional<NormRect>(NormRect(0.86, 0.01, 0.13, 0.98)));
     EXPECT_EQ(editor->canvas()->boxDescription(),
         QStringLiteral("Box from 86% to 99% across and 1% to 99% down"));
+}
+
+TEST_F(RegionEditorTest, FindItAgainIsBusyWhileItRunsAndSaysWhenNothingWasFound)
+{
+    // A page of lines only: there is no title block to find.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.pdf"));
+    {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        painter.drawLine(QPointF(100, 100), QPointF(2000, 3000));
+    }
+    openFile(path);
+    RegionSidebar* sidebar = editor->sidebar();
+    QPushButton* find = sidebar->findAgainButton();
+    auto* origin = editor->findChild<QLabel*>(QStringLiteral("originMessage"));
+    ASSERT_NE(origin, nullptr);
+
+    QTest::mouseClick(find, Qt::LeftButton);
+    EXPECT_FALSE(find->isEnabled());
+    EXPECT_EQ(find->text(), QStringLiteral("Finding…"));
+    QTest::mouseClick(find, Qt::LeftButton);  // pressed again while busy: nothing more starts
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find->isEnabled(); }, 60000));
+    EXPECT_EQ(find->text(), QStringLiteral("Find It Again"));
+    EXPECT_EQ(origin->text(),
+        QStringLiteral("No title block was found. Draw a box around it on the page."));
+
+    // Drawing a box replaces the message with the box's own state.
+    QTest::mouseClick(sidebar->quickBoxButtons().at(0), Qt::LeftButton);
+    EXPECT_NE(origin->text(), QStringLiteral("No title block was found. Draw a box around it on the page."));
+    EXPECT_EQ(origin->text(), RegionEditorView::originMessage(static_cast<int>(model.regionOrigin())));
 }
 
 TEST_F(RegionEditorTest, PreviewOfTheShownPageAndReadStartsReading)

@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QUuid>
 #include <QTest>
 #include <QWindow>
 
@@ -99,6 +101,72 @@ TEST_F(QuirewellAppTest, CloseGuardAsksWithEditsAndKeepsTheWindowOnCancel)
         QTest::qWait(100);
         EXPECT_EQ(answerer.answered(), 1);
     }
+}
+
+TEST_F(QuirewellAppTest, ClosingOrQuittingDuringAnExportAsks)
+{
+    giveRecords();
+    model().setExporting(true);
+    {
+        test::AlertAnswerer answerer(QStringLiteral("Cancel"));
+        EXPECT_FALSE(app->delegate()->applicationShouldTerminate());
+        EXPECT_EQ(answerer.answered(), 1);
+        EXPECT_EQ(answerer.lastText(), QStringLiteral("Quit while the sheets are being exported?"));
+    }
+    {
+        test::AlertAnswerer answerer(QStringLiteral("Stop and Close"));
+        pressCloseButton();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
+        EXPECT_EQ(answerer.lastText(),
+            QStringLiteral("Close the window while the sheets are being exported?"));
+        QTest::qWait(50);
+        EXPECT_TRUE(window.isNull() || !window->isVisible());
+    }
+}
+
+// No program on PATH, no browser named and no session bus: nothing can open a folder.
+class NoDesktopPrograms {
+public:
+    NoDesktopPrograms()
+    {
+        for (const char* name : { "PATH", "BROWSER", "DEFAULT_BROWSER", "DBUS_SESSION_BUS_ADDRESS" })
+            m_saved.emplace_back(name, qgetenv(name));
+        qputenv("PATH", m_empty.path().toLocal8Bit());
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    ~NoDesktopPrograms()
+    {
+        for (const auto& [name, value] : m_saved)
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+
+private:
+    QTemporaryDir m_empty;
+    std::vector<std::pair<const char*, QByteArray>> m_saved;
+};
+
+TEST_F(QuirewellAppTest, ShowInFolderThatNothingOpensSaysWhereTheSheetsAre)
+{
+    const NoDesktopPrograms none;
+    const QString folder = QStringLiteral("/tmp/out/Tower <b>A</b> - Sheets");
+    model().setExportSummary(
+        ExportSummary { QUuid::createUuid(), QUrl::fromLocalFile(folder), 3, true });
+    QPushButton* show = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (show = window->findChild<QPushButton*>("showInFolder")) != nullptr; }, 5000));
+    show->click();
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (alert = window->findChild<QMessageBox*>("showFolderFailed")) != nullptr; },
+        5000));
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+    EXPECT_EQ(alert->text(),
+        QStringLiteral("No file manager opened the folder. The sheets are in:\n") + folder);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Couldn’t Show the Folder"));
+    alert->close();
 }
 
 TEST_F(QuirewellAppTest, QuitAsksWithEditsAndCancelKeepsEverything)

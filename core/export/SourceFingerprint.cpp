@@ -1,0 +1,41 @@
+#include "core/export/SourceFingerprint.h"
+
+#include "platform/crypto/Crypto.h"
+#include "platform/files/FileReader.h"
+
+namespace {
+
+// The file is hashed in pieces of this size.
+constexpr std::size_t kReadPiece = 4 * 1024 * 1024;
+
+}  // namespace
+
+SourceFingerprint SourceFingerprint::take(const std::filesystem::path& path)
+{
+    SourceFingerprint print;
+    print.identity = qw::files::fileIdentity(path);
+    qw::files::FileReader reader(path);
+    qw::crypto::Sha256 hash;
+    std::vector<std::uint8_t> piece(kReadPiece);
+    while (const std::size_t got = reader.read(piece))
+        hash.update(qw::crypto::ByteView(piece.data(), got));
+    print.digest = hash.finish();
+    return print;
+}
+
+std::vector<std::uint8_t> SourceFingerprint::digestOf(std::span<const std::uint8_t> bytes)
+{
+    return qw::crypto::sha256(bytes);
+}
+
+void SourceFingerprint::checkIdentity(const std::filesystem::path& path) const
+{
+    if (qw::files::fileIdentity(path) != identity)
+        throw SourceChanged();
+}
+
+void SourceFingerprint::checkBytes(std::span<const std::uint8_t> bytes) const
+{
+    if (digestOf(bytes) != digest)
+        throw SourceChanged();
+}

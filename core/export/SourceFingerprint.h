@@ -1,0 +1,37 @@
+// What the plan set was when it was opened: the file's identity (device, inode, size, modification
+// time) and a SHA-256 digest of the bytes read then. Whatever the user reviewed must be what is
+// exported, so the export compares the source with it before writing anything.
+#pragma once
+
+#include "platform/files/FileIdentity.h"
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+// The source is not the file that was read: replaced, rewritten or changed in place.
+class SourceChanged : public std::exception {
+public:
+    const char* what() const noexcept override { return "the source changed since it was read"; }
+};
+
+struct SourceFingerprint {
+    qw::files::FileIdentity identity;
+    std::vector<std::uint8_t> digest;
+
+    // Looks at the file and reads it whole for the digest. The identity is the one seen before
+    // the reading, so a file that changes while it is read never matches again. Throws
+    // std::filesystem::filesystem_error (no_such_file_or_directory when it is not there). Any
+    // thread.
+    static SourceFingerprint take(const std::filesystem::path& path);
+
+    static std::vector<std::uint8_t> digestOf(std::span<const std::uint8_t> bytes);
+
+    // Throws SourceChanged unless the file at path has the same identity; the file system's
+    // errors pass unchanged.
+    void checkIdentity(const std::filesystem::path& path) const;
+    // Throws SourceChanged unless these are the bytes that were read.
+    void checkBytes(std::span<const std::uint8_t> bytes) const;
+};

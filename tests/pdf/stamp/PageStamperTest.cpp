@@ -1,6 +1,7 @@
 #include "platform/base/Cancelled.h"
 #include "pdf/stamp/PageStamper.h"
 #include "tests/pdf/stamp/StampTestSupport.h"
+#include "tests/support/HostilePdfs.h"
 
 #include <gtest/gtest.h>
 
@@ -377,4 +378,22 @@ TEST(PageStamper, ATargetNameAtTheFileSystemsLimit)
     }),
         "ok");
     EXPECT_TRUE(qpdfChecks(target));
+}
+
+// A file whose form tree fans out to 2^40 paths: the renderer must never build that tree, so the
+// stamp is drawn, checked and named well within the page's budget.
+TEST(PageStamper, AFormTreeThatFansOutDoesNotHoldUpTheCheck)
+{
+    using Clock = std::chrono::steady_clock;
+    TempDir dir;
+    PageStamper stamper(bytesOf(qwtest::hostile::fieldTreePdf(40)), never);
+    stamper.pageBudget = std::chrono::seconds(20);
+    const auto start = Clock::now();
+    EXPECT_EQ(outcome([&] {
+        stamper.stamp(bytesOf(overlayPdf(200, 200)), { 0 }, dir / "out.pdf", 1 << 30, never, {});
+    }),
+        "ok");
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.pdf"));
+    // Before, Poppler built the whole tree here and ran for many minutes.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(21));
 }

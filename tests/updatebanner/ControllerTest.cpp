@@ -288,7 +288,7 @@ TEST_F(BannerTest, FailedStartIsLoggedAndTheControllerStaysUsable)
     qInstallMessageHandler(previous);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("UpdateBannerController: the updater failed to start: ")));
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("http://maker.example/feed.xml")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("isn’t an https address")));
     EXPECT_FALSE(controller.updater().isStarted());
     controller.checkForUpdates();  // reported through the standard dialogs, not a crash
     EXPECT_NE(controller.standardDriver().window(), nullptr);
@@ -301,15 +301,20 @@ TEST_F(BannerTest, FoundUpdateFromALocalFeedShowsInTheBar)
 {
     QSettings().remove(QLatin1String(Updater::kLastCheckKey));
     QSettings().remove(QLatin1String(Updater::kSkippedVersionsKey));
-    const QByteArray feed = "<updates><release version=\"2.1\"><notes format=\"html\">&lt;ul&gt;&lt;li&gt;"
-                            "Faster&lt;/li&gt;&lt;/ul&gt;</notes><download>https://maker.example/get/2.1</download>"
-                            "</release></updates>";
+    // A later launch of a user who said yes to checking on its own.
+    QSettings().setValue(QLatin1String(Updater::kHasLaunchedBeforeKey), true);
+    QSettings().setValue(QLatin1String(Updater::kAutomaticChecksKey), true);
+    QByteArray feed;
     TestHttpsServer server([&](const TestHttpRequest&) {
         TestHttpReply r;
         r.body = feed;
         return r;
     });
     ASSERT_TRUE(server.start());
+    const QUrl download = server.url(QStringLiteral("/get/2.1"));
+    feed = "<updates><release version=\"2.1\"><notes format=\"html\">&lt;ul&gt;&lt;li&gt;"
+           "Faster&lt;/li&gt;&lt;/ul&gt;</notes><download>"
+        + download.toEncoded() + "</download></release></updates>";
 
     auto back = showWindow();
     auto front = showWindow();
@@ -341,7 +346,7 @@ TEST_F(BannerTest, FoundUpdateFromALocalFeedShowsInTheBar)
     EXPECT_EQ(server.answered(), 1);
 
     banner->host().view()->button(UpdateBannerAction::install)->click();
-    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://maker.example/get/2.1"))});
+    EXPECT_EQ(opened, std::vector<QUrl>{download});
     EXPECT_FALSE(controller.updater().sessionInProgress());
     EXPECT_EQ(banner->host().window(), nullptr);
     EXPECT_EQ(DockBadge::label(), std::nullopt);

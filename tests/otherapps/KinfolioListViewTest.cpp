@@ -3,6 +3,7 @@
 #include "otherapps/KinfolioRow.h"
 
 #include "tests/support/net/TestHttpsServer.h"
+#include "tests/support/gui/NoDesktopPrograms.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using qwtest::NoDesktopPrograms;
 
 using KinfolioHosts::appStoreHost;
 using KinfolioHosts::makerHost;
@@ -144,28 +147,6 @@ TEST_F(KinfolioListViewTest, PickingARowOpensItsLink)
     v->openLink(QUrl("file:///etc/passwd"));
     EXPECT_EQ(m_opened.size(), 6u);
 }
-
-// No program on PATH and no browser named: the desktop has nothing to open a link with.
-class NoDesktopPrograms {
-public:
-    NoDesktopPrograms()
-    {
-        for (const char* name : {"PATH", "BROWSER", "DEFAULT_BROWSER"})
-            m_saved.emplace_back(name, qgetenv(name));
-        qputenv("PATH", m_empty.path().toLocal8Bit());
-        qunsetenv("BROWSER");
-        qunsetenv("DEFAULT_BROWSER");
-    }
-    ~NoDesktopPrograms()
-    {
-        for (const auto& [name, value] : m_saved)
-            value.isNull() ? qunsetenv(name) : qputenv(name, value);
-    }
-
-private:
-    QTemporaryDir m_empty;
-    std::vector<std::pair<const char*, QByteArray>> m_saved;
-};
 
 TEST_F(KinfolioListViewTest, ALinkNothingOpensIsShownInAnAlert)
 {

@@ -49,4 +49,8 @@ std::string fixupPdf(const std::string& templ);
 // Written directly: large sets come cheap, also under the sanitizers.
 std::string blankPagesPdf(int pages, double width, double height);
 
+// Threads of this process, once it has no more than `expected` or a second has passed: a joined
+// thread may take a moment to leave the list.
+int threadCount(int expected = 1 << 20);
+
 }  // namespace qwtest

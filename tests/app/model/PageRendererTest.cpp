@@ -17,23 +17,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using qwtest::threadCount;
 using Clock = std::chrono::steady_clock;
-
-// Threads of this process, once it has no more than `expected` or a second has passed: a
-// joined thread may take a moment to leave the list.
-int threadCount(int expected = 1 << 20)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    for (;;) {
-        int n = 0;
-        for ([[maybe_unused]] const auto& entry :
-            std::filesystem::directory_iterator("/proc/self/task"))
-            ++n;
-        if (n <= expected || std::chrono::steady_clock::now() > until)
-            return n;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 // Delivered images in order, each waited for with a bound.
 class Delivery {

@@ -5,6 +5,7 @@
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDelegate.h"
 #include "ShellTestSupport.h"
+#include "tests/support/gui/NoDesktopPrograms.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -19,6 +20,8 @@
 
 namespace qw {
 namespace {
+
+using qwtest::NoDesktopPrograms;
 
 class QuirewellAppTest : public ::testing::Test {
 protected:
@@ -123,29 +126,6 @@ TEST_F(QuirewellAppTest, ClosingOrQuittingDuringAnExportAsks)
         EXPECT_TRUE(window.isNull() || !window->isVisible());
     }
 }
-
-// No program on PATH, no browser named and no session bus: nothing can open a folder.
-class NoDesktopPrograms {
-public:
-    NoDesktopPrograms()
-    {
-        for (const char* name : { "PATH", "BROWSER", "DEFAULT_BROWSER", "DBUS_SESSION_BUS_ADDRESS" })
-            m_saved.emplace_back(name, qgetenv(name));
-        qputenv("PATH", m_empty.path().toLocal8Bit());
-        qunsetenv("BROWSER");
-        qunsetenv("DEFAULT_BROWSER");
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    ~NoDesktopPrograms()
-    {
-        for (const auto& [name, value] : m_saved)
-            value.isNull() ? qunsetenv(name) : qputenv(name, value);
-    }
-
-private:
-    QTemporaryDir m_empty;
-    std::vector<std::pair<const char*, QByteArray>> m_saved;
-};
 
 TEST_F(QuirewellAppTest, ShowInFolderThatNothingOpensSaysWhereTheSheetsAre)
 {

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using qwtest::threadCount;
 using Clock = std::chrono::steady_clock;
 
 QString write(const qwtest::TempDir& dir, const std::string& name, const std::string& bytes)
@@ -133,22 +134,6 @@ TEST(SetReaderBounds, StopEndsAReadStuckOnAPage)
     const auto stop = [&] { return Clock::now() - start > 500ms; };
     EXPECT_THROW(SetReader::readSet(bomb, wholePage(), options, {}, stop), SetReader::Cancelled);
     EXPECT_LT(Clock::now() - start, 30s);
-}
-
-// Threads of this process, once it has no more than `expected` or a second has passed: a
-// joined thread may take a moment to leave the list.
-int threadCount(int expected = 1 << 20)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    for (;;) {
-        int n = 0;
-        for ([[maybe_unused]] const auto& entry :
-            std::filesystem::directory_iterator("/proc/self/task"))
-            ++n;
-        if (n <= expected || std::chrono::steady_clock::now() > until)
-            return n;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 struct Hostile {

@@ -105,7 +105,8 @@ TEST(PageRendererBounds, StopEndsTheDrawingUnderWayAndTheThread)
         EXPECT_LT(Clock::now() - stopped, 1s);
         EXPECT_FALSE(delivery.wait(0ms)) << "nothing is delivered after stop()";
     }
-    EXPECT_EQ(threadCount(before), before);
+    // No more threads than before: one that was already ending then may be gone now.
+    EXPECT_LE(threadCount(before), before);
 }
 
 }  // namespace

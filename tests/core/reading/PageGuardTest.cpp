@@ -199,7 +199,8 @@ TEST(SetReaderBounds, StopEndsEveryHostileReadAndItsThreads)
             EXPECT_FALSE(file.readable);
         }
         EXPECT_LT(Clock::now() - start, 300ms + 1s);
-        EXPECT_EQ(threadCount(before), before);
+        // No more threads than before: one that was already ending then may be gone now.
+        EXPECT_LE(threadCount(before), before);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 PageRenderer::PageRenderer(QString path, std::chrono::milliseconds pageBudget)
     : m_path(std::move(path))
@@ -74,10 +75,11 @@ void PageRenderer::run()
     std::unique_ptr<qw::pdfkit::Document> document;
     try {
         document = qw::pdfkit::Document::open(m_path);
-        document->setLimits({ [this] { return m_halt.load(); }, m_pageBudget });
     } catch (...) {
         // No document: every request gives no image.
     }
+    // Pages whose drawing ran out of time: never drawn again while the set is open.
+    std::unordered_set<int> outOfTime;
     for (;;) {
         Request next;
         {
@@ -88,7 +90,16 @@ void PageRenderer::run()
             next = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        QImage image = render(document.get(), next.page, next.crop, next.pixels);
+        QImage image;
+        if (document && !outOfTime.contains(next.page)) {
+            // Each image has the page's whole limit: a sound but heavy page is drawn as often as
+            // it is asked for, while one that never finishes costs its limit once.
+            const auto budgets = std::make_shared<qw::pdfkit::PageBudgets>();
+            document->setLimits({ [this] { return m_halt.load(); }, m_pageBudget, budgets });
+            image = render(document.get(), next.page, next.crop, next.pixels);
+            if (budgets->exhausted(next.page) && !m_halt.load())
+                outOfTime.insert(next.page);
+        }
         // Delivered under the lock so that stop() returning means no delivery is under way
         // or still to come.
         std::lock_guard lock(m_lock);

@@ -2,8 +2,8 @@
 // (a document and its pages never leave that thread). Requests queue up and are drawn one at a
 // time; each image goes to the request's delivery function on the worker thread.
 //
-// Each page has one time budget for all its images; a page that runs out gives null images from
-// then on. stop() drops the queue and every later delivery, and ends the drawing under way; the
+// Each image may take the page's time limit; a page whose drawing runs out of it gives null
+// images from then on. stop() drops the queue and every later delivery, and ends the drawing under way; the
 // thread then ends. The destructor stops and joins.
 #pragma once
 

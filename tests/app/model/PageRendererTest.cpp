@@ -63,7 +63,7 @@ std::vector<Hostile> hostileFiles()
     };
 }
 
-TEST(PageRendererBounds, EveryHostilePageEndsWithinItsOneBudget)
+TEST(PageRendererBounds, EveryHostilePageEndsWithinItsLimit)
 {
     qwtest::TempDir dir;
     constexpr auto budget = 1000ms;
@@ -72,7 +72,7 @@ TEST(PageRendererBounds, EveryHostilePageEndsWithinItsOneBudget)
         qwtest::writeFile(dir / "h.pdf", file.pdf);
         PageRenderer renderer(QString::fromStdString((dir / "h.pdf").string()), budget);
         Delivery delivery;
-        // A preview, then a thumbnail and a crop of the same page: one budget for all three.
+        // A preview, then a thumbnail and a crop of the same page.
         const auto start = Clock::now();
         renderer.request(0, std::nullopt, 700, "preview", delivery.deliver());
         renderer.request(0, std::nullopt, 120, "thumbnail", delivery.deliver());
@@ -80,10 +80,39 @@ TEST(PageRendererBounds, EveryHostilePageEndsWithinItsOneBudget)
         for (int i = 0; i < 3; ++i) {
             const std::optional<QImage> image = delivery.wait(budget + 5s);
             ASSERT_TRUE(image) << "request " << i;
-            EXPECT_EQ(image->isNull(), !file.drawable) << "request " << i;
+            if (!file.drawable) {
+                EXPECT_TRUE(image->isNull()) << "request " << i;
+            } else if (image->isNull()) {  // a drawable page may come back empty only out of time
+                EXPECT_GE(Clock::now() - start, budget) << "request " << i;
+            }
         }
+        // The first image spends the limit; the page is not drawn again for the others.
         EXPECT_LT(Clock::now() - start, budget + 1s);
     }
+}
+
+// A sound page is drawn as often as it is asked for: each image may take the whole limit, so a
+// limit of four drawings' time still draws it twelve times.
+TEST(PageRendererBounds, ASoundPageIsDrawnEachTimeItIsAsked)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "h.pdf", qwtest::hostile::pathBombPdf(2));
+    const QString path = QString::fromStdString((dir / "h.pdf").string());
+    const auto drawAll = [&](std::chrono::milliseconds limit, int times) {
+        PageRenderer renderer(path, limit);
+        Delivery delivery;
+        int drawn = 0;
+        for (int i = 0; i < times; ++i) {
+            renderer.request(0, std::nullopt, 700, QStringLiteral("p%1").arg(i), delivery.deliver());
+            const std::optional<QImage> image = delivery.wait(60s);
+            drawn += image && !image->isNull() ? 1 : 0;
+        }
+        return drawn;
+    };
+    const auto start = Clock::now();
+    ASSERT_EQ(drawAll(0ms, 1), 1);
+    const auto once = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    EXPECT_EQ(drawAll(std::max(4 * once, std::chrono::milliseconds(200)), 12), 12);
 }
 
 TEST(PageRendererBounds, StopEndsTheDrawingUnderWayAndTheThread)

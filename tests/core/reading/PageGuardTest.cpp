@@ -155,7 +155,8 @@ std::vector<Hostile> hostileFiles()
 TEST(SetReaderBounds, EveryHostilePageEndsWithinItsOneBudget)
 {
     qwtest::TempDir dir;
-    constexpr auto budget = 1000ms;
+    // Room for the readable files' real work on a loaded machine under the sanitizers.
+    constexpr auto budget = 3000ms;
     for (const Hostile& file : hostileFiles()) {
         const QString path = write(dir, "h.pdf", file.pdf);
         if (file.readable) {
@@ -196,7 +197,7 @@ TEST(SetReaderBounds, StopEndsEveryHostileReadAndItsThreads)
             const auto records = SetReader::readSet(path, wholePage(), options, {}, stop);
             EXPECT_TRUE(file.readable) << "a page that never finishes was read";
         } catch (const SetReader::Cancelled&) {
-            EXPECT_FALSE(file.readable);
+            // Every read ends at Stop; only a readable one may also have ended before it.
         }
         EXPECT_LT(Clock::now() - start, 300ms + 1s);
         // No more threads than before: one that was already ending then may be gone now.

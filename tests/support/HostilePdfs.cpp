@@ -38,6 +38,23 @@ std::string deflateRepeated(
     return out;
 }
 
+// Objects 1 to 5 of a one-page file with the page text "A-101": the catalog (with a form whose
+// top field is object 10, or none) and a page whose one annotation is object `annot`.
+std::string formPagePrelude(bool withForm, int annot)
+{
+    return std::string("%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R")
+        + (withForm ? " /AcroForm << /Fields [10 0 R] >>" : "")
+        + " >>\nendobj\n"
+          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> /Annots ["
+        + std::to_string(annot)
+        + " 0 R] >>\nendobj\n"
+          "4 0 obj\n<< /Length {{len:4}} >>\nstream\nBT /F1 12 Tf 20 100 Td (A-101) Tj ET\n"
+          "endstream\nendobj\n"
+          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n";
+}
+
 }  // namespace
 
 std::string syncFlushed(std::string_view data)
@@ -60,18 +77,7 @@ std::string syncFlushed(std::string_view data)
 
 std::string fieldTreePdf(int levels)
 {
-    std::string pdf
-        = "%PDF-1.7\n"
-          "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] >> >>\n"
-          "endobj\n"
-          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
-          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-          "/Resources << /Font << /F1 5 0 R >> >> /Annots ["
-        + std::to_string(10 + levels)
-        + " 0 R] >>\nendobj\n"
-          "4 0 obj\n<< /Length {{len:4}} >>\nstream\nBT /F1 12 Tf 20 100 Td (A-101) Tj ET\n"
-          "endstream\nendobj\n"
-          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n";
+    std::string pdf = formPagePrelude(true, 10 + levels);
     for (int i = 0; i < levels; ++i) {
         const std::string kid = std::to_string(11 + i) + " 0 R";
         pdf += std::to_string(10 + i) + " 0 obj\n<< /T (f" + std::to_string(i) + ") /Kids [" + kid
@@ -92,17 +98,7 @@ std::string sharedKidsPdf(int levels, bool inWidget)
 {
     const std::string widget = "/Type /Annot /Subtype /Widget /FT /Tx /Rect [10 10 90 30] /P 3 0 R";
     const int annot = inWidget ? 10 : 10 + levels;
-    std::string pdf = std::string("%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R")
-        + (inWidget ? "" : " /AcroForm << /Fields [10 0 R] >>")
-        + " >>\nendobj\n"
-          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
-          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-          "/Resources << /Font << /F1 5 0 R >> >> /Annots ["
-        + std::to_string(annot)
-        + " 0 R] >>\nendobj\n"
-          "4 0 obj\n<< /Length {{len:4}} >>\nstream\nBT /F1 12 Tf 20 100 Td (A-101) Tj ET\n"
-          "endstream\nendobj\n"
-          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n";
+    std::string pdf = formPagePrelude(!inWidget, annot);
     for (int i = 0; i < levels; ++i) {
         const std::string kid = std::to_string(11 + i) + " 0 R";
         pdf += std::to_string(10 + i) + " 0 obj\n<< /Kids [" + kid + " " + kid + "]"
@@ -206,6 +202,16 @@ std::string syncFlushedFormPdf()
         + appearance
         + "\nendstream\nendobj\n"
           "{{xref}}trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+std::vector<NeverFinishing> neverFinishingFiles()
+{
+    return {
+        { "form of shared unnamed kids", sharedKidsPdf(30), true },
+        { "kids under the widget", sharedKidsPdf(32, true), true },
+        { "tiny paths", pathBombPdf(100), false },
+        { "tiny paths with annotations", pathBombPdf(100, true), false },
+    };
 }
 
 }  // namespace qwtest::hostile

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qwtest::hostile {
 
@@ -34,5 +35,15 @@ std::string contentBombPdf(int megabytes, int repeats = 1);
 // One page with a filled text field whose appearance stream is Flate data ending in a sync flush;
 // the page's own resources draw the same stream (as /Fm0).
 std::string syncFlushedFormPdf();
+
+// Files with a page Poppler would never finish on its own: two form trees that fan out (the only
+// trouble is the form: kept away from Poppler, the page reads and draws as an ordinary one) and
+// two pages of endless tiny paths, one of them with annotations.
+struct NeverFinishing {
+    const char* name;
+    std::string pdf;
+    bool formOnly;
+};
+std::vector<NeverFinishing> neverFinishingFiles();
 
 }  // namespace qwtest::hostile

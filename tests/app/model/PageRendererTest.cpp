@@ -47,27 +47,13 @@ private:
     std::deque<QImage> m_images;
 };
 
-struct Hostile {
-    const char* name;
-    std::string pdf;
-    bool drawable;  // the page draws once the form is kept away
-};
-
-std::vector<Hostile> hostileFiles()
-{
-    return {
-        { "form of shared unnamed kids", qwtest::hostile::sharedKidsPdf(30), true },
-        { "kids under the widget", qwtest::hostile::sharedKidsPdf(32, true), true },
-        { "tiny paths", qwtest::hostile::pathBombPdf(100), false },
-        { "tiny paths with annotations", qwtest::hostile::pathBombPdf(100, true), false },
-    };
-}
+using qwtest::hostile::neverFinishingFiles;
 
 TEST(PageRendererBounds, EveryHostilePageEndsWithinItsLimit)
 {
     qwtest::TempDir dir;
     constexpr auto budget = 1000ms;
-    for (const Hostile& file : hostileFiles()) {
+    for (const auto& file : neverFinishingFiles()) {
         SCOPED_TRACE(file.name);
         qwtest::writeFile(dir / "h.pdf", file.pdf);
         PageRenderer renderer(QString::fromStdString((dir / "h.pdf").string()), budget);
@@ -80,7 +66,7 @@ TEST(PageRendererBounds, EveryHostilePageEndsWithinItsLimit)
         for (int i = 0; i < 3; ++i) {
             const std::optional<QImage> image = delivery.wait(budget + 5s);
             ASSERT_TRUE(image) << "request " << i;
-            if (!file.drawable) {
+            if (!file.formOnly) {
                 EXPECT_TRUE(image->isNull()) << "request " << i;
             } else if (image->isNull()) {  // a drawable page may come back empty only out of time
                 EXPECT_GE(Clock::now() - start, budget) << "request " << i;

@@ -136,30 +136,16 @@ TEST(SetReaderBounds, StopEndsAReadStuckOnAPage)
     EXPECT_LT(Clock::now() - start, 30s);
 }
 
-struct Hostile {
-    const char* name;
-    std::string pdf;
-    bool readable;  // the page is read once the form is kept away
-};
-
-std::vector<Hostile> hostileFiles()
-{
-    return {
-        { "form of shared unnamed kids", qwtest::hostile::sharedKidsPdf(30), true },
-        { "kids under the widget", qwtest::hostile::sharedKidsPdf(32, true), true },
-        { "tiny paths", qwtest::hostile::pathBombPdf(100), false },
-        { "tiny paths with annotations", qwtest::hostile::pathBombPdf(100, true), false },
-    };
-}
+using qwtest::hostile::neverFinishingFiles;
 
 TEST(SetReaderBounds, EveryHostilePageEndsWithinItsOneBudget)
 {
     qwtest::TempDir dir;
     // Room for the readable files' real work on a loaded machine under the sanitizers.
     constexpr auto budget = 3000ms;
-    for (const Hostile& file : hostileFiles()) {
+    for (const auto& file : neverFinishingFiles()) {
         const QString path = write(dir, "h.pdf", file.pdf);
-        if (file.readable) {
+        if (file.formOnly) {
             EXPECT_EQ(PageNotesTable::read(path, {}).pageCount(), -1) << "our reader refuses it";
         }
         for (bool ocr : { false, true }) {
@@ -170,9 +156,9 @@ TEST(SetReaderBounds, EveryHostilePageEndsWithinItsOneBudget)
             const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
             // The layout and every rendering of the page share one budget. A page read once the
             // form is kept away is an ordinary page: recognizing it takes what it takes.
-            EXPECT_LT(Clock::now() - start, file.readable && ocr ? 60s : budget + 1s);
+            EXPECT_LT(Clock::now() - start, file.formOnly && ocr ? 60s : budget + 1s);
             ASSERT_EQ(records.size(), 1u);
-            if (file.readable) {
+            if (file.formOnly) {
                 EXPECT_EQ(records[0].number, "A-101");
             } else {
                 EXPECT_TRUE(records[0].number.isEmpty());
@@ -186,7 +172,7 @@ TEST(SetReaderBounds, StopEndsEveryHostileReadAndItsThreads)
 {
     qwtest::TempDir dir;
     const int before = threadCount();
-    for (const Hostile& file : hostileFiles()) {
+    for (const auto& file : neverFinishingFiles()) {
         SCOPED_TRACE(file.name);
         const QString path = write(dir, "h.pdf", file.pdf);
         SetReader::Options options(false, OCRMode::raw);
@@ -195,7 +181,7 @@ TEST(SetReaderBounds, StopEndsEveryHostileReadAndItsThreads)
         const auto stop = [&] { return Clock::now() - start > 300ms; };
         try {
             const auto records = SetReader::readSet(path, wholePage(), options, {}, stop);
-            EXPECT_TRUE(file.readable) << "a page that never finishes was read";
+            EXPECT_TRUE(file.formOnly) << "a page that never finishes was read";
         } catch (const SetReader::Cancelled&) {
             // Every read ends at Stop; only a readable one may also have ended before it.
         }

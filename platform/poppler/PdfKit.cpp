@@ -1,5 +1,6 @@
 #include "platform/poppler/PdfKit.h"
 
+#include "platform/files/FileIdentity.h"
 #include "platform/qpdf/SecondFormless.h"
 
 #include <poppler/qt6/poppler-qt6.h>
@@ -13,10 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <tuple>
 #include <unordered_map>
-
-#include <sys/stat.h>
 
 namespace qw::pdfkit {
 
@@ -43,40 +41,49 @@ struct Formless {
     QByteArray bytes;  // the copy Poppler reads instead, when rewritten
 };
 
-std::shared_ptr<const Formless> formlessData(const QByteArray& data, bool form)
+std::shared_ptr<const Formless> formless(const SecondFormless::Result& r)
 {
-    SecondFormless::Result r
-        = SecondFormless::fromData(data.constData(), std::size_t(data.size()), form);
     return std::make_shared<const Formless>(
         Formless { r.kind, QByteArray(r.bytes.data(), qsizetype(r.bytes.size())) });
+}
+
+std::shared_ptr<const Formless> formlessData(const QByteArray& data, bool form)
+{
+    return formless(SecondFormless::fromData(data.constData(), std::size_t(data.size()), form));
 }
 
 // A read opens the same file once per thread: the verdict on the last few files is kept, by
 // the file's identity, so the second parser reads each file once.
 std::shared_ptr<const Formless> formlessFile(const QString& path, bool form)
 {
-    using Key = std::tuple<std::string, bool, dev_t, ino_t, off_t, std::int64_t, long>;
+    struct Key {
+        std::string name;
+        bool form;
+        files::FileIdentity identity;
+        bool operator==(const Key&) const = default;
+    };
     static std::mutex mutex;
     static std::deque<std::pair<Key, std::shared_ptr<const Formless>>> kept;
     constexpr std::size_t kKept = 2;
 
     const std::string name = QFile::encodeName(path).toStdString();
-    struct stat st {};
-    const bool known = ::stat(name.c_str(), &st) == 0;
-    const Key key { name, form, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec,
-        st.st_mtim.tv_nsec };
+    std::optional<Key> key;
+    try {
+        key = Key { name, form, files::fileIdentity(name) };
+    } catch (const std::filesystem::filesystem_error&) {
+        // Not looked at: judged afresh, and not kept.
+    }
+    const bool known = key.has_value();
     if (known) {
         std::lock_guard lock(mutex);
         for (const auto& [k, v] : kept)
-            if (k == key)
+            if (k == *key)
                 return v;
     }
-    SecondFormless::Result r = SecondFormless::fromFile(name, form);
-    auto made = std::make_shared<const Formless>(
-        Formless { r.kind, QByteArray(r.bytes.data(), qsizetype(r.bytes.size())) });
+    auto made = formless(SecondFormless::fromFile(name, form));
     if (known) {
         std::lock_guard lock(mutex);
-        kept.emplace_back(key, made);
+        kept.emplace_back(*key, made);
         if (kept.size() > kKept)
             kept.pop_front();
     }

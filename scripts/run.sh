@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
+# Only the application: the test command builds the tests and benchmarks.
+cmake --build build -j "$(nproc)" --target quirewell
 if [ -x build/app/shell/quirewell ]; then
   exec build/app/shell/quirewell "$@"
 fi

@@ -14,7 +14,7 @@ namespace qw {
 const KinfolioConfig& KinfolioView::config()
 {
     static const KinfolioConfig made = [] {
-        // The desktop file's name is what stands for a bundle identifier here.
+        // The desktop file's name is this application's id in the list, so its own entry is hidden.
         const QString id = QGuiApplication::desktopFileName();
         return KinfolioConfig::make(QStringLiteral("quirewell"), std::nullopt, true,
             id.isEmpty() ? std::nullopt : std::optional<QString>(id), KinfolioNetwork::isAllowed());

@@ -76,6 +76,8 @@ QVariant ReviewTableModel::data(const QModelIndex& index, int role) const
     const SheetRecord& r = record(index.row());
     if (role == PageRole)
         return r.page;
+    if (role == RecordRole)
+        return QVariant::fromValue(r);
     const QString pageText = QString::number(r.page + 1);
     switch (index.column()) {
     case exportColumn:

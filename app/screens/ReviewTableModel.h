@@ -22,7 +22,14 @@ class ReviewTableModel : public QAbstractTableModel {
 public:
     enum Column { exportColumn, pageColumn, sheetColumn, numberColumn, titleColumn, checkColumn,
         fileNameColumn, columnCount_ };
-    enum Role { PageRole = Qt::UserRole + 1 };
+    // Roles beside Qt's own, answered by every cell of a row, so the view and its delegates read
+    // what they need through any proxy between them and this model:
+    //   PageRole    the row's page index (int).
+    //   RecordRole  the row's whole SheetRecord as it stands: what the flags cell and the wand
+    //               draw, and what Escape takes the sheet back to when a field opens.
+    // Edits go the other way through setData: Qt::EditRole on the number and title cells,
+    // Qt::CheckStateRole on the include box.
+    enum Role { PageRole = Qt::UserRole + 1, RecordRole };
 
     explicit ReviewTableModel(AppModel* model, QObject* parent = nullptr);
 

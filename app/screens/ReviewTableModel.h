@@ -41,9 +41,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const SheetRecord& record(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
-    // The row showing `page`, or -1.
-    int rowOfPage(int page) const;
-    AppModel* appModel() const { return m_model; }
 
     // The file-name cell: the planned file's own name, or "—" for a page without one.
     QString fileNameText(int page) const;

@@ -350,7 +350,7 @@ public:
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
         if (const std::optional<SheetRecord> record = recordOf(index))
             FlagsCell::paint(painter, option.rect, *record, option.palette,
-                ScreenStyle::calloutFont(option.font),
+                ScreenStyle::smallFont(option.font),
                 option.palette.color(option.state & QStyle::State_Selected
                         ? QPalette::HighlightedText
                         : QPalette::Text));
@@ -363,7 +363,7 @@ public:
         if (!record)
             return false;
         const std::optional<SheetFlag> flag = FlagsCell::flagAt(option.rect, *record,
-            ScreenStyle::calloutFont(option.font), event->pos());
+            ScreenStyle::smallFont(option.font), event->pos());
         if (flag)
             QToolTip::showText(event->globalPos(), flagLabel(*flag), view);
         else

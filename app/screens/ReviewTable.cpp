@@ -21,13 +21,20 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <optional>
+
 namespace qw {
 
 namespace {
 
-const ReviewTableModel* tableOf(const QModelIndex& index)
+// The row's record, read through whatever model or proxy the index belongs to; nothing for an
+// index whose model doesn't carry records.
+std::optional<SheetRecord> recordOf(const QModelIndex& index)
 {
-    return qobject_cast<const ReviewTableModel*>(index.model());
+    const QVariant value = index.data(ReviewTableModel::RecordRole);
+    if (value.metaType() != QMetaType::fromType<SheetRecord>())
+        return std::nullopt;
+    return value.value<SheetRecord>();
 }
 
 // The include box, centred in its cell; a click anywhere in the cell or Space flips it for
@@ -130,11 +137,14 @@ public:
     const SheetRecord start;
     const EditGuard edits;
     bool openedByKey;
+    // Text typed since the model last heard from the field.
+    bool typed = false;
 };
 
-// A plain text field in the cell; every keystroke goes to the model at once. The model's answer
-// (an upper-cased, trimmed number) comes back through dataChanged without closing the field.
-// Escape closes the field and takes the sheet back to how it was when the field opened.
+// A plain text field in the cell; every keystroke is committed at once (commitData, then
+// setModelData writes it with setData). The model's answer (an upper-cased, trimmed number) comes
+// back through dataChanged and setEditorData without closing the field. Escape closes the field
+// and takes the sheet back to how it was when the field opened.
 class TextFieldDelegate : public QStyledItemDelegate {
 public:
     TextFieldDelegate(AppModel* model, int column, QObject* parent)
@@ -147,12 +157,11 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
         const QModelIndex& index) const override
     {
-        const ReviewTableModel* table = tableOf(index);
         const auto* view = qobject_cast<const ReviewTable*>(this->parent());
         SheetRecord start;
         start.page = -1;  // no record: Escape takes nothing back
-        if (table)
-            start = table->record(index.row());
+        if (std::optional<SheetRecord> record = recordOf(index))
+            start = std::move(*record);
         auto* field = new CellField(start,
             m_model ? m_model->edits() : EditGuard(), view && view->openingByKey(), parent);
         field->setFrame(false);
@@ -162,17 +171,12 @@ public:
                 : QStringLiteral("titleEditor"));
         if (const QVariant font = index.data(Qt::FontRole); font.isValid())
             field->setFont(font.value<QFont>());
-        const int page = index.data(ReviewTableModel::PageRole).toInt();
         field->setAccessibleName(index.data(Qt::AccessibleDescriptionRole).toString());
-        const QPointer<AppModel> model = m_model;
-        const int column = m_column;
-        QObject::connect(field, &QLineEdit::textEdited, field, [model, page, column](const QString& text) {
-            if (!model)
-                return;
-            if (column == ReviewTableModel::numberColumn)
-                model->setNumber(page, text);
-            else
-                model->setTitle(page, text);
+        const QPointer<QAbstractItemDelegate> self = const_cast<TextFieldDelegate*>(this);
+        QObject::connect(field, &QLineEdit::textEdited, field, [self, field] {
+            field->typed = true;
+            if (self)
+                emit self->commitData(field);
         });
         return field;
     }
@@ -214,11 +218,14 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
         const QModelIndex& index) const override
     {
-        // Each keystroke was sent already; sending the whole text again changes nothing unless
-        // the model tidied it, and then it must not be sent back untidied.
-        Q_UNUSED(editor);
-        Q_UNUSED(model);
-        Q_UNUSED(index);
+        // Only what was typed goes to the model. A commit with nothing typed since the last one
+        // (the field closing) would send back the text the model already holds, or its untidied
+        // form, and that must not mark the sheet edited or undo the model's tidying.
+        auto* field = static_cast<CellField*>(editor);
+        if (!field->typed)
+            return;
+        field->typed = false;
+        model->setData(index, field->text(), Qt::EditRole);
     }
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -249,8 +256,8 @@ public:
 
     static bool hasWand(const QModelIndex& index)
     {
-        const ReviewTableModel* table = tableOf(index);
-        return table && OCRCleanupButton::shows(table->record(index.row()));
+        const std::optional<SheetRecord> record = recordOf(index);
+        return record && OCRCleanupButton::shows(*record);
     }
 
     static QRect wandRect(const QRect& cell)
@@ -262,7 +269,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override
     {
-        if (!hasWand(index)) {
+        const std::optional<SheetRecord> record = recordOf(index);
+        if (!record || !OCRCleanupButton::shows(*record)) {
             TextFieldDelegate::paint(painter, option, index);
             return;
         }
@@ -275,7 +283,7 @@ public:
         text.rect.setRight(wandRect(option.rect).left() - 4);
         text.backgroundBrush = Qt::NoBrush;
         style->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
-        const SheetRecord& r = tableOf(index)->record(index.row());
+        const SheetRecord& r = *record;
         painter->drawPixmap(wandRect(option.rect),
             ReviewStyle::symbol(OCRCleanupButton::symbol(r), kWand, OCRCleanupButton::color(r),
                 painter->device()->devicePixelRatioF()));
@@ -306,9 +314,10 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
         const QModelIndex& index) override
     {
-        if (hasWand(index) && wandRect(option.rect).adjusted(-3, -3, 3, 3).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(),
-                OCRCleanupButton::summary(tableOf(index)->record(index.row())), view);
+        const std::optional<SheetRecord> record = recordOf(index);
+        if (record && OCRCleanupButton::shows(*record)
+            && wandRect(option.rect).adjusted(-3, -3, 3, 3).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), OCRCleanupButton::summary(*record), view);
             return true;
         }
         return TextFieldDelegate::helpEvent(event, view, option, index);
@@ -317,9 +326,10 @@ public:
     void openPopover(const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
-        if (!view)
+        const std::optional<SheetRecord> record = recordOf(index);
+        if (!view || !record)
             return;
-        auto* popover = new OCRCleanupPopover(m_model, tableOf(index)->record(index.row()), view);
+        auto* popover = new OCRCleanupPopover(m_model, *record, view);
         const QRect local = wandRect(option.rect);
         popover->showBelow(QRect(view->viewport()->mapToGlobal(local.topLeft()), local.size()));
     }
@@ -338,8 +348,8 @@ public:
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
-        if (const ReviewTableModel* table = tableOf(index))
-            FlagsCell::paint(painter, option.rect, table->record(index.row()), option.palette,
+        if (const std::optional<SheetRecord> record = recordOf(index))
+            FlagsCell::paint(painter, option.rect, *record, option.palette,
                 ScreenStyle::smallFont(option.font),
                 option.palette.color(option.state & QStyle::State_Selected
                         ? QPalette::HighlightedText
@@ -349,11 +359,11 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
         const QModelIndex& index) override
     {
-        const ReviewTableModel* table = tableOf(index);
-        if (!table)
+        const std::optional<SheetRecord> record = recordOf(index);
+        if (!record)
             return false;
-        const std::optional<SheetFlag> flag = FlagsCell::flagAt(option.rect,
-            table->record(index.row()), ScreenStyle::smallFont(option.font), event->pos());
+        const std::optional<SheetFlag> flag = FlagsCell::flagAt(option.rect, *record,
+            ScreenStyle::smallFont(option.font), event->pos());
         if (flag)
             QToolTip::showText(event->globalPos(), flagLabel(*flag), view);
         else
@@ -370,7 +380,12 @@ ReviewTable::ReviewTable(AppModel* model, QWidget* parent)
     , m_table(new ReviewTableModel(model, this))
 {
     setObjectName(QStringLiteral("reviewTable"));
-    setModel(m_table);
+    m_empty = new QLabel(viewport());
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    ScreenStyle::makeSecondary(m_empty);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+
     setSortingEnabled(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -395,23 +410,6 @@ ReviewTable::ReviewTable(AppModel* model, QWidget* parent)
     header->setHighlightSections(false);
     header->setMinimumSectionSize(40);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const struct {
-        int column;
-        int width;
-        QHeaderView::ResizeMode mode;
-    } columns[] = {
-        { ReviewTableModel::exportColumn, 56, QHeaderView::Fixed },
-        { ReviewTableModel::pageColumn, 44, QHeaderView::Fixed },
-        { ReviewTableModel::sheetColumn, 58, QHeaderView::Fixed },
-        { ReviewTableModel::numberColumn, 96, QHeaderView::Interactive },
-        { ReviewTableModel::titleColumn, 260, QHeaderView::Stretch },
-        { ReviewTableModel::checkColumn, 140, QHeaderView::Interactive },
-        { ReviewTableModel::fileNameColumn, 240, QHeaderView::Stretch },
-    };
-    for (const auto& c : columns) {
-        header->setSectionResizeMode(c.column, c.mode);
-        header->resizeSection(c.column, c.width);
-    }
     // Width limits of the columns that have them.
     connect(header, &QHeaderView::sectionResized, this, [header](int column, int, int size) {
         int low = 0;
@@ -429,6 +427,7 @@ ReviewTable::ReviewTable(AppModel* model, QWidget* parent)
         if (bounded != size)
             header->resizeSection(column, bounded);
     });
+    setModel(m_table);
 
     setItemDelegateForColumn(ReviewTableModel::exportColumn, new CheckDelegate(this));
     setItemDelegateForColumn(ReviewTableModel::sheetColumn, new ThumbnailDelegate(this));
@@ -445,8 +444,7 @@ ReviewTable::ReviewTable(AppModel* model, QWidget* parent)
     wand->setShortcutContext(Qt::WidgetShortcut);
     addAction(wand);
     connect(wand, &QAction::triggered, this, [this, titles] {
-        const QModelIndex index
-            = m_table->index(currentIndex().row(), ReviewTableModel::titleColumn);
+        const QModelIndex index = currentIndex().siblingAtColumn(ReviewTableModel::titleColumn);
         if (!index.isValid() || !TitleDelegate::hasWand(index))
             return;
         scrollTo(index);
@@ -456,30 +454,80 @@ ReviewTable::ReviewTable(AppModel* model, QWidget* parent)
         titles->openPopover(option, index);
     });
 
-    m_empty = new QLabel(viewport());
-    m_empty->setObjectName(QStringLiteral("emptyText"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    ScreenStyle::makeSecondary(m_empty);
-    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        &ReviewTable::selectionFromView);
-    connect(m_table, &ReviewTableModel::structureChanging, this, [this](bool changing) {
-        m_syncing = changing;
-        if (!changing)
-            selectionFromModel();
-    });
+    // One sync of the table model removes and inserts rows in several runs: the selection is
+    // set again once, after the last.
+    connect(m_table, &ReviewTableModel::structureChanging, this,
+        [this](bool changing) { rowsMoving(changing); });
     connect(model, &AppModel::selectionChanged, this, &ReviewTable::selectionFromModel);
-    connect(m_table, &QAbstractItemModel::rowsInserted, this, &ReviewTable::showEmptyText);
-    connect(m_table, &QAbstractItemModel::rowsRemoved, this, &ReviewTable::showEmptyText);
     connect(model, &AppModel::filterChanged, this, &ReviewTable::showEmptyText);
+}
+
+void ReviewTable::setModel(QAbstractItemModel* rows)
+{
+    for (const QMetaObject::Connection& connection : m_modelConnections)
+        disconnect(connection);
+    m_modelConnections.clear();
+    QItemSelectionModel* oldSelection = selectionModel();
+    QTableView::setModel(rows);
+    if (oldSelection && oldSelection != selectionModel() && oldSelection->parent() == this)
+        oldSelection->deleteLater();
+    if (!rows)
+        return;
+
+    // A new model starts the header afresh.
+    const struct {
+        int column;
+        int width;
+        QHeaderView::ResizeMode mode;
+    } columns[] = {
+        { ReviewTableModel::exportColumn, 56, QHeaderView::Fixed },
+        { ReviewTableModel::pageColumn, 44, QHeaderView::Fixed },
+        { ReviewTableModel::sheetColumn, 58, QHeaderView::Fixed },
+        { ReviewTableModel::numberColumn, 96, QHeaderView::Interactive },
+        { ReviewTableModel::titleColumn, 260, QHeaderView::Stretch },
+        { ReviewTableModel::checkColumn, 140, QHeaderView::Interactive },
+        { ReviewTableModel::fileNameColumn, 240, QHeaderView::Stretch },
+    };
+    QHeaderView* header = horizontalHeader();
+    for (const auto& c : columns) {
+        header->setSectionResizeMode(c.column, c.mode);
+        header->resizeSection(c.column, c.width);
+    }
+
+    // While rows come and go, Qt's own selection bookkeeping must not reach the model's
+    // selection; a proxy's own sorting and filtering move rows too.
+    auto starts = [this] { rowsMoving(true); };
+    auto ends = [this] { rowsMoving(false); };
+    m_modelConnections = {
+        connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ReviewTable::selectionFromView),
+        connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this, starts),
+        connect(rows, &QAbstractItemModel::rowsInserted, this, ends),
+        connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, starts),
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, ends),
+        connect(rows, &QAbstractItemModel::layoutAboutToBeChanged, this, starts),
+        connect(rows, &QAbstractItemModel::layoutChanged, this, ends),
+        connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, starts),
+        connect(rows, &QAbstractItemModel::modelReset, this, ends),
+        connect(rows, &QAbstractItemModel::rowsInserted, this, &ReviewTable::showEmptyText),
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, &ReviewTable::showEmptyText),
+        connect(rows, &QAbstractItemModel::layoutChanged, this, &ReviewTable::showEmptyText),
+        connect(rows, &QAbstractItemModel::modelReset, this, &ReviewTable::showEmptyText),
+    };
     selectionFromModel();
     showEmptyText();
 }
 
+void ReviewTable::rowsMoving(bool moving)
+{
+    m_rowsMoving += moving ? 1 : -1;
+    if (m_rowsMoving == 0)
+        selectionFromModel();
+}
+
 void ReviewTable::selectionFromView()
 {
-    if (m_syncing)
+    if (m_syncing || m_rowsMoving > 0)
         return;
     std::set<int> pages;
     for (const QModelIndex& row : selectionModel()->selectedRows())
@@ -491,22 +539,29 @@ void ReviewTable::selectionFromView()
 
 void ReviewTable::selectionFromModel()
 {
-    if (m_syncing)
+    const QAbstractItemModel* rows = model();
+    if (m_syncing || m_rowsMoving > 0 || !rows)
         return;
     m_syncing = true;
+    // The rows as the view shows them, which a proxy may sort or filter.
+    QHash<int, int> rowOfPage;
+    if (!m_model->selection().empty()) {
+        for (int row = 0, count = rows->rowCount(); row < count; ++row)
+            rowOfPage.insert(rows->index(row, 0).data(ReviewTableModel::PageRole).toInt(), row);
+    }
     QItemSelection wanted;
     int firstRow = -1;
     for (int page : m_model->selection()) {
-        const int row = m_table->rowOfPage(page);
+        const int row = rowOfPage.value(page, -1);
         if (row < 0)
             continue;
-        wanted.select(m_table->index(row, 0), m_table->index(row, m_table->columnCount() - 1));
+        wanted.select(rows->index(row, 0), rows->index(row, rows->columnCount() - 1));
         if (firstRow < 0 || row < firstRow)
             firstRow = row;
     }
     selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
     if (firstRow >= 0) {
-        const QModelIndex current = m_table->index(firstRow, ReviewTableModel::numberColumn);
+        const QModelIndex current = rows->index(firstRow, ReviewTableModel::numberColumn);
         if (selectionModel()->currentIndex().row() != firstRow)
             selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
         if (m_model->selection().size() == 1)
@@ -519,7 +574,7 @@ void ReviewTable::showEmptyText()
 {
     m_empty->setText(m_model->filter() == AppModel::Filter::review ? tr("Nothing to check.")
                                                                     : tr("No sheets here."));
-    m_empty->setVisible(m_table->rowCount() == 0);
+    m_empty->setVisible(!model() || model()->rowCount() == 0);
     m_empty->setGeometry(viewport()->rect());
 }
 

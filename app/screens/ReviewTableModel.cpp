@@ -52,15 +52,6 @@ int ReviewTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : columnCount_;
 }
 
-int ReviewTableModel::rowOfPage(int page) const
-{
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].page == page)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 QString ReviewTableModel::fileNameText(int page) const
 {
     const auto found = m_model->fileNames().constFind(page);
@@ -76,6 +67,8 @@ QVariant ReviewTableModel::data(const QModelIndex& index, int role) const
     const SheetRecord& r = record(index.row());
     if (role == PageRole)
         return r.page;
+    if (role == RecordRole)
+        return QVariant::fromValue(r);
     const QString pageText = QString::number(r.page + 1);
     switch (index.column()) {
     case exportColumn:

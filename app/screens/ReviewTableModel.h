@@ -22,7 +22,14 @@ class ReviewTableModel : public QAbstractTableModel {
 public:
     enum Column { exportColumn, pageColumn, sheetColumn, numberColumn, titleColumn, checkColumn,
         fileNameColumn, columnCount_ };
-    enum Role { PageRole = Qt::UserRole + 1 };
+    // Roles beside Qt's own, answered by every cell of a row, so the view and its delegates read
+    // what they need through any proxy between them and this model:
+    //   PageRole    the row's page index (int).
+    //   RecordRole  the row's whole SheetRecord as it stands: what the flags cell and the wand
+    //               draw, and what Escape takes the sheet back to when a field opens.
+    // Edits go the other way through setData: Qt::EditRole on the number and title cells,
+    // Qt::CheckStateRole on the include box.
+    enum Role { PageRole = Qt::UserRole + 1, RecordRole };
 
     explicit ReviewTableModel(AppModel* model, QObject* parent = nullptr);
 
@@ -34,9 +41,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const SheetRecord& record(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
-    // The row showing `page`, or -1.
-    int rowOfPage(int page) const;
-    AppModel* appModel() const { return m_model; }
 
     // The file-name cell: the planned file's own name, or "—" for a page without one.
     QString fileNameText(int page) const;

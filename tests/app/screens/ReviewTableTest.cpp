@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -242,6 +243,87 @@ TEST_F(ReviewTableTest, FileNamesWandAndAccessibleTexts)
     EXPECT_EQ(cell(2, ReviewTableModel::titleColumn).data().toString(),
         QStringLiteral("SEC0ND FL00R PLAN"));
     EXPECT_FALSE(OCRCleanupButton::shows(table->record(2)));
+}
+
+// A sorting proxy between the view and its rows: the fields, Escape, the selection and the wand
+// all act on the sheet the row shows, and a field stays open while its own edit re-sorts the rows.
+TEST(ReviewTableProxyTest, EditsThroughASortingProxyReachTheSheetTheRowShows)
+{
+    AppModel model(false);
+    std::vector<SheetRecord> records = test::fiveSheets();
+    records[2].ocrRead = QStringLiteral("SEC0ND FL00R PLAN");
+    test::review(model, records);
+    ReviewTable table(&model);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(table.tableModel());
+    proxy.sort(ReviewTableModel::numberColumn, Qt::DescendingOrder);
+    table.setModel(&proxy);
+    table.resize(1000, 400);
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    table.setFocus();
+
+    auto rowOf = [&](int page) {
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            if (proxy.index(row, 0).data(ReviewTableModel::PageRole).toInt() == page)
+                return row;
+        }
+        return -1;
+    };
+    // S-201, G-001, A-101, A-101, then the page without a number.
+    ASSERT_EQ(rowOf(3), 4);
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        const SheetRecord shown = proxy.index(row, ReviewTableModel::checkColumn)
+                                      .data(ReviewTableModel::RecordRole).value<SheetRecord>();
+        EXPECT_EQ(shown, model.records()[static_cast<std::size_t>(shown.page)]) << "row " << row;
+    }
+
+    // F2 on the last row, then typing: the number sorts the row to the top at the first
+    // keystroke, and the field goes with it, open and focused.
+    const QPersistentModelIndex number = proxy.index(rowOf(3), ReviewTableModel::numberColumn);
+    table.setCurrentIndex(number);
+    EXPECT_EQ(model.selection(), std::set<int>({ 3 }));
+    QTest::keyClick(&table, Qt::Key_F2);
+    auto* numberField = qobject_cast<QLineEdit*>(table.indexWidget(number));
+    ASSERT_NE(numberField, nullptr);
+    QTest::keyClicks(numberField, QStringLiteral("z-9"));
+    EXPECT_EQ(model.records()[3].number, QStringLiteral("Z-9"));
+    EXPECT_EQ(number.row(), 0) << "the row moved to the top";
+    EXPECT_EQ(table.indexWidget(number), numberField) << "the field stayed open";
+    EXPECT_EQ(numberField->text(), QStringLiteral("Z-9"));
+    EXPECT_TRUE(numberField->hasFocus());
+    QTest::keyClick(numberField, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table.indexWidget(number) == nullptr; }, 5000));
+    EXPECT_EQ(model.records()[3].number, QStringLiteral("Z-9"));
+
+    // A key opens the title of page 2 with its text; Escape takes back that edit alone.
+    const std::vector<SheetRecord> before = model.records();
+    const QModelIndex title = proxy.index(rowOf(1), ReviewTableModel::titleColumn);
+    table.setCurrentIndex(title);
+    QTest::keyClick(&table, Qt::Key_X);
+    auto* titleField = qobject_cast<QLineEdit*>(table.indexWidget(title));
+    ASSERT_NE(titleField, nullptr);
+    QTest::keyClicks(titleField, QStringLiteral("YZ"));
+    EXPECT_EQ(model.records()[1].title, QStringLiteral("FIRST FLOOR PLANxYZ"));
+    EXPECT_EQ(model.records()[2].title, QStringLiteral("SECOND FLOOR PLAN"));
+    EXPECT_EQ(table.indexWidget(title), titleField);
+    QTest::keyClick(titleField, Qt::Key_Escape);
+    EXPECT_EQ(model.records(), before);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Alt+Down opens the wand of the recognized title the current row shows, and its button
+    // sets that sheet's title.
+    table.setFocus();
+    table.setCurrentIndex(proxy.index(rowOf(2), ReviewTableModel::pageColumn));
+    QTest::keyClick(&table, Qt::Key_Down, Qt::AltModifier);
+    auto* popover = qobject_cast<OCRCleanupPopover*>(QApplication::activePopupWidget());
+    ASSERT_NE(popover, nullptr);
+    ASSERT_NE(popover->useButton(), nullptr);
+    QTest::keyClick(popover->useButton(), Qt::Key_Space);
+    EXPECT_EQ(model.records()[2].title, QStringLiteral("SEC0ND FL00R PLAN"));
+    EXPECT_EQ(model.records()[1].title, QStringLiteral("FIRST FLOOR PLAN"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
 }
 
 QString writeBlankSet(const QString& path, int pages)

@@ -126,7 +126,7 @@ bool PageStamper::shows(const Pixels& px)
 PageStamper::Pixels PageStamper::stampPixels(const Stamped& r, Renderings& renderings)
 {
     const auto notShown = [&r] { return ExactStampError::stampNotShown(r.page); };
-    const auto& g = geometries[std::size_t(r.page)];
+    const auto& g = pageRecords[std::size_t(r.page)];
     if (!g)
         throw notShown();
 

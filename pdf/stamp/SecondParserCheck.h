@@ -19,7 +19,7 @@ namespace qw {
 
 // Created for one comparison, run once, then dropped; on the stamper's thread. Every difference
 // is ExactStampError::mismatch with the page (or -1) and a phrase followed by the path to it.
-class CoreGraphicsCheck final {
+class SecondParserCheck final {
 public:
     static constexpr std::int64_t kBudget = 3'000'000;  // comparisons per page and for the catalog
     static constexpr int kMaxDepth = 63;  // nesting, not the length of a list of siblings
@@ -29,9 +29,9 @@ public:
     static constexpr std::size_t kMaxTrail = 12;
 
     // Opens the written file; throws mismatch (-1) when it can't be opened or unlocked.
-    CoreGraphicsCheck(const SecondDocument& source, const std::filesystem::path& written,
+    SecondParserCheck(const SecondDocument& source, const std::filesystem::path& written,
         const std::vector<PageStamper::Stamped>& records, std::function<bool()> stop);
-    ~CoreGraphicsCheck();
+    ~SecondParserCheck();
 
     // Returns when both agree; throws mismatch at the first difference, Cancelled when `stop`
     // answers yes before a page.

@@ -1,4 +1,4 @@
-#include "pdf/stamp/CoreGraphicsCheck.h"
+#include "pdf/stamp/SecondParserCheck.h"
 
 #include "platform/base/Cancelled.h"
 #include "platform/qpdf/SecondPage.h"
@@ -39,7 +39,7 @@ std::vector<SecondObject> contentStreams(const SecondObject& page)
 std::optional<std::vector<std::uint8_t>> decoded(const SecondObject& stream)
 {
     std::vector<std::uint8_t> out;
-    const auto r = stream.pipeData(CoreGraphicsCheck::kDataCap,
+    const auto r = stream.pipeData(SecondParserCheck::kDataCap,
         [&out](std::span<const std::uint8_t> piece) { out.insert(out.end(), piece.begin(), piece.end()); });
     if (r.outcome != SecondObject::StreamData::Outcome::whole)
         return std::nullopt;
@@ -52,12 +52,12 @@ bool skipsData(const SecondObject& stream)
     if (subtype && *subtype == "Image")
         return true;
     const auto length = stream.get("Length");
-    return length.kind() == Kind::integer && *length.integer() > CoreGraphicsCheck::kLargeStream;
+    return length.kind() == Kind::integer && *length.integer() > SecondParserCheck::kLargeStream;
 }
 
 }  // namespace
 
-CoreGraphicsCheck::CoreGraphicsCheck(const SecondDocument& source,
+SecondParserCheck::SecondParserCheck(const SecondDocument& source,
     const std::filesystem::path& written, const std::vector<PageStamper::Stamped>& records,
     std::function<bool()> probe)
     : a(source)
@@ -72,7 +72,7 @@ CoreGraphicsCheck::CoreGraphicsCheck(const SecondDocument& source,
         stamped[r.page] = r;
 }
 
-CoreGraphicsCheck::~CoreGraphicsCheck()
+SecondParserCheck::~SecondParserCheck()
 {
     // Identities point into the documents: forget them before the written one goes.
     pagesA.clear();
@@ -80,7 +80,7 @@ CoreGraphicsCheck::~CoreGraphicsCheck()
     done.clear();
 }
 
-void CoreGraphicsCheck::fail(const std::string& phrase)
+void SecondParserCheck::fail(const std::string& phrase)
 {
     std::string what = phrase;
     if (!trail.empty()) {
@@ -93,7 +93,7 @@ void CoreGraphicsCheck::fail(const std::string& phrase)
     throw ExactStampError::mismatch(page, what);
 }
 
-void CoreGraphicsCheck::run()
+void SecondParserCheck::run()
 {
     page = -1;
     if (a.pageCount() != b->pageCount() || a.isEncrypted() != b->isEncrypted())
@@ -119,14 +119,14 @@ void CoreGraphicsCheck::run()
     compareCatalog();
 }
 
-bool CoreGraphicsCheck::compareEntry(const SecondObject& x, const SecondObject& y, int depth)
+bool SecondParserCheck::compareEntry(const SecondObject& x, const SecondObject& y, int depth)
 {
     if (!x.exists() || !y.exists())
         return !x.exists() && !y.exists();
     return compareObjects(x, y, depth);
 }
 
-void CoreGraphicsCheck::comparePage(int i)
+void SecondParserCheck::comparePage(int i)
 {
     const SecondObject pa = a.page(std::size_t(i) + 1);
     const SecondObject pb = b->page(std::size_t(i) + 1);
@@ -161,7 +161,7 @@ void CoreGraphicsCheck::comparePage(int i)
         compareStamped(pa, pb, record->second);
 }
 
-void CoreGraphicsCheck::compareStamped(
+void SecondParserCheck::compareStamped(
     const SecondObject& pa, const SecondObject& pb, const PageStamper::Stamped& r)
 {
     const auto sa = contentStreams(pa);
@@ -233,7 +233,7 @@ void CoreGraphicsCheck::compareStamped(
     }
 }
 
-void CoreGraphicsCheck::compareCatalog()
+void SecondParserCheck::compareCatalog()
 {
     const SecondObject ca = a.catalog();
     const SecondObject cb = b->catalog();
@@ -245,7 +245,7 @@ void CoreGraphicsCheck::compareCatalog()
     }
 }
 
-bool CoreGraphicsCheck::compareObjects(const SecondObject& x, const SecondObject& y, int d)
+bool SecondParserCheck::compareObjects(const SecondObject& x, const SecondObject& y, int d)
 {
     if (x.kind() != y.kind())
         return false;
@@ -307,7 +307,7 @@ bool CoreGraphicsCheck::compareObjects(const SecondObject& x, const SecondObject
 
 // Siblings linked by /Next and /Prev (bookmarks, one per sheet in a plan set) are walked in a
 // loop here rather than by recursion, so a long list costs no depth; only nesting does.
-bool CoreGraphicsCheck::compareDicts(const SecondObject& x0, const SecondObject& y0, int d)
+bool SecondParserCheck::compareDicts(const SecondObject& x0, const SecondObject& y0, int d)
 {
     struct Item {
         SecondObject x;
@@ -360,7 +360,7 @@ bool CoreGraphicsCheck::compareDicts(const SecondObject& x0, const SecondObject&
     return true;
 }
 
-bool CoreGraphicsCheck::compareStreams(const SecondObject& x, const SecondObject& y, int d)
+bool SecondParserCheck::compareStreams(const SecondObject& x, const SecondObject& y, int d)
 {
     if (!done.insert({ x.identity(), y.identity() }).second)
         return true;
@@ -373,7 +373,7 @@ bool CoreGraphicsCheck::compareStreams(const SecondObject& x, const SecondObject
 
 // A stream and its dictionary share one identity here, so the dictionary is compared without
 // consulting `done`, which already holds the stream's pair.
-bool CoreGraphicsCheck::compareStreamDicts(const SecondObject& x, const SecondObject& y, int d)
+bool SecondParserCheck::compareStreamDicts(const SecondObject& x, const SecondObject& y, int d)
 {
     if (d > kMaxDepth)
         fail("too deep to compare");
@@ -388,7 +388,7 @@ bool CoreGraphicsCheck::compareStreamDicts(const SecondObject& x, const SecondOb
     return true;
 }
 
-bool CoreGraphicsCheck::sameStreamData(const SecondObject& x, const SecondObject& y)
+bool SecondParserCheck::sameStreamData(const SecondObject& x, const SecondObject& y)
 {
     std::vector<std::uint8_t> dx;
     const auto rx = x.pipeData(kDataCap,

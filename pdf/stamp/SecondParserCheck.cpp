@@ -161,16 +161,24 @@ void SecondParserCheck::comparePage(int i)
         compareStamped(pa, pb, record->second);
 }
 
-void SecondParserCheck::compareStamped(
-    const SecondObject& pa, const SecondObject& pb, const PageStamper::Stamped& r)
+void SecondParserCheck::compareStamped(const SecondObject& sourcePage,
+    const SecondObject& writtenPage, const PageStamper::Stamped& record)
 {
-    const auto sa = contentStreams(pa);
-    const auto sb = contentStreams(pb);
-    if (sb.size() != sa.size() + 2)
+    compareStampedContents(sourcePage, writtenPage, record);
+    const SecondObject writtenXObjects = compareStampedResources(sourcePage, writtenPage, record);
+    compareStampForm(writtenXObjects, record);
+}
+
+void SecondParserCheck::compareStampedContents(const SecondObject& sourcePage,
+    const SecondObject& writtenPage, const PageStamper::Stamped& record)
+{
+    const auto sourceStreams = contentStreams(sourcePage);
+    const auto writtenStreams = contentStreams(writtenPage);
+    if (writtenStreams.size() != sourceStreams.size() + 2)
         fail("contents");
-    for (std::size_t k = 0; k < sa.size(); ++k) {
-        const SecondObject& x = sa[k];
-        const SecondObject& y = sb[k + 1];
+    for (std::size_t k = 0; k < sourceStreams.size(); ++k) {
+        const SecondObject& x = sourceStreams[k];
+        const SecondObject& y = writtenStreams[k + 1];
         if (!done.insert({ x.identity(), y.identity() }).second)
             continue;
         if (!compareStreamDicts(x, y, 1))
@@ -178,57 +186,69 @@ void SecondParserCheck::compareStamped(
         if (!skipsData(x) && !sameStreamData(x, y))
             fail("contents");
     }
-    const auto first = decoded(sb.front());
-    const auto last = decoded(sb.back());
-    if (!first || *first != r.beforeData || !last || *last != r.afterData)
+    const auto first = decoded(writtenStreams.front());
+    const auto last = decoded(writtenStreams.back());
+    if (!first || *first != record.beforeData || !last || *last != record.afterData)
         fail("the stamp's streams");
+}
 
-    const SecondObject rb = pb.get("Resources");
-    if (!rb.isDictionary())
+SecondObject SecondParserCheck::compareStampedResources(const SecondObject& sourcePage,
+    const SecondObject& writtenPage, const PageStamper::Stamped& record)
+{
+    const SecondObject writtenResources = writtenPage.get("Resources");
+    if (!writtenResources.isDictionary())
         fail("resources");
-    SecondObject ra = SecondPage::inherited(pa, "Resources");
-    if (!ra.isDictionary())
-        ra = SecondObject();
-    std::set<std::string> keysA = ra.exists() ? keysOf(ra) : std::set<std::string> {};
-    std::set<std::string> expected = keysA;
+    SecondObject sourceResources = SecondPage::inherited(sourcePage, "Resources");
+    if (!sourceResources.isDictionary())
+        sourceResources = SecondObject();
+    std::set<std::string> sourceKeys =
+        sourceResources.exists() ? keysOf(sourceResources) : std::set<std::string> {};
+    std::set<std::string> expected = sourceKeys;
     expected.insert("XObject");
-    if (keysOf(rb) != expected)
+    if (keysOf(writtenResources) != expected)
         fail("resources");
-    for (const auto& key : keysA) {
+    for (const auto& key : sourceKeys) {
         if (key == "XObject")
             continue;
-        const SecondObject x = ra.get(key);
-        const SecondObject y = rb.get(key);
+        const SecondObject x = sourceResources.get(key);
+        const SecondObject y = writtenResources.get(key);
         if (!x.exists() || !y.exists() || !compareObjects(x, y, 0))
             fail("resources /" + key);
     }
-    const SecondObject xb = rb.get("XObject");
-    if (!xb.isDictionary())
+    const SecondObject writtenXObjects = writtenResources.get("XObject");
+    if (!writtenXObjects.isDictionary())
         fail("resources");
-    const SecondObject xa = ra.exists() ? ra.get("XObject") : SecondObject();
-    std::set<std::string> names = xa.isDictionary() ? keysOf(xa) : std::set<std::string> {};
-    if (names.count(r.name))
+    const SecondObject sourceXObjects =
+        sourceResources.exists() ? sourceResources.get("XObject") : SecondObject();
+    std::set<std::string> names =
+        sourceXObjects.isDictionary() ? keysOf(sourceXObjects) : std::set<std::string> {};
+    if (names.count(record.name))
         fail("resources /XObject");
     std::set<std::string> withStamp = names;
-    withStamp.insert(r.name);
-    if (keysOf(xb) != withStamp)
+    withStamp.insert(record.name);
+    if (keysOf(writtenXObjects) != withStamp)
         fail("resources /XObject");
     for (const auto& name : names) {
-        const SecondObject x = xa.get(name);
-        const SecondObject y = xb.get(name);
+        const SecondObject x = sourceXObjects.get(name);
+        const SecondObject y = writtenXObjects.get(name);
         if (!x.exists() || !y.exists() || !compareObjects(x, y, 0))
             fail("resources /XObject /" + name);
     }
+    return writtenXObjects;
+}
 
-    const SecondObject form = xb.get(r.name);
+void SecondParserCheck::compareStampForm(
+    const SecondObject& writtenXObjects, const PageStamper::Stamped& record)
+{
+    const SecondObject form = writtenXObjects.get(record.name);
     const auto subtype = form.get("Subtype").name();
     const SecondObject matrix = form.get("Matrix");
     if (!form.isStream() || !subtype || *subtype != "Form" || !matrix.isArray()
         || matrix.size() != 6)
         fail("the stamp's form");
     for (int k = 0; k < 6; ++k) {
-        const auto v = matrix.at(std::size_t(k)).number();
-        if (!v || !(std::abs(*v - r.matrix[k]) < 1e-4))
+        const auto value = matrix.at(std::size_t(k)).number();
+        if (!value || !(std::abs(*value - record.matrix[k]) < 1e-4))
             fail("the stamp's place");
     }
 }

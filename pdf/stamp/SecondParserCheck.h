@@ -47,8 +47,14 @@ private:
     using Pair = std::pair<const void*, const void*>;
 
     void comparePage(int index);
-    void compareStamped(const SecondObject& pa, const SecondObject& pb,
+    void compareStamped(const SecondObject& sourcePage, const SecondObject& writtenPage,
         const PageStamper::Stamped& record);
+    void compareStampedContents(const SecondObject& sourcePage, const SecondObject& writtenPage,
+        const PageStamper::Stamped& record);
+    // Returns the written page's /XObject dictionary.
+    SecondObject compareStampedResources(const SecondObject& sourcePage,
+        const SecondObject& writtenPage, const PageStamper::Stamped& record);
+    void compareStampForm(const SecondObject& writtenXObjects, const PageStamper::Stamped& record);
     void compareCatalog();
     bool compareDicts(const SecondObject& x, const SecondObject& y, int depth);
     bool compareStreams(const SecondObject& x, const SecondObject& y, int depth);

@@ -155,7 +155,8 @@ PDFDict checkResources(const PagePair& pair, StampWriter& writer)
     if (!resolvedNew || !resolvedNew->isDict())
         throw pair.fail("resource");
     const PDFDict& newResources = *resolvedNew->asDict();
-    const auto inherited = writer.inheritedResources(pair.old.num, pair.old.generation, pair.old.own);
+    const auto inherited
+        = writer.inheritedResources(pair.old.num, pair.old.generation, pair.old.own);
     const PDFDict oldResources = inherited.entries.value_or(PDFDict {});
     PDFDict oldXObjects;
     StampWriter::Home xobjectsHome = inherited.home;
@@ -232,7 +233,8 @@ void PageStamper::checkStructure(const std::filesystem::path& path, StampWriter&
     if (writtenPages.size() != pages.size())
         throw ExactStampError::mismatch(-1, "page count");
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (writtenPages[i].num != pages[i].num || writtenPages[i].generation != pages[i].generation)
+        if (writtenPages[i].num != pages[i].num
+            || writtenPages[i].generation != pages[i].generation)
             throw ExactStampError::mismatch(int(i), "the page list");
     }
 

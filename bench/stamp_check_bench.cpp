@@ -132,8 +132,8 @@ struct Stamped {
         stamper = std::make_unique<qw::PageStamper>(bytes, never);
         std::vector<std::pair<double, double>> sizes;
         std::vector<int> onto;
-        for (std::size_t i = 0; i < stamper->geometries.size(); ++i) {
-            const auto& g = *stamper->geometries[i];
+        for (std::size_t i = 0; i < stamper->pageRecords.size(); ++i) {
+            const auto& g = *stamper->pageRecords[i];
             sizes.emplace_back(g.visibleSize.width, g.visibleSize.height);
             onto.push_back(int(i));
         }

@@ -146,11 +146,54 @@ NumberLabel labelForLine(int a, const QList<TextLine>& lines)
     return aboveLabel;
 }
 
-QList<Candidate> numberCandidates(const RegionText& text)
+namespace {
+
+// The size lines are measured against: the largest line of body text, or the largest line when
+// none is body text.
+double referenceSize(const RegionText& text)
 {
     // Lines taller than this share of the box (and than 12 points) are not body text.
     constexpr double kBodyShare = 0.4;
     constexpr double kBodyMinimum = 12;
+
+    const double bodyLimit
+        = std::max(kBodyShare * std::min(text.frame.width(), text.frame.height()), kBodyMinimum);
+    std::optional<double> bodyMax;
+    double allMax = text.lines.first().size;
+    for (const TextLine& line : text.lines) {
+        allMax = std::max(allMax, line.size);
+        if (!line.sideways && line.size <= bodyLimit)
+            bodyMax = bodyMax ? std::max(*bodyMax, line.size) : line.size;
+    }
+    return std::max(bodyMax.value_or(allMax), 0.1);
+}
+
+// A standard-form number's score from its own shape: its letters, its groups, whether it stands
+// alone or is joined to other text.
+double standardShapeScore(const SheetNumber::Candidate& candidate)
+{
+    const QString prefix = SheetNumber::leadingLetters(candidate.value);
+    const qsizetype prefixLength = TextScan::characterCount(prefix);
+    double score = 0.35;
+    if (SheetNumber::disciplineLetters().contains(TextScan::leftCharacters(prefix, 1)))
+        score = score + 0.1;
+    if (prefixLength == 2 && !SheetNumber::twoLetterPrefixes().contains(prefix))
+        score = score - 0.1;
+    if (prefixLength == 3)
+        score = score - 0.1;
+    if (TextScan::numberCount(candidate.value) >= 2)
+        score = score + 0.08;
+    if (candidate.alone)
+        score = score + 0.12;
+    if (candidate.joined)
+        score = score - 0.1;
+    return score;
+}
+
+}  // namespace
+
+QList<Candidate> numberCandidates(const RegionText& text)
+{
     // Lines of this many words are notes, where a number is seldom the sheet's own.
     constexpr qsizetype kWordyLine = 6;
 
@@ -158,16 +201,7 @@ QList<Candidate> numberCandidates(const RegionText& text)
     const QList<TextLine>& lines = text.lines;
     if (lines.isEmpty())
         return out;
-
-    const double t = kBodyShare * std::min(text.frame.width(), text.frame.height());
-    std::optional<double> bodyMax;
-    double allMax = lines.first().size;
-    for (const TextLine& l : lines) {
-        allMax = std::max(allMax, l.size);
-        if (!l.sideways && l.size <= std::max(t, kBodyMinimum))
-            bodyMax = bodyMax ? std::max(*bodyMax, l.size) : l.size;
-    }
-    const double ref = std::max(bodyMax.value_or(allMax), 0.1);
+    const double bodySize = referenceSize(text);
 
     for (int i = 0; i < lines.size(); ++i) {
         const TextLine& line = lines[i];
@@ -175,7 +209,7 @@ QList<Candidate> numberCandidates(const RegionText& text)
         if (upperText.contains(QLatin1String("COPYRIGHT")) || upperText.contains(QChar(0x00A9))
             || upperText.contains(QLatin1String("(C)")))
             continue;
-        const double relativeSize = std::min(line.size / ref, 1.0);
+        const double relativeSize = std::min(line.size / bodySize, 1.0);
         const double sizeBonus = std::pow(relativeSize, 1.5) * 0.3;
 
         std::optional<NumberLabel> cachedLineLabel;
@@ -184,90 +218,75 @@ QList<Candidate> numberCandidates(const RegionText& text)
             bool fromBefore;  // the words in front of it on its line, not a nearby line
         };
         auto labelOf = [&](const QString& before) -> Label {
-            const NumberLabel l0 = numberLabel(before);
-            if (l0 != NumberLabel::none)
-                return { l0, true };
+            const NumberLabel labelBefore = numberLabel(before);
+            if (labelBefore != NumberLabel::none)
+                return { labelBefore, true };
             if (!cachedLineLabel)
                 cachedLineLabel = labelForLine(i, lines);
             return { *cachedLineLabel, false };
         };
         const bool wordy = words(line.text).size() >= kWordyLine;
 
-        for (const SheetNumber::Candidate& c : SheetNumber::candidates(line.text)) {
-            const QString p = SheetNumber::leadingLetters(c.value);
-            const qsizetype pLength = TextScan::characterCount(p);
-            double s = 0.35;
-            if (SheetNumber::disciplineLetters().contains(TextScan::leftCharacters(p, 1)))
-                s = s + 0.1;
-            if (pLength == 2 && !SheetNumber::twoLetterPrefixes().contains(p))
-                s = s - 0.1;
-            if (pLength == 3)
-                s = s - 0.1;
-            if (TextScan::numberCount(c.value) >= 2)
-                s = s + 0.08;
-            if (c.alone)
-                s = s + 0.12;
-            if (c.joined)
-                s = s - 0.1;
-
-            const Label label = labelOf(c.before);
-            const QString nb = labelForm(c.before);
-            if (endsWithNumberLabel(nb)) {
-                s = label.label == NumberLabel::other ? s - 0.35 : s + 0.3;
+        for (const SheetNumber::Candidate& candidate : SheetNumber::candidates(line.text)) {
+            double score = standardShapeScore(candidate);
+            const Label label = labelOf(candidate.before);
+            const QString labelText = labelForm(candidate.before);
+            if (endsWithNumberLabel(labelText)) {
+                score = label.label == NumberLabel::other ? score - 0.35 : score + 0.3;
             } else {
                 switch (label.label) {
                 case NumberLabel::other:
-                    s = s - 0.35;
+                    score = score - 0.35;
                     break;
                 case NumberLabel::weak:
-                    s = s + 0.1;
+                    score = score + 0.1;
                     break;
                 case NumberLabel::strong:
-                    s = label.fromBefore ? s + 0.3 : s + 0.25;
+                    score = label.fromBefore ? score + 0.3 : score + 0.25;
                     break;
                 case NumberLabel::none:
                     break;
                 }
             }
-            s = s + sizeBonus;
-            const bool reference = isReference(c.before, nb);
+            score = score + sizeBonus;
+            const bool reference = isReference(candidate.before, labelText);
             if (reference)
-                s = s - 0.45;
+                score = score - 0.45;
             if (wordy)
-                s = s - 0.15;
+                score = score - 0.15;
             if (line.sideways)
-                s = s - 0.1;
-            out.append({ c.value, SheetNumber::Form::standard, i, s, label.label, reference,
-                c.alone, line.confidence, relativeSize });
+                score = score - 0.1;
+            out.append({ candidate.value, SheetNumber::Form::standard, i, score, label.label,
+                reference, candidate.alone, line.confidence, relativeSize });
         }
 
-        for (const SheetNumber::OtherFormCandidate& c :
+        for (const SheetNumber::OtherFormCandidate& candidate :
             SheetNumber::otherFormCandidates(line.text)) {
-            double s = c.form == SheetNumber::Form::twoGroups ? 0.32
-                : c.form == SheetNumber::Form::digitsFirst    ? 0.22
-                                                              : 0.15;
-            if (c.alone)
-                s = s + 0.12;
-            const Label label = labelOf(c.before);
+            double score = candidate.form == SheetNumber::Form::twoGroups ? 0.32
+                : candidate.form == SheetNumber::Form::digitsFirst        ? 0.22
+                                                                          : 0.15;
+            if (candidate.alone)
+                score = score + 0.12;
+            const Label label = labelOf(candidate.before);
             switch (label.label) {
             case NumberLabel::other:
-                s = s - 0.4;
+                score = score - 0.4;
                 break;
             case NumberLabel::weak:
-                s = s + 0.2;
+                score = score + 0.2;
                 break;
             case NumberLabel::strong:
-                s = s + 0.45;
+                score = score + 0.45;
                 break;
             case NumberLabel::none:
                 break;
             }
-            s = s + sizeBonus;
-            const bool reference = isReference(c.before, labelForm(c.before));
+            score = score + sizeBonus;
+            const bool reference = isReference(candidate.before, labelForm(candidate.before));
             if (reference)
-                s = s - 0.45;
-            out.append({ c.value, c.form, i, s, label.label, reference, c.alone, line.confidence,
-                relativeSize });
+                score = score - 0.45;
+            out.append({ candidate.value, candidate.form, i, score, label.label, reference,
+                candidate.alone, line.confidence, relativeSize });
         }
     }
     return out;

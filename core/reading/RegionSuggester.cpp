@@ -266,13 +266,88 @@ std::vector<Hit> agreeingHits(const std::vector<Hit>& all, int sampleCount)
     return best;
 }
 
+namespace {
+
+// Each page without an agreeing hit takes its best sure hit close to the anchor, when it has one.
+void completeFromOtherPages(
+    std::vector<Hit>& agreeing, const std::vector<Hit>& all, const Hit& anchor, int pageCount)
+{
+    for (int page = 0; page < pageCount; ++page) {
+        if (std::any_of(agreeing.begin(), agreeing.end(),
+                [page](const Hit& hit) { return hit.page == page; }))
+            continue;
+        const Hit* pick = nullptr;
+        for (const Hit& hit : all) {
+            if (hit.page != page || !hit.sure || !(std::abs(hit.x - anchor.x) < kCompleteReachX)
+                || !(std::abs(hit.y - anchor.y) < kCompleteReachY))
+                continue;
+            if (!pick || hit.score > pick->score)
+                pick = &hit;
+        }
+        if (pick)
+            agreeing.push_back(*pick);
+    }
+}
+
+// When most hits came with a label, the hits' boxes merged and padded, reaching the page's edge
+// when close to it; none otherwise.
+std::optional<NormRect> labelledBox(
+    const std::vector<Hit>& agreeing, const std::vector<Sample>& samples, const Hit& anchor)
+{
+    std::vector<NormRect> boxes;
+    int labelled = 0;
+    for (const Hit& hit : agreeing) {
+        const auto [box, fromLabel] = hitBox(hit, samples[std::size_t(hit.page)]);
+        boxes.push_back(box);
+        labelled += fromLabel ? 1 : 0;
+    }
+    if (2 * labelled < int(agreeing.size()))
+        return std::nullopt;
+    const std::optional<NormRect> merged = mergeBoxes(boxes);
+    if (!merged)
+        return std::nullopt;
+    const Sample& anchorSample = samples[std::size_t(anchor.page)];
+    const double padX = kLabelPadX / std::max(1.0, anchorSample.width);
+    const double padY = kLabelPadY / std::max(1.0, anchorSample.height);
+    const NormRect around(merged->x - padX, merged->y - padY, merged->width + 2 * padX,
+        merged->height + 2 * padY);
+    NormRect padded = around.clamped();
+    if (padded.x + padded.width > kLabelEdgeZone)
+        padded.width = std::min(padded.x + padded.width + kLabelEdgeReach, 1.0) - padded.x;
+    if (padded.y + padded.height > kLabelEdgeZone)
+        padded.height = std::min(padded.y + padded.height + kLabelEdgeReach, 1.0) - padded.y;
+    return padded.clamped();
+}
+
+// The boxes grown around each hit against the other pages, merged; none when nothing merges.
+std::optional<NormRect> grownBox(
+    const std::vector<Hit>& agreeing, const std::vector<Sample>& samples)
+{
+    std::vector<NormRect> grown;
+    for (const Hit& hit : agreeing) {
+        OtherPages others;
+        for (std::size_t page = 0; page < samples.size(); ++page) {
+            if (int(page) != hit.page)
+                others.push_back(samples[page].lines);
+        }
+        const Sample& sample = samples[std::size_t(hit.page)];
+        grown.push_back(boxAroundHit(hit.line, sample.lines, others, sample.width, sample.height));
+    }
+    const std::optional<NormRect> merged = mergeBoxes(grown);
+    if (!merged)
+        return std::nullopt;
+    return merged->clamped();
+}
+
+}  // namespace
+
 std::optional<Suggestion> suggest(const std::vector<Sample>& samples, const Bookmarks& bookmarks)
 {
-    const int N = int(samples.size());
+    const int pageCount = int(samples.size());
     const std::vector<Hit> all = hits(samples, bookmarks);
     if (all.empty())
         return std::nullopt;
-    std::vector<Hit> agreeing = agreeingHits(all, N);
+    std::vector<Hit> agreeing = agreeingHits(all, pageCount);
 
     const Hit anchor
         = *std::min_element(agreeing.begin(), agreeing.end(), [](const Hit& a, const Hit& b) {
@@ -282,62 +357,12 @@ std::optional<Suggestion> suggest(const std::vector<Sample>& samples, const Book
           });
     const int support = int(agreeing.size());
 
-    for (int q = 0; q < N; ++q) {
-        if (std::any_of(
-                agreeing.begin(), agreeing.end(), [q](const Hit& h) { return h.page == q; }))
-            continue;
-        const Hit* pick = nullptr;
-        for (const Hit& h : all) {
-            if (h.page != q || !h.sure || !(std::abs(h.x - anchor.x) < kCompleteReachX)
-                || !(std::abs(h.y - anchor.y) < kCompleteReachY))
-                continue;
-            if (!pick || h.score > pick->score)
-                pick = &h;
-        }
-        if (pick)
-            agreeing.push_back(*pick);
-    }
-
-    std::vector<NormRect> boxes;
-    int labelled = 0;
-    for (const Hit& h : agreeing) {
-        const auto [box, fromLabel] = hitBox(h, samples[std::size_t(h.page)]);
-        boxes.push_back(box);
-        labelled += fromLabel ? 1 : 0;
-    }
-
-    std::optional<NormRect> rect;
-    const int K = int(agreeing.size());
-    if (2 * labelled >= K) {
-        if (const std::optional<NormRect> M = mergeBoxes(boxes)) {
-            const Sample& a = samples[std::size_t(anchor.page)];
-            const double px = kLabelPadX / std::max(1.0, a.width);
-            const double py = kLabelPadY / std::max(1.0, a.height);
-            NormRect C
-                = NormRect(M->x - px, M->y - py, M->width + 2 * px, M->height + 2 * py).clamped();
-            if (C.x + C.width > kLabelEdgeZone)
-                C.width = std::min(C.x + C.width + kLabelEdgeReach, 1.0) - C.x;
-            if (C.y + C.height > kLabelEdgeZone)
-                C.height = std::min(C.y + C.height + kLabelEdgeReach, 1.0) - C.y;
-            rect = C.clamped();
-        }
-    }
-    if (!rect) {
-        std::vector<NormRect> grown;
-        for (const Hit& h : agreeing) {
-            OtherPages others;
-            for (int q = 0; q < N; ++q) {
-                if (q != h.page)
-                    others.push_back(samples[std::size_t(q)].lines);
-            }
-            const Sample& s = samples[std::size_t(h.page)];
-            grown.push_back(boxAroundHit(h.line, s.lines, others, s.width, s.height));
-        }
-        const std::optional<NormRect> merged = mergeBoxes(grown);
-        if (!merged)
-            return std::nullopt;
-        rect = merged->clamped();
-    }
+    completeFromOtherPages(agreeing, all, anchor, pageCount);
+    std::optional<NormRect> rect = labelledBox(agreeing, samples, anchor);
+    if (!rect)
+        rect = grownBox(agreeing, samples);
+    if (!rect)
+        return std::nullopt;
     return Suggestion { *rect, anchor.page, support };
 }
 

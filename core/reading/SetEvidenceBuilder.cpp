@@ -90,117 +90,152 @@ SetEvidence buildEvidence(const Texts& texts)
     return evidence;
 }
 
+namespace {
+
+// Numbers that may mark where the sheet number sits: strong labels, and lone numbers unless
+// their value repeats across the set.
+std::vector<Hit> numberHits(const Texts& texts, const std::vector<QList<Candidate>>& candidates,
+    const QSet<QString>& repeated)
+{
+    std::vector<Hit> hits;
+    const int pageCount = int(texts.size());
+    for (int i = 0; i < pageCount && i < int(candidates.size()); ++i) {
+        const RegionText& text = texts[std::size_t(i)];
+        for (const Candidate& candidate : candidates[std::size_t(i)]) {
+            if (candidate.reference || candidate.label == NumberLabel::other
+                || !validLine(text, candidate.line))
+                continue;
+            const bool strong = candidate.label == NumberLabel::strong;
+            const bool hit
+                = repeated.contains(candidate.value) ? strong : (strong || candidate.alone);
+            if (hit)
+                hits.push_back({ i, text.lines[candidate.line].rect, text.frame, candidate });
+        }
+    }
+    return hits;
+}
+
+// The hits a place holds on pages of a like frame, the best one per page, pages in the order
+// first met.
+std::vector<Member> membersAt(
+    const SetEvidence::Spot& place, const std::vector<const Hit*>& remaining)
+{
+    const double frameWidth = place.frame.width();
+    const double frameHeight = place.frame.height();
+    std::vector<Member> members;
+    for (const Hit* hit : remaining) {
+        if (!(std::abs(hit->frame.width() - frameWidth) < 0.25 * frameWidth)
+            || !(std::abs(hit->frame.height() - frameHeight) < 0.25 * frameHeight))
+            continue;
+        if (!place.holds(hit->rect, hit->frame))
+            continue;
+        auto it = std::find_if(members.begin(), members.end(),
+            [&](const Member& member) { return member.page == hit->page; });
+        if (it == members.end())
+            members.push_back({ hit->page, hit });
+        else if (hit->c.base > it->hit->c.base)
+            it->hit = hit;
+    }
+    return members;
+}
+
+struct ScoredSpot {
+    double score;
+    SetEvidence::Spot spot;
+    std::vector<int> pages;
+};
+
+// The place a seed hit proposes, with its score, when enough pages share it with distinct,
+// number-like values and it beats `toBeat`; none otherwise.
+std::optional<ScoredSpot> spotAround(const Hit& seed, const std::vector<const Hit*>& remaining,
+    const Texts& texts, int minPages, std::optional<double> toBeat)
+{
+    SetEvidence::Spot place;
+    place.x = seed.rect.x() + seed.rect.width() * 0.5;
+    place.y = seed.rect.y() + seed.rect.height() * 0.5;
+    place.frame = seed.frame;
+
+    const std::vector<Member> members = membersAt(place, remaining);
+    const int pageCount = int(members.size());
+    if (pageCount < minPages)
+        return std::nullopt;
+    QSet<QString> values;
+    int strong = 0, letters = 0, standard = 0;
+    double sizes = 0;
+    for (const Member& member : members) {
+        const Candidate& candidate = member.hit->c;
+        values.insert(candidate.value);
+        strong += candidate.label == NumberLabel::strong;
+        letters += candidate.form != SheetNumber::Form::digitsOnly;
+        standard += candidate.form == SheetNumber::Form::standard
+            || candidate.form == SheetNumber::Form::twoGroups;
+        sizes += candidate.relativeSize;
+    }
+    const double distinct = double(values.size()) / pageCount;
+    if (distinct < 0.7)
+        return std::nullopt;
+    const double strongShare = double(strong) / pageCount;
+    const double letterShare = double(letters) / pageCount;
+    const double standardShare = double(standard) / pageCount;
+    const double meanSize = sizes / pageCount;
+    if (letterShare < 0.5 && strongShare < 0.5)
+        return std::nullopt;
+    const double score = (0.2 * standardShare + 0.5 * meanSize + 0.6 * strongShare + 0.4)
+        * pageCount * distinct * distinct;
+    if (toBeat && !(score > *toBeat))
+        return std::nullopt;
+    std::vector<double> glyphs;
+    std::vector<int> pages;
+    for (const Member& member : members) {
+        glyphs.push_back(texts[std::size_t(member.page)].lines[member.hit->c.line].size);
+        pages.push_back(member.page);
+    }
+    std::sort(glyphs.begin(), glyphs.end());
+    place.letters = letterShare >= 0.5;
+    place.pages = pageCount;
+    place.size = glyphs[glyphs.size() / 2];
+    return ScoredSpot { score, place, std::move(pages) };
+}
+
+}  // namespace
+
 QList<SetEvidence::Spot> findSpots(const Texts& texts,
     const std::vector<QList<Candidate>>& candidates, const QSet<QString>& repeated)
 {
-    const int n = int(texts.size());
+    const int pageCount = int(texts.size());
     QList<SetEvidence::Spot> spots;
-    if (n < 4)
+    if (pageCount < 4)
         return spots;
 
-    std::vector<Hit> hits;
-    for (int i = 0; i < n && i < int(candidates.size()); ++i) {
-        const RegionText& text = texts[std::size_t(i)];
-        for (const Candidate& c : candidates[std::size_t(i)]) {
-            if (c.reference || c.label == NumberLabel::other || !validLine(text, c.line))
-                continue;
-            const bool strong = c.label == NumberLabel::strong;
-            const bool hit = repeated.contains(c.value) ? strong : (strong || c.alone);
-            if (hit)
-                hits.push_back({ i, text.lines[c.line].rect, text.frame, c });
-        }
-    }
-
+    const std::vector<Hit> hits = numberHits(texts, candidates, repeated);
     std::set<int> left;
-    for (const Hit& h : hits)
-        left.insert(h.page);
-    const int minPages = atLeast(3, 0.08, n);
+    for (const Hit& hit : hits)
+        left.insert(hit.page);
+    const int minPages = atLeast(3, 0.08, pageCount);
 
     while (spots.size() < kMaxSpots && int(left.size()) >= minPages) {
         std::vector<const Hit*> remaining;
-        for (const Hit& h : hits)
-            if (left.count(h.page))
-                remaining.push_back(&h);
+        for (const Hit& hit : hits)
+            if (left.count(hit.page))
+                remaining.push_back(&hit);
 
-        struct Best {
-            double score;
-            SetEvidence::Spot spot;
-            std::vector<int> pages;
-        };
-        std::optional<Best> best;
+        std::optional<ScoredSpot> best;
         std::set<std::array<long long, 4>> tried;
-
         for (const Hit* seed : remaining) {
-            const QRectF& r = seed->rect;
-            const double cx = r.x() + r.width() * 0.5;
-            const double cy = r.y() + r.height() * 0.5;
-            const std::array<long long, 4> cell = { (long long)(cx * 0.0625),
-                (long long)(cy * 0.0625), (long long)(seed->frame.width() / 40),
+            const QRectF& rect = seed->rect;
+            const double centerX = rect.x() + rect.width() * 0.5;
+            const double centerY = rect.y() + rect.height() * 0.5;
+            const std::array<long long, 4> cell = { (long long)(centerX * 0.0625),
+                (long long)(centerY * 0.0625), (long long)(seed->frame.width() / 40),
                 (long long)(seed->frame.height() / 40) };
             if (!tried.insert(cell).second)
                 continue;
             if (int(tried.size()) >= kMaxSeedCells)
                 continue;
-
-            SetEvidence::Spot place;
-            place.x = cx;
-            place.y = cy;
-            place.frame = seed->frame;
-            const double W = seed->frame.width(), H = seed->frame.height();
-
-            std::vector<Member> members;  // one per page, in the order pages were first met
-            for (const Hit* k : remaining) {
-                if (!(std::abs(k->frame.width() - W) < 0.25 * W)
-                    || !(std::abs(k->frame.height() - H) < 0.25 * H))
-                    continue;
-                if (!place.holds(k->rect, k->frame))
-                    continue;
-                auto it = std::find_if(members.begin(), members.end(),
-                    [&](const Member& m) { return m.page == k->page; });
-                if (it == members.end())
-                    members.push_back({ k->page, k });
-                else if (k->c.base > it->hit->c.base)
-                    it->hit = k;
-            }
-            const int p = int(members.size());
-            if (p < minPages)
-                continue;
-            QSet<QString> values;
-            int strong = 0, letters = 0, standard = 0;
-            double sizes = 0;
-            for (const Member& m : members) {
-                const Candidate& c = m.hit->c;
-                values.insert(c.value);
-                strong += c.label == NumberLabel::strong;
-                letters += c.form != SheetNumber::Form::digitsOnly;
-                standard += c.form == SheetNumber::Form::standard
-                    || c.form == SheetNumber::Form::twoGroups;
-                sizes += c.relativeSize;
-            }
-            const double distinct = double(values.size()) / p;
-            if (distinct < 0.7)
-                continue;
-            const double strongShare = double(strong) / p;
-            const double letterShare = double(letters) / p;
-            const double standardShare = double(standard) / p;
-            const double meanSize = sizes / p;
-            if (letterShare < 0.5 && strongShare < 0.5)
-                continue;
-            const double score = (0.2 * standardShare + 0.5 * meanSize + 0.6 * strongShare + 0.4)
-                * p * distinct * distinct;
-            if (best && !(score > best->score))
-                continue;
-            std::vector<double> glyphs;
-            std::vector<int> pages;
-            for (const Member& m : members) {
-                glyphs.push_back(texts[std::size_t(m.page)].lines[m.hit->c.line].size);
-                pages.push_back(m.page);
-            }
-            std::sort(glyphs.begin(), glyphs.end());
-            place.letters = letterShare >= 0.5;
-            place.pages = p;
-            place.size = glyphs[glyphs.size() / 2];
-            best = Best { score, place, std::move(pages) };
+            auto scored = spotAround(*seed, remaining, texts, minPages,
+                best ? std::optional<double>(best->score) : std::nullopt);
+            if (scored)
+                best = std::move(scored);
         }
         if (!best)
             break;

@@ -59,49 +59,74 @@ bool canBeTitle(int i, bool lenient, const QList<TextLine>& lines, std::optional
     return true;
 }
 
-QList<int> titleNearNumber(int anchor, const QList<TextLine>& lines, bool looseSizes, bool below,
-    const std::function<void(int)>& note, const std::function<bool(int)>& accept,
-    std::optional<int> stopLine, const TitleWalkVariant& variant)
+namespace {
+
+// Lines that start near the anchor's left edge and lie on the walk's side of it, nearest edge
+// first.
+std::vector<int> linesBesideAnchor(int anchor, const QList<TextLine>& lines, bool below)
 {
-    const QRectF& A = lines[anchor].rect;
-    const double reach = 4 * std::max(24.0, 3 * A.height());
+    const QRectF& anchorRect = lines[anchor].rect;
+    const double reach = 4 * std::max(24.0, 3 * anchorRect.height());
 
     std::vector<int> nearby;
     for (int k = 0; k < lines.size(); ++k) {
         if (k == anchor)
             continue;
-        const QRectF& K = lines[k].rect;
-        if (!(K.left() < A.left() + reach))
+        const QRectF& rect = lines[k].rect;
+        if (!(rect.left() < anchorRect.left() + reach))
             continue;
-        if (!(K.right() > A.left() + 0.3 * std::min(A.width(), K.width())))
+        if (!(rect.right()
+                > anchorRect.left() + 0.3 * std::min(anchorRect.width(), rect.width())))
             continue;
-        if (!(K.left() > A.left() - std::max(60.0, A.width())))
+        if (!(rect.left() > anchorRect.left() - std::max(60.0, anchorRect.width())))
             continue;
-        if (below ? !(midY(K) > midY(A)) : !(midY(K) < midY(A)))
+        if (below ? !(midY(rect) > midY(anchorRect)) : !(midY(rect) < midY(anchorRect)))
             continue;
         nearby.push_back(k);
     }
     UnicodeText::stableSort(
         nearby, [&](int i, int j) { return edgeOrder(below, lines[i], lines[j]); });
+    return nearby;
+}
 
-    double edge = below ? A.bottom() : A.top();
+// Whether a line's text size is close to that of a line already taken.
+bool sizeMatchesTaken(const TextLine& line, const QList<int>& taken, const QList<TextLine>& lines,
+    bool looseSizes)
+{
+    const double tolerance = looseSizes ? 0.45 : 0.3;
+    for (const int j : taken) {
+        const double takenSize = lines[j].size;
+        if (std::abs(takenSize - line.size) <= tolerance * std::max(takenSize, line.size))
+            return true;
+    }
+    return false;
+}
+
+// The walk away from the anchor: lines taken while they stay close, alike in size and evenly
+// spaced, up to a label, the stop line or a line `accept` refuses after the first.
+QList<int> walkFromAnchor(int anchor, const QList<TextLine>& lines, bool looseSizes, bool below,
+    const std::function<void(int)>& note, const std::function<bool(int)>& accept,
+    std::optional<int> stopLine, const TitleWalkVariant& variant)
+{
+    const QRectF& anchorRect = lines[anchor].rect;
+    double edge = below ? anchorRect.bottom() : anchorRect.top();
     QList<int> taken;
     QList<double> gaps;
-    for (const int k : nearby) {
+    for (const int k : linesBesideAnchor(anchor, lines, below)) {
         const TextLine& line = lines[k];
-        const QRectF& K = line.rect;
+        const QRectF& rect = line.rect;
         if (stopLine && *stopLine == k)
             break;
         if (variant.bareNumberLabelEnds) {
-            const std::optional<LabelMatch> m = matchLabel(line.text, numberLabels());
-            if (m && m->rest.isEmpty())
+            const std::optional<LabelMatch> label = matchLabel(line.text, numberLabels());
+            if (label && label->rest.isEmpty())
                 break;
         }
         if (numberLabel(line.text) == NumberLabel::strong)
             break;
-        const double gap = below ? K.top() - edge : edge - K.bottom();
+        const double gap = below ? rect.top() - edge : edge - rect.bottom();
         const double factor = !taken.isEmpty() ? 1.1 : (below ? 2.8 : 1.6);
-        const double limit = std::max(K.height(), A.height()) * factor;
+        const double limit = std::max(rect.height(), anchorRect.height()) * factor;
         if (gap > limit)
             break;
         if (!accept(k)) {
@@ -109,52 +134,58 @@ QList<int> titleNearNumber(int anchor, const QList<TextLine>& lines, bool looseS
                 break;
             continue;
         }
-        if (!taken.isEmpty()) {
-            const double tol = looseSizes ? 0.45 : 0.3;
-            bool sizeMatches = false;
-            for (const int j : taken) {
-                const double js = lines[j].size;
-                if (std::abs(js - line.size) <= tol * std::max(js, line.size)) {
-                    sizeMatches = true;
-                    break;
-                }
-            }
-            if (!sizeMatches) {
-                if (note && letters(line.text) >= 2)
-                    note(k);
-                break;
-            }
+        if (!taken.isEmpty() && !sizeMatchesTaken(line, taken, lines, looseSizes)) {
+            if (note && letters(line.text) >= 2)
+                note(k);
+            break;
         }
         if (taken.size() >= 2
-            && gap > *std::max_element(gaps.begin(), gaps.end()) + 0.6 * K.height())
+            && gap > *std::max_element(gaps.begin(), gaps.end()) + 0.6 * rect.height())
             break;
         if (!taken.isEmpty())
             gaps.append(gap);
         taken.append(k);
-        edge = below ? std::max(edge, K.bottom()) : std::min(edge, K.top());
+        edge = below ? std::max(edge, rect.bottom()) : std::min(edge, rect.top());
         if (taken.size() == kMaxWalkLines)
             break;
     }
+    return taken;
+}
 
-    if (!taken.isEmpty()) {
-        const std::function<bool(int)>& sideTest
-            = variant.sideLineTest ? variant.sideLineTest : accept;
-        for (int j = 0; j < lines.size(); ++j) {
-            if (j == anchor || taken.contains(j))
-                continue;
-            if (letters(lines[j].text) < 3 || !sideTest(j))
-                continue;
-            const QRectF& J = lines[j].rect;
-            for (const int t : taken) {
-                const QRectF& T = lines[t].rect;
-                const double overlap
-                    = std::min(J.bottom(), T.bottom()) - std::max(J.top(), T.top());
-                const double hgap = std::max(J.left() - T.right(), T.left() - J.right());
-                if (overlap > 0.5 * std::min(J.height(), T.height())
-                    && hgap < 2 * std::max(J.height(), T.height()) && note)
-                    note(j);
-            }
+// Notes the lines beside a taken line, on its height: a title may continue sideways.
+void noteSideLines(int anchor, const QList<TextLine>& lines, const QList<int>& taken,
+    const std::function<void(int)>& note, const std::function<bool(int)>& sideTest)
+{
+    for (int j = 0; j < lines.size(); ++j) {
+        if (j == anchor || taken.contains(j))
+            continue;
+        if (letters(lines[j].text) < 3 || !sideTest(j))
+            continue;
+        const QRectF& side = lines[j].rect;
+        for (const int t : taken) {
+            const QRectF& takenRect = lines[t].rect;
+            const double overlap = std::min(side.bottom(), takenRect.bottom())
+                - std::max(side.top(), takenRect.top());
+            const double hgap
+                = std::max(side.left() - takenRect.right(), takenRect.left() - side.right());
+            if (overlap > 0.5 * std::min(side.height(), takenRect.height())
+                && hgap < 2 * std::max(side.height(), takenRect.height()) && note)
+                note(j);
         }
+    }
+}
+
+}  // namespace
+
+QList<int> titleNearNumber(int anchor, const QList<TextLine>& lines, bool looseSizes, bool below,
+    const std::function<void(int)>& note, const std::function<bool(int)>& accept,
+    std::optional<int> stopLine, const TitleWalkVariant& variant)
+{
+    const QList<int> taken
+        = walkFromAnchor(anchor, lines, looseSizes, below, note, accept, stopLine, variant);
+    if (!taken.isEmpty()) {
+        noteSideLines(anchor, lines, taken, note,
+            variant.sideLineTest ? variant.sideLineTest : accept);
     }
 
     std::vector<int> ordered(taken.begin(), taken.end());

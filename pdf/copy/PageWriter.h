@@ -127,6 +127,10 @@ private:
 
     // The drawing scan and trimming.
     void collectPageUsage();
+    // What one annotation's appearance, icons and text defaults (its own and its parents') use.
+    void collectAnnotationUsage(const PDFDict& annotation);
+    // Follows every used name of the queued resources until a pass adds nothing.
+    void followUsedResources();
     std::vector<Part> contentParts(const std::optional<PDFObj>& contents);
     void scanJoinedContents(const std::optional<PDFObj>& contents);
     void queueResources(const std::optional<PDFObj>& value);

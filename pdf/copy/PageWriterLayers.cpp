@@ -31,9 +31,9 @@ std::optional<PDFDict> PageWriter::writeOCProperties(const PDFDict& sourceCatalo
         return out;
     };
     auto plainValue = [&](const PDFDict& from, const char* key, PDFDict& into) {
-        auto v = m_src.resolve(from.lookup(key));
-        if (v && !v->containsReference())
-            into.append(key, *v);
+        auto value = m_src.resolve(from.lookup(key));
+        if (value && !value->containsReference())
+            into.append(key, *value);
     };
 
     auto layers = m_src.resolveArray(properties->lookup("OCGs"));
@@ -71,14 +71,14 @@ std::optional<PDFDict> PageWriter::writeOCProperties(const PDFDict& sourceCatalo
                 auto usage = follow(element);
                 if (!usage || !usage->isDict())
                     continue;
-                const PDFDict& u = *usage->asDict();
-                auto list = m_src.resolveArray(u.lookup("OCGs"));
+                const PDFDict& usageDict = *usage->asDict();
+                auto list = m_src.resolveArray(usageDict.lookup("OCGs"));
                 auto members = copied(list ? *list : std::vector<PDFObj> {});
                 if (members.empty())
                     continue;
                 PDFDict out;
-                plainValue(u, "Event", out);
-                plainValue(u, "Category", out);
+                plainValue(usageDict, "Event", out);
+                plainValue(usageDict, "Category", out);
                 out.append("OCGs", PDFObj::array(std::move(members)));
                 kept.push_back(PDFObj::dict(std::move(out)));
             }

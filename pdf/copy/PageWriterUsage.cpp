@@ -96,8 +96,8 @@ void PageWriter::collectPageUsage()
     for (std::size_t index = 0; index < m_wanted.size(); ++index) {
         const PDFSource::Page& page = pages.at(static_cast<std::size_t>(m_wanted[index]));
         PDFDict dict = page.own;
-        for (const auto& e : page.inherited.entries)
-            dict.set(e.key, e.value);
+        for (const auto& entry : page.inherited.entries)
+            dict.set(entry.key, entry.value);
 
         const auto contents = dict.lookup("Contents");
         for (const Part& part : contentParts(contents)) {
@@ -111,26 +111,8 @@ void PageWriter::collectPageUsage()
 
         for (const PDFObj& element : m_annotPages[index]) {
             auto annotation = follow(element);
-            if (!annotation || !annotation->isDict())
-                continue;
-            const PDFDict& a = *annotation->asDict();
-            followAppearance(a.lookup("AP"), 0);
-            if (auto mk = m_src.resolveDict(a.lookup("MK"))) {
-                for (const char* key : { "I", "RI", "IX" })
-                    followResource(mk->lookup(key), 0);
-            }
-            scanAppearanceText(a.lookup("DA"));
-            PDFDict current = a;
-            for (int i = 0; i < kMaxAnnotationParents; ++i) {
-                const PDFObj* parent = current.find("Parent");
-                if (!parent)
-                    break;
-                auto next = m_src.resolveDict(*parent);
-                if (!next)
-                    break;
-                scanAppearanceText(next->lookup("DA"));
-                current = std::move(*next);
-            }
+            if (annotation && annotation->isDict())
+                collectAnnotationUsage(*annotation->asDict());
         }
     }
 
@@ -140,13 +122,38 @@ void PageWriter::collectPageUsage()
                 scanAppearanceText(form->lookup("DA"));
         }
     }
+    followUsedResources();
+}
 
+void PageWriter::collectAnnotationUsage(const PDFDict& annotation)
+{
+    followAppearance(annotation.lookup("AP"), 0);
+    if (auto mk = m_src.resolveDict(annotation.lookup("MK"))) {
+        for (const char* key : { "I", "RI", "IX" })
+            followResource(mk->lookup(key), 0);
+    }
+    scanAppearanceText(annotation.lookup("DA"));
+    PDFDict current = annotation;
+    for (int i = 0; i < kMaxAnnotationParents; ++i) {
+        const PDFObj* parent = current.find("Parent");
+        if (!parent)
+            break;
+        auto next = m_src.resolveDict(*parent);
+        if (!next)
+            break;
+        scanAppearanceText(next->lookup("DA"));
+        current = std::move(*next);
+    }
+}
+
+void PageWriter::followUsedResources()
+{
     // Following a resource can name further resources: repeat until a pass adds nothing.
     for (bool progress = true; progress;) {
         progress = false;
-        for (std::size_t w = 0; w < m_work.size(); ++w) {
+        for (std::size_t item = 0; item < m_work.size(); ++item) {
             for (const char* category : kFollowed) {
-                const PDFObj* entry = m_work[w].resources.find(category);
+                const PDFObj* entry = m_work[item].resources.find(category);
                 if (!entry)
                     continue;
                 auto resolved = m_src.resolve(*entry);
@@ -154,18 +161,19 @@ void PageWriter::collectPageUsage()
                     continue;
                 const PDFDict names = *resolved->asDict();
                 const bool colorSpace = std::string_view(category) == "ColorSpace";
-                for (const auto& e : names.entries) {
-                    if (!usedName(category, e.key)
-                        && !(colorSpace && defaultSpaces().contains(e.key)))
+                for (const auto& named : names.entries) {
+                    if (!usedName(category, named.key)
+                        && !(colorSpace && defaultSpaces().contains(named.key)))
                         continue;
-                    if (!m_work[w].handled.insert(std::string(category) + "/" + e.key).second)
+                    if (!m_work[item].handled.insert(std::string(category) + "/" + named.key)
+                             .second)
                         continue;
                     progress = true;
                     m_src.checkTime();
                     if (colorSpace)
-                        useColorSpace(e.value, 0);
+                        useColorSpace(named.value, 0);
                     else
-                        followResource(e.value, 0);
+                        followResource(named.value, 0);
                 }
             }
         }

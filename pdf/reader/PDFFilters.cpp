@@ -398,39 +398,116 @@ Bytes undoPredictor(std::span<const std::uint8_t> in, std::int64_t rowBytes,
 
 }  // namespace filters
 
-std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint8_t> raw,
-    std::int64_t cap, const FilterSet& allowed, const StreamAccess& access)
+namespace {
+
+// The stream's filter names, in order.
+std::vector<std::string> filterNames(const PDFDict& dict, const StreamAccess& access)
 {
-    // 1. The filter names.
     std::vector<std::string> names;
     const PDFObj* filterEntry = dict.find("Filter");
     std::optional<PDFObj> filter = filterEntry ? access.resolve(*filterEntry) : std::nullopt;
-    if (filter) {
-        if (auto n = filter->name()) {
-            names.push_back(std::move(*n));
-        } else if (const auto* arr = filter->asArray()) {
-            if (arr->size() > filters::kMaxFilters)
-                fail("a stream's filters");
-            for (const PDFObj& e : *arr) {
-                auto v = followElement(e, access, "a stream's filters");
-                auto n = v ? v->name() : std::nullopt;
-                if (!n)
-                    fail("a stream's filters");
-                names.push_back(std::move(*n));
-            }
-        } else {
+    if (!filter)
+        return names;
+    if (auto name = filter->name()) {
+        names.push_back(std::move(*name));
+    } else if (const auto* list = filter->asArray()) {
+        if (list->size() > filters::kMaxFilters)
             fail("a stream's filters");
+        for (const PDFObj& element : *list) {
+            auto value = followElement(element, access, "a stream's filters");
+            auto name = value ? value->name() : std::nullopt;
+            if (!name)
+                fail("a stream's filters");
+            names.push_back(std::move(*name));
         }
+    } else {
+        fail("a stream's filters");
     }
-    // 2. Only filters the caller accepts.
-    for (const auto& n : names) {
-        if (!allowed.contains(n))
+    return names;
+}
+
+// The decode parameters, one entry per filter (none where there is no dictionary).
+std::vector<std::optional<PDFDict>> decodeParms(const PDFDict& dict, const StreamAccess& access)
+{
+    std::vector<std::optional<PDFDict>> parms;
+    const PDFObj* parmsEntry = dict.find("DecodeParms");
+    if (!parmsEntry)
+        parmsEntry = dict.find("DP");
+    std::optional<PDFObj> parmsValue = parmsEntry ? access.resolve(*parmsEntry) : std::nullopt;
+    if (!parmsValue)
+        return parms;
+    if (const auto* list = parmsValue->asArray()) {
+        for (const PDFObj& element : *list) {
+            auto value = followElement(element, access, nullptr);
+            if (value && value->asDict())
+                parms.emplace_back(*value->asDict());
+            else
+                parms.emplace_back(std::nullopt);
+        }
+    } else if (const auto* single = parmsValue->asDict()) {
+        parms.emplace_back(*single);
+    }
+    return parms;
+}
+
+// One filter's decoding of `data` (skipped for empty decrypted data).
+Bytes runDecoder(Decoder decoder, std::span<const std::uint8_t> data, bool fromFile,
+    const PDFDict* parms, std::int64_t cap, const StreamAccess& access)
+{
+    if (!fromFile && data.empty())
+        return {};
+    switch (decoder) {
+    case Decoder::flate:
+        return filters::flateDecode(data, cap);
+    case Decoder::asciiHex:
+        return filters::asciiHexDecode(data);
+    case Decoder::ascii85:
+        return filters::ascii85Decode(data, cap);
+    case Decoder::runLength:
+        return filters::runLengthDecode(data, cap);
+    case Decoder::lzw: {
+        const auto early = parms ? intParam(*parms, "EarlyChange", access) : std::nullopt;
+        return filters::lzwDecode(data, early.value_or(1), cap);
+    }
+    case Decoder::none:
+        break;
+    }
+    return {};
+}
+
+// A flate or LZW filter's PNG predictor, when its parameters ask for one.
+Bytes undoPredictorOf(
+    Bytes decoded, const PDFDict& parms, std::int64_t cap, const StreamAccess& access)
+{
+    const auto predictor = intParam(parms, "Predictor", access);
+    if (!predictor || *predictor < 2)
+        return decoded;
+    if (*predictor < 10)
+        fail("an unknown predictor");
+    const std::int64_t columns = intParam(parms, "Columns", access).value_or(1);
+    const std::int64_t colors = intParam(parms, "Colors", access).value_or(1);
+    const std::int64_t bpc = intParam(parms, "BitsPerComponent", access).value_or(8);
+    if (columns < 1 || columns > 999999 || colors < 1 || colors > 63 || bpc < 1 || bpc > 16)
+        fail("an unknown predictor");
+    const std::int64_t rowBytes = (colors * columns * bpc + 7) / 8;
+    const std::int64_t bpp = colors * bpc < 9 ? 1 : (colors * bpc) / 8;
+    return filters::undoPredictor(decoded, rowBytes, bpp, cap);
+}
+
+}  // namespace
+
+std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint8_t> raw,
+    std::int64_t cap, const FilterSet& allowed, const StreamAccess& access)
+{
+    const std::vector<std::string> names = filterNames(dict, access);
+    // Only filters the caller accepts.
+    for (const auto& name : names) {
+        if (!allowed.contains(name))
             return std::nullopt;
     }
-    // 3. The raw length is tested before any work.
+    // The raw length is tested before any work.
     if (static_cast<std::int64_t>(raw.size()) > cap)
         fail("a stream that's too big");
-    // 4. Decryption.
     Bytes current;
     bool fromFile = true;
     if (access.decrypt) {
@@ -440,74 +517,17 @@ std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint
     if (names.empty())
         return fromFile ? Bytes(raw.begin(), raw.end()) : current;
 
-    // 6. Parameters, one entry per filter.
-    std::vector<std::optional<PDFDict>> parms;
-    const PDFObj* parmsEntry = dict.find("DecodeParms");
-    if (!parmsEntry)
-        parmsEntry = dict.find("DP");
-    std::optional<PDFObj> parmsValue = parmsEntry ? access.resolve(*parmsEntry) : std::nullopt;
-    if (parmsValue) {
-        if (const auto* arr = parmsValue->asArray()) {
-            for (const PDFObj& e : *arr) {
-                auto v = followElement(e, access, nullptr);
-                if (v && v->asDict())
-                    parms.emplace_back(*v->asDict());
-                else
-                    parms.emplace_back(std::nullopt);
-            }
-        } else if (const auto* d = parmsValue->asDict()) {
-            parms.emplace_back(*d);
-        }
-    }
-
-    // 7. Each filter in order.
+    const std::vector<std::optional<PDFDict>> parms = decodeParms(dict, access);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::span<const std::uint8_t> data
             = fromFile ? raw : std::span<const std::uint8_t>(current);
-        const PDFDict* p = i < parms.size() && parms[i] ? &*parms[i] : nullptr;
+        const PDFDict* filterParms = i < parms.size() && parms[i] ? &*parms[i] : nullptr;
         const Decoder decoder = decoderFor(names[i]);
         if (decoder == Decoder::none)
             return std::nullopt;
-        Bytes decoded;
-        if (fromFile || !data.empty()) {
-            switch (decoder) {
-            case Decoder::flate:
-                decoded = filters::flateDecode(data, cap);
-                break;
-            case Decoder::asciiHex:
-                decoded = filters::asciiHexDecode(data);
-                break;
-            case Decoder::ascii85:
-                decoded = filters::ascii85Decode(data, cap);
-                break;
-            case Decoder::runLength:
-                decoded = filters::runLengthDecode(data, cap);
-                break;
-            case Decoder::lzw: {
-                const auto early = p ? intParam(*p, "EarlyChange", access) : std::nullopt;
-                decoded = filters::lzwDecode(data, early.value_or(1), cap);
-                break;
-            }
-            case Decoder::none:
-                break;
-            }
-        }
-        if ((decoder == Decoder::flate || decoder == Decoder::lzw) && p) {
-            const auto predictor = intParam(*p, "Predictor", access);
-            if (predictor && *predictor >= 2) {
-                if (*predictor < 10)
-                    fail("an unknown predictor");
-                const std::int64_t columns = intParam(*p, "Columns", access).value_or(1);
-                const std::int64_t colors = intParam(*p, "Colors", access).value_or(1);
-                const std::int64_t bpc = intParam(*p, "BitsPerComponent", access).value_or(8);
-                if (columns < 1 || columns > 999999 || colors < 1 || colors > 63 || bpc < 1
-                    || bpc > 16)
-                    fail("an unknown predictor");
-                const std::int64_t rowBytes = (colors * columns * bpc + 7) / 8;
-                const std::int64_t bpp = colors * bpc < 9 ? 1 : (colors * bpc) / 8;
-                decoded = filters::undoPredictor(decoded, rowBytes, bpp, cap);
-            }
-        }
+        Bytes decoded = runDecoder(decoder, data, fromFile, filterParms, cap, access);
+        if ((decoder == Decoder::flate || decoder == Decoder::lzw) && filterParms)
+            decoded = undoPredictorOf(std::move(decoded), *filterParms, cap, access);
         current = std::move(decoded);
         fromFile = false;
     }

@@ -4,6 +4,8 @@
 #include "platform/crypto/Crypto.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <system_error>
 
 namespace qw {
@@ -55,145 +57,177 @@ std::optional<std::int64_t> integerOf(const std::optional<PDFObj>& v)
     return v ? v->integer() : std::nullopt;
 }
 
-}  // namespace
+using Getter = std::function<std::optional<PDFObj>(std::string_view key)>;
 
-PDFSecurity::PDFSecurity(const PDFDict& encrypt, const Bytes& firstId, const Resolver& resolve)
+// What the RC4 file key (revisions 2 to 4) is made from.
+struct Rc4KeyInputs {
+    std::int64_t revision = 0;
+    const Bytes& owner;  // /O
+    const Bytes& user;  // /U
+    std::uint32_t permissions = 0;
+    bool encryptMetadata = true;
+    std::size_t keyLength = 5;
+    const Bytes& firstId;
+};
+
+// The RC4 key length in bytes for /V 1, 2 or 4 at revisions 2 to 4.
+std::size_t rc4KeyLength(std::int64_t version, std::int64_t revision, const Getter& get)
 {
-    auto get = [&](std::string_view key) { return resolve(encrypt.lookup(key)); };
-
-    const auto filter = get("Filter");
-    if (!filter || !filter->isName("Standard"))
-        throw PDFError::locked();
-    const std::int64_t v = integerOf(get("V")).value_or(0);
-    const std::int64_t r = integerOf(get("R")).value_or(0);
-    const auto o = stringOf(get("O"));
-    const auto u = stringOf(get("U"));
-    const auto p = integerOf(get("P"));
-    if (!o || !u || !p)
-        badEncryption();
-    revision = static_cast<int>(std::clamp<std::int64_t>(r, -1, 1000));
-    permissions = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*p) & 0xFFFFFFFFu);
-    const auto em = get("EncryptMetadata");
-    encryptMetadata = !(em && em->isRaw() && em->token() == "false");
-
-    if (v == 1 || v == 2) {
-        strings = streams = Method::rc4;
-    } else if (v == 4 || v == 5) {
-        strings = cryptFilterMethod(get("StrF"), v, encrypt, resolve);
-        streams = cryptFilterMethod(get("StmF"), v, encrypt, resolve);
-    } else {
-        badEncryption();
-    }
-
-    if (v != 5) {
-        if (r < 2 || r > 4 || o->size() < 32 || u->size() < 32)
+    if (version == 4) {
+        if (revision == 2)
             badEncryption();
-        std::size_t n = 5;
-        if (v == 4) {
-            if (r == 2)
-                badEncryption();
-            n = 16;
-        } else if (v == 2) {
-            if (const auto length = integerOf(get("Length"))) {
-                if (*length % 8 != 0 || *length < 40 || *length > 128 || (r == 2 && *length != 40))
-                    badEncryption();
-                n = static_cast<std::size_t>(*length / 8);
-            }
-        }
-        // The file key from a padded user password; none when /U does not confirm it.
-        const auto userKey = [&](std::span<const std::uint8_t> padded) -> std::optional<Bytes> {
-            cr::Md5 md5;
-            md5.update(padded);
-            md5.update(first(*o, 32));
-            const std::uint8_t pBytes[4] = { static_cast<std::uint8_t>(permissions),
-                static_cast<std::uint8_t>(permissions >> 8),
-                static_cast<std::uint8_t>(permissions >> 16),
-                static_cast<std::uint8_t>(permissions >> 24) };
-            md5.update(pBytes);
-            md5.update(firstId);
-            if (r == 4 && !encryptMetadata) {
-                const std::uint8_t ff[4] = { 0xFF, 0xFF, 0xFF, 0xFF };
-                md5.update(ff);
-            }
-            Bytes digest = md5.finish();
-            if (r >= 3) {
-                for (int i = 0; i < kKeyRehashes; ++i)
-                    digest = cr::md5(first(digest, n));
-            }
-            Bytes fileKey(digest.begin(), digest.begin() + static_cast<std::ptrdiff_t>(n));
-
-            bool opens = false;
-            if (r == 2) {
-                const Bytes check = rc4Crypt(fileKey, kPadding);
-                opens = check.size() == 32 && std::equal(check.begin(), check.end(), u->begin());
-            } else {
-                cr::Md5 h;
-                h.update(kPadding);
-                h.update(firstId);
-                Bytes x = rc4Crypt(fileKey, h.finish());
-                for (int i = 1; i <= 19 && !x.empty(); ++i) {
-                    Bytes k = fileKey;
-                    for (auto& b : k)
-                        b = static_cast<std::uint8_t>(b ^ i);
-                    x = rc4Crypt(k, x);
-                }
-                opens = x.size() == 16 && std::equal(x.begin(), x.end(), u->begin());
-            }
-            if (!opens)
-                return std::nullopt;
-            return fileKey;
-        };
-        // An empty owner password is not tried: writers take the user's password in its place
-        // at these revisions, so no reader opens such a file without one.
-        auto fileKey = userKey(kPadding);
-        if (!fileKey)
-            throw PDFError::locked();
-        key = std::move(*fileKey);
-        return;
+        return 16;
     }
+    if (version == 2) {
+        if (const auto length = integerOf(get("Length"))) {
+            if (*length % 8 != 0 || *length < 40 || *length > 128
+                || (revision == 2 && *length != 40))
+                badEncryption();
+            return static_cast<std::size_t>(*length / 8);
+        }
+    }
+    return 5;
+}
 
-    // V 5: AES-256 with revision 5 or 6.
-    const auto ue = stringOf(get("UE"));
-    if ((r != 5 && r != 6) || u->size() < 48 || !ue || ue->size() < 32)
+// Whether a candidate RC4 file key reproduces /U.
+bool rc4KeyConfirmed(const Bytes& fileKey, const Rc4KeyInputs& in)
+{
+    if (in.revision == 2) {
+        const Bytes check = rc4Crypt(fileKey, kPadding);
+        return check.size() == 32 && std::equal(check.begin(), check.end(), in.user.begin());
+    }
+    cr::Md5 md5;
+    md5.update(kPadding);
+    md5.update(in.firstId);
+    Bytes check = rc4Crypt(fileKey, md5.finish());
+    for (int i = 1; i <= 19 && !check.empty(); ++i) {
+        Bytes roundKey = fileKey;
+        for (auto& byte : roundKey)
+            byte = static_cast<std::uint8_t>(byte ^ i);
+        check = rc4Crypt(roundKey, check);
+    }
+    return check.size() == 16 && std::equal(check.begin(), check.end(), in.user.begin());
+}
+
+// The RC4 file key from a padded user password; none when /U does not confirm it.
+std::optional<Bytes> rc4UserKey(std::span<const std::uint8_t> padded, const Rc4KeyInputs& in)
+{
+    cr::Md5 md5;
+    md5.update(padded);
+    md5.update(first(in.owner, 32));
+    const std::uint8_t permissionBytes[4] = { static_cast<std::uint8_t>(in.permissions),
+        static_cast<std::uint8_t>(in.permissions >> 8),
+        static_cast<std::uint8_t>(in.permissions >> 16),
+        static_cast<std::uint8_t>(in.permissions >> 24) };
+    md5.update(permissionBytes);
+    md5.update(in.firstId);
+    if (in.revision == 4 && !in.encryptMetadata) {
+        const std::uint8_t ff[4] = { 0xFF, 0xFF, 0xFF, 0xFF };
+        md5.update(ff);
+    }
+    Bytes digest = md5.finish();
+    if (in.revision >= 3) {
+        for (int i = 0; i < kKeyRehashes; ++i)
+            digest = cr::md5(first(digest, in.keyLength));
+    }
+    Bytes fileKey(digest.begin(), digest.begin() + static_cast<std::ptrdiff_t>(in.keyLength));
+    if (!rc4KeyConfirmed(fileKey, in))
+        return std::nullopt;
+    return fileKey;
+}
+
+// Revisions 5 and 6: the AES-256 file key from the empty password, as the user's (no user-key
+// data) or the owner's (the first 48 bytes of /U as user-key data). Throws locked when neither
+// opens the file.
+Bytes aesFileKey(std::int64_t revision, const Bytes& owner, const Bytes& user, const Getter& get)
+{
+    const auto userKeyData = stringOf(get("UE"));
+    if ((revision != 5 && revision != 6) || user.size() < 48 || !userKeyData
+        || userKeyData->size() < 32)
         badEncryption();
-    const std::span<const std::uint8_t> uView(*u);
-    // The empty password, as the user's (no user-key data) or the owner's (the first 48 bytes
-    // of /U as user-key data).
-    auto hashOf = [&](std::span<const std::uint8_t> salt, std::span<const std::uint8_t> userData) {
-        if (r == 6)
-            return hardenedHash({}, salt, userData);
-        cr::Sha256 h;
-        h.update(salt);
-        h.update(userData);
-        return h.finish();
+    const std::span<const std::uint8_t> userView(user);
+    const auto hashOf = [&](std::span<const std::uint8_t> salt,
+                            std::span<const std::uint8_t> userData) {
+        if (revision == 6)
+            return PDFSecurity::hardenedHash({}, salt, userData);
+        cr::Sha256 sha;
+        sha.update(salt);
+        sha.update(userData);
+        return sha.finish();
     };
     const auto confirms = [](const Bytes& hash, std::span<const std::uint8_t> expected) {
         return hash.size() >= 32 && std::equal(hash.begin(), hash.begin() + 32, expected.begin());
     };
     const auto unwrap = [&](const Bytes& intermediate, const Bytes& wrapped) {
+        Bytes fileKey;
         try {
             const std::uint8_t zeroIv[16] = {};
-            key = cr::aesCbcDecrypt(first(intermediate, 32), zeroIv, first(wrapped, 32));
+            fileKey = cr::aesCbcDecrypt(first(intermediate, 32), zeroIv, first(wrapped, 32));
         } catch (const cr::CryptoError&) {
             badEncryption();
         }
-        if (key.size() != 32)
+        if (fileKey.size() != 32)
             badEncryption();
+        return fileKey;
     };
-    if (confirms(hashOf(uView.subspan(32, 8), {}), uView)) {
-        unwrap(hashOf(uView.subspan(40, 8), {}), *ue);
-        return;
-    }
-    const auto oe = stringOf(get("OE"));
-    if (o->size() >= 48 && oe && oe->size() >= 32) {
-        const std::span<const std::uint8_t> oView(*o);
-        const auto userData = uView.first(48);
-        if (confirms(hashOf(oView.subspan(32, 8), userData), oView)) {
-            unwrap(hashOf(oView.subspan(40, 8), userData), *oe);
-            return;
-        }
+    if (confirms(hashOf(userView.subspan(32, 8), {}), userView))
+        return unwrap(hashOf(userView.subspan(40, 8), {}), *userKeyData);
+    const auto ownerKeyData = stringOf(get("OE"));
+    if (owner.size() >= 48 && ownerKeyData && ownerKeyData->size() >= 32) {
+        const std::span<const std::uint8_t> ownerView(owner);
+        const auto userData = userView.first(48);
+        if (confirms(hashOf(ownerView.subspan(32, 8), userData), ownerView))
+            return unwrap(hashOf(ownerView.subspan(40, 8), userData), *ownerKeyData);
     }
     throw PDFError::locked();
+}
+
+}  // namespace
+
+PDFSecurity::PDFSecurity(const PDFDict& encrypt, const Bytes& firstId, const Resolver& resolve)
+{
+    const Getter get = [&](std::string_view key) { return resolve(encrypt.lookup(key)); };
+
+    const auto filter = get("Filter");
+    if (!filter || !filter->isName("Standard"))
+        throw PDFError::locked();
+    const std::int64_t version = integerOf(get("V")).value_or(0);
+    const std::int64_t declaredRevision = integerOf(get("R")).value_or(0);
+    const auto owner = stringOf(get("O"));
+    const auto user = stringOf(get("U"));
+    const auto permissionBits = integerOf(get("P"));
+    if (!owner || !user || !permissionBits)
+        badEncryption();
+    revision = static_cast<int>(std::clamp<std::int64_t>(declaredRevision, -1, 1000));
+    permissions
+        = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*permissionBits) & 0xFFFFFFFFu);
+    const auto metadataEntry = get("EncryptMetadata");
+    encryptMetadata
+        = !(metadataEntry && metadataEntry->isRaw() && metadataEntry->token() == "false");
+
+    if (version == 1 || version == 2) {
+        strings = streams = Method::rc4;
+    } else if (version == 4 || version == 5) {
+        strings = cryptFilterMethod(get("StrF"), version, encrypt, resolve);
+        streams = cryptFilterMethod(get("StmF"), version, encrypt, resolve);
+    } else {
+        badEncryption();
+    }
+
+    if (version == 5) {
+        key = aesFileKey(declaredRevision, *owner, *user, get);
+        return;
+    }
+    if (declaredRevision < 2 || declaredRevision > 4 || owner->size() < 32 || user->size() < 32)
+        badEncryption();
+    const Rc4KeyInputs inputs { declaredRevision, *owner, *user, permissions, encryptMetadata,
+        rc4KeyLength(version, declaredRevision, get), firstId };
+    // An empty owner password is not tried: writers take the user's password in its place at
+    // these revisions, so no reader opens such a file without one.
+    auto fileKey = rc4UserKey(kPadding, inputs);
+    if (!fileKey)
+        throw PDFError::locked();
+    key = std::move(*fileKey);
 }
 
 PDFSecurity::Method PDFSecurity::cryptFilterMethod(const std::optional<PDFObj>& entry,

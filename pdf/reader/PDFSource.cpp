@@ -26,6 +26,50 @@ bool hasEncrypt(const PDFDict& trailer)
     return e && !e->isNull();
 }
 
+// A cross-reference stream's /W: three or more field widths of 0 to 8 bytes. Entries are taken
+// as written: a reference counts as a wrong value.
+std::vector<std::int64_t> tableFieldWidths(const PDFDict& dict)
+{
+    std::vector<std::int64_t> widths;
+    const PDFObj* entry = dict.find("W");
+    if (!entry || !entry->asArray())
+        damaged("its tables aren't where it says");
+    for (const PDFObj& element : *entry->asArray()) {
+        if (const auto width = element.integer())
+            widths.push_back(*width);
+    }
+    if (widths.size() < 3)
+        damaged("its tables aren't where it says");
+    for (std::int64_t width : widths) {
+        if (width < 0 || width > PDFSource::kMaxFieldWidth)
+            damaged("its tables aren't where it says");
+    }
+    return widths;
+}
+
+// A cross-reference stream's /Index as pairs of first number and count; one pair from 0 over
+// /Size when it has none. A value that is not an integer reads as -1.
+std::vector<std::int64_t> tableIndex(const PDFDict& dict, std::int64_t size)
+{
+    const PDFObj* entry = dict.find("Index");
+    if (!entry || !entry->asArray())
+        return { 0, size };
+    std::vector<std::int64_t> index;
+    for (const PDFObj& element : *entry->asArray())
+        index.push_back(element.integer().value_or(-1));
+    return index;
+}
+
+// Where one cross-reference stream entry says its object is.
+PDFSource::Place tableEntryPlace(std::int64_t type, std::int64_t second, std::int64_t third)
+{
+    if (type == 1)
+        return second == 0 ? PDFSource::Place::nowhere() : PDFSource::Place::offset(second, third);
+    if (type == 2)
+        return PDFSource::Place::packed(second, third);
+    return PDFSource::Place::freed();
+}
+
 }  // namespace
 
 PDFSource::PDFSource(PDFBytes fileBytes, CancelProbe cancelProbe, bool readsEncrypted)
@@ -245,23 +289,9 @@ void PDFSource::readTableStream(PDFCursor& c, Section& s)
     if (!found.stream || !type || !type->isName("XRef"))
         damaged("its tables aren't where it says");
 
-    // Entries are taken as written: a reference counts as a wrong value.
-    std::vector<std::int64_t> widths;
-    const PDFObj* w = dict->find("W");
-    if (!w || !w->asArray())
-        damaged("its tables aren't where it says");
-    for (const PDFObj& e : *w->asArray()) {
-        if (const auto v = e.integer())
-            widths.push_back(*v);
-    }
-    if (widths.size() < 3)
-        damaged("its tables aren't where it says");
-    for (std::int64_t v : widths) {
-        if (v < 0 || v > kMaxFieldWidth)
-            damaged("its tables aren't where it says");
-    }
-    const PDFObj* sizeObj = dict->find("Size");
-    const auto size = sizeObj ? sizeObj->integer() : std::nullopt;
+    const std::vector<std::int64_t> widths = tableFieldWidths(*dict);
+    const PDFObj* sizeEntry = dict->find("Size");
+    const auto size = sizeEntry ? sizeEntry->integer() : std::nullopt;
     if (!size)
         damaged("its tables aren't where it says");
 
@@ -271,13 +301,7 @@ void PDFSource::readTableStream(PDFCursor& c, Section& s)
     if (!data)
         damaged("object streams packed in an unknown way");
 
-    std::vector<std::int64_t> index;
-    if (const PDFObj* idx = dict->find("Index"); idx && idx->asArray()) {
-        for (const PDFObj& e : *idx->asArray())
-            index.push_back(e.integer().value_or(-1));
-    } else {
-        index = { 0, *size };
-    }
+    const std::vector<std::int64_t> index = tableIndex(*dict, *size);
     const std::int64_t entrySize = widths[0] + widths[1] + widths[2];
     if (entrySize < 1 || index.size() % 2 != 0)
         damaged("its tables");
@@ -287,31 +311,26 @@ void PDFSource::readTableStream(PDFCursor& c, Section& s)
     auto field = [&](std::int64_t width, std::int64_t fallback) {
         if (width == 0)
             return fallback;
-        std::uint64_t v = 0;
+        std::uint64_t value = 0;
         for (std::int64_t k = 0; k < width; ++k)
-            v = (v << 8) | (*data)[static_cast<std::size_t>(at++)];
-        return v > static_cast<std::uint64_t>(kMaxFieldValue) ? kMaxFieldValue
-                                                              : static_cast<std::int64_t>(v);
+            value = (value << 8) | (*data)[static_cast<std::size_t>(at++)];
+        return value > static_cast<std::uint64_t>(kMaxFieldValue)
+            ? kMaxFieldValue
+            : static_cast<std::int64_t>(value);
     };
-    for (std::size_t p = 0; p < index.size(); p += 2) {
-        const std::int64_t start = index[p], n = index[p + 1];
-        if (start < 0 || n < 0 || n > length / entrySize)
+    for (std::size_t pair = 0; pair < index.size(); pair += 2) {
+        const std::int64_t first = index[pair];
+        const std::int64_t count = index[pair + 1];
+        if (first < 0 || count < 0 || count > length / entrySize)
             damaged("its tables");
-        for (std::int64_t i = 0; i < n; ++i) {
+        for (std::int64_t i = 0; i < count; ++i) {
             checkTime();
             if (at + entrySize > length)
                 damaged("its tables");
-            const std::int64_t type = field(widths[0], 1);
-            const std::int64_t f2 = field(widths[1], 0);
-            const std::int64_t f3 = field(widths[2], 0);
-            Place place;
-            if (type == 1)
-                place = f2 == 0 ? Place::nowhere() : Place::offset(f2, f3);
-            else if (type == 2)
-                place = Place::packed(f2, f3);
-            else
-                place = Place::freed();
-            addEntry(start + i, place, s.table);
+            const std::int64_t entryType = field(widths[0], 1);
+            const std::int64_t second = field(widths[1], 0);
+            const std::int64_t third = field(widths[2], 0);
+            addEntry(first + i, tableEntryPlace(entryType, second, third), s.table);
         }
     }
     s.trailer = *dict;

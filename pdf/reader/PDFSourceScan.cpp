@@ -23,6 +23,25 @@ std::optional<std::int64_t> readLenient(PDFCursor& c)
     return c.readInteger();
 }
 
+// Matches "digits white digits white" backwards from just before the "obj" keyword at
+// `keywordAt`; the header's start.
+std::optional<std::int64_t> objectHeaderStart(const PDFBytes& bytes, std::int64_t keywordAt)
+{
+    std::int64_t i = keywordAt - 1;
+    for (int run = 0; run < 4; ++run) {
+        const bool white = run % 2 == 0;
+        int length = 0;
+        while (i >= 0 && length <= PDFSource::kMaxHeaderRun
+            && (white ? pdfchar::isSpace(bytes[i]) : pdfchar::isDigit(bytes[i]))) {
+            --i;
+            ++length;
+        }
+        if (length == 0 || length > PDFSource::kMaxHeaderRun)
+            return std::nullopt;
+    }
+    return i + 1;
+}
+
 bool isPartType(const PDFObj& value)
 {
     const PDFDict* d = value.asDict();
@@ -62,72 +81,55 @@ void PDFSource::scanBody()
         std::optional<Found> found;
     } lastParsed;
 
-    // Matches "digits white digits white" backwards from just before `p`; the header's start.
-    auto headerStart = [&](std::int64_t p) -> std::optional<std::int64_t> {
-        std::int64_t i = p - 1;
-        for (int run = 0; run < 4; ++run) {
-            const bool white = run % 2 == 0;
-            int n = 0;
-            while (i >= 0 && n <= kMaxHeaderRun
-                && (white ? pdfchar::isSpace(bytes[i]) : pdfchar::isDigit(bytes[i]))) {
-                --i;
-                ++n;
-            }
-            if (n == 0 || n > kMaxHeaderRun)
-                return std::nullopt;
-        }
-        return i + 1;
-    };
-
     for (std::int64_t from = 0;;) {
         const auto hit = bytes.find("obj", from);
         if (!hit)
             break;
-        const std::int64_t p = *hit;
-        from = p + 3;
+        const std::int64_t keywordAt = *hit;
+        from = keywordAt + 3;
         checkTime();
-        if (p < 5 || p < skipUntil || bytes[p - 1] == 'd')
+        if (keywordAt < 5 || keywordAt < skipUntil || bytes[keywordAt - 1] == 'd')
             continue;
-        const auto h = headerStart(p);
-        if (!h || listed.contains(*h))
+        const auto headerAt = objectHeaderStart(bytes, keywordAt);
+        if (!headerAt || listed.contains(*headerAt))
             continue;
 
         // Is it inside the listed object just before it (a string, a stream's data)?
         bool covered = false;
-        if (auto next = listed.lower_bound(*h); next != listed.begin()) {
-            const std::int64_t l = std::prev(next)->first;
-            PDFCursor c(bytes, l);
-            c.skipWhiteOnly();
-            const bool first = readLenient(c).has_value();
-            if (first && c.position >= p)
+        if (auto next = listed.lower_bound(*headerAt); next != listed.begin()) {
+            const std::int64_t listedAt = std::prev(next)->first;
+            PDFCursor cursor(bytes, listedAt);
+            cursor.skipWhiteOnly();
+            const bool first = readLenient(cursor).has_value();
+            if (first && cursor.position >= keywordAt)
                 continue;
-            c.skipSpace();
-            readLenient(c);
-            if (c.expect("obj")) {
-                if (c.position == p + 3)
-                    continue;  // L's own header, standing a little after its listed offset
+            cursor.skipSpace();
+            readLenient(cursor);
+            if (cursor.expect("obj")) {
+                if (cursor.position == keywordAt + 3)
+                    continue;  // the listed object's own header, a little after its offset
                 // Many header-like texts inside one big listed object would parse it again
                 // and again: the result of its last parse is kept (the parse is the same).
-                if (lastParsed.listedAt != l) {
-                    const std::int64_t start = c.position;
+                if (lastParsed.listedAt != listedAt) {
+                    const std::int64_t start = cursor.position;
                     std::optional<Found> found;
                     try {
-                        found = readObject(c);
+                        found = readObject(cursor);
                     } catch (const PDFError&) {
                     }
-                    lastParsed = { l, start, c.position, std::move(found) };
+                    lastParsed = { listedAt, start, cursor.position, std::move(found) };
                 }
                 const std::optional<Found>& parsed = lastParsed.found;
-                c.position = lastParsed.end;
+                cursor.position = lastParsed.end;
                 const std::int64_t start = lastParsed.start;
-                budget -= std::max<std::int64_t>(0, c.position - start);
+                budget -= std::max<std::int64_t>(0, cursor.position - start);
                 if (parsed) {
                     if (parsed->stream) {
-                        if (*h < parsed->stream->to) {
+                        if (*headerAt < parsed->stream->to) {
                             skipUntil = parsed->stream->to;
                             covered = true;
                         }
-                    } else if (*h < c.position) {
+                    } else if (*headerAt < cursor.position) {
                         covered = true;
                     }
                 }
@@ -137,21 +139,21 @@ void PDFSource::scanBody()
             continue;
 
         // An object header no table lists.
-        PDFCursor at(bytes, *h);
-        const auto num = readLenient(at);
+        PDFCursor header(bytes, *headerAt);
+        const auto num = readLenient(header);
         if (!num)
             continue;
         if (places.contains(*num))
             damaged("it holds object " + std::to_string(*num) + " twice");
-        if (*h >= lastStart)
+        if (*headerAt >= lastStart)
             damaged("it goes on after its end");
-        PDFCursor c(bytes, p + 3);
+        PDFCursor cursor(bytes, keywordAt + 3);
         std::optional<Found> parsed;
         try {
-            parsed = readObject(c);
+            parsed = readObject(cursor);
         } catch (const PDFError&) {
         }
-        budget -= std::max<std::int64_t>(0, c.position - p);
+        budget -= std::max<std::int64_t>(0, cursor.position - keywordAt);
         if (budget <= 0)
             damaged("it holds too much no table lists");
         if (parsed && isPartType(parsed->value))

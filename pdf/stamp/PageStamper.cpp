@@ -3,7 +3,7 @@
 #include "platform/base/Cancelled.h"
 #include "pdf/reader/DrawingWalk.h"
 #include "pdf/reader/PDFError.h"
-#include "pdf/stamp/CoreGraphicsCheck.h"
+#include "pdf/stamp/SecondParserCheck.h"
 #include "pdf/stamp/StampWriter.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/files/Files.h"
@@ -94,7 +94,7 @@ PageStamper::PageStamper(Bytes sourceBytes, std::function<bool()> cancelled)
 
     try {
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            geometries.push_back(parchway::PageGeometry::read(pages[i].own, pages[i].inherited,
+            pageRecords.push_back(parchway::PageRecord::read(pages[i].own, pages[i].inherited,
                 *source, second->page(i + 1), int(i)));
         }
         DrawingWalk walker(*source);
@@ -196,7 +196,7 @@ void PageStamper::verifyWritten(const std::filesystem::path& path, StampWriter& 
     if (structure)
         checkStructure(path, writer);
     if (graphics) {
-        CoreGraphicsCheck check(*second, path, writer.stamped, stop);
+        SecondParserCheck check(*second, path, writer.stamped, stop);
         check.run();
         Renderings renderings = openRenderings(path, writer);
         checkStampsShown(writer.stamped, progress, renderings);

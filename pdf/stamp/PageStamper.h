@@ -6,7 +6,7 @@
 #include "pdf/reader/ContentWalk.h"
 #include "pdf/reader/PDFSource.h"
 #include "pdf/stamp/ExactStampError.h"
-#include "pdf/stamp/PageGeometry.h"
+#include "pdf/stamp/PageRecord.h"
 #include "pdf/stamp/StampFault.h"
 #include "platform/qpdf/SecondDocument.h"
 
@@ -109,7 +109,7 @@ public:
 
     std::unique_ptr<PDFSource> source;
     std::vector<PDFSource::Page> pages;
-    std::vector<std::optional<parchway::PageGeometry>> geometries;
+    std::vector<std::optional<parchway::PageRecord>> pageRecords;
     std::vector<ContentNesting> nestings;
     std::shared_ptr<const Bytes> data;  // the source as passed in, header or not
     std::unique_ptr<SecondDocument> second;  // the same bytes opened by the second parser

@@ -40,6 +40,37 @@ bool differ(QRgb x, QRgb y)
         || std::abs(qBlue(x) - qBlue(y)) > kChannelSlack;
 }
 
+// The source page's pixels with the stamp drawn over them.
+QImage withStamp(const QImage& before, const QImage& stamp)
+{
+    QImage expected = before;
+    {
+        QPainter painter(&expected);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(0, 0, stamp);
+    }
+    return expected;
+}
+
+// Pixels the stamp changes from `before`, and pixels of `after` unlike the expected picture.
+// The three images have one size.
+PageStamper::Pixels countPixels(const QImage& before, const QImage& expected, const QImage& after)
+{
+    PageStamper::Pixels out;
+    for (int y = 0; y < expected.height(); ++y) {
+        const auto* beforeRow = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* expectedRow = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        const auto* afterRow = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        for (int x = 0; x < expected.width(); ++x) {
+            if (differ(beforeRow[x], expectedRow[x]))
+                ++out.changed;
+            if (differ(afterRow[x], expectedRow[x]))
+                ++out.mismatched;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<parchway::Rect> inkBounds(const poppler::Page& page, double w, double h)
@@ -105,15 +136,15 @@ PageStamper::Renderings PageStamper::openRenderings(
 void PageStamper::checkStampsShown(const std::vector<Stamped>& records,
     const std::function<void(int)>& progress, Renderings& renderings)
 {
-    int k = 0;
-    for (const auto& r : records) {
+    int shown = 0;
+    for (const auto& record : records) {
         if (stop())
             throw Cancelled();
-        if (!shows(stampPixels(r, renderings)))
-            throw ExactStampError::stampNotShown(r.page);
-        ++k;
+        if (!shows(stampPixels(record, renderings)))
+            throw ExactStampError::stampNotShown(record.page);
+        ++shown;
         if (progress)
-            progress(k);
+            progress(shown);
     }
 }
 
@@ -123,11 +154,11 @@ bool PageStamper::shows(const Pixels& px)
         || (px.changed > 31 && px.mismatched <= px.changed / 8);
 }
 
-PageStamper::Pixels PageStamper::stampPixels(const Stamped& r, Renderings& renderings)
+PageStamper::Pixels PageStamper::stampPixels(const Stamped& record, Renderings& renderings)
 {
-    const auto notShown = [&r] { return ExactStampError::stampNotShown(r.page); };
-    const auto& g = geometries[std::size_t(r.page)];
-    if (!g)
+    const auto notShown = [&record] { return ExactStampError::stampNotShown(record.page); };
+    const auto& pageRecord = pageRecords[std::size_t(record.page)];
+    if (!pageRecord)
         throw notShown();
 
     // One budget for every drawing of this page in the whole stamp; the renderer asks the
@@ -144,13 +175,13 @@ PageStamper::Pixels PageStamper::stampPixels(const Stamped& r, Renderings& rende
         if (stop())
             throw Cancelled();
         if (outOfTime())
-            return ExactStampError::tooMuchDrawing(r.page);
-        return ExactStampError::mismatch(r.page, what);
+            return ExactStampError::tooMuchDrawing(record.page);
+        return ExactStampError::mismatch(record.page, what);
     };
 
-    const auto overlayPage = renderings.overlay->page(r.overlayPage);
-    const auto sourcePage = renderings.source->page(r.page);
-    const auto writtenPage = renderings.written->page(r.page);
+    const auto overlayPage = renderings.overlay->page(record.overlayPage);
+    const auto sourcePage = renderings.source->page(record.page);
+    const auto writtenPage = renderings.written->page(record.page);
     if (!overlayPage)
         throw failed("the stamp");
     if (!sourcePage)
@@ -158,56 +189,38 @@ PageStamper::Pixels PageStamper::stampPixels(const Stamped& r, Renderings& rende
     if (!writtenPage)
         throw failed("the copy can't be drawn");
 
-    const auto ink = inkBounds(*overlayPage, g->visibleSize.width, g->visibleSize.height);
+    const parchway::Size& visible = pageRecord->visibleSize;
+    const auto ink = inkBounds(*overlayPage, visible.width, visible.height);
     if (overlayPage->unfinished())
         throw failed("the stamp");
     if (!ink)
         return {};
-    const double k = std::clamp(
+    const double scale = std::clamp(
         std::sqrt(kTargetPixels / std::max(1.0, ink->width * ink->height)), kMinScale, kMaxScale);
-    const double W = std::max(1.0, std::ceil(ink->width * k));
-    const double H = std::max(1.0, std::ceil(ink->height * k));
+    const double width = std::max(1.0, std::ceil(ink->width * scale));
+    const double height = std::max(1.0, std::ceil(ink->height * scale));
     // A page with a huge user unit could ask for more than memory holds.
-    if (W * H > double(kMaxPixels))
+    if (width * height > double(kMaxPixels))
         throw notShown();
 
     // The inked area in pixels of the displayed page, origin top-left.
-    const QRect area(int(std::lround(ink->x * k)),
-        int(std::lround((g->visibleSize.height - ink->maxY()) * k)), int(W), int(H));
+    const QRect area(int(std::lround(ink->x * scale)),
+        int(std::lround((visible.height - ink->maxY()) * scale)), int(width), int(height));
     // The renderer draws page units; the overlay's units are points times the user unit.
-    const double pageScale = k * g->userUnit;
-    const auto draw = [&](const poppler::Page& page, double scale, poppler::Page::PixelStyle style,
-                          const char* what) {
-        QImage image = page.renderPixels(area, scale, style);
+    const double pageScale = scale * pageRecord->userUnit;
+    const auto draw = [&](const poppler::Page& page, double drawScale,
+                          poppler::Page::PixelStyle style, const char* what) {
+        QImage image = page.renderPixels(area, drawScale, style);
         if (image.isNull())
             throw failed(what);
-        if (image.width() != int(W) || image.height() != int(H))
+        if (image.width() != int(width) || image.height() != int(height))
             throw notShown();
         return image;
     };
     const QImage before = draw(*sourcePage, pageScale, {}, "the original can't be drawn");
-    const QImage stamp = draw(*overlayPage, k, { true, true }, "the stamp");
+    const QImage stamp = draw(*overlayPage, scale, { true, true }, "the stamp");
     const QImage after = draw(*writtenPage, pageScale, {}, "the copy can't be drawn");
-    QImage expected = before;
-    {
-        QPainter painter(&expected);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(0, 0, stamp);
-    }
-
-    Pixels out;
-    for (int y = 0; y < int(H); ++y) {
-        const auto* b = reinterpret_cast<const QRgb*>(before.constScanLine(y));
-        const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-        const auto* a = reinterpret_cast<const QRgb*>(after.constScanLine(y));
-        for (int x = 0; x < int(W); ++x) {
-            if (differ(b[x], e[x]))
-                ++out.changed;
-            if (differ(a[x], e[x]))
-                ++out.mismatched;
-        }
-    }
-    return out;
+    return countPixels(before, withStamp(before, stamp), after);
 }
 
 }  // namespace qw

@@ -1,7 +1,7 @@
 // Where an overlay page actually puts ink.
 #pragma once
 
-#include "pdf/stamp/PageGeometry.h"
+#include "pdf/stamp/PageRecord.h"
 
 #include <optional>
 

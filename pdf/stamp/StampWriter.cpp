@@ -2,7 +2,7 @@
 
 #include "pdf/reader/PDFError.h"
 #include "pdf/stamp/ExactStampError.h"
-#include "pdf/stamp/PageGeometry.h"
+#include "pdf/stamp/PageRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,10 +66,10 @@ StampWriter::StampWriter(
 
     for (std::size_t i = 0; i < onto.size(); ++i) {
         const int p = onto[i];
-        if (p < 0 || std::size_t(p) >= s.pages.size() || !s.geometries[std::size_t(p)])
+        if (p < 0 || std::size_t(p) >= s.pages.size() || !s.pageRecords[std::size_t(p)])
             throw PDFError::damaged("a page that can't be stamped");
         const auto box = parchway::readBox(overlayPages[i].inherited.lookup("MediaBox"), *overlay);
-        const auto& size = s.geometries[std::size_t(p)]->visibleSize;
+        const auto& size = s.pageRecords[std::size_t(p)]->visibleSize;
         if (!box || std::abs(box->x) >= kOriginSlack || std::abs(box->y) >= kOriginSlack
             || std::abs(box->width - size.width) >= kSizeSlack
             || std::abs(box->height - size.height) >= kSizeSlack)

@@ -39,6 +39,11 @@ public:
         std::optional<PDFDict> entries;
         Home home;
     };
+    // A page's /XObject dictionary, when it has one, and the holder of its strings.
+    struct XObjects {
+        std::optional<PDFDict> entries;
+        Home home;
+    };
     struct Offset {
         std::int64_t at = 0;
         std::int64_t generation = 0;
@@ -111,6 +116,16 @@ public:
     static std::string formatReal(double value);
 
 private:
+    // The steps of stamping one page, in the order they run.
+    XObjects pageXObjects(const Resources& resources);
+    void writeForm(const PageStamper::Stamped& record, const parchway::PageRecord& page);
+    void writeAroundStreams(PageStamper::Stamped& record, const ContentNesting& nesting);
+    void writePageObject(const PDFSource::Page& page, const Resources& resources,
+        const XObjects& xobjects, const PageStamper::Stamped& record);
+    void writePageContents(const PDFSource::Page& page, const std::vector<PDFObj>& contents,
+        const PageStamper::Stamped& record);
+    void writePageResources(const PDFSource::Page& page, const Resources& resources,
+        const XObjects& xobjects, const PageStamper::Stamped& record);
     void writeXObjects(const std::optional<PDFDict>& existing, const Home& home,
         const std::string& name, std::int64_t form, std::int64_t num, std::int64_t gen);
     void writeSourceString(const PDFObj& token, const Home& from, std::int64_t toNum,

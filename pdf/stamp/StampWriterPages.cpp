@@ -1,7 +1,7 @@
 // The objects written for each stamped page: its form, its two content streams and its new page
 // object.
 #include "pdf/reader/PDFError.h"
-#include "pdf/stamp/PageGeometry.h"
+#include "pdf/stamp/PageRecord.h"
 #include "pdf/stamp/StampWriter.h"
 
 namespace qw {
@@ -27,6 +27,23 @@ std::string chooseName(const std::optional<PDFDict>& xobjects)
         if (!taken(name))
             return name;
     }
+}
+
+// The overlay page's drawing: exactly one stream, reached through a reference.
+PDFSource::Found overlayDrawing(PDFSource& overlay, const PDFSource::Page& overlayPage)
+{
+    std::optional<PDFObj> contents = overlayPage.own.lookup("Contents");
+    if (const auto value = overlay.resolve(contents); value && value->isArray()) {
+        contents = value->asArray()->size() == 1
+            ? std::optional<PDFObj>(value->asArray()->front())
+            : std::nullopt;
+    }
+    if (!contents || !contents->isRef())
+        throw PDFError::damaged("the stamp's drawing");
+    auto drawing = overlay.lookupObject(contents->num(), 0);
+    if (!drawing || !drawing->value.isDict() || !drawing->stream)
+        throw PDFError::damaged("the stamp's drawing");
+    return std::move(*drawing);
 }
 
 }  // namespace
@@ -100,172 +117,186 @@ void StampWriter::writeXObjects(const std::optional<PDFDict>& existing, const Ho
     append("/" + name + " " + decimal(form) + " 0 R>>\n");
 }
 
-void StampWriter::stampPage(int i, int p)
+StampWriter::XObjects StampWriter::pageXObjects(const Resources& resources)
 {
-    const PDFSource::Page& page = s.pages[std::size_t(p)];
-    const parchway::PageGeometry& geometry = *s.geometries[std::size_t(p)];
-    const ContentNesting& nesting = s.nestings[std::size_t(p)];
-    const std::int64_t N = page.num;
-    const std::int64_t G = page.generation;
-
-    const std::int64_t B = next++;
-    const std::int64_t A = next++;
-    const std::int64_t F = next++;
-    added.insert({ B, A, F });
-
-    const Resources R = inheritedResources(N, G, page.own);
-
-    std::optional<PDFDict> xobjects;
-    Home xhome = R.home;
-    if (R.entries) {
-        if (const PDFObj* x = R.entries->find("XObject")) {
-            if (const auto v = src.resolve(*x); v && v->isDict())
-                xobjects = *v->asDict();
-            if (x->isRef())
-                xhome = objectHome(x->num(), x->gen());
-        }
+    XObjects xobjects { std::nullopt, resources.home };
+    if (!resources.entries)
+        return xobjects;
+    if (const PDFObj* entry = resources.entries->find("XObject")) {
+        if (const auto value = src.resolve(*entry); value && value->isDict())
+            xobjects.entries = *value->asDict();
+        if (entry->isRef())
+            xobjects.home = objectHome(entry->num(), entry->gen());
     }
-    const std::string name = chooseName(xobjects);
+    return xobjects;
+}
 
-    // The overlay page's drawing: exactly one stream, reached through a reference.
-    const PDFSource::Page& opage = overlayPages[std::size_t(i)];
-    std::optional<PDFObj> taken = opage.own.lookup("Contents");
-    if (const auto v = overlay->resolve(taken); v && v->isArray()) {
-        taken = v->asArray()->size() == 1 ? std::optional<PDFObj>(v->asArray()->front())
-                                          : std::nullopt;
-    }
-    if (!taken || !taken->isRef())
-        throw PDFError::damaged("the stamp's drawing");
-    const auto drawing = overlay->lookupObject(taken->num(), 0);
-    if (!drawing || !drawing->value.isDict() || !drawing->stream)
-        throw PDFError::damaged("the stamp's drawing");
+void StampWriter::writeForm(const PageStamper::Stamped& record, const parchway::PageRecord& page)
+{
+    const PDFSource::Page& overlayPage = overlayPages[std::size_t(record.overlayPage)];
+    const PDFSource::Found drawing = overlayDrawing(*overlay, overlayPage);
 
-    parchway::Affine M = geometry.toPage;
+    parchway::Affine matrix = page.toPage;
     if (faultIs(StampFault::Kind::wrongMatrix))
-        M = M.translated(5, 0);
+        matrix = matrix.translated(5, 0);
 
-    // The form.
-    beginObject(F, 0);
+    beginObject(record.form, 0);
     append("<</Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 "
-        + formatReal(geometry.visibleSize.width) + " " + formatReal(geometry.visibleSize.height)
+        + formatReal(page.visibleSize.width) + " " + formatReal(page.visibleSize.height)
         + "] /Matrix [");
     for (int k = 0; k < 6; ++k) {
         if (k > 0)
             append(" ");
-        append(formatReal(M[k]));
+        append(formatReal(matrix[k]));
     }
     append("]\n");
-    if (const auto res = overlay->resolve(opage.inherited.lookup("Resources")); res && res->isDict()) {
+    if (const auto resources = overlay->resolve(overlayPage.inherited.lookup("Resources"));
+        resources && resources->isDict()) {
         append("/Resources ");
-        writeImportedValue(*res, F, 0);
+        writeImportedValue(*resources, record.form, 0);
         append("\n");
     }
-    for (const auto& e : drawing->value.asDict()->entries) {
-        if (e.key == "Filter" || e.key == "DecodeParms") {
-            append("/" + e.key + " ");
-            writeImportedValue(e.value, F, 0);
+    for (const auto& entry : drawing.value.asDict()->entries) {
+        if (entry.key == "Filter" || entry.key == "DecodeParms") {
+            append("/" + entry.key + " ");
+            writeImportedValue(entry.value, record.form, 0);
             append("\n");
         }
     }
-    {
-        const auto raw = overlay->bytes.view(drawing->stream->from, drawing->stream->to);
-        Bytes bytes(raw.begin(), raw.end());
-        if (security)
-            bytes = security->encrypt(bytes, F, 0, true);
-        append("/Length " + decimal(std::int64_t(bytes.size())) + ">>\nstream\n");
-        append(bytes);
-        append("\nendstream\nendobj\n");
-        flush(false);
-    }
+    const auto raw = overlay->bytes.view(drawing.stream->from, drawing.stream->to);
+    Bytes bytes(raw.begin(), raw.end());
+    if (security)
+        bytes = security->encrypt(bytes, record.form, 0, true);
+    append("/Length " + decimal(std::int64_t(bytes.size())) + ">>\nstream\n");
+    append(bytes);
+    append("\nendstream\nendobj\n");
+    flush(false);
+}
 
-    // The streams around the page's own drawing.
+void StampWriter::writeAroundStreams(PageStamper::Stamped& record, const ContentNesting& nesting)
+{
     const bool unbalanced = faultIs(StampFault::Kind::unbalanced);
     const int underflow = unbalanced ? 0 : nesting.underflow;
     std::string before;
     for (int k = 0; k <= underflow; ++k)
         before += "q\n";
-    const Bytes beforeData(before.begin(), before.end());
-    writeStream(B, "", beforeData);
+    record.beforeData = Bytes(before.begin(), before.end());
+    writeStream(record.before, "", record.beforeData);
 
     const std::string after = "\n" + (unbalanced ? ContentNesting {} : nesting).closingText()
-        + "q\n/Artifact BMC\n/" + name + " Do\nEMC\nQ\n";
-    const Bytes afterData(after.begin(), after.end());
-    writeStream(A, "", afterData);
+        + "q\n/Artifact BMC\n/" + record.name + " Do\nEMC\nQ\n";
+    record.afterData = Bytes(after.begin(), after.end());
+    writeStream(record.after, "", record.afterData);
+}
 
-    // The page object under its own number.
-    const Home pageHome = objectHome(N, G);
-    std::vector<PDFObj> list = parchway::pageContents(page.own, src);
-    if (faultIs(StampFault::Kind::extraContent) && !list.empty())
-        list.push_back(list.front());
-    if (faultIs(StampFault::Kind::dropContent) && !list.empty())
-        list.pop_back();
+void StampWriter::writePageContents(const PDFSource::Page& page,
+    const std::vector<PDFObj>& contents, const PageStamper::Stamped& record)
+{
+    const Home pageHome = objectHome(page.num, page.generation);
+    append("/Contents [" + decimal(record.before) + " 0 R");
+    for (const auto& entry : contents) {
+        append(" ");
+        writeSourceValue(entry, pageHome, page.num, page.generation);
+    }
+    append(" " + decimal(record.after) + " 0 R]\n");
+}
 
-    const auto writeContents = [&] {
-        append("/Contents [" + decimal(B) + " 0 R");
-        for (const auto& e : list) {
-            append(" ");
-            writeSourceValue(e, pageHome, N, G);
-        }
-        append(" " + decimal(A) + " 0 R]\n");
-    };
-    const auto writeResources = [&] {
-        append("/Resources <<");
-        bool skip = faultIs(StampFault::Kind::dropResource);
-        bool wroteXObjects = false;
-        if (R.entries) {
-            for (const auto& e : R.entries->entries) {
-                if (skip && e.key != "XObject") {
-                    skip = false;
-                    continue;
-                }
-                if (e.key == "XObject") {
-                    if (!wroteXObjects)
-                        writeXObjects(xobjects, xhome, name, F, N, G);
-                    wroteXObjects = true;
-                    continue;
-                }
-                writeSourceValue(e.raw, R.home, N, G);
-                append(" ");
-                writeSourceValue(e.value, R.home, N, G);
-                append("\n");
+void StampWriter::writePageResources(const PDFSource::Page& page, const Resources& resources,
+    const XObjects& xobjects, const PageStamper::Stamped& record)
+{
+    append("/Resources <<");
+    bool skip = faultIs(StampFault::Kind::dropResource);
+    bool wroteXObjects = false;
+    if (resources.entries) {
+        for (const auto& entry : resources.entries->entries) {
+            if (skip && entry.key != "XObject") {
+                skip = false;
+                continue;
             }
+            if (entry.key == "XObject") {
+                if (!wroteXObjects) {
+                    writeXObjects(xobjects.entries, xobjects.home, record.name, record.form,
+                        page.num, page.generation);
+                }
+                wroteXObjects = true;
+                continue;
+            }
+            writeSourceValue(entry.raw, resources.home, page.num, page.generation);
+            append(" ");
+            writeSourceValue(entry.value, resources.home, page.num, page.generation);
+            append("\n");
         }
-        if (!wroteXObjects)
-            writeXObjects(xobjects, xhome, name, F, N, G);
-        append(">>\n");
-    };
+    }
+    if (!wroteXObjects) {
+        writeXObjects(xobjects.entries, xobjects.home, record.name, record.form, page.num,
+            page.generation);
+    }
+    append(">>\n");
+}
 
-    beginObject(N, G);
+void StampWriter::writePageObject(const PDFSource::Page& page, const Resources& resources,
+    const XObjects& xobjects, const PageStamper::Stamped& record)
+{
+    const Home pageHome = objectHome(page.num, page.generation);
+    std::vector<PDFObj> contents = parchway::pageContents(page.own, src);
+    if (faultIs(StampFault::Kind::extraContent) && !contents.empty())
+        contents.push_back(contents.front());
+    if (faultIs(StampFault::Kind::dropContent) && !contents.empty())
+        contents.pop_back();
+
+    beginObject(page.num, page.generation);
     append("<<");
     bool wroteContents = false;
     bool wroteResources = false;
-    for (const auto& e : page.own.entries) {
-        if (faultIs(StampFault::Kind::dropPageKey) && e.key == fault->key)
+    for (const auto& entry : page.own.entries) {
+        if (faultIs(StampFault::Kind::dropPageKey) && entry.key == fault->key)
             continue;
-        if (e.key == "Contents") {
+        if (entry.key == "Contents") {
             if (!wroteContents)
-                writeContents();
+                writePageContents(page, contents, record);
             wroteContents = true;
-        } else if (e.key == "Resources") {
+        } else if (entry.key == "Resources") {
             if (!wroteResources)
-                writeResources();
+                writePageResources(page, resources, xobjects, record);
             wroteResources = true;
         } else {
-            writeSourceValue(e.raw, pageHome, N, G);
+            writeSourceValue(entry.raw, pageHome, page.num, page.generation);
             append(" ");
-            writeSourceValue(e.value, pageHome, N, G);
+            writeSourceValue(entry.value, pageHome, page.num, page.generation);
             append("\n");
         }
     }
     if (!wroteContents)
-        writeContents();
+        writePageContents(page, contents, record);
     if (!wroteResources)
-        writeResources();
+        writePageResources(page, resources, xobjects, record);
     append(">>\nendobj\n");
     flush(false);
+}
 
-    stamped.push_back(PageStamper::Stamped { p, B, A, F, name, beforeData, afterData,
-        geometry.toPage, i });
+void StampWriter::stampPage(int overlayIndex, int pageIndex)
+{
+    const PDFSource::Page& page = s.pages[std::size_t(pageIndex)];
+    const parchway::PageRecord& pageRecord = *s.pageRecords[std::size_t(pageIndex)];
+    const ContentNesting& nesting = s.nestings[std::size_t(pageIndex)];
+
+    PageStamper::Stamped record;
+    record.page = pageIndex;
+    record.overlayPage = overlayIndex;
+    record.matrix = pageRecord.toPage;
+    record.before = next++;
+    record.after = next++;
+    record.form = next++;
+    added.insert({ record.before, record.after, record.form });
+
+    const Resources resources = inheritedResources(page.num, page.generation, page.own);
+    const XObjects xobjects = pageXObjects(resources);
+    record.name = chooseName(xobjects.entries);
+
+    writeForm(record, pageRecord);
+    writeAroundStreams(record, nesting);
+    writePageObject(page, resources, xobjects, record);
+    stamped.push_back(std::move(record));
 }
 
 }  // namespace qw

@@ -139,6 +139,256 @@ void setAcross(QRectF& r, Span s, bool horizontal)
         r = QRectF(s.lo, r.top(), s.hi - s.lo, r.height());
 }
 
+// A span grown to take in another; the other alone when there is none yet.
+Span widened(const std::optional<Span>& span, Span other)
+{
+    return span ? Span { std::min(span->lo, other.lo), std::max(span->hi, other.hi) } : other;
+}
+
+template <class Word>
+bool runsAcross(const std::vector<Word>& chain)
+{
+    const QRectF* first = nullptr;
+    const QRectF* last = nullptr;
+    for (const Word& word : chain)
+        for (const auto& glyph : word.glyphs) {
+            if (!first)
+                first = &glyph.box;
+            last = &glyph.box;
+        }
+    if (!first || first == last)
+        return true;
+    return std::abs(centre(*last).x() - centre(*first).x())
+        >= std::abs(centre(*last).y() - centre(*first).y());
+}
+
+template <class Glyph>
+bool printed(const Glyph& glyph)
+{
+    return !glyph.text.trimmed().isEmpty();
+}
+
+// Which way each chain runs, which chains have implausibly thick boxes, and the area those
+// boxes cover.
+struct ChainShapes {
+    std::vector<bool> horizontal;
+    std::vector<bool> thick;
+    QRectF thickArea;
+};
+
+template <class Word>
+ChainShapes chainShapes(const std::vector<std::vector<Word>>& chains)
+{
+    ChainShapes shapes { std::vector<bool>(chains.size()), std::vector<bool>(chains.size(), false),
+        QRectF() };
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+        const bool horizontal = runsAcross(chains[c]);
+        shapes.horizontal[c] = horizontal;
+        std::vector<double> advances, thicknesses;
+        for (const Word& word : chains[c])
+            for (const auto& glyph : word.glyphs) {
+                const Span advance = along(glyph.box, horizontal);
+                const Span thickness = across(glyph.box, horizontal);
+                if (printed(glyph) && advance.hi > advance.lo) {
+                    advances.push_back(advance.hi - advance.lo);
+                    thicknesses.push_back(thickness.hi - thickness.lo);
+                }
+            }
+        if (!advances.empty() && median(thicknesses) > kThickRatio * median(advances)) {
+            shapes.thick[c] = true;
+            for (const Word& word : chains[c])
+                for (const auto& glyph : word.glyphs) {
+                    shapes.thickArea = shapes.thickArea.isNull()
+                        ? glyph.box
+                        : shapes.thickArea.united(glyph.box);
+                }
+        }
+    }
+    return shapes;
+}
+
+// A word's runs of inked rows inside its box, in points across its line.
+struct Inked {
+    double top = 0;  // the box's near edge across the line
+    long thickness = -1;  // the box's thickness in hundredths of a point; -1: nothing printed
+    std::vector<Span> runs;
+};
+
+// One word's inked rows on the rendering `ink` of `area`. A rule crossing the whole word is no
+// glyph's.
+template <class Word>
+Inked inkedRows(const Word& word, bool horizontal, const QImage& ink, const QRectF& area)
+{
+    Inked inked;
+    std::optional<Span> alongWord, acrossWord;
+    for (const auto& glyph : word.glyphs) {
+        if (!printed(glyph))
+            continue;
+        const Span glyphAlong = along(glyph.box, horizontal);
+        const Span glyphAcross = across(glyph.box, horizontal);
+        alongWord = widened(alongWord, glyphAlong);
+        acrossWord = widened(acrossWord, glyphAcross);
+    }
+    if (!alongWord)
+        return inked;
+    inked.top = acrossWord->lo;
+    inked.thickness = std::lround((acrossWord->hi - acrossWord->lo) * 100);
+
+    const double originU = std::floor((horizontal ? area.x() : area.y()) * kInkScale);
+    const double originV = std::floor((horizontal ? area.y() : area.x()) * kInkScale);
+    // Pixel (u along the run, v across it) of the rendering is dark.
+    const auto dark = [&](int u, int v) {
+        const int x = horizontal ? u : v;
+        const int y = horizontal ? v : u;
+        return x >= 0 && y >= 0 && x < ink.width() && y < ink.height()
+            && ink.constScanLine(y)[x] < 128;
+    };
+    const int firstU = int(std::floor(alongWord->lo * kInkScale - originU));
+    const int lastU = int(std::ceil(alongWord->hi * kInkScale - originU)) - 1;
+    const int firstV = int(std::floor(acrossWord->lo * kInkScale - originV));
+    const int lastV = int(std::ceil(acrossWord->hi * kInkScale - originV)) - 1;
+    int runStart = -1;
+    for (int v = firstV; v <= lastV + 1; ++v) {
+        bool any = false, rule = v <= lastV;
+        for (int u = firstU - 2; v <= lastV && u <= lastU + 2; ++u) {
+            const bool isDark = dark(u, v);
+            rule = rule && isDark;
+            any = any || (isDark && u >= firstU && u <= lastU);
+        }
+        const bool glyphRow = any && !rule;
+        if (glyphRow && runStart < 0)
+            runStart = v;
+        if (!glyphRow && runStart >= 0) {
+            inked.runs.push_back({ (runStart + originV) / kInkScale, (v + originV) / kInkScale });
+            runStart = -1;
+        }
+    }
+    return inked;
+}
+
+// Glyphs of one font and size stand at one place in their boxes: the ink's far edge lies at the
+// same distance from the near edge of every box of that thickness. The distance most words of
+// the page agree on, per thickness; other ink inside a box belongs to other lines.
+std::unordered_map<long, std::pair<double, int>> agreedOffsets(
+    const std::vector<std::vector<Inked>>& inked)
+{
+    // Votes per thickness and per whole point of distance, each word voting once per distance.
+    std::map<std::pair<long, long>, int> votes;
+    for (const auto& chain : inked)
+        for (const Inked& word : chain) {
+            std::vector<long> distances;
+            for (const Span& run : word.runs)
+                distances.push_back(std::lround(run.hi - word.top));
+            std::sort(distances.begin(), distances.end());
+            distances.erase(std::unique(distances.begin(), distances.end()), distances.end());
+            for (long distance : distances)
+                ++votes[{ word.thickness, distance }];
+        }
+    std::unordered_map<long, std::pair<double, int>> offsets;  // thickness: (distance, votes)
+    for (const auto& [key, count] : votes) {
+        int near = 0;  // neighbouring distances count too: ink edges fall on whole pixels
+        for (long distance = key.second - 1; distance <= key.second + 1; ++distance)
+            if (auto it = votes.find({ key.first, distance }); it != votes.end())
+                near += it->second;
+        auto& best = offsets[key.first];
+        if (near > best.second)
+            best = { double(key.second), near };
+    }
+    return offsets;
+}
+
+// The run of a word's ink at the agreed distance from its box's near edge, if any.
+const Span* matchingRun(const Inked& word, double offset)
+{
+    constexpr double kAgree = 1.5;
+    const Span* best = nullptr;
+    for (const Span& run : word.runs)
+        if (std::abs(run.hi - word.top - offset) <= kAgree
+            && (!best
+                || std::abs(run.hi - word.top - offset) < std::abs(best->hi - word.top - offset)))
+            best = &run;
+    return best;
+}
+
+// Splits one chain where its words' ink lies in different rows (different lines to a reader,
+// though the layout took them for one at its guessed size), fitting each word's boxes to its
+// row. Appends the rows to `rows`.
+template <class Word>
+void splitByInkRows(std::vector<Word>& chain, bool horizontal, const std::vector<Inked>& inked,
+    const std::unordered_map<long, std::pair<double, int>>& offsets,
+    std::vector<std::pair<bool, std::vector<Word>>>& rows)
+{
+    std::vector<std::pair<Span, std::vector<Word>>> split;
+    std::size_t current = 0;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        Word& word = chain[i];
+        const auto found = offsets.find(inked[i].thickness);
+        const Span* band
+            = found == offsets.end() ? nullptr : matchingRun(inked[i], found->second.first);
+        if (band) {
+            for (auto& glyph : word.glyphs)
+                setAcross(glyph.box, *band, horizontal);
+            current = split.size();
+            for (std::size_t row = 0; row < split.size(); ++row) {
+                const Span& rowBand = split[row].first;
+                const double overlap
+                    = std::min(rowBand.hi, band->hi) - std::max(rowBand.lo, band->lo);
+                if (overlap > 0.5 * std::min(rowBand.hi - rowBand.lo, band->hi - band->lo)) {
+                    current = row;
+                    break;
+                }
+            }
+            if (current == split.size())
+                split.emplace_back(*band, std::vector<Word> {});
+            Span& rowBand = split[current].first;
+            rowBand = { std::min(rowBand.lo, band->lo), std::max(rowBand.hi, band->hi) };
+        } else if (split.empty()) {
+            split.emplace_back(Span { 0, 0 }, std::vector<Word> {});
+        }
+        split[current].second.push_back(std::move(word));
+    }
+    for (auto& row : split)
+        rows.emplace_back(horizontal, std::move(row.second));
+}
+
+// Each row split into lines where words lie far apart against the glyph size.
+template <class Word>
+std::vector<std::vector<Word>> splitAtWideGaps(
+    std::vector<std::pair<bool, std::vector<Word>>>& rows)
+{
+    std::vector<std::vector<Word>> split;
+    for (auto& [horizontal, chain] : rows) {
+        std::vector<double> thicknesses;
+        for (const Word& word : chain)
+            for (const auto& glyph : word.glyphs)
+                if (printed(glyph)) {
+                    thicknesses.push_back(
+                        across(glyph.box, horizontal).hi - across(glyph.box, horizontal).lo);
+                }
+        const double gapLimit = kWordGap * median(thicknesses);
+        std::vector<Word> line;
+        std::optional<Span> previous;
+        for (Word& word : chain) {
+            std::optional<Span> span;
+            for (const auto& glyph : word.glyphs) {
+                const Span advance = along(glyph.box, horizontal);
+                span = widened(span, advance);
+            }
+            if (span && previous && !line.empty()
+                && std::max(span->lo - previous->hi, previous->lo - span->hi) > gapLimit) {
+                split.push_back(std::move(line));
+                line.clear();
+            }
+            if (span)
+                previous = span;
+            line.push_back(std::move(word));
+        }
+        if (!line.empty())
+            split.push_back(std::move(line));
+    }
+    return split;
+}
+
 // Poppler's character boxes take their thickness from the font's declared ascent and descent
 // (for Type 3 fonts, from a font size guessed from one glyph's width), and it joins words on one
 // baseline when their gap is small against that size. Where the boxes are far thicker than the
@@ -148,212 +398,28 @@ void setAcross(QRectF& r, Span s, bool horizontal)
 template <class Word, class Render>
 void fitToGlyphs(std::vector<std::vector<Word>>& chains, const QSizeF& display, Render render)
 {
-    auto runsAcross = [](const std::vector<Word>& chain) {
-        const QRectF* first = nullptr;
-        const QRectF* last = nullptr;
-        for (const Word& w : chain)
-            for (const auto& g : w.glyphs) {
-                if (!first)
-                    first = &g.box;
-                last = &g.box;
-            }
-        if (!first || first == last)
-            return true;
-        return std::abs(centre(*last).x() - centre(*first).x())
-            >= std::abs(centre(*last).y() - centre(*first).y());
-    };
-    auto printed = [](const auto& glyph) { return !glyph.text.trimmed().isEmpty(); };
-
-    std::vector<bool> horizontal(chains.size()), thick(chains.size(), false);
-    QRectF thickArea;
-    for (std::size_t c = 0; c < chains.size(); ++c) {
-        horizontal[c] = runsAcross(chains[c]);
-        std::vector<double> advances, thicknesses;
-        for (const Word& w : chains[c])
-            for (const auto& g : w.glyphs) {
-                const Span a = along(g.box, horizontal[c]);
-                const Span t = across(g.box, horizontal[c]);
-                if (printed(g) && a.hi > a.lo) {
-                    advances.push_back(a.hi - a.lo);
-                    thicknesses.push_back(t.hi - t.lo);
-                }
-            }
-        if (!advances.empty() && median(thicknesses) > kThickRatio * median(advances)) {
-            thick[c] = true;
-            for (const Word& w : chains[c])
-                for (const auto& g : w.glyphs)
-                    thickArea = thickArea.isNull() ? g.box : thickArea.united(g.box);
-        }
-    }
-
-    thickArea = thickArea.intersected(QRectF(QPointF(0, 0), display));
+    ChainShapes shapes = chainShapes(chains);
+    const QRectF thickArea = shapes.thickArea.intersected(QRectF(QPointF(0, 0), display));
     const QImage ink = thickArea.isEmpty() ? QImage() : render(thickArea, kInkScale);
     const bool measured = !ink.isNull() && ink.format() == QImage::Format_Grayscale8;
 
-    // Each word's runs of inked rows inside its box, in points across its line. A rule crossing
-    // the whole word is no glyph's.
-    struct Inked {
-        double top = 0;  // the box's near edge across the line
-        long thickness = -1;  // the box's thickness in hundredths of a point; -1: nothing printed
-        std::vector<Span> runs;
-    };
     std::vector<std::vector<Inked>> inked(chains.size());
     for (std::size_t c = 0; measured && c < chains.size(); ++c) {
-        if (!thick[c])
+        if (!shapes.thick[c])
             continue;
-        const bool h = horizontal[c];
-        const double uo = std::floor((h ? thickArea.x() : thickArea.y()) * kInkScale);
-        const double vo = std::floor((h ? thickArea.y() : thickArea.x()) * kInkScale);
-        // Pixel (u along the run, v across it) of the rendering is dark.
-        auto dark = [&](int u, int v) {
-            const int x = h ? u : v;
-            const int y = h ? v : u;
-            return x >= 0 && y >= 0 && x < ink.width() && y < ink.height()
-                && ink.constScanLine(y)[x] < 128;
-        };
-        inked[c].resize(chains[c].size());
-        for (std::size_t i = 0; i < chains[c].size(); ++i) {
-            std::optional<Span> a, t;
-            for (const auto& g : chains[c][i].glyphs) {
-                if (!printed(g))
-                    continue;
-                const Span ga = along(g.box, h), gt = across(g.box, h);
-                a = a ? Span { std::min(a->lo, ga.lo), std::max(a->hi, ga.hi) } : ga;
-                t = t ? Span { std::min(t->lo, gt.lo), std::max(t->hi, gt.hi) } : gt;
-            }
-            if (!a)
-                continue;
-            Inked& word = inked[c][i];
-            word.top = t->lo;
-            word.thickness = std::lround((t->hi - t->lo) * 100);
-            const int u0 = int(std::floor(a->lo * kInkScale - uo));
-            const int u1 = int(std::ceil(a->hi * kInkScale - uo)) - 1;
-            const int v0 = int(std::floor(t->lo * kInkScale - vo));
-            const int v1 = int(std::ceil(t->hi * kInkScale - vo)) - 1;
-            int runStart = -1;
-            for (int v = v0; v <= v1 + 1; ++v) {
-                bool any = false, rule = v <= v1;
-                for (int u = u0 - 2; v <= v1 && u <= u1 + 2; ++u) {
-                    const bool d = dark(u, v);
-                    rule = rule && d;
-                    any = any || (d && u >= u0 && u <= u1);
-                }
-                const bool glyphRow = any && !rule;
-                if (glyphRow && runStart < 0)
-                    runStart = v;
-                if (!glyphRow && runStart >= 0) {
-                    word.runs.push_back({ (runStart + vo) / kInkScale, (v + vo) / kInkScale });
-                    runStart = -1;
-                }
-            }
-        }
+        for (const Word& word : chains[c])
+            inked[c].push_back(inkedRows(word, shapes.horizontal[c], ink, thickArea));
     }
-
-    // Glyphs of one font and size stand at one place in their boxes: the ink's far edge lies at
-    // the same distance from the near edge of every box of that thickness. The distance most
-    // words of the page agree on is taken; other ink inside a box belongs to other lines.
-    constexpr double kAgree = 1.5;
-    auto matching = [&](const Inked& w, double offset) -> const Span* {
-        const Span* best = nullptr;
-        for (const Span& r : w.runs)
-            if (std::abs(r.hi - w.top - offset) <= kAgree
-                && (!best || std::abs(r.hi - w.top - offset) < std::abs(best->hi - w.top - offset)))
-                best = &r;
-        return best;
-    };
-    // Votes per thickness and per whole point of distance, each word voting once per distance.
-    std::map<std::pair<long, long>, int> votes;
-    for (const auto& chain : inked)
-        for (const Inked& w : chain) {
-            std::vector<long> distances;
-            for (const Span& r : w.runs)
-                distances.push_back(std::lround(r.hi - w.top));
-            std::sort(distances.begin(), distances.end());
-            distances.erase(std::unique(distances.begin(), distances.end()), distances.end());
-            for (long d : distances)
-                ++votes[{ w.thickness, d }];
-        }
-    std::unordered_map<long, std::pair<double, int>> offsets;  // thickness: (distance, votes)
-    for (const auto& [key, n] : votes) {
-        int near = 0;  // neighbouring distances count too: ink edges fall on whole pixels
-        for (long d = key.second - 1; d <= key.second + 1; ++d)
-            if (auto it = votes.find({ key.first, d }); it != votes.end())
-                near += it->second;
-        auto& best = offsets[key.first];
-        if (near > best.second)
-            best = { double(key.second), near };
-    }
+    const auto offsets = agreedOffsets(inked);
 
     std::vector<std::pair<bool, std::vector<Word>>> rows;  // (horizontal, words)
     for (std::size_t c = 0; c < chains.size(); ++c) {
-        const bool h = horizontal[c];
-        if (inked[c].empty()) {
-            rows.emplace_back(h, std::move(chains[c]));
-            continue;
-        }
-        // Words whose ink lies in different rows are different lines to a reader, though the
-        // layout took them for one at its guessed size.
-        std::vector<std::pair<Span, std::vector<Word>>> split;
-        std::size_t current = 0;
-        for (std::size_t i = 0; i < chains[c].size(); ++i) {
-            Word& w = chains[c][i];
-            const auto found = offsets.find(inked[c][i].thickness);
-            const Span* band
-                = found == offsets.end() ? nullptr : matching(inked[c][i], found->second.first);
-            if (band) {
-                for (auto& g : w.glyphs)
-                    setAcross(g.box, *band, h);
-                current = split.size();
-                for (std::size_t r = 0; r < split.size(); ++r) {
-                    const Span& b = split[r].first;
-                    const double overlap = std::min(b.hi, band->hi) - std::max(b.lo, band->lo);
-                    if (overlap > 0.5 * std::min(b.hi - b.lo, band->hi - band->lo)) {
-                        current = r;
-                        break;
-                    }
-                }
-                if (current == split.size())
-                    split.emplace_back(*band, std::vector<Word> {});
-                Span& b = split[current].first;
-                b = { std::min(b.lo, band->lo), std::max(b.hi, band->hi) };
-            } else if (split.empty()) {
-                split.emplace_back(Span { 0, 0 }, std::vector<Word> {});
-            }
-            split[current].second.push_back(std::move(w));
-        }
-        for (auto& row : split)
-            rows.emplace_back(h, std::move(row.second));
+        if (inked[c].empty())
+            rows.emplace_back(shapes.horizontal[c], std::move(chains[c]));
+        else
+            splitByInkRows(chains[c], shapes.horizontal[c], inked[c], offsets, rows);
     }
-
-    std::vector<std::vector<Word>> split;
-    for (auto& [h, chain] : rows) {
-        std::vector<double> thicknesses;
-        for (const Word& w : chain)
-            for (const auto& g : w.glyphs)
-                if (printed(g))
-                    thicknesses.push_back(across(g.box, h).hi - across(g.box, h).lo);
-        const double gapLimit = kWordGap * median(thicknesses);
-        std::vector<Word> line;
-        std::optional<Span> previous;
-        for (Word& w : chain) {
-            std::optional<Span> span;
-            for (const auto& g : w.glyphs) {
-                const Span a = along(g.box, h);
-                span = span ? Span { std::min(span->lo, a.lo), std::max(span->hi, a.hi) } : a;
-            }
-            if (span && previous && !line.empty()
-                && std::max(span->lo - previous->hi, previous->lo - span->hi) > gapLimit) {
-                split.push_back(std::move(line));
-                line.clear();
-            }
-            if (span)
-                previous = span;
-            line.push_back(std::move(w));
-        }
-        if (!line.empty())
-            split.push_back(std::move(line));
-    }
-    chains = std::move(split);
+    chains = splitAtWideGaps(rows);
 }
 
 }  // namespace

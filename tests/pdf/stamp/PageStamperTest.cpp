@@ -36,7 +36,7 @@ std::string outcome(const std::function<void()>& f)
 std::vector<std::pair<double, double>> visibleSizes(const PageStamper& s)
 {
     std::vector<std::pair<double, double>> out;
-    for (const auto& g : s.geometries)
+    for (const auto& g : s.pageRecords)
         out.emplace_back(g->visibleSize.width, g->visibleSize.height);
     return out;
 }

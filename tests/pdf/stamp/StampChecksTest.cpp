@@ -1,8 +1,8 @@
 // The second-parser comparison and the visibility check, each given a stamped file changed in
 // one way after it was written.
 #include "platform/base/Cancelled.h"
-#include "pdf/stamp/CoreGraphicsCheck.h"
 #include "pdf/stamp/PageStamper.h"
+#include "pdf/stamp/SecondParserCheck.h"
 #include "pdf/stamp/StampInk.h"
 #include "pdf/stamp/StampWriter.h"
 #include "platform/poppler/PopplerDocument.h"
@@ -66,7 +66,7 @@ struct Written {
     std::string compare(const std::filesystem::path& path)
     {
         try {
-            CoreGraphicsCheck check(*stamper->second, path, writer->stamped, never);
+            SecondParserCheck check(*stamper->second, path, writer->stamped, never);
             check.run();
         } catch (const ExactStampError& e) {
             return e.what();
@@ -88,7 +88,7 @@ struct Written {
 
 }  // namespace
 
-TEST(CoreGraphicsCheck, RefusesEveryChangeAfterWriting)
+TEST(SecondParserCheck, RefusesEveryChangeAfterWriting)
 {
     Written w(sourcePdf({ { "/MediaBox [0 0 612 792]" } }));
     const std::string page = bodyOf(w.text, 5);
@@ -132,7 +132,7 @@ TEST(CoreGraphicsCheck, RefusesEveryChangeAfterWriting)
     }
 }
 
-TEST(CoreGraphicsCheck, AMatrixWithinItsToleranceAndASharedPageDictionary)
+TEST(SecondParserCheck, AMatrixWithinItsToleranceAndASharedPageDictionary)
 {
     Written w(sourcePdf({ { "/MediaBox [0 0 612 792]" } }));
     const int form = int(w.writer->stamped[0].form);
@@ -144,7 +144,7 @@ TEST(CoreGraphicsCheck, AMatrixWithinItsToleranceAndASharedPageDictionary)
         "mismatch (page -1): page count");
 }
 
-TEST(CoreGraphicsCheck, ValuesAndThePathToADifference)
+TEST(SecondParserCheck, ValuesAndThePathToADifference)
 {
     // Page 1 (object 7) is not stamped; the catalog has an outline.
     std::string source = sourcePdf({ { "/MediaBox [0 0 612 792] /Annots [<</Type /Annot /Subtype /Square /Rect [0 0 9 100.0] /P 5 0 R>>]" },
@@ -187,7 +187,7 @@ TEST(CoreGraphicsCheck, ValuesAndThePathToADifference)
     EXPECT_EQ(tooDeep.compare(tooDeep.dir / "w.pdf"), "mismatch (page -1): too deep to compare");
 }
 
-TEST(CoreGraphicsCheck, SiblingsAreNoDepth)
+TEST(SecondParserCheck, SiblingsAreNoDepth)
 {
     // 100 bookmarks at one level compare; one changed far down the list is found, and named by
     // its path (its 12 outermost steps).
@@ -244,10 +244,10 @@ TEST(StructuralRecheck, MatrixToleranceAfterWriting)
     EXPECT_EQ(recheck("5.0002"), "mismatch (page 0): the stamp's place");
 }
 
-TEST(CoreGraphicsCheck, CancelsBeforeAPage)
+TEST(SecondParserCheck, CancelsBeforeAPage)
 {
     Written w(sourcePdf({ { "/MediaBox [0 0 612 792]" } }));
-    CoreGraphicsCheck check(*w.stamper->second, w.dir / "w.pdf", w.writer->stamped, [] { return true; });
+    SecondParserCheck check(*w.stamper->second, w.dir / "w.pdf", w.writer->stamped, [] { return true; });
     EXPECT_THROW(check.run(), Cancelled);
 }
 
@@ -327,7 +327,7 @@ TEST(StampVisibility, AHugePageHitsTheBitmapCap)
     TempDir dir;
     const std::string source = sourcePdf({ { "/MediaBox [0 0 14400 14400] /UserUnit 50" } });
     PageStamper stamper(bytesOf(source), never);
-    ASSERT_EQ(stamper.geometries[0]->visibleSize.width, 720000);
+    ASSERT_EQ(stamper.pageRecords[0]->visibleSize.width, 720000);
     try {
         stamper.stamp(bytesOf(overlayPdf(720000, 720000, "1 0 0 rg 0 0 720000 720000 re f")), { 0 },
             dir / "out.pdf", 1 << 30, never, {});

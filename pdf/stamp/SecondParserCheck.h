@@ -19,7 +19,7 @@ namespace qw {
 
 // Created for one comparison, run once, then dropped; on the stamper's thread. Every difference
 // is ExactStampError::mismatch with the page (or -1) and a phrase followed by the path to it.
-class CoreGraphicsCheck final {
+class SecondParserCheck final {
 public:
     static constexpr std::int64_t kBudget = 3'000'000;  // comparisons per page and for the catalog
     static constexpr int kMaxDepth = 63;  // nesting, not the length of a list of siblings
@@ -29,9 +29,9 @@ public:
     static constexpr std::size_t kMaxTrail = 12;
 
     // Opens the written file; throws mismatch (-1) when it can't be opened or unlocked.
-    CoreGraphicsCheck(const SecondDocument& source, const std::filesystem::path& written,
+    SecondParserCheck(const SecondDocument& source, const std::filesystem::path& written,
         const std::vector<PageStamper::Stamped>& records, std::function<bool()> stop);
-    ~CoreGraphicsCheck();
+    ~SecondParserCheck();
 
     // Returns when both agree; throws mismatch at the first difference, Cancelled when `stop`
     // answers yes before a page.
@@ -47,8 +47,14 @@ private:
     using Pair = std::pair<const void*, const void*>;
 
     void comparePage(int index);
-    void compareStamped(const SecondObject& pa, const SecondObject& pb,
+    void compareStamped(const SecondObject& sourcePage, const SecondObject& writtenPage,
         const PageStamper::Stamped& record);
+    void compareStampedContents(const SecondObject& sourcePage, const SecondObject& writtenPage,
+        const PageStamper::Stamped& record);
+    // Returns the written page's /XObject dictionary.
+    SecondObject compareStampedResources(const SecondObject& sourcePage,
+        const SecondObject& writtenPage, const PageStamper::Stamped& record);
+    void compareStampForm(const SecondObject& writtenXObjects, const PageStamper::Stamped& record);
     void compareCatalog();
     bool compareDicts(const SecondObject& x, const SecondObject& y, int depth);
     bool compareStreams(const SecondObject& x, const SecondObject& y, int depth);

@@ -1,4 +1,4 @@
-#include "pdf/stamp/PageGeometry.h"
+#include "pdf/stamp/PageRecord.h"
 
 #include "pdf/reader/PDFError.h"
 #include "pdf/reader/PDFFilters.h"
@@ -77,7 +77,7 @@ std::optional<Affine> Affine::inverted() const
     return m;
 }
 
-PageGeometry::PageGeometry(int rot, Rect box, double unit)
+PageRecord::PageRecord(int rot, Rect box, double unit)
     : crop(box)
     , rotation(rot)
     , userUnit(unit)
@@ -152,7 +152,7 @@ bool rectsClose(const Rect& a, const Rect& b)
         && std::abs(a.width - b.width) < kClose && std::abs(a.height - b.height) < kClose;
 }
 
-std::optional<PageGeometry> PageGeometry::read(const PDFDict& own, const PDFDict& inherited,
+std::optional<PageRecord> PageRecord::read(const PDFDict& own, const PDFDict& inherited,
     PDFSource& source, const SecondObject& second, int index)
 {
     const auto media = readBox(inherited.lookup("MediaBox"), source);
@@ -199,7 +199,7 @@ std::optional<PageGeometry> PageGeometry::read(const PDFDict& own, const PDFDict
                                 .intersected(fromSecond(SecondPage::box(second, SecondPage::Box::media)));
     if (!rectsClose(secondCrop, crop))
         throw twoWays(index);
-    return PageGeometry(rotation, crop, unit);
+    return PageRecord(rotation, crop, unit);
 }
 
 std::vector<PDFObj> pageContents(const PDFDict& own, PDFSource& source)

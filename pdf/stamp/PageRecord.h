@@ -48,23 +48,23 @@ struct Size {
     friend bool operator==(const Size&, const Size&) = default;
 };
 
-struct PageGeometry {
+struct PageRecord {
     Rect crop;  // the crop box within the media box, default user space, points
     int rotation = 0;  // 0, 90, 180 or 270
     double userUnit = 1;
     Size visibleSize;  // the displayed page, points times userUnit
     Affine toPage;  // displayed page (origin lower-left) -> default user space
 
-    PageGeometry() = default;
-    PageGeometry(int rotation, Rect crop, double userUnit);
+    PageRecord() = default;
+    PageRecord(int rotation, Rect crop, double userUnit);
 
     // The record of one page, compared with what the second parser reads of the same page
     // (`second`, absent when it has no such page). None when the crop box is null or under one
     // point wide or high: such a page exists but can't carry a stamp. Throws PDFError::damaged.
-    static std::optional<PageGeometry> read(const PDFDict& own, const PDFDict& inherited,
+    static std::optional<PageRecord> read(const PDFDict& own, const PDFDict& inherited,
         PDFSource& source, const SecondObject& second, int index);
 
-    friend bool operator==(const PageGeometry&, const PageGeometry&) = default;
+    friend bool operator==(const PageRecord&, const PageRecord&) = default;
 };
 
 // The decoded drawing of a page is refused beyond this many bytes.

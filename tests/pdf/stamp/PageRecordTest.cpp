@@ -1,5 +1,5 @@
 #include "pdf/reader/PDFError.h"
-#include "pdf/stamp/PageGeometry.h"
+#include "pdf/stamp/PageRecord.h"
 #include "platform/qpdf/SecondDocument.h"
 #include "tests/pdf/stamp/StampTestSupport.h"
 
@@ -27,9 +27,9 @@ struct Opened {
         second = SecondDocument::openBytes(*bytes);
         pages = src->pages();
     }
-    std::optional<PageGeometry> read(std::size_t i)
+    std::optional<PageRecord> read(std::size_t i)
     {
-        return PageGeometry::read(
+        return PageRecord::read(
             pages[i].own, pages[i].inherited, *src, second->page(i + 1), int(i));
     }
     std::optional<ContentNesting> nesting(std::size_t i)
@@ -50,7 +50,7 @@ std::string phraseOf(Opened& o, std::size_t i)
 
 }  // namespace
 
-TEST(PageGeometry, RecordsOverRotationsUnitsAndInheritedBoxes)
+TEST(PageRecord, RecordsOverRotationsUnitsAndInheritedBoxes)
 {
     Opened o(sourcePdf({
         { "/MediaBox [612 792 0 0] /Rotate 0" },
@@ -92,7 +92,7 @@ TEST(PageGeometry, RecordsOverRotationsUnitsAndInheritedBoxes)
     }
 }
 
-TEST(PageGeometry, RefusesOddAnglesAndMalformedBoxes)
+TEST(PageRecord, RefusesOddAnglesAndMalformedBoxes)
 {
     Opened o(sourcePdf({
         { "/MediaBox [0 0 612 792] /Rotate 45" },
@@ -109,7 +109,7 @@ TEST(PageGeometry, RefusesOddAnglesAndMalformedBoxes)
     EXPECT_EQ(phraseOf(o, 4), "a page box");
 }
 
-TEST(PageGeometry, BoxElementThroughAReferenceAndRectsClose)
+TEST(PageRecord, BoxElementThroughAReferenceAndRectsClose)
 {
     std::string pdf = sourcePdf({ { "/MediaBox [0 0 612 9 0 R]" } });
     // Object 9 is free in the fixture: give it a number through an update.
@@ -122,7 +122,7 @@ TEST(PageGeometry, BoxElementThroughAReferenceAndRectsClose)
     EXPECT_FALSE(rectsClose({ 0, 0, 10, 10 }, { 0.01, 0, 10, 10 }));
 }
 
-TEST(PageGeometry, NumbersReadInTheCLocaleAsAWhole)
+TEST(PageRecord, NumbersReadInTheCLocaleAsAWhole)
 {
     EXPECT_EQ(readNumber(PDFObj::rawText("-12.5")), -12.5);
     EXPECT_EQ(readNumber(PDFObj::rawText(".5")), 0.5);
@@ -133,7 +133,7 @@ TEST(PageGeometry, NumbersReadInTheCLocaleAsAWhole)
     EXPECT_TRUE(readNumber(PDFObj::rawText(std::string(39, '1'))));
 }
 
-TEST(PageGeometry, WhatADrawingLeavesOpen)
+TEST(PageRecord, WhatADrawingLeavesOpen)
 {
     std::string pdf = sourcePdf({
         { "/MediaBox [0 0 612 792]", "q q 0 0 m 10 10 l S" },
@@ -170,7 +170,7 @@ TEST(PageGeometry, WhatADrawingLeavesOpen)
     EXPECT_EQ((N { 0, 2, true, 0 }).closingText(), "ET\nQ\nQ\nQ\n");
 }
 
-TEST(PageGeometry, ContentsListsAsWritten)
+TEST(PageRecord, ContentsListsAsWritten)
 {
     std::string pdf = sourcePdf({ { "/MediaBox [0 0 612 792]" } });
     pdf = appendUpdate(pdf, { { 5, "<</Type /Page /Parent 2 0 R /Contents 9 0 R>>" },

@@ -1,4 +1,4 @@
-#include "pdf/stamp/CoreGraphicsCheck.h"
+#include "pdf/stamp/SecondParserCheck.h"
 
 #include "platform/base/Cancelled.h"
 #include "platform/qpdf/SecondPage.h"
@@ -39,7 +39,7 @@ std::vector<SecondObject> contentStreams(const SecondObject& page)
 std::optional<std::vector<std::uint8_t>> decoded(const SecondObject& stream)
 {
     std::vector<std::uint8_t> out;
-    const auto r = stream.pipeData(CoreGraphicsCheck::kDataCap,
+    const auto r = stream.pipeData(SecondParserCheck::kDataCap,
         [&out](std::span<const std::uint8_t> piece) { out.insert(out.end(), piece.begin(), piece.end()); });
     if (r.outcome != SecondObject::StreamData::Outcome::whole)
         return std::nullopt;
@@ -52,12 +52,12 @@ bool skipsData(const SecondObject& stream)
     if (subtype && *subtype == "Image")
         return true;
     const auto length = stream.get("Length");
-    return length.kind() == Kind::integer && *length.integer() > CoreGraphicsCheck::kLargeStream;
+    return length.kind() == Kind::integer && *length.integer() > SecondParserCheck::kLargeStream;
 }
 
 }  // namespace
 
-CoreGraphicsCheck::CoreGraphicsCheck(const SecondDocument& source,
+SecondParserCheck::SecondParserCheck(const SecondDocument& source,
     const std::filesystem::path& written, const std::vector<PageStamper::Stamped>& records,
     std::function<bool()> probe)
     : a(source)
@@ -72,7 +72,7 @@ CoreGraphicsCheck::CoreGraphicsCheck(const SecondDocument& source,
         stamped[r.page] = r;
 }
 
-CoreGraphicsCheck::~CoreGraphicsCheck()
+SecondParserCheck::~SecondParserCheck()
 {
     // Identities point into the documents: forget them before the written one goes.
     pagesA.clear();
@@ -80,7 +80,7 @@ CoreGraphicsCheck::~CoreGraphicsCheck()
     done.clear();
 }
 
-void CoreGraphicsCheck::fail(const std::string& phrase)
+void SecondParserCheck::fail(const std::string& phrase)
 {
     std::string what = phrase;
     if (!trail.empty()) {
@@ -93,7 +93,7 @@ void CoreGraphicsCheck::fail(const std::string& phrase)
     throw ExactStampError::mismatch(page, what);
 }
 
-void CoreGraphicsCheck::run()
+void SecondParserCheck::run()
 {
     page = -1;
     if (a.pageCount() != b->pageCount() || a.isEncrypted() != b->isEncrypted())
@@ -119,14 +119,14 @@ void CoreGraphicsCheck::run()
     compareCatalog();
 }
 
-bool CoreGraphicsCheck::compareEntry(const SecondObject& x, const SecondObject& y, int depth)
+bool SecondParserCheck::compareEntry(const SecondObject& x, const SecondObject& y, int depth)
 {
     if (!x.exists() || !y.exists())
         return !x.exists() && !y.exists();
     return compareObjects(x, y, depth);
 }
 
-void CoreGraphicsCheck::comparePage(int i)
+void SecondParserCheck::comparePage(int i)
 {
     const SecondObject pa = a.page(std::size_t(i) + 1);
     const SecondObject pb = b->page(std::size_t(i) + 1);
@@ -161,16 +161,24 @@ void CoreGraphicsCheck::comparePage(int i)
         compareStamped(pa, pb, record->second);
 }
 
-void CoreGraphicsCheck::compareStamped(
-    const SecondObject& pa, const SecondObject& pb, const PageStamper::Stamped& r)
+void SecondParserCheck::compareStamped(const SecondObject& sourcePage,
+    const SecondObject& writtenPage, const PageStamper::Stamped& record)
 {
-    const auto sa = contentStreams(pa);
-    const auto sb = contentStreams(pb);
-    if (sb.size() != sa.size() + 2)
+    compareStampedContents(sourcePage, writtenPage, record);
+    const SecondObject writtenXObjects = compareStampedResources(sourcePage, writtenPage, record);
+    compareStampForm(writtenXObjects, record);
+}
+
+void SecondParserCheck::compareStampedContents(const SecondObject& sourcePage,
+    const SecondObject& writtenPage, const PageStamper::Stamped& record)
+{
+    const auto sourceStreams = contentStreams(sourcePage);
+    const auto writtenStreams = contentStreams(writtenPage);
+    if (writtenStreams.size() != sourceStreams.size() + 2)
         fail("contents");
-    for (std::size_t k = 0; k < sa.size(); ++k) {
-        const SecondObject& x = sa[k];
-        const SecondObject& y = sb[k + 1];
+    for (std::size_t k = 0; k < sourceStreams.size(); ++k) {
+        const SecondObject& x = sourceStreams[k];
+        const SecondObject& y = writtenStreams[k + 1];
         if (!done.insert({ x.identity(), y.identity() }).second)
             continue;
         if (!compareStreamDicts(x, y, 1))
@@ -178,62 +186,74 @@ void CoreGraphicsCheck::compareStamped(
         if (!skipsData(x) && !sameStreamData(x, y))
             fail("contents");
     }
-    const auto first = decoded(sb.front());
-    const auto last = decoded(sb.back());
-    if (!first || *first != r.beforeData || !last || *last != r.afterData)
+    const auto first = decoded(writtenStreams.front());
+    const auto last = decoded(writtenStreams.back());
+    if (!first || *first != record.beforeData || !last || *last != record.afterData)
         fail("the stamp's streams");
+}
 
-    const SecondObject rb = pb.get("Resources");
-    if (!rb.isDictionary())
+SecondObject SecondParserCheck::compareStampedResources(const SecondObject& sourcePage,
+    const SecondObject& writtenPage, const PageStamper::Stamped& record)
+{
+    const SecondObject writtenResources = writtenPage.get("Resources");
+    if (!writtenResources.isDictionary())
         fail("resources");
-    SecondObject ra = SecondPage::inherited(pa, "Resources");
-    if (!ra.isDictionary())
-        ra = SecondObject();
-    std::set<std::string> keysA = ra.exists() ? keysOf(ra) : std::set<std::string> {};
-    std::set<std::string> expected = keysA;
+    SecondObject sourceResources = SecondPage::inherited(sourcePage, "Resources");
+    if (!sourceResources.isDictionary())
+        sourceResources = SecondObject();
+    std::set<std::string> sourceKeys =
+        sourceResources.exists() ? keysOf(sourceResources) : std::set<std::string> {};
+    std::set<std::string> expected = sourceKeys;
     expected.insert("XObject");
-    if (keysOf(rb) != expected)
+    if (keysOf(writtenResources) != expected)
         fail("resources");
-    for (const auto& key : keysA) {
+    for (const auto& key : sourceKeys) {
         if (key == "XObject")
             continue;
-        const SecondObject x = ra.get(key);
-        const SecondObject y = rb.get(key);
+        const SecondObject x = sourceResources.get(key);
+        const SecondObject y = writtenResources.get(key);
         if (!x.exists() || !y.exists() || !compareObjects(x, y, 0))
             fail("resources /" + key);
     }
-    const SecondObject xb = rb.get("XObject");
-    if (!xb.isDictionary())
+    const SecondObject writtenXObjects = writtenResources.get("XObject");
+    if (!writtenXObjects.isDictionary())
         fail("resources");
-    const SecondObject xa = ra.exists() ? ra.get("XObject") : SecondObject();
-    std::set<std::string> names = xa.isDictionary() ? keysOf(xa) : std::set<std::string> {};
-    if (names.count(r.name))
+    const SecondObject sourceXObjects =
+        sourceResources.exists() ? sourceResources.get("XObject") : SecondObject();
+    std::set<std::string> names =
+        sourceXObjects.isDictionary() ? keysOf(sourceXObjects) : std::set<std::string> {};
+    if (names.count(record.name))
         fail("resources /XObject");
     std::set<std::string> withStamp = names;
-    withStamp.insert(r.name);
-    if (keysOf(xb) != withStamp)
+    withStamp.insert(record.name);
+    if (keysOf(writtenXObjects) != withStamp)
         fail("resources /XObject");
     for (const auto& name : names) {
-        const SecondObject x = xa.get(name);
-        const SecondObject y = xb.get(name);
+        const SecondObject x = sourceXObjects.get(name);
+        const SecondObject y = writtenXObjects.get(name);
         if (!x.exists() || !y.exists() || !compareObjects(x, y, 0))
             fail("resources /XObject /" + name);
     }
+    return writtenXObjects;
+}
 
-    const SecondObject form = xb.get(r.name);
+void SecondParserCheck::compareStampForm(
+    const SecondObject& writtenXObjects, const PageStamper::Stamped& record)
+{
+    const SecondObject form = writtenXObjects.get(record.name);
     const auto subtype = form.get("Subtype").name();
     const SecondObject matrix = form.get("Matrix");
     if (!form.isStream() || !subtype || *subtype != "Form" || !matrix.isArray()
         || matrix.size() != 6)
         fail("the stamp's form");
     for (int k = 0; k < 6; ++k) {
-        const auto v = matrix.at(std::size_t(k)).number();
-        if (!v || !(std::abs(*v - r.matrix[k]) < 1e-4))
+        const auto value = matrix.at(std::size_t(k)).number();
+        if (!value || !(std::abs(*value - record.matrix[k]) < 1e-4))
             fail("the stamp's place");
     }
 }
 
-void CoreGraphicsCheck::compareCatalog()
+void SecondParserCheck::compareCatalog()
 {
     const SecondObject ca = a.catalog();
     const SecondObject cb = b->catalog();
@@ -245,7 +265,7 @@ void CoreGraphicsCheck::compareCatalog()
     }
 }
 
-bool CoreGraphicsCheck::compareObjects(const SecondObject& x, const SecondObject& y, int d)
+bool SecondParserCheck::compareObjects(const SecondObject& x, const SecondObject& y, int d)
 {
     if (x.kind() != y.kind())
         return false;
@@ -307,7 +327,7 @@ bool CoreGraphicsCheck::compareObjects(const SecondObject& x, const SecondObject
 
 // Siblings linked by /Next and /Prev (bookmarks, one per sheet in a plan set) are walked in a
 // loop here rather than by recursion, so a long list costs no depth; only nesting does.
-bool CoreGraphicsCheck::compareDicts(const SecondObject& x0, const SecondObject& y0, int d)
+bool SecondParserCheck::compareDicts(const SecondObject& x0, const SecondObject& y0, int d)
 {
     struct Item {
         SecondObject x;
@@ -360,7 +380,7 @@ bool CoreGraphicsCheck::compareDicts(const SecondObject& x0, const SecondObject&
     return true;
 }
 
-bool CoreGraphicsCheck::compareStreams(const SecondObject& x, const SecondObject& y, int d)
+bool SecondParserCheck::compareStreams(const SecondObject& x, const SecondObject& y, int d)
 {
     if (!done.insert({ x.identity(), y.identity() }).second)
         return true;
@@ -373,7 +393,7 @@ bool CoreGraphicsCheck::compareStreams(const SecondObject& x, const SecondObject
 
 // A stream and its dictionary share one identity here, so the dictionary is compared without
 // consulting `done`, which already holds the stream's pair.
-bool CoreGraphicsCheck::compareStreamDicts(const SecondObject& x, const SecondObject& y, int d)
+bool SecondParserCheck::compareStreamDicts(const SecondObject& x, const SecondObject& y, int d)
 {
     if (d > kMaxDepth)
         fail("too deep to compare");
@@ -388,7 +408,7 @@ bool CoreGraphicsCheck::compareStreamDicts(const SecondObject& x, const SecondOb
     return true;
 }
 
-bool CoreGraphicsCheck::sameStreamData(const SecondObject& x, const SecondObject& y)
+bool SecondParserCheck::sameStreamData(const SecondObject& x, const SecondObject& y)
 {
     std::vector<std::uint8_t> dx;
     const auto rx = x.pipeData(kDataCap,

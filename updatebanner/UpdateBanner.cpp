@@ -1,6 +1,7 @@
 #include "updatebanner/UpdateBanner.h"
 
 #include "platform/desktop/Announcements.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "platform/desktop/DockBadge.h"
 #include "platform/text/LanguageCode.h"
 #include "updatebanner/UpdateBannerHost.h"
@@ -135,8 +136,7 @@ void UpdateBanner::openLink(const QUrl& url) const
 
 QString UpdateBanner::appDisplayName()
 {
-    // Falls back to the application name, which falls back to the program's name.
-    return QGuiApplication::applicationDisplayName();
+    return ::appDisplayName();
 }
 
 namespace {

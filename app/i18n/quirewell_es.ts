@@ -1441,10 +1441,6 @@
         <translation>Comprueba tu conexión a internet y vuelve a intentarlo. %1 también busca por su cuenta más o menos una vez al día.</translation>
     </message>
     <message>
-        <source>This app</source>
-        <translation>Esta aplicación</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>Aceptar</translation>
     </message>

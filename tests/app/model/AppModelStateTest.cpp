@@ -1,7 +1,7 @@
 // The model's fields: the notification rule, setter side effects, settings and small types.
 #include "ModelTestSupport.h"
 
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "app/i18n/AppCatalogue.h"
 #include "app/model/AppModel.h"
 #include "core/export/NamingPreset.h"

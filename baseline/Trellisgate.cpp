@@ -1,45 +1,38 @@
 #include "baseline/Trellisgate.h"
 
+#include "platform/text/LanguageCode.h"
+
 #include <QAction>
-#include <QCoreApplication>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTranslator>
 
-#include <mutex>
+#include <memory>
 
 namespace qw {
 
 namespace {
 
-QString languageCode(const QString& identifier)
+QString& currentLanguage()
 {
-    // "es-MX", "es_ES.UTF-8" and "es" all name Spanish; an identifier Qt can't read stays whole.
-    const QLocale locale(identifier);
-    if (locale.language() == QLocale::C)
-        return identifier.section(QLatin1Char('.'), 0, 0);
-    return QLocale::languageToCode(locale.language());
+    static QString language = QStringLiteral("en");
+    return language;
 }
 
-bool isModuleLanguage(const QString& code)
-{
-    return code == QLatin1String("en") || code == QLatin1String("es");
-}
-
-// The module's own table, separate from the application's translators.
+// The module's own table, separate from the application's translators; loaded again when the
+// language changes.
 const QTranslator* moduleTable()
 {
-    static QTranslator* table = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const QString lang = Trellisgate::language();
-        auto* translator = new QTranslator;  // kept for the whole process
-        if (!translator->load(QStringLiteral(":/baseline/i18n/baseline_%1.qm").arg(lang)))
+    static std::unique_ptr<QTranslator> table;
+    static QString loadedFor;
+    const QString lang = Trellisgate::language();
+    if (!table || loadedFor != lang) {
+        table = std::make_unique<QTranslator>();
+        if (!table->load(QStringLiteral(":/baseline/i18n/baseline_%1.qm").arg(lang)))
             qWarning("baseline: no text table for %s", qPrintable(lang));
-        table = translator;
-    });
-    return table;
+        loadedFor = lang;
+    }
+    return table.get();
 }
 
 QString moduleText(const char* english)
@@ -85,39 +78,15 @@ void Trellisgate::install(QMenuBar* bar, QMenu* fileMenu, QAction* before)
         m_helpMenu->addAction(item);
 }
 
-QString Trellisgate::resolveLanguage(const QStringList& appLocalizations,
-    const QStringList& preferredLanguages)
-{
-    QStringList declared;
-    for (const QString& localization : appLocalizations) {
-        if (localization != QLatin1String("Base"))
-            declared << languageCode(localization);
-    }
-    if (!declared.isEmpty()) {
-        for (const QString& preferred : preferredLanguages) {
-            const QString code = languageCode(preferred);
-            if (declared.contains(code))
-                return isModuleLanguage(code) ? code : QStringLiteral("en");
-        }
-        return QStringLiteral("en");
-    }
-    for (const QString& preferred : preferredLanguages) {
-        const QString code = languageCode(preferred);
-        if (isModuleLanguage(code))
-            return code;
-    }
-    return QStringLiteral("en");
-}
-
 QString Trellisgate::language()
 {
-    static const QString lang = [] {
-        QStringList localizations;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            localizations = app->property("localizations").toStringList();
-        return resolveLanguage(localizations, QLocale::system().uiLanguages());
-    }();
-    return lang;
+    return currentLanguage();
+}
+
+void Trellisgate::setLanguage(const QString& language)
+{
+    const QString code = languageCode(language);
+    currentLanguage() = code == QLatin1String("es") ? code : QStringLiteral("en");
 }
 
 QString Trellisgate::closeWindowTitle()

@@ -32,16 +32,10 @@ public:
     QMenu* helpMenu() const { return m_helpMenu; }
     QAction* helpAction() const { return m_helpAction; }
 
-    // The module's language, "en" or "es", worked out once per process from the application's
-    // localizations (the "localizations" property of the application object, if set) and the
-    // user's languages.
+    // The module's language, "en" or "es": the one the application hands over at start ("en"
+    // until then, and for a language the module has no table for).
     static QString language();
-    // The rule behind language(): an application with localizations of its own picks the first
-    // of the user's languages it has and the module follows it when that is "en" or "es";
-    // otherwise the module takes the first of the user's languages that is "en" or "es". "en"
-    // when nothing fits.
-    static QString resolveLanguage(const QStringList& appLocalizations,
-        const QStringList& preferredLanguages);
+    static void setLanguage(const QString& language);
 
     static QString closeWindowTitle();
     static QString helpTitle(const QString& appName);

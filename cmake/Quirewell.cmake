@@ -54,3 +54,46 @@ function(qw_add_benchmark name)
   target_compile_definitions(${name}_bench PRIVATE
     QW_PLANSETS_DIR="${QW_PLANSETS_DIR}")
 endfunction()
+
+# qw_add_catalogue(<target> PREFIX <resource prefix> SOURCE_DIRS <folders>...
+#                  TS_FILES <ts>... [PLURALS_TS_FILES <ts>...])
+# A string catalogue made by lupdate from the .cpp and .h files of SOURCE_DIRS (relative to the
+# project root), compiled and added to <target> as resources under PREFIX. PLURALS_TS_FILES get
+# only the messages with a count (English needs nothing else). Refresh the .ts files with
+#   cmake --build build --target update_translations
+# (or <target>_lupdate for one catalogue); locations are left out so that edits elsewhere in a
+# source file don't touch the catalogue. Each catalogue is recorded for the test that looks for
+# missing translations.
+function(qw_add_catalogue target)
+  cmake_parse_arguments(A "" "PREFIX" "SOURCE_DIRS;TS_FILES;PLURALS_TS_FILES" ${ARGN})
+  set(globs)
+  foreach(dir IN LISTS A_SOURCE_DIRS)
+    list(APPEND globs ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  list(SORT sources)
+  set(options -locations none -no-obsolete)
+  qt_add_lupdate(${target} TS_FILES ${A_TS_FILES} SOURCES ${sources}
+    INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR} OPTIONS ${options})
+  set(all_ts ${A_TS_FILES})
+  if(A_PLURALS_TS_FILES)
+    qt_add_lupdate(${target}_plurals TS_FILES ${A_PLURALS_TS_FILES} SOURCES ${sources}
+      INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR} OPTIONS ${options} -pluralonly)
+    list(APPEND all_ts ${A_PLURALS_TS_FILES})
+  endif()
+  qt_add_lrelease(${target} TS_FILES ${all_ts} QM_FILES_OUTPUT_VARIABLE qm)
+  qt_add_resources(${target} ${target}_catalogue PREFIX ${A_PREFIX} BASE ${CMAKE_CURRENT_BINARY_DIR}
+    FILES ${qm})
+
+  list(JOIN sources "\n" lines)
+  set(list_file ${CMAKE_BINARY_DIR}/catalogues/${target}.sources)
+  file(WRITE ${list_file} "${lines}\n")
+  foreach(ts IN LISTS A_TS_FILES)
+    get_filename_component(ts ${ts} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY QW_CATALOGUES "${ts}|${list_file}|all")
+  endforeach()
+  foreach(ts IN LISTS A_PLURALS_TS_FILES)
+    get_filename_component(ts ${ts} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY QW_CATALOGUES "${ts}|${list_file}|numerus")
+  endforeach()
+endfunction()

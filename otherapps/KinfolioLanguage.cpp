@@ -1,10 +1,9 @@
 #include "otherapps/KinfolioLanguage.h"
 
-#include <QCoreApplication>
-#include <QLocale>
+#include "platform/text/LanguageCode.h"
+
 #include <QTranslator>
 
-#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -16,44 +15,28 @@ const QStringList& supportedLanguages()
     return languages;
 }
 
-QString languageCodeOf(const QString& identifier)
-{
-    const QLocale locale(identifier);
-    const QLocale::Language language = locale.language();
-    if (language == QLocale::AnyLanguage || language == QLocale::C)
-        return identifier;
-    return QLocale::languageToCode(language);
-}
+namespace {
 
-QString resolveModuleLanguage(const QStringList& localizations,
-                              const QStringList& preferredLocalizations,
-                              const QStringList& preferredLanguages, bool isAppBundle)
+std::mutex languageMutex;
+QString& currentLanguage()
 {
-    const QString english = QStringLiteral("en");
-    const bool hasRealLocalization = std::any_of(
-        localizations.begin(), localizations.end(),
-        [](const QString& l) { return l != QLatin1String("Base"); });
-    if (hasRealLocalization || isAppBundle) {
-        if (preferredLocalizations.isEmpty())
-            return english;
-        const QString code = languageCodeOf(preferredLocalizations.front());
-        return supportedLanguages().contains(code) ? code : english;
-    }
-    for (const QString& language : preferredLanguages) {
-        const QString code = languageCodeOf(language);
-        if (supportedLanguages().contains(code))
-            return code;
-    }
-    return english;
-}
-
-const QString& moduleLanguage()
-{
-    // The application carries no list of localizations of its own here: the user's preferred
-    // languages decide, as for a host without a bundle.
-    static const QString language =
-        resolveModuleLanguage({}, {}, QLocale::system().uiLanguages(), false);
+    static QString language = QStringLiteral("en");
     return language;
+}
+
+}  // namespace
+
+QString moduleLanguage()
+{
+    const std::lock_guard lock(languageMutex);
+    return currentLanguage();
+}
+
+void setModuleLanguage(const QString& language)
+{
+    const QString code = qw::languageCode(language);
+    const std::lock_guard lock(languageMutex);
+    currentLanguage() = supportedLanguages().contains(code) ? code : QStringLiteral("en");
 }
 
 QString text(const char* key, const QString& language)

@@ -1,5 +1,5 @@
-// The language of the other-apps list's texts and entries: "en" or "es", chosen once per process,
-// and the module's own string table for it.
+// The language of the other-apps list's texts and entries, "en" or "es", as the application hands
+// it over at start, and the module's own string table for it.
 #pragma once
 
 #include <QString>
@@ -9,18 +9,10 @@ namespace KinfolioLanguage {
 
 const QStringList& supportedLanguages();  // "en", "es"
 
-// The module's language, computed once (thread-safe) from the user's preferred languages.
-const QString& moduleLanguage();
-
-// The choice itself, from the application's localizations, its preferred localizations, the
-// user's preferred languages, and whether it runs as an application bundle.
-QString resolveModuleLanguage(const QStringList& localizations,
-                              const QStringList& preferredLocalizations,
-                              const QStringList& preferredLanguages, bool isAppBundle);
-
-// The language code of a locale identifier ("es-MX" -> "es"); the identifier itself when it
-// names no language.
-QString languageCodeOf(const QString& identifier);
+// The module's language: the one last handed over, "en" until then.
+QString moduleLanguage();
+// Hands the module the application's language; one it has no texts for gives "en".
+void setModuleLanguage(const QString& language);
 
 // The module's text for an English key in that language; the key when there is no translation.
 QString text(const char* key, const QString& language);

@@ -38,9 +38,10 @@ ALLOWED = {
     "otherapps": ["platform/"],
     "baseline": ["platform/"],
     "updatebanner": ["platform/", "baseline"],
-    "app/model": [*ENGINE, *CORE, "otherapps"],
-    "app/screens": [*ENGINE, *CORE, *COMPONENTS, "app/model"],
-    "app/shell": [*ENGINE, *CORE, *COMPONENTS, "app/model", "app/screens"],
+    "app/i18n": [],
+    "app/model": [*ENGINE, *CORE, "otherapps", "app/i18n"],
+    "app/screens": [*ENGINE, *CORE, *COMPONENTS, "app/i18n", "app/model"],
+    "app/shell": [*ENGINE, *CORE, *COMPONENTS, "app/i18n", "app/model", "app/screens"],
 }
 # Sources that sit on top of everything and only include.
 ON_TOP = ["bench", "tests/support"]

@@ -1,14 +1,17 @@
 #include "updatebanner/UpdateBanner.h"
 
 #include "platform/desktop/Announcements.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "platform/desktop/LauncherBadge.h"
+#include "platform/text/LanguageCode.h"
 #include "updatebanner/UpdateBannerHost.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QTranslator>
+
+#include <memory>
 
 namespace {
 const QString kBadge = QStringLiteral("1");
@@ -133,36 +136,40 @@ void UpdateBanner::openLink(const QUrl& url) const
 
 QString UpdateBanner::appDisplayName()
 {
-    // Falls back to the application name, which falls back to the program's name.
-    return QGuiApplication::applicationDisplayName();
+    return ::appDisplayName();
 }
 
-QString UpdateBanner::resolveLanguage(const QStringList& preferredLanguages)
+namespace {
+
+QString& currentLanguage()
 {
-    for (const QString& identifier : preferredLanguages) {
-        QString code = QLocale(identifier).name().section(u'_', 0, 0);
-        if (code == QLatin1String("C"))
-            code = identifier.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
-        if (code == QLatin1String("en") || code == QLatin1String("es"))
-            return code;
-    }
-    return QStringLiteral("en");
+    static QString language = QStringLiteral("en");
+    return language;
 }
+
+}  // namespace
 
 QString UpdateBanner::moduleLanguage()
 {
-    static const QString language = resolveLanguage(QLocale::system().uiLanguages());
-    return language;
+    return currentLanguage();
+}
+
+void UpdateBanner::setModuleLanguage(const QString& language)
+{
+    const QString code = qw::languageCode(language);
+    currentLanguage() = code == QLatin1String("es") ? code : QStringLiteral("en");
 }
 
 const QTranslator& UpdateBanner::localizationBundle()
 {
-    static QTranslator* translator = [] {
-        auto* t = new QTranslator(QCoreApplication::instance());
-        if (moduleLanguage() != QLatin1String("en"))
-            (void)t->load(QStringLiteral(":/updatebanner/i18n/updatebanner_%1.qm").arg(moduleLanguage()));
-        return t;
-    }();
+    static std::unique_ptr<QTranslator> translator;
+    static QString loadedFor;
+    if (!translator || loadedFor != moduleLanguage()) {
+        translator = std::make_unique<QTranslator>();
+        loadedFor = moduleLanguage();
+        if (loadedFor != QLatin1String("en"))
+            (void)translator->load(QStringLiteral(":/updatebanner/i18n/updatebanner_%1.qm").arg(loadedFor));
+    }
     return *translator;
 }
 

@@ -81,12 +81,11 @@ public:
 
     static QString appDisplayName();
 
-    // The module's language, "en" or "es", resolved once per process.
+    // The module's language, "en" or "es": the one the application hands over at start ("en"
+    // until then, and for a language the module has no texts for). Main thread only.
     static QString moduleLanguage();
-    // The first of the user's languages that is English or Spanish, by language code; "en" when
-    // none is.
-    static QString resolveLanguage(const QStringList& preferredLanguages);
-    // The module's own translations (empty for English), loaded once per process.
+    static void setModuleLanguage(const QString& language);
+    // The module's own translations for its language (empty for English).
     static const QTranslator& localizationBundle();
     // A text of the module in its language; `key` is the English text.
     static QString text(const char* key);

@@ -1,6 +1,6 @@
 #include "app/model/AppModel.h"
 
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "app/model/AppModelJob.h"
 #include "core/export/NamingPreset.h"
 #include "platform/files/MemoryRelease.h"

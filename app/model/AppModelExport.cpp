@@ -1,5 +1,5 @@
 // The file-name preview, the discipline names and index texts, the export job and its messages.
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "app/model/AppModel.h"
 #include "app/model/AppModelJob.h"
 #include "core/export/ExportPlan.h"

@@ -1,5 +1,5 @@
 // Opening, replacing and closing a set, and stopping the running job.
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "app/model/AppModel.h"
 #include "app/model/AppModelJob.h"
 #include "core/export/SheetExporter.h"

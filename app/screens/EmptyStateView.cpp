@@ -1,6 +1,6 @@
 #include "app/screens/EmptyStateView.h"
 
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "app/model/AppModel.h"
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/Symbols.h"

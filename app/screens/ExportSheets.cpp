@@ -1,6 +1,6 @@
 #include "app/screens/ExportSheets.h"
 
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "app/model/AppModel.h"
 #include "app/screens/FlagPresentation.h"
 #include "app/screens/ProgressPane.h"

@@ -1,6 +1,6 @@
 #include "app/shell/AppCommands.h"
 
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "app/model/AppModel.h"
 #include "app/shell/KinfolioView.h"
 #include "app/shell/SettingsView.h"

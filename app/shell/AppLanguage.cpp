@@ -1,6 +1,10 @@
 #include "app/shell/AppLanguage.h"
 
+#include "app/i18n/AppCatalogue.h"
 #include "baseline/Trellisgate.h"
+#include "otherapps/KinfolioLanguage.h"
+#include "platform/text/LanguageCode.h"
+#include "updatebanner/UpdateBanner.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -15,18 +19,24 @@ QStringList localizations()
 
 QString resolve(const QStringList& preferredLanguages)
 {
-    return Trellisgate::resolveLanguage(localizations(), preferredLanguages);
+    const QStringList available = localizations();
+    for (const QString& preferred : preferredLanguages) {
+        const QString code = languageCode(preferred);
+        if (available.contains(code))
+            return code;
+    }
+    return available.front();
 }
 
 QList<QTranslator*> install(QCoreApplication& app, const QString& language)
 {
-    app.setProperty("localizations", localizations());
+    Trellisgate::setLanguage(language);
+    KinfolioLanguage::setModuleLanguage(language);
+    UpdateBanner::setModuleLanguage(language);
+
     QList<QTranslator*> loaded;
     const QString tables[][2] = {
-        { QStringLiteral("quirewell_%1").arg(language), QStringLiteral(":/i18n") },
-        { QStringLiteral("model_%1").arg(language), QStringLiteral(":/app/i18n") },
-        { QStringLiteral("review_%1").arg(language), QStringLiteral(":/i18n") },
-        { QStringLiteral("periphery_%1").arg(language), QStringLiteral(":/i18n") },
+        { AppCatalogue::path(language), QString() },
         // Qt's own texts in its standard dialogs (the file panel's buttons and columns).
         { QStringLiteral("qtbase_%1").arg(language),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath) },

@@ -1,6 +1,6 @@
 #include "app/shell/PrivacyTab.h"
 
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "app/screens/ScreenStyle.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "app/shell/ReadingTab.h"
 
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "app/model/AppModel.h"
 #include "app/screens/ScreenStyle.h"
 

@@ -1,5 +1,6 @@
 #include "app/shell/Updater.h"
 
+#include "platform/desktop/AppDisplayName.h"
 #include "platform/network/HttpClient.h"
 #include "platform/updater/UpdateLinks.h"
 
@@ -111,11 +112,7 @@ Updater::ProbeResult Updater::classify(const HttpResponse& response)
 
 QString Updater::displayName()
 {
-    const QString display = QGuiApplication::applicationDisplayName();
-    if (!display.isEmpty())
-        return display;
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? tr("This app") : name;
+    return appDisplayName();
 }
 
 QString Updater::appVersion()

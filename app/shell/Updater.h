@@ -54,7 +54,7 @@ public:
     static QString upToDateMessage();
     static QString failedTitle();
     static QString failedMessage();
-    // The application's name for the alerts, else "This app"; its version, else empty.
+    // The application's name for the alerts (appDisplayName); its version, else empty.
     static QString displayName();
     static QString appVersion();
 

@@ -1,6 +1,6 @@
 #include "app/shell/WidgetDialogs.h"
 
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,10 +1,10 @@
 #include "platform/updater/StandardUpdateDriver.h"
 
+#include "platform/desktop/AppDisplayName.h"
 #include "platform/updater/ReleaseNotes.h"
 #include "platform/updater/UpdaterWindows.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -28,7 +28,7 @@ auto once(F f)
 
 QString appName()
 {
-    return QGuiApplication::applicationDisplayName();
+    return appDisplayName();
 }
 
 }  // namespace

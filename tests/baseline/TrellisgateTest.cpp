@@ -11,25 +11,24 @@
 namespace qw {
 namespace {
 
-TEST(Trellisgate, ModuleLanguageFollowsTheApplicationAndTheUser)
+// The module speaks the language the application hands it, and English for one it has no table for.
+TEST(Trellisgate, TextsFollowTheLanguageHandedOver)
 {
-    struct Case {
-        const char* name;
-        QStringList app;
-        QStringList user;
-        const char* expected;
+    const struct {
+        const char* handed;
+        const char* language;
+        const char* close;
+    } cases[] = {
+        { "es", "es", "Cerrar ventana" },
+        { "fr", "en", "Close Window" },
+        { "es-MX", "es", "Cerrar ventana" },
+        { "en", "en", "Close Window" },
     };
-    const Case cases[] = {
-        { "app in German and Spanish, German preferred", { "de", "es" }, { "de-DE", "es-ES" }, "en" },
-        { "app in German and Spanish, Spanish preferred", { "de", "es" }, { "es-MX", "de" }, "es" },
-        { "app in English and Spanish, user in French only", { "en", "es" }, { "fr-FR" }, "en" },
-        { "only Base declared: first user language that fits", { "Base" }, { "fr", "es-ES", "en" }, "es" },
-        { "nothing declared, no fitting language", {}, { "fr", "de" }, "en" },
-        { "nothing declared, no languages at all", {}, {}, "en" },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Trellisgate::resolveLanguage(c.app, c.user), QString::fromLatin1(c.expected))
-            << c.name;
+    for (const auto& c : cases) {
+        Trellisgate::setLanguage(QString::fromLatin1(c.handed));
+        EXPECT_EQ(Trellisgate::language(), QString::fromLatin1(c.language)) << c.handed;
+        EXPECT_EQ(Trellisgate::closeWindowTitle(), QString::fromUtf8(c.close)) << c.handed;
+    }
 }
 
 TEST(Trellisgate, SpanishTableIsBuiltIn)

@@ -154,13 +154,13 @@ TEST(KinfolioLanguage, OverridesAndTheModuleLanguage)
     EXPECT_EQ(e.localizedDetail("es"), "Detalle");
     EXPECT_EQ(e.localizedDetail("en"), "Detail a");
 
-    using KinfolioLanguage::resolveModuleLanguage;
-    EXPECT_EQ(resolveModuleLanguage({"en", "es"}, {"es-MX"}, {}, true), "es");
-    EXPECT_EQ(resolveModuleLanguage({"en", "es"}, {"fr"}, {"es"}, true), "en");
-    EXPECT_EQ(resolveModuleLanguage({}, {}, {}, true), "en");
-    EXPECT_EQ(resolveModuleLanguage({"Base"}, {}, {"de-DE", "es-ES"}, false), "es");
-    EXPECT_EQ(resolveModuleLanguage({}, {}, {"de", "fr"}, false), "en");
-    EXPECT_EQ(KinfolioLanguage::languageCodeOf("es_MX"), "es");
+    // The language handed over decides; one the module has no texts for gives English.
+    const std::pair<const char*, const char*> handed[] = {
+        {"es_MX", "es"}, {"fr", "en"}, {"es", "es"}, {"", "en"}, {"en", "en"}};
+    for (const auto& [language, expected] : handed) {
+        KinfolioLanguage::setModuleLanguage(QString::fromLatin1(language));
+        EXPECT_EQ(KinfolioLanguage::moduleLanguage(), expected) << language;
+    }
 }
 
 TEST_F(KinfolioListTest, StartsFromTheMemoOrALocalCopy)

@@ -161,19 +161,23 @@ TEST_F(BannerTest, PreviewOffersTheRunningApplication)
     EXPECT_FALSE(banner->offer().has_value());
 }
 
-TEST(UpdateBannerLanguage, ResolvedFromPreferredLanguages)
+// The module speaks the language the application hands it, and English for one it has no texts for.
+TEST(UpdateBannerLanguage, FollowsTheLanguageHandedOver)
 {
-    struct Row {
-        QStringList languages;
-        const char* expected;
-    } rows[] = {
-        {{QStringLiteral("es-MX")}, "es"},
-        {{QStringLiteral("fr"), QStringLiteral("de")}, "en"},
-        {{QStringLiteral("fr-FR"), QStringLiteral("es-ES"), QStringLiteral("en")}, "es"},
-        {{QStringLiteral("en-GB"), QStringLiteral("es")}, "en"},
-        {{}, "en"},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(UpdateBanner::resolveLanguage(r.languages), QLatin1String(r.expected)) << r.languages.join(u',').toStdString();
     EXPECT_EQ(UpdateBanner::moduleLanguage(), QStringLiteral("en"));
+    struct Row {
+        const char* handed;
+        const char* expected;
+        const char* later;
+    } rows[] = {
+        {"es-MX", "es", "Más tarde"},
+        {"fr", "en", "Later"},
+        {"es", "es", "Más tarde"},
+        {"en-GB", "en", "Later"},
+    };
+    for (const auto& r : rows) {
+        UpdateBanner::setModuleLanguage(QString::fromLatin1(r.handed));
+        EXPECT_EQ(UpdateBanner::moduleLanguage(), QLatin1String(r.expected)) << r.handed;
+        EXPECT_EQ(UpdateBanner::text("Later"), QString::fromUtf8(r.later)) << r.handed;
+    }
 }

@@ -1,7 +1,8 @@
 // The model's fields: the notification rule, setter side effects, settings and small types.
 #include "ModelTestSupport.h"
 
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
+#include "app/i18n/AppCatalogue.h"
 #include "app/model/AppModel.h"
 #include "core/export/NamingPreset.h"
 
@@ -289,7 +290,7 @@ TEST(AppModelStateTest, DisplayNameAndAbout)
 TEST(AppModelStateTest, SpanishTableIsBuiltIn)
 {
     QTranslator spanish;
-    ASSERT_TRUE(spanish.load(QStringLiteral(":/app/i18n/model_es.qm")));
+    ASSERT_TRUE(spanish.load(qw::AppCatalogue::path(QStringLiteral("es"))));
     QCoreApplication::installTranslator(&spanish);
     EXPECT_EQ(AppModel::openErrorText(nullptr), QStringLiteral("Este archivo no se pudo leer como PDF."));
     EXPECT_EQ(AppModel::indexLabels().csvName, QStringLiteral("Índice de hojas.csv"));

@@ -6,6 +6,10 @@
 #include "platform/updater/StandardUpdaterController.h"
 #include "app/screens/RegionSidebar.h"
 #include "app/screens/ReviewView.h"
+#include "baseline/Trellisgate.h"
+#include "otherapps/KinfolioLanguage.h"
+#include "otherapps/KinfolioListView.h"
+#include "updatebanner/UpdateBanner.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -19,12 +23,50 @@
 namespace qw {
 namespace {
 
+// Takes the tables out again and hands the modules English, as a start in English would.
+void uninstall(const QList<QTranslator*>& tables)
+{
+    for (QTranslator* table : tables) {
+        QCoreApplication::removeTranslator(table);
+        delete table;
+    }
+    for (QTranslator* table : AppLanguage::install(*qApp, QStringLiteral("en"))) {
+        QCoreApplication::removeTranslator(table);
+        delete table;
+    }
+}
+
 TEST(AppLanguageTest, FollowsTheUsersFirstLanguageTheApplicationHas)
 {
     EXPECT_EQ(AppLanguage::resolve({ "es-ES", "en-US" }), QStringLiteral("es"));
     EXPECT_EQ(AppLanguage::resolve({ "fr-FR", "es-MX" }), QStringLiteral("es"));
     EXPECT_EQ(AppLanguage::resolve({ "de-DE" }), QStringLiteral("en"));
     EXPECT_EQ(AppLanguage::resolve({ "en-GB", "es" }), QStringLiteral("en"));
+    EXPECT_EQ(AppLanguage::resolve({ "es_ES.UTF-8" }), QStringLiteral("es"));
+    EXPECT_EQ(AppLanguage::resolve({}), QStringLiteral("en"));
+}
+
+// The modules with texts of their own speak the language the application decided.
+TEST(AppLanguageTest, HandsTheLanguageToTheModules)
+{
+    const struct {
+        const char* language;
+        const char* close;  // the window baseline's command
+        const char* moreApps;  // the other-apps list's title
+        const char* later;  // the update bar's button
+    } cases[] = {
+        { "es", "Cerrar ventana", "Más apps", "Más tarde" },
+        { "en", "Close Window", "More Apps", "Later" },
+    };
+    for (const auto& c : cases) {
+        const QList<QTranslator*> tables = AppLanguage::install(*qApp, QString::fromLatin1(c.language));
+        EXPECT_EQ(Trellisgate::closeWindowTitle(), QString::fromUtf8(c.close)) << c.language;
+        EXPECT_EQ(KinfolioListView::windowTitle(KinfolioLanguage::moduleLanguage()),
+            QString::fromUtf8(c.moreApps))
+            << c.language;
+        EXPECT_EQ(UpdateBanner::text("Later"), QString::fromUtf8(c.later)) << c.language;
+        uninstall(tables);
+    }
 }
 
 TEST(AppLanguageTest, SpanishTablesShowSpanishOnTheEmptyScreen)
@@ -49,10 +91,7 @@ TEST(AppLanguageTest, SpanishTablesShowSpanishOnTheEmptyScreen)
         EXPECT_EQ(pane.stopButton()->text(), QStringLiteral("Detener"));
         EXPECT_EQ(pane.bar()->spokenValue(), QStringLiteral("50 por ciento"));
     }
-    for (QTranslator* table : tables) {
-        QCoreApplication::removeTranslator(table);
-        delete table;
-    }
+    uninstall(tables);
     AppModel model(false);
     EmptyStateView english(&model);
     EXPECT_EQ(english.openButton()->text(), QStringLiteral("Open Plan Set…"));
@@ -90,10 +129,7 @@ TEST(AppLanguageTest, SpanishTablesReachTheUpdatersDialogs)
             QStringLiteral("La dirección del canal de actualizaciones se rechaza porque no es una "
                            "dirección https."));
     }
-    for (QTranslator* table : tables) {
-        QCoreApplication::removeTranslator(table);
-        delete table;
-    }
+    uninstall(tables);
 }
 
 // Qt's own file panel in Spanish: its catalogue comes with Qt's translations package.
@@ -112,10 +148,7 @@ TEST(AppLanguageTest, QtsOwnFilePanelSpeaksSpanish)
         EXPECT_EQ(fileName->text(), QStringLiteral("&Nombre de fichero:"));
         EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Abrir"));
     }
-    for (QTranslator* table : tables) {
-        QCoreApplication::removeTranslator(table);
-        delete table;
-    }
+    uninstall(tables);
 }
 
 // Counts take the singular for one and the plural for two, in both languages.
@@ -152,10 +185,7 @@ TEST(AppLanguageTest, CountsAreSingularForOneAndPluralForTwo)
                 QString::fromUtf8(c.summary))
                 << qPrintable(name);
         }
-        for (QTranslator* table : tables) {
-            QCoreApplication::removeTranslator(table);
-            delete table;
-        }
+        uninstall(tables);
     }
 }
 

@@ -152,4 +152,8 @@ TEST_F(SettingsViewTest, SpanishTabsComeFromTheApplicationsTables)
         QCoreApplication::removeTranslator(table);
         delete table;
     }
+    for (QTranslator* table : AppLanguage::install(*qApp, QStringLiteral("en"))) {
+        QCoreApplication::removeTranslator(table);
+        delete table;
+    }
 }

@@ -1,4 +1,4 @@
-// Runs with the user's language set to Mexican Spanish before the application starts.
+// Runs with Mexican Spanish handed to the module before anything is shown.
 #include "platform/desktop/Announcements.h"
 #include "updatebanner/UpdateBanner.h"
 #include "updatebanner/UpdateBannerHost.h"
@@ -56,9 +56,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LANGUAGE", "es_MX");
-    qputenv("LANG", "es_MX.UTF-8");
     QApplication app(argc, argv);
+    UpdateBanner::setModuleLanguage(QStringLiteral("es-MX"));
     QApplication::setApplicationName(QStringLiteral("Quirewell"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

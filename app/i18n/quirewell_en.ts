@@ -1,10 +1,26 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="en_US">
+<TS version="2.1" language="en">
+<context>
+    <name>AppModel</name>
+    <message numerus="yes">
+        <source>%1 · %n sheets · %2</source>
+        <translation>
+            <numerusform>%1 · %n sheet · %2</numerusform>
+            <numerusform>%1 · %n sheets · %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files were saved, in “%2”. They are whole and checked; the rest and the index are missing.</source>
+        <translation>
+            <numerusform>%1 of %n file was saved, in “%2”. The index is missing.</numerusform>
+            <numerusform>%1 of %n files were saved, in “%2”. They are whole and checked; the rest and the index are missing.</numerusform>
+        </translation>
+    </message>
+</context>
 <context>
     <name>qw::ExportDoneSheet</name>
     <message numerus="yes">
-        <location filename="../ExportSheets.cpp" line="+133"/>
         <source>%n files in “%1”.</source>
         <translation>
             <numerusform>%n file in “%1”.</numerusform>
@@ -15,8 +31,6 @@
 <context>
     <name>qw::NamingPanel</name>
     <message numerus="yes">
-        <location filename="../NamingPanel.cpp" line="+337"/>
-        <location line="+25"/>
         <source>Export %n Sheets…</source>
         <translation>
             <numerusform>Export %n Sheet…</numerusform>
@@ -24,7 +38,6 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location filename="../NamingPanel.cpp" line="359"/>
         <source>Longest name: %n characters</source>
         <translation>
             <numerusform>Longest name: %n character</numerusform>
@@ -33,20 +46,18 @@
     </message>
 </context>
 <context>
-    <name>qw::SheetDetail</name>
+    <name>qw::RegionSidebar</name>
     <message numerus="yes">
-        <location filename="../InspectorView.cpp" line="+238"/>
-        <source>%n sheets selected</source>
+        <source>Read %n Pages</source>
         <translation>
-            <numerusform>%n sheet selected</numerusform>
-            <numerusform>%n sheets selected</numerusform>
+            <numerusform>Read %n Page</numerusform>
+            <numerusform>Read %n Pages</numerusform>
         </translation>
     </message>
 </context>
 <context>
     <name>qw::ReviewHeader</name>
     <message numerus="yes">
-        <location filename="../ReviewView.cpp" line="95"/>
         <source>%n pages</source>
         <translation>
             <numerusform>%n page</numerusform>
@@ -65,6 +76,16 @@
         <translation>
             <numerusform>%n to check</numerusform>
             <numerusform>%n to check</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>qw::SheetDetail</name>
+    <message numerus="yes">
+        <source>%n sheets selected</source>
+        <translation>
+            <numerusform>%n sheet selected</numerusform>
+            <numerusform>%n sheets selected</numerusform>
         </translation>
     </message>
 </context>

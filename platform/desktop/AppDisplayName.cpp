@@ -1,4 +1,4 @@
-#include "app/model/AppDisplayName.h"
+#include "platform/desktop/AppDisplayName.h"
 
 #include <QFile>
 #include <QGuiApplication>

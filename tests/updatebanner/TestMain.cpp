@@ -1,6 +1,6 @@
 // Widget tests need a QApplication. The module resolves its language once per process from the
-// user's languages: this suite runs in English whatever the machine's settings. The updater keeps
-// its state in QSettings: each test process gets a private settings folder.
+// user's languages: this suite runs in English whatever the machine's settings. Each test process
+// gets a private settings folder.
 #include <QApplication>
 #include <QTemporaryDir>
 

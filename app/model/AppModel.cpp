@@ -4,7 +4,6 @@
 #include "app/model/AppModelJob.h"
 #include "platform/files/MemoryRelease.h"
 
-
 namespace {
 
 bool sameSizes(const std::vector<QSizeF>& a, const std::vector<QSizeF>& b)

@@ -55,7 +55,7 @@ protected:
 private:
     void windowGone(QObject* window);
     void reattachIfNeeded();
-    void windowBecameKey();
+    void windowBecameActive();
     void layoutBar();
 
     UpdateBanner& m_banner;

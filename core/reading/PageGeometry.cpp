@@ -1,6 +1,6 @@
 #include "core/reading/PageGeometry.h"
 
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <algorithm>
 
@@ -50,7 +50,7 @@ PageGeometry::PageGeometry(const QRectF& box, int rotation)
 {
 }
 
-PageGeometry::PageGeometry(const qw::pdfkit::Page& page)
+PageGeometry::PageGeometry(const qw::poppler::Page& page)
     : PageGeometry(QRectF(QPointF(0, 0), page.cropSize()), page.rotation())
 {
 }

@@ -1,8 +1,8 @@
-#include "platform/desktop/DockBadge.h"
+#include "platform/desktop/LauncherBadge.h"
 
 #include "platform/desktop/LauncherEntry.h"
 
-namespace DockBadge {
+namespace LauncherBadge {
 
 namespace {
 std::optional<QString>& current()
@@ -23,4 +23,4 @@ void setLabel(const std::optional<QString>& label)
     LauncherEntry::publish(label);
 }
 
-}  // namespace DockBadge
+}  // namespace LauncherBadge

@@ -19,8 +19,18 @@ namespace {
 
 const QString kFeedFile = QStringLiteral("kinfolio.json");
 const QString kMetaFile = QStringLiteral("kinfolio.meta.json");
-// 2001-01-01 00:00:00 UTC in milliseconds since the Unix epoch.
-constexpr qint64 kReferenceEpochMs = 978'307'200'000;
+// Earlier versions counted the time of the last check from 2001-01-01 00:00:00 UTC, in seconds.
+constexpr double kReferenceEpochSeconds = 978'307'200;
+// Further than this from the Unix epoch is beyond any date QDateTime holds.
+constexpr double kMaxDateMs = 8.64e15;
+
+std::optional<QDateTime> fromUnixSeconds(double seconds)
+{
+    const double ms = std::round(seconds * 1000.0);
+    if (!std::isfinite(ms) || std::abs(ms) > kMaxDateMs)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC);
+}
 constexpr qsizetype kHeaderValueMax = 200;
 
 std::optional<QByteArray> readWhole(const QString& path)
@@ -106,8 +116,8 @@ QByteArray KinfolioLoader::Meta::toJson() const
         w.value(*lastModified);
     }
     if (checkedAt) {
-        w.key(u"checkedAt");
-        w.value(*checkedAt);
+        w.key(u"checkedAtUnix");
+        w.value(static_cast<double>(checkedAt->toMSecsSinceEpoch()) / 1000.0);
     }
     if (url) {
         w.key(u"url");
@@ -137,11 +147,20 @@ std::optional<KinfolioLoader::Meta> KinfolioLoader::Meta::fromJson(const QByteAr
     meta.etag = text("etag");
     meta.lastModified = text("lastModified");
     meta.url = text("url");
-    const QJsonValue checked = o.value(QLatin1String("checkedAt"));
-    if (checked.isDouble())
-        meta.checkedAt = checked.toDouble();
-    else if (!checked.isUndefined() && !checked.isNull())
-        ok = false;
+    // The new key wins over the one an earlier version wrote.
+    const struct {
+        const char* key;
+        double epochSeconds;
+    } stamps[] = {{"checkedAtUnix", 0}, {"checkedAt", kReferenceEpochSeconds}};
+    for (const auto& stamp : stamps) {
+        const QJsonValue checked = o.value(QLatin1String(stamp.key));
+        if (checked.isDouble()) {
+            if (!meta.checkedAt)
+                meta.checkedAt = fromUnixSeconds(checked.toDouble() + stamp.epochSeconds);
+        } else if (!checked.isUndefined() && !checked.isNull()) {
+            ok = false;
+        }
+    }
     if (!ok)
         return std::nullopt;
     return meta;
@@ -207,11 +226,6 @@ std::optional<QString> KinfolioLoader::headerValue(const HttpResponse& response,
     return QString::fromLatin1(*raw);
 }
 
-double KinfolioLoader::referenceSeconds(const QDateTime& time)
-{
-    return static_cast<double>(time.toMSecsSinceEpoch() - kReferenceEpochMs) / 1000.0;
-}
-
 KinfolioLoader::KinfolioLoader(std::vector<KinfolioFeedSource> feeds, QString cacheDirectory,
                                ShippedReader shipped, Clock now, Transport transport)
     : m_feeds(std::move(feeds))
@@ -273,9 +287,9 @@ std::optional<KinfolioLoader::Meta> KinfolioLoader::readMeta() const
 bool KinfolioLoader::isDue() const
 {
     const std::optional<Meta> meta = readMeta();
-    if (!meta || !meta->checkedAt || !std::isfinite(*meta->checkedAt))
+    if (!meta || !meta->checkedAt)
         return true;
-    const double elapsed = referenceSeconds(m_now()) - *meta->checkedAt;
+    const double elapsed = static_cast<double>(meta->checkedAt->msecsTo(m_now())) / 1000.0;
     // A clock set back makes the check due rather than blocking it for ever.
     return elapsed >= checkIntervalSeconds || elapsed < 0;
 }
@@ -295,7 +309,7 @@ void KinfolioLoader::refresh(std::function<void(std::optional<KinfolioFeed>)> do
         return;
     }
     Meta meta = readMeta().value_or(Meta{});
-    meta.checkedAt = referenceSeconds(m_now());
+    meta.checkedAt = m_now().toUTC();
     saveMeta(meta);
     const bool cacheValid = loadCache().has_value();
     tryFrom(0, std::move(meta), cacheValid, std::move(done));

@@ -5,7 +5,9 @@
 //
 // A loader is a value holding its configuration; copies share the cache folder. Its state lives in
 // two files there, "kinfolio.json" (the raw body) and "kinfolio.meta.json" (validators and the
-// time of the last check), each replaced whole, atomically.
+// time of the last check), each replaced whole, atomically. The time of the last check is written
+// as "checkedAtUnix", seconds since the Unix epoch; a file of an earlier version holds "checkedAt",
+// seconds since 2001-01-01 00:00:00 UTC, which is still read.
 //
 // Threads: the local loads and the due test read small files and may run on any thread. `refresh`
 // and `fetch` return at once; their answer arrives later through the event loop of the thread that
@@ -42,13 +44,14 @@ public:
     struct Meta {
         std::optional<QString> etag;
         std::optional<QString> lastModified;  // as the server sent it
-        std::optional<double> checkedAt;      // seconds since 2001-01-01 00:00:00 UTC
+        std::optional<QDateTime> checkedAt;   // the last check (UTC)
         std::optional<QString> url;           // the feed URL the cached body came from
         bool operator==(const Meta&) const = default;
 
         // Only the present keys, in field order.
         QByteArray toJson() const;
-        // Absent when the bytes are not a JSON object of this shape.
+        // Absent when the bytes are not a JSON object of this shape. A time of check beyond any
+        // date leaves only that field empty.
         static std::optional<Meta> fromJson(const QByteArray& json);
     };
 
@@ -82,8 +85,6 @@ public:
     static Transport httpClientTransport();
     // A header worth storing: not empty, at most 200 characters, printable ASCII only.
     static std::optional<QString> headerValue(const HttpResponse& response, QByteArrayView name);
-    // Seconds since 2001-01-01 00:00:00 UTC, the stored form of points in time.
-    static double referenceSeconds(const QDateTime& time);
 
     KinfolioLoader(std::vector<KinfolioFeedSource> feeds, QString cacheDirectory,
                    ShippedReader shipped = readShippedFeed, Clock now = QDateTime::currentDateTimeUtc,

@@ -2,46 +2,9 @@
 
 #include "platform/desktop/AppDisplayName.h"
 #include "app/model/AppModelJob.h"
-#include "core/export/NamingPreset.h"
 #include "platform/files/MemoryRelease.h"
 
-#include <QJsonDocument>
-#include <QSettings>
-
 namespace {
-
-const QString kNamingKey = QStringLiteral("naming");
-const QString kPresetKey = QStringLiteral("presetID");
-const QString kWriteCSVKey = QStringLiteral("writeCSV");
-const QString kWriteIndexPDFKey = QStringLiteral("writeIndexPDF");
-const QString kUseOCRKey = QStringLiteral("useOCR");
-const QString kOcrCleanupKey = QStringLiteral("ocrCleanup");
-const QString kRegionMemoryKey = QStringLiteral("regionMemory");
-
-// A Boolean as stored, or nothing when the key is absent or holds no Boolean we can read.
-std::optional<bool> readBool(const QSettings& settings, const QString& key)
-{
-    if (!settings.contains(key))
-        return std::nullopt;
-    const QVariant value = settings.value(key);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString text = value.toString().trimmed().toLower();
-    if (text == QLatin1String("true") || text == QLatin1String("yes") || text == QLatin1String("1"))
-        return true;
-    if (text == QLatin1String("false") || text == QLatin1String("no") || text == QLatin1String("0"))
-        return false;
-    return std::nullopt;
-}
-
-bool isBuiltInPreset(const QString& id)
-{
-    for (const NamingPreset& preset : NamingPreset::builtIn()) {
-        if (preset.id == id)
-            return true;
-    }
-    return false;
-}
 
 bool sameSizes(const std::vector<QSizeF>& a, const std::vector<QSizeF>& b)
 {
@@ -57,8 +20,19 @@ bool sameSizes(const std::vector<QSizeF>& a, const std::vector<QSizeF>& b)
 }  // namespace
 
 AppModel::AppModel(bool persist, QObject* parent)
+    : AppModel(persist ? AppSettings::systemStore() : AppSettings::memoryStore(), persist, parent)
+{
+}
+
+AppModel::AppModel(std::shared_ptr<AppSettings::Store> store, QObject* parent)
+    : AppModel(std::move(store), true, parent)
+{
+}
+
+AppModel::AppModel(std::shared_ptr<AppSettings::Store> store, bool persist, QObject* parent)
     : QObject(parent)
     , m_persist(persist)
+    , m_settings(std::make_shared<AppSettings>(std::move(store)))
     , m_checkFlag(std::make_shared<CancelFlag>())
 {
     // Sets come and go for the whole life of the process: their page bitmaps and buffers must
@@ -74,12 +48,18 @@ AppModel::AppModel(bool persist, QObject* parent)
     m_checkPool.setStackSize(4 * 1024 * 1024);
     m_checkPool.setMaxThreadCount(2);
     m_checkPool.setThreadPriority(QThread::LowPriority);
-    if (m_persist)
-        loadSettings();
+    m_memory = m_settings->regionMemory();
+    if (m_persist) {
+        // Every start writes the preferences back as they were read: a broken value gives way to
+        // its default, a preset that isn't built in goes.
+        m_settings->markPreferences();
+        m_settings->save();
+    }
 }
 
 AppModel::~AppModel()
 {
+    m_settings->save();
     // Stop what can stop, then wait: no job may post to a model that is gone.
     if (m_task)
         m_task->cancel();
@@ -212,57 +192,57 @@ void AppModel::setFilter(Filter filter)
 
 void AppModel::setNaming(const NamingOptions& naming)
 {
-    if (!(m_naming == naming)) {
-        m_naming = naming;
+    const bool changed = !(m_settings->naming() == naming);
+    m_settings->setNaming(naming);
+    if (changed)
         emit namingChanged();
-    }
     refreshFileNames();
-    saveSettings();
+    m_settings->saveSoon();
 }
 
 void AppModel::setPresetID(const std::optional<QString>& id)
 {
-    if (m_presetID != id) {
-        m_presetID = id;
+    const bool changed = m_settings->presetID() != id;
+    m_settings->setPresetID(id);
+    if (changed)
         emit presetIDChanged();
-    }
-    saveSettings();
+    m_settings->saveSoon();
 }
 
 void AppModel::setWriteCSV(bool on)
 {
-    if (m_writeCSV != on) {
-        m_writeCSV = on;
+    const bool changed = m_settings->writeCSV() != on;
+    m_settings->setWriteCSV(on);
+    if (changed)
         emit writeCSVChanged();
-    }
-    saveSettings();
+    m_settings->saveSoon();
 }
 
 void AppModel::setWriteIndexPDF(bool on)
 {
-    if (m_writeIndexPDF != on) {
-        m_writeIndexPDF = on;
+    const bool changed = m_settings->writeIndexPDF() != on;
+    m_settings->setWriteIndexPDF(on);
+    if (changed)
         emit writeIndexPDFChanged();
-    }
-    saveSettings();
+    m_settings->saveSoon();
 }
 
 void AppModel::setUseOCR(bool on)
 {
-    if (m_useOCR != on) {
-        m_useOCR = on;
+    const bool changed = m_settings->useOCR() != on;
+    m_settings->setUseOCR(on);
+    if (changed)
         emit useOCRChanged();
-    }
-    saveSettings();
+    m_settings->saveSoon();
 }
 
 void AppModel::setOcrCleanup(bool on)
 {
-    if (m_ocrCleanup != on) {
-        m_ocrCleanup = on;
+    const bool changed = m_settings->ocrCleanup() != on;
+    m_settings->setOcrCleanup(on);
+    if (changed)
         emit ocrCleanupChanged();
-    }
-    saveSettings();
+    m_settings->saveSoon();
 }
 
 void AppModel::setInspectorTab(const QString& tab)
@@ -353,83 +333,15 @@ void AppModel::setHadRecords(bool had)
 
 // --- Settings ---
 
-void AppModel::loadSettings()
-{
-    if (!m_persist)
-        return;
-    std::optional<NamingOptions> naming;
-    std::optional<QString> presetID;
-    std::optional<bool> writeCSV;
-    std::optional<bool> writeIndexPDF;
-    std::optional<bool> useOCR;
-    bool ocrCleanup = false;
-    std::optional<RegionMemory> memory;
-    {
-        // Everything is read before anything is assigned: each assignment saves.
-        const QSettings settings;
-        if (settings.contains(kNamingKey))
-            naming = NamingOptions::fromJson(settings.value(kNamingKey).toByteArray());
-        if (settings.contains(kPresetKey))
-            presetID = settings.value(kPresetKey).toString();
-        writeCSV = readBool(settings, kWriteCSVKey);
-        writeIndexPDF = readBool(settings, kWriteIndexPDFKey);
-        useOCR = readBool(settings, kUseOCRKey);
-        ocrCleanup = readBool(settings, kOcrCleanupKey).value_or(false);
-        if (settings.contains(kRegionMemoryKey))
-            memory = RegionMemory::fromJson(settings.value(kRegionMemoryKey).toByteArray());
-    }
-    // Options saved by hand have no preset: saving removed the key. Only a built-in preset's
-    // id names one; without any saved options the initial preset stands.
-    std::optional<QString> preset = m_presetID;
-    if (presetID)
-        preset = isBuiltInPreset(*presetID) ? presetID : std::nullopt;
-    else if (naming)
-        preset = std::nullopt;
-
-    if (naming)
-        setNaming(*naming);
-    setPresetID(preset);
-    if (writeCSV)
-        setWriteCSV(*writeCSV);
-    if (writeIndexPDF)
-        setWriteIndexPDF(*writeIndexPDF);
-    if (useOCR)
-        setUseOCR(*useOCR);
-    setOcrCleanup(ocrCleanup);
-    if (memory)
-        setMemory(*memory);
-}
-
 void AppModel::saveSettings()
 {
-    if (!m_persist)
-        return;
-    QSettings settings;
-    try {
-        settings.setValue(kNamingKey, m_naming.toJson());
-    } catch (const std::exception&) {
-        // A value JSON can't hold: that key is skipped.
-    }
-    if (m_presetID)
-        settings.setValue(kPresetKey, *m_presetID);
-    else
-        settings.remove(kPresetKey);
-    settings.setValue(kWriteCSVKey, m_writeCSV);
-    settings.setValue(kWriteIndexPDFKey, m_writeIndexPDF);
-    settings.setValue(kUseOCRKey, m_useOCR);
-    settings.setValue(kOcrCleanupKey, m_ocrCleanup);
+    m_settings->save();
 }
 
 void AppModel::saveRegionMemory()
 {
-    if (!m_persist)
-        return;
-    try {
-        const QByteArray json = m_memory.toJson();
-        QSettings().setValue(kRegionMemoryKey, json);
-    } catch (const std::exception&) {
-        // Nothing is written for a memory JSON can't hold.
-    }
+    m_settings->setRegionMemory(m_memory);
+    m_settings->save();
 }
 
 void AppModel::forgetRegionMemory()

@@ -4,7 +4,9 @@
 // Observation: every observed field has a getter, a setter and a NOTIFY signal named
 // <field>Changed(). A setter signals only when the value really changed (region and pageSizes by
 // their exact numbers); exportSummary signals on every assignment. Some setters have side
-// effects (the preview, the file names, saving the settings); see AppModel.cpp.
+// effects (the preview, the file names, saving the settings); see AppModel.cpp. The preferences
+// live in the model's AppSettings; a setter saves them once the event loop turns, so one user
+// action writes once.
 //
 // Jobs: the heavy work runs on the model's thread pools; results are applied back on the main
 // thread, and only while they still belong to the current state (a job token, a CancelFlag, the
@@ -15,6 +17,7 @@
 #pragma once
 
 #include "app/model/AppDialogs.h"
+#include "app/model/AppSettings.h"
 #include "app/model/CancelFlag.h"
 #include "app/model/ExportSummary.h"
 #include "app/model/PageImages.h"
@@ -90,14 +93,20 @@ public:
     // Remembered boxes of other sets offered in the box step.
     static constexpr int kRememberedBoxesLimit = 6;
 
-    // Persistence on: loads the preferences and remembered boxes now and saves every change.
+    // Persistence on: loads the preferences and remembered boxes from QSettings now and saves
+    // every change there. Off: the settings live in memory only.
     explicit AppModel(bool persist, QObject* parent = nullptr);
+    // Persistence on, with the settings kept in `store`.
+    explicit AppModel(std::shared_ptr<AppSettings::Store> store, QObject* parent = nullptr);
     ~AppModel() override;
 
     void setDialogs(AppDialogs* dialogs) { m_dialogs = dialogs; }
     AppDialogs* dialogs() const { return m_dialogs; }
 
     bool persist() const { return m_persist; }
+    // The stored settings, shared with the settings window and the updater.
+    AppSettings& settings() { return *m_settings; }
+    const std::shared_ptr<AppSettings>& sharedSettings() const { return m_settings; }
     PageImages& images() { return m_images; }
 
     // --- Observed fields ---
@@ -121,17 +130,17 @@ public:
     void setSelection(const std::set<int>& selection);
     Filter filter() const { return m_filter; }
     void setFilter(Filter filter);
-    const NamingOptions& naming() const { return m_naming; }
+    const NamingOptions& naming() const { return m_settings->naming(); }
     void setNaming(const NamingOptions& naming);
-    const std::optional<QString>& presetID() const { return m_presetID; }
+    const std::optional<QString>& presetID() const { return m_settings->presetID(); }
     void setPresetID(const std::optional<QString>& id);
-    bool writeCSV() const { return m_writeCSV; }
+    bool writeCSV() const { return m_settings->writeCSV(); }
     void setWriteCSV(bool on);
-    bool writeIndexPDF() const { return m_writeIndexPDF; }
+    bool writeIndexPDF() const { return m_settings->writeIndexPDF(); }
     void setWriteIndexPDF(bool on);
-    bool useOCR() const { return m_useOCR; }
+    bool useOCR() const { return m_settings->useOCR(); }
     void setUseOCR(bool on);
-    bool ocrCleanup() const { return m_ocrCleanup; }
+    bool ocrCleanup() const { return m_settings->ocrCleanup(); }
     void setOcrCleanup(bool on);
     const QString& inspectorTab() const { return m_inspectorTab; }
     void setInspectorTab(const QString& tab);
@@ -156,8 +165,9 @@ public:
     bool findingTitleBlock() const { return m_findingTitleBlock; }
 
     // --- Settings ---
-    void loadSettings();
+    // Writes the settings changed and not yet written, now (on quitting).
     void saveSettings();
+    // Writes the remembered boxes now.
     void saveRegionMemory();
     // Settings window: "Forget All" of the remembered boxes (saved at once).
     void forgetRegionMemory();
@@ -206,8 +216,6 @@ public:
 
     // --- Reading ---
     void startReading();
-    // Any thread: the set reader's progress, coalesced onto the main thread.
-    void reportReadingProgress(int done, int total);
     std::vector<SheetRecord> visibleRecords() const;
     int reviewCount() const;
     int exportableCount() const;
@@ -330,7 +338,10 @@ private:
     template <class Work, class Apply>
     void runJob(QThreadPool& pool, Work work, Apply apply);
 
+    AppModel(std::shared_ptr<AppSettings::Store> store, bool persist, QObject* parent);
+
     const bool m_persist;
+    std::shared_ptr<AppSettings> m_settings;
     AppDialogs* m_dialogs = nullptr;
     PageImages m_images;
 
@@ -346,12 +357,6 @@ private:
     EditGuard m_edits;
     std::set<int> m_selection;
     Filter m_filter = Filter::all;
-    NamingOptions m_naming;
-    std::optional<QString> m_presetID = QStringLiteral("number-title");
-    bool m_writeCSV = true;
-    bool m_writeIndexPDF = true;
-    bool m_useOCR = true;
-    bool m_ocrCleanup = false;
     QString m_inspectorTab = QStringLiteral("sheet");
     double m_progress = 0;
     QString m_progressText;
@@ -373,7 +378,6 @@ private:
     Token m_previewTask;  // the pending preview
     bool m_previewDone = true;  // the pending preview's reading came back
     QTimer m_previewTimer;
-    std::shared_ptr<ProgressRelay> m_progressRelay;
 
     bool m_writingSample = false;
     std::shared_ptr<QTemporaryDir> m_sampleDir;  // only when the user has no runtime folder

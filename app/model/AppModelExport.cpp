@@ -166,7 +166,7 @@ IndexLabels AppModel::indexLabels()
 
 void AppModel::refreshFileNames()
 {
-    const ExportPlan plan = ExportPlan::make(m_records, m_naming, namingContext(), indexLabels());
+    const ExportPlan plan = ExportPlan::make(m_records, naming(), namingContext(), indexLabels());
     setFileNames(plan.fileForPage);
 }
 
@@ -207,7 +207,7 @@ void AppModel::exportTo(const QUrl& folder)
         return;
     const FileNamer::Context context = namingContext();
     const IndexLabels labels = indexLabels();
-    ExportPlan plan = ExportPlan::make(m_records, m_naming, context, labels);
+    ExportPlan plan = ExportPlan::make(m_records, naming(), context, labels);
     if (plan.items.empty())
         return;
     const QString sourcePath = m_sourceURL.toLocalFile();
@@ -215,8 +215,8 @@ void AppModel::exportTo(const QUrl& folder)
     const std::filesystem::path parent = localPath(folder);
     const QString name = tr("%1 - Sheets").arg(m_setName);
     const QString setName = m_setName;
-    const bool writeCSV = m_writeCSV;
-    const bool writeIndexPDF = m_writeIndexPDF;
+    const bool writeCSV = this->writeCSV();
+    const bool writeIndexPDF = this->writeIndexPDF();
     const QString date = abbreviatedDate(QDate::currentDate(), QLocale());
 
     const std::shared_ptr<const SourceFingerprint> print = m_fingerprint;

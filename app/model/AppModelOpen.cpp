@@ -189,7 +189,7 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
     setPhase(Phase::opening);
     setProgressText(tr("Opening the set…"));
 
-    const bool ocr = m_useOCR;
+    const bool ocr = useOCR();
     const std::optional<TitleBlockRegion> box = region ? region : m_memory.region(fileNameOf(url));
     const bool fromMemory = !region.has_value();
     const Token token = startTask();

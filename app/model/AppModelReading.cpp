@@ -16,14 +16,7 @@ std::shared_ptr<AppModel::ProgressRelay> AppModel::makeProgressRelay(const Token
     auto relay = std::make_shared<ProgressRelay>();
     relay->model = this;
     relay->token = token;
-    m_progressRelay = relay;
     return relay;
-}
-
-void AppModel::reportReadingProgress(int done, int total)
-{
-    if (m_progressRelay)
-        m_progressRelay->report(done, total);
 }
 
 namespace {
@@ -49,7 +42,7 @@ void AppModel::startReading()
     setProgressText(tr("Reading title blocks…"));
     const CancelFlagPtr flag = std::make_shared<CancelFlag>();
     m_cancelFlag = flag;
-    const SetReader::Options options(m_useOCR, m_ocrCleanup ? OCRMode::cleanup : OCRMode::raw);
+    const SetReader::Options options(useOCR(), ocrCleanup() ? OCRMode::cleanup : OCRMode::raw);
     const Token token = startTask();
     const auto relay = makeProgressRelay(token);
     const TitleBlockRegion box = *m_region;

@@ -50,7 +50,7 @@ void AppModel::findTitleBlockAgain()
     if (m_sourceURL.isEmpty() || m_findingTitleBlock)
         return;
     const QUrl url = m_sourceURL;
-    const bool ocr = m_useOCR;
+    const bool ocr = useOCR();
     const int generation = m_findGeneration;
     setNotice(std::nullopt);
     setFindingTitleBlock(true);
@@ -122,8 +122,8 @@ void AppModel::runPreview()
     const QString path = m_sourceURL.toLocalFile();
     const int page = m_regionPage;
     const TitleBlockRegion box = *m_region;
-    const bool ocr = m_useOCR;
-    const OCRMode mode = m_ocrCleanup ? OCRMode::cleanup : OCRMode::raw;
+    const bool ocr = useOCR();
+    const OCRMode mode = ocrCleanup() ? OCRMode::cleanup : OCRMode::raw;
     runJob(
         m_jobPool,
         [path, page, box, ocr, mode, token]() -> std::optional<SheetRecord> {

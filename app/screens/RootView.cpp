@@ -45,23 +45,6 @@ RootView::RootView(AppModel* model, QWidget* parent)
     // A message set before the window was built waits for showEvent.
 }
 
-void RootView::setReviewScreen(QWidget* screen)
-{
-    replaceScreen(m_review, screen);
-}
-
-void RootView::replaceScreen(QWidget*& slot, QWidget* screen)
-{
-    const bool current = m_stack->currentWidget() == slot;
-    const int index = m_stack->indexOf(slot);
-    m_stack->insertWidget(index, screen);
-    m_stack->removeWidget(slot);
-    delete slot;
-    slot = screen;
-    if (current)
-        m_stack->setCurrentWidget(screen);
-}
-
 QWidget* RootView::currentScreen() const
 {
     return m_stack->currentWidget();

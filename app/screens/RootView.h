@@ -21,10 +21,6 @@ class RootView : public QWidget {
 public:
     RootView(AppModel* model, QWidget* parent = nullptr);
 
-    // Gives the review's screen; until then the review phase shows an empty page. The view takes
-    // ownership.
-    void setReviewScreen(QWidget* screen);
-
     QWidget* currentScreen() const;
     EmptyStateView* emptyState() const { return m_empty; }
     ProgressPane* progressPane() const { return m_progress; }
@@ -49,7 +45,6 @@ private:
     void showTitle();
     void showError();
     void setDropTargeted(bool targeted);
-    void replaceScreen(QWidget*& slot, QWidget* screen);
 
     AppModel* m_model;
     QStackedWidget* m_stack;

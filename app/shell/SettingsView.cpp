@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QSettings>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -22,9 +21,9 @@ QStringList SettingsView::tabKeys()
     return { QStringLiteral("reading"), QStringLiteral("privacy"), QStringLiteral("more") };
 }
 
-QString SettingsView::storedTab()
+QString SettingsView::storedTab(const AppSettings& settings)
 {
-    const QString stored = QSettings().value(QLatin1String(kTabKey)).toString();
+    const QString& stored = settings.settingsTab();
     return tabKeys().contains(stored) ? stored : tabKeys().front();
 }
 
@@ -43,11 +42,14 @@ SettingsView::SettingsView(AppModel* model, QWidget* parent)
     m_tabs->addTab(new ReadingTab(model), symbol("read-text"), tr("Reading"));
     m_tabs->addTab(new PrivacyTab, symbol("hand"), tr("Privacy"));
     m_tabs->addTab(new KinfolioView, symbol("grid"), tr("More Apps"));
-    setTab(storedTab());
-    connect(m_tabs, &QTabWidget::currentChanged, this, [](int index) {
-        if (index >= 0 && index < tabKeys().size())
-            QSettings().setValue(QLatin1String(kTabKey), tabKeys().at(index));
-    });
+    setTab(storedTab(model->settings()));
+    connect(m_tabs, &QTabWidget::currentChanged, this,
+        [settings = model->sharedSettings()](int index) {
+            if (index < 0 || index >= tabKeys().size())
+                return;
+            settings->setSettingsTab(tabKeys().at(index));
+            settings->save();
+        });
 }
 
 QString SettingsView::tab() const
@@ -79,7 +81,7 @@ QWidget* SettingsView::showWindow(AppModel* model)
         connect(model, &QObject::destroyed, window, &QObject::deleteLater);
     } else if (auto* view = window->findChild<SettingsView*>(); view && !window->isVisible()) {
         // A reopened window shows the tab chosen last.
-        view->setTab(storedTab());
+        view->setTab(storedTab(model->settings()));
     }
     window->show();
     window->raise();

@@ -5,17 +5,17 @@
 #include <QWidget>
 
 class AppModel;
+class AppSettings;
 class QTabWidget;
 
 namespace qw {
 
 // The settings window's content: the Reading, Privacy and More Apps tabs. The chosen tab is kept
-// in QSettings under "settingsTab" and comes back on the next opening, also after a relaunch.
+// in the model's settings and comes back on the next opening, also after a relaunch.
 // Main thread only.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr char kTabKey[] = "settingsTab";
     static constexpr int kWidth = 560;
     static constexpr int kHeight = 480;
 
@@ -24,7 +24,7 @@ public:
     // The tab keys in order: "reading", "privacy", "more".
     static QStringList tabKeys();
     // The stored tab; "reading" when none or an unknown one is stored.
-    static QString storedTab();
+    static QString storedTab(const AppSettings& settings);
     QString tab() const;
     void setTab(const QString& key);
 

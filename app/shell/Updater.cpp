@@ -1,14 +1,65 @@
 #include "app/shell/Updater.h"
 
+#include "app/model/AppModel.h"
+#include "app/shell/AppDelegate.h"
 #include "platform/desktop/AppDisplayName.h"
 #include "platform/network/HttpClient.h"
 #include "platform/updater/UpdateLinks.h"
+#include "platform/updater/UpdaterStore.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 
 namespace qw {
+
+namespace {
+
+class SettingsUpdaterStore final : public UpdaterStore {
+public:
+    explicit SettingsUpdaterStore(std::shared_ptr<AppSettings> settings)
+        : m_settings(std::move(settings))
+    {
+    }
+
+    std::optional<bool> automaticChecks() const override
+    {
+        return m_settings->updaterAutomaticChecks();
+    }
+    void setAutomaticChecks(bool on) override
+    {
+        m_settings->setUpdaterAutomaticChecks(on);
+        m_settings->save();
+    }
+    bool hasLaunchedBefore() const override { return m_settings->updaterHasLaunchedBefore(); }
+    void setHasLaunchedBefore() override
+    {
+        m_settings->setUpdaterHasLaunchedBefore(true);
+        m_settings->save();
+    }
+    std::optional<QDateTime> lastCheck() const override { return m_settings->updaterLastCheck(); }
+    void setLastCheck(const QDateTime& when) override
+    {
+        m_settings->setUpdaterLastCheck(when);
+        m_settings->save();
+    }
+    QStringList skippedVersions() const override { return m_settings->updaterSkippedVersions(); }
+    void setSkippedVersions(const QStringList& versions) override
+    {
+        m_settings->setUpdaterSkippedVersions(versions);
+        m_settings->save();
+    }
+
+private:
+    std::shared_ptr<AppSettings> m_settings;
+};
+
+}  // namespace
+
+std::shared_ptr<UpdaterStore> Updater::settingsStore(std::shared_ptr<AppSettings> settings)
+{
+    return std::make_shared<SettingsUpdaterStore>(std::move(settings));
+}
 
 Updater::Updater(std::unique_ptr<StandardUpdaterController> controller, ProbeOptions options,
     QObject* parent)
@@ -27,8 +78,12 @@ Updater& Updater::shared()
 {
     static QPointer<Updater> instance;
     if (!instance) {
+        ::Updater::Config config = ::Updater::defaultConfig();
+        if (AppModel* model = sharedModel())
+            config.store = settingsStore(model->sharedSettings());
         // The application object owns it, so it goes before the network client it uses.
-        instance = new Updater(std::make_unique<StandardUpdaterController>(true), ProbeOptions(), qApp);
+        instance = new Updater(
+            std::make_unique<StandardUpdaterController>(true, std::move(config)), ProbeOptions(), qApp);
     }
     return *instance;
 }

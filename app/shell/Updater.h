@@ -14,8 +14,10 @@
 #include <functional>
 #include <memory>
 
+class AppSettings;
 class HttpClient;
 struct HttpResponse;
+class UpdaterStore;
 
 namespace qw {
 
@@ -35,8 +37,11 @@ public:
         QObject* parent = nullptr);
     ~Updater() override;
 
-    // The application's one updater, made on first use with its scheduled checks started.
+    // The application's one updater, made on first use with its scheduled checks started. It keeps
+    // what it remembers in the shared model's settings.
     static Updater& shared();
+    // An updater store over `settings`: each change is written at once.
+    static std::shared_ptr<UpdaterStore> settingsStore(std::shared_ptr<AppSettings> settings);
 
     StandardUpdaterController& controller() { return *m_controller; }
     // A probe started by the menu command is running; the application shows a busy cursor and

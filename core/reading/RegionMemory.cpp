@@ -13,8 +13,36 @@
 
 namespace {
 
-// Stored dates count seconds from 2001-01-01 00:00:00 UTC.
+// Dates were once stored as seconds from 2001-01-01 00:00:00 UTC; such entries still load.
 constexpr double kReferenceDateSinceEpoch = 978307200.0;
+// Further than this from the Unix epoch is beyond any date QDateTime holds.
+constexpr double kMaxDateMs = 8.64e15;
+
+// The date as ISO 8601 text in UTC with milliseconds, or nothing when its year has no such form.
+std::optional<QString> isoText(const QDateTime& date)
+{
+    const QDateTime utc = date.toUTC();
+    if (!utc.isValid() || utc.date().year() < 1 || utc.date().year() > 9999)
+        return std::nullopt;
+    return utc.toString(Qt::ISODateWithMs);
+}
+
+std::optional<QDateTime> dateFromJson(const QJsonValue& value)
+{
+    if (value.isString()) {
+        // We write UTC with its "Z"; a time without its zone names no point in time.
+        const QDateTime date = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+        if (!date.isValid() || date.timeSpec() == Qt::LocalTime)
+            return std::nullopt;
+        return date.toUTC();
+    }
+    if (!value.isDouble())
+        return std::nullopt;
+    const double ms = std::round((value.toDouble() + kReferenceDateSinceEpoch) * 1000.0);
+    if (!std::isfinite(ms) || std::abs(ms) > kMaxDateMs)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+}
 
 QString withoutExtension(const QString& fileName)
 {
@@ -107,7 +135,10 @@ void RegionMemory::Entry::writeJson(OrderedJsonWriter& writer) const
     writer.key(u"region");
     region.writeJson(writer);
     writer.key(u"date");
-    writer.value(double(date.toMSecsSinceEpoch()) / 1000.0 - kReferenceDateSinceEpoch);
+    if (const std::optional<QString> text = isoText(date))
+        writer.value(*text);
+    else  // a year ISO 8601 can't write: the old form still holds it
+        writer.value(double(date.toMSecsSinceEpoch()) / 1000.0 - kReferenceDateSinceEpoch);
     writer.endObject();
 }
 
@@ -119,14 +150,10 @@ std::optional<RegionMemory::Entry> RegionMemory::Entry::fromJson(const QJsonValu
     const QJsonValue k = o.value(QStringLiteral("key"));
     const QJsonValue name = o.value(QStringLiteral("setName"));
     const auto region = TitleBlockRegion::fromJson(o.value(QStringLiteral("region")));
-    const QJsonValue date = o.value(QStringLiteral("date"));
-    if (!k.isString() || !name.isString() || !region || !date.isDouble())
+    const std::optional<QDateTime> date = dateFromJson(o.value(QStringLiteral("date")));
+    if (!k.isString() || !name.isString() || !region || !date)
         return std::nullopt;
-    const double ms = std::round((date.toDouble() + kReferenceDateSinceEpoch) * 1000.0);
-    if (!std::isfinite(ms) || std::abs(ms) > 8.64e15)  // beyond any representable date
-        return std::nullopt;
-    return Entry { k.toString(), name.toString(), *region,
-        QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC) };
+    return Entry { k.toString(), name.toString(), *region, *date };
 }
 
 QByteArray RegionMemory::toJson() const

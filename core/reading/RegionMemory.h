@@ -26,7 +26,9 @@ struct RegionMemory {
         const QString& id() const { return key; }
         friend bool operator==(const Entry&, const Entry&) = default;
 
-        // {"key","setName","region","date"}; the date as seconds since 2001-01-01 00:00:00 UTC.
+        // {"key","setName","region","date"}; the date as ISO 8601 text in UTC with milliseconds
+        // ("2023-11-14T22:13:20.500Z"). A number there is the older form, seconds since
+        // 2001-01-01 00:00:00 UTC, and is still read.
         void writeJson(OrderedJsonWriter& writer) const;
         static std::optional<Entry> fromJson(const QJsonValue& value);
     };

@@ -10,7 +10,6 @@
 #include <QDesktopServices>
 #include <QPointer>
 #include <QLoggingCategory>
-#include <QSettings>
 #include <QTimer>
 
 #include <memory>
@@ -33,6 +32,7 @@ Updater::Updater(UpdateUserDriver& driver, Config config, QObject* parent)
     : QObject(parent)
     , m_driver(driver)
     , m_config(std::move(config))
+    , m_store(m_config.store ? m_config.store : std::make_shared<MemoryUpdaterStore>())
     , m_timer(new QTimer(this))
 {
     m_timer->setInterval(kPollIntervalMs);
@@ -63,14 +63,12 @@ std::optional<QString> Updater::start()
     if (m_started)
         return std::nullopt;
     m_started = true;
-    QSettings settings;
-    const QVariant answer = settings.value(QLatin1String(kAutomaticChecksKey));
-    if (answer.isValid()) {
-        if (answer.toBool())
+    if (const std::optional<bool> answer = m_store->automaticChecks()) {
+        if (*answer)
             scheduleChecks();
-    } else if (!settings.value(QLatin1String(kHasLaunchedBeforeKey)).toBool()) {
+    } else if (!m_store->hasLaunchedBefore()) {
         // The first launch checks nothing on its own and asks nothing.
-        settings.setValue(QLatin1String(kHasLaunchedBeforeKey), true);
+        m_store->setHasLaunchedBefore();
     } else {
         // Asked once the application's event loop is going, over its window.
         QTimer::singleShot(0, this, &Updater::askPermission);
@@ -81,13 +79,15 @@ std::optional<QString> Updater::start()
 void Updater::askPermission()
 {
     // A check the user started meanwhile owns the driver; ask on a later launch.
-    if (m_phase != Phase::idle || QSettings().contains(QLatin1String(kAutomaticChecksKey)))
+    if (m_phase != Phase::idle || m_store->automaticChecks())
         return;
-    m_driver.showUpdatePermissionRequest([guard = QPointer<Updater>(this)](bool automatic) {
-        QSettings().setValue(QLatin1String(kAutomaticChecksKey), automatic);
-        if (guard && automatic)
-            guard->scheduleChecks();
-    });
+    // The answer is kept even when it comes after the updater is gone.
+    m_driver.showUpdatePermissionRequest(
+        [store = m_store, guard = QPointer<Updater>(this)](bool automatic) {
+            store->setAutomaticChecks(automatic);
+            if (guard && automatic)
+                guard->scheduleChecks();
+        });
 }
 
 void Updater::scheduleChecks()
@@ -107,18 +107,14 @@ QDateTime Updater::now() const
 
 QStringList Updater::skippedVersions() const
 {
-    return QSettings().value(QLatin1String(kSkippedVersionsKey)).toStringList();
+    return m_store->skippedVersions();
 }
 
 void Updater::poll()
 {
     if (!m_started || !m_automatic || m_phase != Phase::idle)
         return;
-    const QVariant last = QSettings().value(QLatin1String(kLastCheckKey));
-    std::optional<QDateTime> lastCheck;
-    if (last.isValid())
-        lastCheck = last.toDateTime();
-    if (UpdateSchedule::isDue(lastCheck, now()))
+    if (UpdateSchedule::isDue(m_store->lastCheck(), now()))
         beginCheck(false);
 }
 
@@ -164,7 +160,7 @@ void Updater::beginCheck(bool userInitiated)
 
     m_phase = Phase::checking;
     m_userInitiated = userInitiated;
-    QSettings().setValue(QLatin1String(kLastCheckKey), now());
+    m_store->setLastCheck(now());
     if (userInitiated)
         m_driver.showUserInitiatedUpdateCheck(cancel);
 
@@ -296,7 +292,7 @@ void Updater::reply(quint64 session, const UpdateItem& item, UpdateChoice choice
         QStringList skipped = skippedVersions();
         if (!skipped.contains(item.version))
             skipped.append(item.version);
-        QSettings().setValue(QLatin1String(kSkippedVersionsKey), skipped);
+        m_store->setSkippedVersions(skipped);
         break;
     }
     case UpdateChoice::dismiss:

@@ -1,6 +1,6 @@
 // Our updater: reads the update feed over https, compares its newest release with the running
 // version, and drives a user driver through one update session at a time. It checks on its own
-// about once a day (the time of the last check is kept in QSettings) and whenever asked.
+// about once a day (the time of the last check is kept in its UpdaterStore) and whenever asked.
 //
 // Checks on its own only with the user's consent: none on the first launch; on the second the
 // driver asks once whether to check automatically, and the answer is kept. A check the user asks
@@ -9,7 +9,7 @@
 //
 // Guarantees: while a found update awaits its reply, no second one is reported (a user's check
 // brings the outstanding one to the front instead); any reply, or the driver's dismissal, ends
-// the session; a skipped version is remembered in QSettings and not offered again by scheduled
+// the session; a skipped version is remembered in the store and not offered again by scheduled
 // checks. "Install" downloads and runs nothing: it opens the release's https download page.
 //
 // Main thread only; the driver must outlive the updater.
@@ -17,6 +17,7 @@
 
 #include "platform/updater/UpdateItem.h"
 #include "platform/updater/UpdateUserDriver.h"
+#include "platform/updater/UpdaterStore.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,6 +26,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class HttpClient;
@@ -44,15 +46,10 @@ public:
         // Hosts that download and release-notes links may name; UpdateLinks::defaultHosts()
         // when empty.
         QStringList linkHosts;
+        // What is kept between launches; a MemoryUpdaterStore of the updater's own when null.
+        std::shared_ptr<UpdaterStore> store;
     };
 
-    // QSettings keys.
-    static constexpr char kLastCheckKey[] = "updaterLastCheck";
-    static constexpr char kSkippedVersionsKey[] = "updaterSkippedVersions";
-    // The user's answer to the permission request: whether to check automatically.
-    static constexpr char kAutomaticChecksKey[] = "updaterAutomaticChecks";
-    // Set on the first launch, so that the second one asks.
-    static constexpr char kHasLaunchedBeforeKey[] = "updaterHasLaunchedBefore";
     // The feed is small; more than this is not a feed.
     static constexpr int kMaxFeedBytes = 1 << 20;
     static constexpr int kFeedTimeoutMs = 30000;
@@ -108,6 +105,7 @@ private:
 
     UpdateUserDriver& m_driver;
     Config m_config;
+    std::shared_ptr<UpdaterStore> m_store;
     QTimer* m_timer;
     bool m_started = false;
     bool m_automatic = false;

@@ -145,7 +145,7 @@ TEST_F(KinfolioLoaderTest, FirstFetchIsStoredThenTheDayIsUsedThenA304KeepsTheCac
     EXPECT_EQ(stored.etag, QStringLiteral("\"abc\""));
     EXPECT_EQ(stored.lastModified, QStringLiteral("Sun, 01 Mar 2026 08:00:00 GMT"));
     EXPECT_EQ(stored.url, v2().toString());
-    EXPECT_EQ(stored.checkedAt, KinfolioLoader::referenceSeconds(m_now));
+    EXPECT_EQ(stored.checkedAt, m_now);
     ASSERT_TRUE(l.loadLocal());
     EXPECT_EQ(l.loadLocal()->second, KinfolioSource::cache);
     EXPECT_EQ(l.loadLocal()->first, feedOf(2));
@@ -335,17 +335,55 @@ TEST_F(KinfolioLoaderTest, MetadataFileStates)
     EXPECT_EQ(m_server->answered(), 2);
     const QJsonObject written =
         QJsonDocument::fromJson(readFile(cacheDir() + "/kinfolio.meta.json")).object();
-    EXPECT_EQ(written.keys(), QStringList{QStringLiteral("checkedAt")});
-    EXPECT_DOUBLE_EQ(written.value(QStringLiteral("checkedAt")).toDouble(),
-                     KinfolioLoader::referenceSeconds(m_now));
+    EXPECT_EQ(written.keys(), QStringList{QStringLiteral("checkedAtUnix")});
+    EXPECT_DOUBLE_EQ(written.value(QStringLiteral("checkedAtUnix")).toDouble(),
+                     static_cast<double>(m_now.toMSecsSinceEpoch()) / 1000.0);
     // The failed check used up the day.
     EXPECT_FALSE(refresh(l));
     EXPECT_EQ(m_server->answered(), 2);
 
     for (const QByteArray& damaged : {QByteArray("[]"), QByteArray("{\"checkedAt\":\"x\"}"),
+                                      QByteArray("{\"checkedAtUnix\":\"x\"}"),
                                       QByteArray("not json")}) {
         writeFile(cacheDir() + "/kinfolio.meta.json", damaged);
         EXPECT_TRUE(l.isDue()) << damaged.constData();
+    }
+}
+
+// The time of the last check as an earlier version wrote it (seconds since 2001-01-01) and as it
+// is written now (seconds since the Unix epoch): both name the same moment.
+TEST_F(KinfolioLoaderTest, TimeOfCheckInEveryStoredForm)
+{
+    const QDateTime checked = m_now.addSecs(-3600).addMSecs(250);
+    const double unix = static_cast<double>(checked.toMSecsSinceEpoch()) / 1000.0;
+    const double since2001 = unix - 978307200.0;
+    struct Case {
+        const char* name;
+        QByteArray json;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        {"seconds since 2001", "{\"etag\":\"e\",\"checkedAt\":" + QByteArray::number(since2001, 'f', 3) + "}",
+         checked},
+        {"seconds since 1970", "{\"etag\":\"e\",\"checkedAtUnix\":" + QByteArray::number(unix, 'f', 3) + "}",
+         checked},
+        {"both: the new one wins", "{\"checkedAt\":0,\"checkedAtUnix\":" + QByteArray::number(unix, 'f', 3) + "}",
+         checked},
+        {"beyond any date", "{\"etag\":\"e\",\"checkedAt\":1e300}", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = KinfolioLoader::Meta::fromJson(c.json);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->checkedAt, c.expected);
+        // Written back in the new form only, and read again to the same moment.
+        const QJsonObject written = QJsonDocument::fromJson(read->toJson()).object();
+        EXPECT_FALSE(written.contains(QStringLiteral("checkedAt")));
+        EXPECT_EQ(written.contains(QStringLiteral("checkedAtUnix")), c.expected.has_value());
+        EXPECT_EQ(KinfolioLoader::Meta::fromJson(read->toJson()), read);
+
+        // An hour ago in either form: not due yet.
+        writeFile(cacheDir() + "/kinfolio.meta.json", c.json);
+        EXPECT_EQ(loader().isDue(), !c.expected.has_value());
     }
 }
 

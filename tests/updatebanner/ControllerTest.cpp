@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QSettings>
 
 namespace {
 
@@ -299,11 +298,10 @@ TEST_F(BannerTest, FailedStartIsLoggedAndTheControllerStaysUsable)
 // front window, and installing from it opens the download page and ends the session.
 TEST_F(BannerTest, FoundUpdateFromALocalFeedShowsInTheBar)
 {
-    QSettings().remove(QLatin1String(Updater::kLastCheckKey));
-    QSettings().remove(QLatin1String(Updater::kSkippedVersionsKey));
     // A later launch of a user who said yes to checking on its own.
-    QSettings().setValue(QLatin1String(Updater::kHasLaunchedBeforeKey), true);
-    QSettings().setValue(QLatin1String(Updater::kAutomaticChecksKey), true);
+    auto store = std::make_shared<MemoryUpdaterStore>();
+    store->setHasLaunchedBefore();
+    store->setAutomaticChecks(true);
     QByteArray feed;
     TestHttpsServer server([&](const TestHttpRequest&) {
         TestHttpReply r;
@@ -327,6 +325,7 @@ TEST_F(BannerTest, FoundUpdateFromALocalFeedShowsInTheBar)
     config.currentVersion = QStringLiteral("2.0");
     config.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
     config.openURL = [&](const QUrl& u) { opened.push_back(u); };
+    config.store = store;
     UpdateBannerController controller(true, *banner, config);
     ASSERT_TRUE(controller.updater().isStarted());
 

@@ -1,6 +1,6 @@
 // Widget tests need a QApplication. The module speaks English until a language is handed to it,
-// and the machine's settings stay out of the way too. The updater keeps its state in QSettings:
-// each test process gets a private settings folder.
+// and the machine's settings stay out of the way too. Each test process gets a private settings
+// folder.
 #include <QApplication>
 #include <QTemporaryDir>
 

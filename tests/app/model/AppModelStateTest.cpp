@@ -100,13 +100,15 @@ TEST(AppModelStateTest, SideEffectsOfSetters)
     AppModel model(true);
     QSettings settings;
 
-    // naming refreshes the file names and saves even when the value is equal.
+    // naming refreshes the file names and saves even when the value is equal, once the event
+    // loop turns.
     model.setRecords({ SheetRecord(0, QStringLiteral("A101"), QStringLiteral("PLAN"), 1,
         ReadSource::textLayer) });
     ASSERT_TRUE(model.fileNames().isEmpty());
     settings.remove(QStringLiteral("naming"));
     model.setNaming(model.naming());
     EXPECT_EQ(model.fileNames().value(0), QStringLiteral("A101 - PLAN.pdf"));
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(settings.contains(QStringLiteral("naming")));
 
     // The switches and the preset save on every assignment.
@@ -120,6 +122,7 @@ TEST(AppModelStateTest, SideEffectsOfSetters)
         SCOPED_TRACE(key.toStdString());
         settings.remove(key);
         assign();
+        QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(settings.contains(key));
     }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,60 @@ TEST(NamingPanelSavedTest, AnUnknownSavedPresetMatchesNoItem)
     EXPECT_EQ(panel.presetPicker()->currentIndex(), -1);
     EXPECT_EQ(model.naming(), saved);
     EXPECT_EQ(panel.patternField()->text(), QStringLiteral("{page} {title}"));
+}
+
+
+// The settings of a model, written through to QSettings, each write recorded with its keys.
+class CountingStore final : public AppSettings::Store {
+public:
+    bool contains(const QString& key) const override { return m_real->contains(key); }
+    QVariant value(const QString& key) const override { return m_real->value(key); }
+    void write(const std::vector<Change>& changes) override
+    {
+        QStringList keys;
+        for (const Change& change : changes)
+            keys << change.first;
+        keys.sort();
+        writes << keys;
+        m_real->write(changes);
+    }
+
+    QList<QStringList> writes;
+
+private:
+    std::shared_ptr<AppSettings::Store> m_real = AppSettings::systemStore();
+};
+
+// Each keystroke in the pattern sets the naming and the preset: the settings are written once per
+// keystroke, as the event loop turns after it.
+TEST(NamingPanelSavedTest, TypingInThePatternWritesOncePerKeystroke)
+{
+    QSettings().clear();
+    auto store = std::make_shared<CountingStore>();
+    AppModel model(store);
+    store->writes.clear();  // the start writes the preferences back once
+    ASSERT_EQ(model.presetID(), QStringLiteral("number-title"));
+    NamingPanel panel(&model);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.patternField()->setFocus();
+    QTest::keyClick(panel.patternField(), Qt::Key_End);
+
+    const QString typed = QStringLiteral(" rev");
+    for (int i = 0; i < typed.size(); ++i) {
+        QTest::keyClick(panel.patternField(), typed.at(i).toLatin1());
+        QCoreApplication::sendPostedEvents();  // the event loop turning before the next key
+        EXPECT_EQ(store->writes.size(), i + 1) << "after keystroke " << i + 1;
+    }
+    // Each of them one write of both keys the edit sets.
+    for (const QStringList& keys : std::as_const(store->writes))
+        EXPECT_EQ(keys, (QStringList { "naming", "presetID" }));
+
+    const QSettings settings;
+    EXPECT_EQ(NamingOptions::fromJson(settings.value("naming").toByteArray())->templateText,
+        QStringLiteral("{number} - {title} rev"));
+    EXPECT_FALSE(settings.contains("presetID"));
+    QSettings().clear();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/screens/EmptyStateView.h"
 #include "app/screens/ProgressPane.h"
 #include "app/screens/RegionEditorView.h"
+#include "app/screens/ReviewView.h"
 #include "ScreensTestSupport.h"
 
 #include <QAccessible>
@@ -28,8 +29,6 @@ protected:
         : model(false)
     {
         root = new RootView(&model, &window);
-        review = new QWidget;
-        root->setReviewScreen(review);
         region = root->regionEditor();
         window.setCentralWidget(root);
         window.resize(1100, 700);
@@ -59,7 +58,6 @@ protected:
     QMainWindow window;
     RootView* root;
     QWidget* region;
-    QWidget* review;
 };
 
 TEST_F(RootViewTest, EachPhaseShowsItsScreen)
@@ -96,7 +94,7 @@ TEST_F(RootViewTest, EachPhaseShowsItsScreen)
     EXPECT_EQ(pane->percentLabel()->text(), QStringLiteral("100%"));
 
     model.setPhase(AppModel::Phase::review);
-    EXPECT_EQ(root->currentScreen(), review);
+    EXPECT_NE(qobject_cast<ReviewView*>(root->currentScreen()), nullptr);
     model.setPhase(AppModel::Phase::empty);
     EXPECT_EQ(root->currentScreen(), root->emptyState());
 }

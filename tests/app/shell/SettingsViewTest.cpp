@@ -34,8 +34,10 @@ void toggle(QCheckBox* box)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
 }
 
+// The model saves once the event loop turns.
 bool stored(const char* key)
 {
+    QCoreApplication::sendPostedEvents();
     return QSettings().value(QLatin1String(key)).toBool();
 }
 
@@ -109,7 +111,7 @@ TEST_F(SettingsViewTest, ForgetAllAsksAndEmptiesTheRememberedBoxes)
 
 TEST_F(SettingsViewTest, TheChosenTabIsRemembered)
 {
-    AppModel model(false);
+    AppModel model(true);
     QWidget* window = SettingsView::showWindow(&model);
     auto* view = window->findChild<SettingsView*>();
     ASSERT_NE(view, nullptr);
@@ -120,14 +122,19 @@ TEST_F(SettingsViewTest, TheChosenTabIsRemembered)
     EXPECT_EQ(QSettings().value(QStringLiteral("settingsTab")).toString(), QStringLiteral("privacy"));
     window->close();
     view->setTab(QStringLiteral("reading"));  // as if changed while hidden: the stored one wins
-    QSettings().setValue(QStringLiteral("settingsTab"), QStringLiteral("privacy"));
+    model.settings().setSettingsTab(QStringLiteral("privacy"));
+    model.settings().save();
     EXPECT_EQ(SettingsView::showWindow(&model), window);
     EXPECT_EQ(view->tab(), QStringLiteral("privacy"));
 
     // After a relaunch, and with a value that is no tab.
-    EXPECT_EQ(SettingsView(&model).tab(), QStringLiteral("privacy"));
+    {
+        AppModel relaunched(true);
+        EXPECT_EQ(SettingsView(&relaunched).tab(), QStringLiteral("privacy"));
+    }
     QSettings().setValue(QStringLiteral("settingsTab"), QStringLiteral("advanced"));
-    EXPECT_EQ(SettingsView(&model).tab(), QStringLiteral("reading"));
+    AppModel relaunched(true);
+    EXPECT_EQ(SettingsView(&relaunched).tab(), QStringLiteral("reading"));
 
     delete window;
 

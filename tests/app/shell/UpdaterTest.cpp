@@ -2,6 +2,7 @@
 // connection and a time-out, each to its result, its alert or the updater's own check.
 #include "ShellTestSupport.h"
 
+#include "app/model/AppSettings.h"
 #include "app/shell/Updater.h"
 #include "tests/support/net/TestHttpsServer.h"
 
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -236,4 +238,30 @@ TEST(UpdaterTest, WithoutAFeedTheUpdatersOwnCheckStartsAtOnce)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     window->close();
+}
+
+// The application's updater keeps what it remembers in the settings, under the keys stored
+// files hold.
+TEST(UpdaterTest, ItsStateIsKeptInTheSettings)
+{
+    QSettings().clear();
+    ::Updater::Config config;
+    config.feedURL = QUrl(QStringLiteral("https://maker.example/feed.xml"));
+    config.currentVersion = QStringLiteral("1.0");
+    config.store
+        = qw::Updater::settingsStore(std::make_shared<AppSettings>(AppSettings::systemStore()));
+    StandardUpdaterController first(false, config);
+    ASSERT_EQ(first.startUpdater(), std::nullopt);
+    EXPECT_FALSE(first.updater().checksAutomatically());
+    EXPECT_EQ(QSettings().value(QStringLiteral("updaterHasLaunchedBefore")).toBool(), true);
+
+    // A later launch of a user who said yes, checked a moment ago.
+    QSettings().setValue(QStringLiteral("updaterAutomaticChecks"), true);
+    QSettings().setValue(QStringLiteral("updaterLastCheck"), QDateTime::currentDateTimeUtc());
+    config.store
+        = qw::Updater::settingsStore(std::make_shared<AppSettings>(AppSettings::systemStore()));
+    StandardUpdaterController later(false, config);
+    ASSERT_EQ(later.startUpdater(), std::nullopt);
+    EXPECT_TRUE(later.updater().checksAutomatically());
+    QSettings().clear();
 }

@@ -77,17 +77,53 @@ TEST(RegionMemory, Json)
     memory.remember(box(0.1), "One.pdf", QDateTime::fromMSecsSinceEpoch(1700000000500LL, Qt::UTC));
     const QByteArray json = memory.toJson();
     EXPECT_TRUE(json.startsWith(R"({"entries":[{"key":"one","setName":"One","region":{"rect":)"));
-    EXPECT_TRUE(json.contains(R"("date":721692800.5)")) << json.toStdString();
+    EXPECT_TRUE(json.contains(R"("date":"2023-11-14T22:13:20.500Z")")) << json.toStdString();
     EXPECT_EQ(RegionMemory::fromJson(json), memory);
 
     EXPECT_FALSE(RegionMemory::fromJson(QByteArray("{}")));
     EXPECT_FALSE(RegionMemory::fromJson(QByteArray("not json")));
     QByteArray noDate = json;
-    noDate.replace(R"(,"date":721692800.5)", "");
+    noDate.replace(R"(,"date":"2023-11-14T22:13:20.500Z")", "");
     EXPECT_FALSE(RegionMemory::fromJson(noDate));
     QByteArray extra = json;
     extra.replace(R"("key":"one")", R"("key":"one","colour":"red")");
     EXPECT_EQ(RegionMemory::fromJson(extra), memory);
+}
+
+// Entries stored before dates were ISO text hold seconds since 2001-01-01; they still read to the
+// same moment, and are written back in the new form.
+TEST(RegionMemory, DatesInEveryStoredForm)
+{
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(1700000000500LL, Qt::UTC);
+    const QByteArray entry = R"({"entries":[{"key":"one","setName":"One","region":)"
+        + box(0.1).toJson() + R"(,"date":%1}]})";
+    struct Case {
+        const char* name;
+        QByteArray date;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        { "seconds since 2001", "721692800.5", moment },
+        { "ISO text in UTC", R"("2023-11-14T22:13:20.500Z")", moment },
+        { "ISO text with an offset", R"("2023-11-15T00:13:20.500+02:00")", moment },
+        { "ISO text without milliseconds", R"("2023-11-14T22:13:20Z")", moment.addMSecs(-500) },
+        { "ISO text without a zone", R"("2023-11-14T22:13:20.500")", std::nullopt },
+        { "text that is no date", R"("yesterday")", std::nullopt },
+        { "seconds beyond any date", "1e300", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray json = entry;
+        json.replace("%1", c.date);
+        const auto memory = RegionMemory::fromJson(json);
+        ASSERT_EQ(memory.has_value(), c.expected.has_value()) << json.toStdString();
+        if (!memory)
+            continue;
+        EXPECT_EQ(memory->entries.at(0).date, *c.expected);
+        EXPECT_EQ(memory->entries.at(0).date.timeSpec(), Qt::UTC);
+        const QByteArray again = memory->toJson();
+        EXPECT_TRUE(again.contains(R"("date":")")) << again.toStdString();
+        EXPECT_EQ(RegionMemory::fromJson(again), memory);
+    }
 }
 
 }  // namespace

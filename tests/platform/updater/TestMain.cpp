@@ -1,5 +1,5 @@
-// The updater keeps its state in QSettings: each test process gets a private settings folder,
-// since CTest runs the cases side by side.
+// Widgets need a QApplication. Each test process gets a private settings folder, since CTest runs
+// the cases side by side.
 #include <QApplication>
 #include <QTemporaryDir>
 

@@ -4,7 +4,6 @@
 #include "platform/updater/Updater.h"
 #include "tests/support/net/TestHttpsServer.h"
 
-#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,7 +25,6 @@ class UpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSettings().clear();
         server = std::make_unique<TestHttpsServer>(
             [this](const TestHttpRequest& r) { return handler ? handler(r) : reply; }, 32);
         ASSERT_TRUE(server->start());
@@ -41,6 +39,7 @@ protected:
         config.openURL = [this](const QUrl& u) { opened.push_back(u); };
         config.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
         config.linkHosts = {QStringLiteral("maker.example")};
+        config.store = store;
         return std::make_unique<Updater>(driver, config);
     }
 
@@ -55,6 +54,8 @@ protected:
     TestHttpsServer::Handler handler;  // when set, answers instead of `reply`
     std::unique_ptr<TestHttpsServer> server;
     RecordingDriver driver;
+    // Kept across the updaters of one test, as the settings are across launches.
+    std::shared_ptr<MemoryUpdaterStore> store = std::make_shared<MemoryUpdaterStore>();
     QDateTime now{QDate(2026, 3, 1), QTime(9, 0), Qt::UTC};
     std::vector<QUrl> opened;
 };
@@ -126,7 +127,7 @@ TEST_F(UpdaterTest, SkippedVersionsAreRememberedForScheduledChecks)
     EXPECT_FALSE(driver.state.userInitiated);
     driver.reply(UpdateChoice::skip);
     EXPECT_EQ(updater->skippedVersions(), QStringList{"1.2"});
-    EXPECT_EQ(QSettings().value(QLatin1String(Updater::kSkippedVersionsKey)).toStringList(), QStringList{"1.2"});
+    EXPECT_EQ(store->skippedVersions(), QStringList{"1.2"});
 
     // A new updater (a later run) still skips it on schedule...
     driver.calls.clear();
@@ -194,13 +195,13 @@ TEST_F(UpdaterTest, OneFoundUpdateAtATime)
 
 TEST_F(UpdaterTest, ChecksAboutOnceADay)
 {
-    QSettings().setValue(QLatin1String(Updater::kAutomaticChecksKey), true);
+    store->setAutomaticChecks(true);
     reply.body = feed(release("1.0"));
     auto updater = makeUpdater();
     ASSERT_EQ(updater->start(), std::nullopt);
     // Never checked before: the first poll after start checks.
     EXPECT_TRUE(QTest::qWaitFor([&] { return server->answered() == 1 && !updater->sessionInProgress(); }, 10000));
-    EXPECT_EQ(QSettings().value(QLatin1String(Updater::kLastCheckKey)).toDateTime(), now);
+    EXPECT_EQ(store->lastCheck(), now);
 
     now = now.addSecs(23 * 3600);
     updater->poll();
@@ -338,8 +339,8 @@ TEST_F(UpdaterTest, AsksBeforeCheckingOnItsOwn)
         EXPECT_EQ(server->answered(), 0);
         EXPECT_TRUE(driver.calls.isEmpty());
         EXPECT_FALSE(first->checksAutomatically());
-        EXPECT_TRUE(QSettings().value(QLatin1String(Updater::kHasLaunchedBeforeKey)).toBool());
-        EXPECT_FALSE(QSettings().contains(QLatin1String(Updater::kAutomaticChecksKey)));
+        EXPECT_TRUE(store->hasLaunchedBefore());
+        EXPECT_FALSE(store->automaticChecks().has_value());
         // The user's own check still runs.
         first->checkForUpdates();
         waitForCalls(2);
@@ -356,7 +357,7 @@ TEST_F(UpdaterTest, AsksBeforeCheckingOnItsOwn)
         EXPECT_EQ(server->answered(), 1);
         ASSERT_TRUE(driver.permissionReply);
         driver.permissionReply(true);
-        EXPECT_EQ(QSettings().value(QLatin1String(Updater::kAutomaticChecksKey)), QVariant(true));
+        EXPECT_EQ(store->automaticChecks(), true);
         EXPECT_TRUE(second->checksAutomatically());
         waitForCalls(2);
         EXPECT_EQ(driver.calls.last(), QStringLiteral("found"));
@@ -369,7 +370,7 @@ TEST_F(UpdaterTest, AsksBeforeCheckingOnItsOwn)
     } later[] = {{true, 1}, {false, 0}};
     for (const Later& l : later) {
         SCOPED_TRACE(l.answer);
-        QSettings().setValue(QLatin1String(Updater::kAutomaticChecksKey), l.answer);
+        store->setAutomaticChecks(l.answer);
         now = now.addDays(2);
         driver.calls.clear();
         const int before = server->answered();

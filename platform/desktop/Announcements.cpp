@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+namespace qw {
+
 namespace Announcements {
 
 namespace {
@@ -88,3 +90,5 @@ void clearRecorded()
 }
 
 }  // namespace Announcements
+
+}  // namespace qw

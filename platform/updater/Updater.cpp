@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace qw {
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcUpdater, "quirewell.updater")
@@ -336,3 +338,5 @@ void Updater::endSession(bool dismissDriver)
     if (dismissDriver)
         m_driver.dismissUpdateInstallation();
 }
+
+}  // namespace qw

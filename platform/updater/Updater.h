@@ -27,9 +27,12 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
+
+namespace qw {
+
 class HttpClient;
 struct HttpResponse;
-class QTimer;
 
 class Updater : public QObject {
     Q_OBJECT
@@ -115,3 +118,5 @@ private:
     bool m_userInitiated = false;
     quint64 m_session = 0;  // a reply or response of an ended session is ignored
 };
+
+}  // namespace qw

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace qw {
+
 namespace TitleBlockParser {
 
 namespace {
@@ -339,3 +341,5 @@ double bestNumberScore(const RegionText& text)
 }
 
 }  // namespace TitleBlockParser
+
+}  // namespace qw

@@ -13,6 +13,8 @@
 #include <set>
 #include <unordered_set>
 
+namespace qw {
+
 namespace {
 
 using qw::PDFDict;
@@ -192,3 +194,5 @@ qw::pdfkit::PageNotes PageNotesTable::forPage(int index, int kitPageCount) const
     notes.refused = m_formRefused;
     return notes;
 }
+
+}  // namespace qw

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace qw {
+
 namespace {
 
 // Stored dates count seconds from 2001-01-01 00:00:00 UTC.
@@ -178,3 +180,5 @@ size_t qHash(const RegionMemory& memory, size_t seed) noexcept
     seed = qHashMulti(seed, memory.entries.size());
     return qHashRange(memory.entries.begin(), memory.entries.end(), seed);
 }
+
+}  // namespace qw

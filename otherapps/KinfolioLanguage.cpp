@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+namespace qw {
+
 namespace KinfolioLanguage {
 
 const QStringList& supportedLanguages()
@@ -74,3 +76,5 @@ QString text(const char* key, const QString& language)
 }
 
 }  // namespace KinfolioLanguage
+
+}  // namespace qw

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace qw {
+
 namespace KinfolioLanguage {
 
 const QStringList& supportedLanguages();  // "en", "es"
@@ -26,3 +28,5 @@ QString languageCodeOf(const QString& identifier);
 QString text(const char* key, const QString& language);
 
 }  // namespace KinfolioLanguage
+
+}  // namespace qw

@@ -16,6 +16,8 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+namespace qw {
+
 namespace {
 
 // A row opens a web or store address: a link to assistive technologies, pressed like a button.
@@ -240,3 +242,5 @@ QUrl SeeAllMacAppsRow::catalogueURL(const QString& utmSource)
                  + QStringLiteral("&utm_medium=mac-app&utm_campaign=kinfolio&utm_content=all"));
     return url;
 }
+
+}  // namespace qw

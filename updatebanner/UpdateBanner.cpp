@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace qw {
+
 namespace {
 const QString kBadge = QStringLiteral("1");
 const char* const kContext = "UpdateBanner";
@@ -171,3 +173,5 @@ QString UpdateBanner::text(const char* key)
     const QString translated = localizationBundle().translate(kContext, key);
     return translated.isEmpty() ? QString::fromUtf8(key) : translated;
 }
+
+}  // namespace qw

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QSettings>
 
+namespace qw {
+
 namespace {
 
 const QString kNamingKey = QStringLiteral("naming");
@@ -453,3 +455,5 @@ void AppModel::showAbout()
     if (m_dialogs)
         m_dialogs->showAbout(aboutCredits());
 }
+
+}  // namespace qw

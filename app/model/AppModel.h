@@ -45,6 +45,8 @@
 #include <utility>
 #include <vector>
 
+namespace qw {
+
 class AppModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(Phase phase READ phase WRITE setPhase NOTIFY phaseChanged)
@@ -381,3 +383,5 @@ private:
     QThreadPool m_jobPool;  // opening, reading, suggesting, previews, exports
     QThreadPool m_checkPool;  // the exact-copy check, at low priority
 };
+
+}  // namespace qw

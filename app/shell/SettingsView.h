@@ -4,10 +4,11 @@
 #include <QStringList>
 #include <QWidget>
 
-class AppModel;
 class QTabWidget;
 
 namespace qw {
+
+class AppModel;
 
 // The settings window's content: the Reading, Privacy and More Apps tabs. The chosen tab is kept
 // in QSettings under "settingsTab" and comes back on the next opening, also after a relaunch.

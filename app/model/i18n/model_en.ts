@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>AppModel</name>
+    <name>qw::AppModel</name>
     <message>
         <location filename="../AppModel.cpp" line="434"/>
         <source>Splits a plan set into named sheets, on this computer. Check every name before you submit: %1 reads title blocks; it doesn’t check plans against any code or rule.</source>

@@ -14,12 +14,12 @@
 #include <functional>
 #include <memory>
 
+namespace qw {
+
 class HttpClient;
 struct HttpResponse;
 
-namespace qw {
-
-class Updater : public QObject {
+class UpdateCommand : public QObject {
     Q_OBJECT
 public:
     enum class ProbeResult { reachable, upToDate, failed };
@@ -31,12 +31,12 @@ public:
         QByteArray extraTrustedCertificatesPem;  // tests' own server certificate
     };
 
-    Updater(std::unique_ptr<StandardUpdaterController> controller, ProbeOptions options,
+    UpdateCommand(std::unique_ptr<StandardUpdaterController> controller, ProbeOptions options,
         QObject* parent = nullptr);
-    ~Updater() override;
+    ~UpdateCommand() override;
 
     // The application's one updater, made on first use with its scheduled checks started.
-    static Updater& shared();
+    static UpdateCommand& shared();
 
     StandardUpdaterController& controller() { return *m_controller; }
     // A probe started by the menu command is running; the application shows a busy cursor and

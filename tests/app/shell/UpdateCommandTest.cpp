@@ -2,7 +2,7 @@
 // connection and a time-out, each to its result, its alert or the updater's own check.
 #include "ShellTestSupport.h"
 
-#include "app/shell/Updater.h"
+#include "app/shell/UpdateCommand.h"
 #include "tests/support/net/TestHttpsServer.h"
 
 #include <QCursor>
@@ -21,17 +21,17 @@ using namespace qw;
 namespace {
 
 // An updater whose feed is `feed`, not started, trusting the test server.
-std::unique_ptr<qw::Updater> updaterFor(const QUrl& feed, int timeoutMs = 15000)
+std::unique_ptr<qw::UpdateCommand> updaterFor(const QUrl& feed, int timeoutMs = 15000)
 {
-    ::Updater::Config config;
+    Updater::Config config;
     config.feedURL = feed;
     config.currentVersion = QStringLiteral("1.0");
     config.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
     config.openURL = [](const QUrl&) {};
-    qw::Updater::ProbeOptions options;
+    qw::UpdateCommand::ProbeOptions options;
     options.timeoutMs = timeoutMs;
     options.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
-    return std::make_unique<qw::Updater>(
+    return std::make_unique<qw::UpdateCommand>(
         std::make_unique<StandardUpdaterController>(false, config), options);
 }
 
@@ -42,7 +42,7 @@ struct InfoAlert {
     QString message;
     int seen = 0;
     QTimer timer;
-    explicit InfoAlert(qw::Updater& updater)
+    explicit InfoAlert(qw::UpdateCommand& updater)
     {
         QObject::connect(&timer, &QTimer::timeout, [this, &updater] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -71,14 +71,14 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
 
 }  // namespace
 
-TEST(UpdaterTest, EachStatusLeadsToItsResult)
+TEST(UpdateCommandTest, EachStatusLeadsToItsResult)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("2.3"));
     struct Case {
         int status;
-        qw::Updater::ProbeResult result;
+        qw::UpdateCommand::ProbeResult result;
     };
-    using R = qw::Updater::ProbeResult;
+    using R = qw::UpdateCommand::ProbeResult;
     const Case cases[] = { { 200, R::reachable }, { 204, R::reachable }, { 405, R::reachable },
         { 501, R::reachable }, { 404, R::upToDate }, { 410, R::upToDate }, { 500, R::failed },
         { 403, R::failed } };
@@ -94,7 +94,7 @@ TEST(UpdaterTest, EachStatusLeadsToItsResult)
         });
         ASSERT_TRUE(server.start());
         auto updater = updaterFor(server.url(QStringLiteral("/updates/quirewell.xml")));
-        QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+        QSignalSpy finished(updater.get(), &qw::UpdateCommand::probeFinished);
         InfoAlert alert(*updater);
 
         updater->checkForUpdates();
@@ -117,7 +117,7 @@ TEST(UpdaterTest, EachStatusLeadsToItsResult)
             ASSERT_TRUE(waitFor([&] { return alert.seen == 1; }));
             QTest::qWait(50);
             EXPECT_EQ(server.answered(), 1);
-            const QString name = qw::Updater::displayName();
+            const QString name = qw::UpdateCommand::displayName();
             if (c.result == R::upToDate) {
                 EXPECT_EQ(alert.title, QStringLiteral("You’re up to date"));
                 EXPECT_EQ(alert.message,
@@ -138,14 +138,14 @@ TEST(UpdaterTest, EachStatusLeadsToItsResult)
 
 // The probe follows redirects only on the feed's own site, a chain of several hops included;
 // meanwhile the application shows a busy cursor.
-TEST(UpdaterTest, ProbeStaysOnTheFeedsSiteAndShowsItIsBusy)
+TEST(UpdateCommandTest, ProbeStaysOnTheFeedsSiteAndShowsItIsBusy)
 {
     struct Case {
         const char* name;
         QByteArray firstHop;
-        qw::Updater::ProbeResult result;
+        qw::UpdateCommand::ProbeResult result;
     };
-    using R = qw::Updater::ProbeResult;
+    using R = qw::UpdateCommand::ProbeResult;
     const Case cases[] = { { "three hops on the feed's site", "/hop2", R::reachable },
         { "to another host", "https://localhost:%1/feed.xml", R::failed } };
     for (const Case& c : cases) {
@@ -167,7 +167,7 @@ TEST(UpdaterTest, ProbeStaysOnTheFeedsSiteAndShowsItIsBusy)
         self = &server;
         ASSERT_TRUE(server.start());
         auto updater = updaterFor(server.url(QStringLiteral("/feed.xml")));
-        QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+        QSignalSpy finished(updater.get(), &qw::UpdateCommand::probeFinished);
         InfoAlert alert(*updater);
         updater->checkForUpdates();
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -186,7 +186,7 @@ TEST(UpdaterTest, ProbeStaysOnTheFeedsSiteAndShowsItIsBusy)
     }
 }
 
-TEST(UpdaterTest, RefusedAndSilentServersFail)
+TEST(UpdateCommandTest, RefusedAndSilentServersFail)
 {
     // A port nothing listens on.
     QTcpServer closed;
@@ -207,15 +207,15 @@ TEST(UpdaterTest, RefusedAndSilentServersFail)
         QUrl feed(QStringLiteral("https://127.0.0.1/feed.xml"));
         feed.setPort(port);
         auto updater = updaterFor(feed, 400);
-        QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+        QSignalSpy finished(updater.get(), &qw::UpdateCommand::probeFinished);
         InfoAlert alert(*updater);
         QElapsedTimer clock;
         clock.start();
         updater->checkForUpdates();
         ASSERT_TRUE(waitFor([&] { return alert.seen == 1; }));
         ASSERT_EQ(finished.count(), 1);
-        EXPECT_EQ(finished.at(0).at(0).value<qw::Updater::ProbeResult>(),
-            qw::Updater::ProbeResult::failed);
+        EXPECT_EQ(finished.at(0).at(0).value<qw::UpdateCommand::ProbeResult>(),
+            qw::UpdateCommand::ProbeResult::failed);
         EXPECT_EQ(alert.title, QStringLiteral("Couldn’t check for updates"));
         if (port == silent.serverPort()) {
             EXPECT_GE(clock.elapsed(), 350);  // it waited for the time-out
@@ -224,10 +224,10 @@ TEST(UpdaterTest, RefusedAndSilentServersFail)
     EXPECT_FALSE(held.empty());
 }
 
-TEST(UpdaterTest, WithoutAFeedTheUpdatersOwnCheckStartsAtOnce)
+TEST(UpdateCommandTest, WithoutAFeedTheUpdatersOwnCheckStartsAtOnce)
 {
     auto updater = updaterFor(QUrl());
-    QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+    QSignalSpy finished(updater.get(), &qw::UpdateCommand::probeFinished);
     updater->checkForUpdates();
     EXPECT_FALSE(updater->checking());
     EXPECT_EQ(finished.count(), 0);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSettings>
 
+using namespace qw;
+
 namespace {
 
 UpdateItem makeItem(const QString& version = QStringLiteral("2.1"))

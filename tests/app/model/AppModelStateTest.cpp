@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 using namespace modeltest;
 
 namespace {

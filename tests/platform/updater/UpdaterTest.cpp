@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 namespace {
 
 QByteArray release(const char* version, const char* extra = "")

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
-    <name>AppModel</name>
+    <name>qw::AppModel</name>
     <message>
         <source>Sample Plan Set</source>
         <translation>Juego de planos de ejemplo</translation>
@@ -123,7 +123,7 @@
     </message>
 </context>
 <context>
-    <name>qw::Updater</name>
+    <name>qw::UpdateCommand</name>
     <message>
         <source>You’re up to date</source>
         <translation>Estás al día</translation>
@@ -150,7 +150,7 @@
     </message>
 </context>
 <context>
-    <name>StandardUpdateDriver</name>
+    <name>qw::StandardUpdateDriver</name>
     <message>
         <source>%1 was updated.</source>
         <translation>%1 se ha actualizado.</translation>
@@ -241,7 +241,7 @@
     </message>
 </context>
 <context>
-    <name>Updater</name>
+    <name>qw::Updater</name>
     <message>
         <source>No update feed address is configured.</source>
         <translation>No hay ninguna dirección del canal de actualizaciones configurada.</translation>

@@ -44,7 +44,7 @@ public:
 
 QAccessibleInterface* rowFactory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("KinfolioRow") && object && object->isWidgetType())
+    if (className == QLatin1String("qw::KinfolioRow") && object && object->isWidgetType())
         return new KinfolioRowAccessible(static_cast<KinfolioRow*>(object));
     return nullptr;
 }

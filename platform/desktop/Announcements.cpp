@@ -47,7 +47,7 @@ public:
 
 QAccessibleInterface* announcementFactory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("Announcements::Announcement") && object)
+    if (className == QLatin1String("qw::Announcements::Announcement") && object)
         return new AnnouncementAccessible(static_cast<Announcement*>(object));
     return nullptr;
 }

@@ -40,7 +40,7 @@ void CloseGuard::closeClicked(QWidget* sender)
         closeNow(window);
 }
 
-void CloseGuard::closeKeyWindow()
+void CloseGuard::closeActiveWindow()
 {
     QWidget* target = QApplication::activeWindow();
     if (!target)

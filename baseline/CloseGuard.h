@@ -29,7 +29,7 @@ public:
     void closeClicked(QWidget* sender = nullptr);
     // "Close Window": the active window, else the guarded one. Only the guarded window is asked
     // about; any other window closes in the ordinary way.
-    void closeKeyWindow();
+    void closeActiveWindow();
     // Asks, closes on yes, and returns the answer.
     bool closeIfAllowed(QWidget* window);
 

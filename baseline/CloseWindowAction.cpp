@@ -19,7 +19,7 @@ CloseWindowAction CloseWindowAction::standard()
 
 CloseWindowAction CloseWindowAction::guarded()
 {
-    return { [] { CloseGuard::shared().closeKeyWindow(); } };
+    return { [] { CloseGuard::shared().closeActiveWindow(); } };
 }
 
 void closeWithKeys(QWidget* window)

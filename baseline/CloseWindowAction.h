@@ -12,7 +12,7 @@ struct CloseWindowAction {
 
     // Closes the active window in the ordinary way; nothing without one.
     static CloseWindowAction standard();
-    // Closes through the close guard (CloseGuard::closeKeyWindow).
+    // Closes through the close guard (CloseGuard::closeActiveWindow).
     static CloseWindowAction guarded();
 };
 

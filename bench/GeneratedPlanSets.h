@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/reading/TitleBlockRegion.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -115,7 +115,7 @@ inline QString writeSet(const std::string& path, Drawing drawing)
 inline QString writeScanned(const QString& source, const std::string& path)
 {
     ensureGuiApplication();
-    const auto doc = qw::pdfkit::Document::open(source);
+    const auto doc = qw::poppler::Document::open(source);
     QPdfWriter writer(QString::fromStdString(path));
     writer.setResolution(7200);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));

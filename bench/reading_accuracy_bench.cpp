@@ -12,7 +12,7 @@
 #include "core/reading/SetReader.h"
 #include "core/reading/SetReaderRecognition.h"
 #include "core/reading/SheetNumber.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "tests/core/reading/VariedSets.h"
 #include "tests/support/TestSupport.h"
 
@@ -195,7 +195,7 @@ void BM_RecognizedNumberConfidence(benchmark::State& state)
             const auto suggested = SetReader::suggestRegion(path, 8, false);
             if (!suggested)
                 continue;
-            const auto doc = qw::pdfkit::Document::open(path);
+            const auto doc = qw::poppler::Document::open(path);
             for (int p = 0; p < doc->pageCount(); ++p) {
                 if (set.sheets[std::size_t(p)].catalogue)
                     continue;

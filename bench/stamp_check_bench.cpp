@@ -7,7 +7,7 @@
 #include "bench/BenchMain.h"
 #include "pdf/stamp/PageStamper.h"
 #include "pdf/stamp/StampWriter.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>
@@ -172,7 +172,7 @@ void BM_PlainRender(benchmark::State& state)
 {
     Stamped& s = stampedSet(state.range(0));
     for (auto _ : state) {
-        const auto doc = qw::pdfkit::Document::open(QString::fromStdString(s.path.string()));
+        const auto doc = qw::poppler::Document::open(QString::fromStdString(s.path.string()));
         for (int i = 0; i < doc->pageCount(); ++i) {
             const auto page = doc->page(i);
             const QSizeF size = page->displaySize();

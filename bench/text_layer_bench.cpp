@@ -2,7 +2,7 @@
 // pdftotext extracting the same pages in the same run. Reports pages per second.
 #include "core/reading/PageReader.h"
 #include "core/reading/ReadingFrame.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -42,7 +42,7 @@ void BM_TitleBlockBoxes(benchmark::State& state)
     const QString path = QString::fromStdString(qwtest::planset(set + ".pdf").string());
     std::size_t lines = 0;
     for (auto _ : state) {
-        auto doc = qw::pdfkit::Document::open(path);
+        auto doc = qw::poppler::Document::open(path);
         for (int i = 0; i < doc->pageCount() && i < int(boxes.size()); ++i) {
             auto page = doc->page(i);
             const auto read = PageReader::regionLines(*page, boxes[i]);

@@ -4,7 +4,7 @@
 // iteration).
 #include "core/reading/ReadingFrame.h"
 #include "core/reading/TitleBlockParser.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -97,7 +97,7 @@ void BM_ParseRealTitleBlocks(benchmark::State& state)
         return;
     }
     const QJsonArray pages = QJsonDocument::fromJson(truthFile.readAll())["pages"].toArray();
-    const auto document = qw::pdfkit::Document::open(
+    const auto document = qw::poppler::Document::open(
         QString::fromStdString(qwtest::planset(name + ".pdf").string()));
     QList<RegionText> texts;
     for (const QJsonValue& value : pages) {

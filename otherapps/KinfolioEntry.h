@@ -24,7 +24,7 @@ struct KinfolioEntry {
     QString symbol;
     QString tint;
     QString url;
-    std::optional<QString> bundleId;
+    std::optional<QString> appId;
     // Keyed by two-letter language code.
     std::optional<std::map<QString, Localized>> localized;
 

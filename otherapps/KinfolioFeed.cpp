@@ -26,9 +26,9 @@ QByteArray KinfolioFeed::toJson() const
         w.value(e.tint);
         w.key(u"url");
         w.value(e.url);
-        if (e.bundleId) {
+        if (e.appId) {
             w.key(u"bundleId");
-            w.value(*e.bundleId);
+            w.value(*e.appId);
         }
         if (e.localized) {
             w.key(u"localized");

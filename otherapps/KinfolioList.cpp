@@ -34,7 +34,7 @@ std::vector<KinfolioEntry> KinfolioList::visibleApps(const std::vector<KinfolioE
     for (const KinfolioEntry& e : apps) {
         if (e.id == config.thisApp)
             continue;
-        if (e.bundleId && config.bundleID && *e.bundleId == *config.bundleID)
+        if (e.appId && config.appID && *e.appId == *config.appID)
             continue;
         if (!config.isDirect && !e.isAppStoreLink())
             continue;

@@ -106,7 +106,7 @@ void KinfolioListView::rebuild()
         m_rows->addWidget(row);
     }
     if (m_list->config().isDirect) {
-        auto* all = new SeeAllMacAppsRow(utmSource, m_language, m_section);
+        auto* all = new SeeAllAppsRow(utmSource, m_language, m_section);
         all->setObjectName(QStringLiteral("catalogue"));
         connect(all, &QAbstractButton::clicked, this, [this, url = all->url()] { openLink(url); });
         m_rows->addWidget(all);

@@ -77,7 +77,7 @@ QString toString(KinfolioSource source)
     switch (source) {
     case KinfolioSource::network: return QStringLiteral("network");
     case KinfolioSource::cache: return QStringLiteral("cache");
-    case KinfolioSource::bundled: return QStringLiteral("bundled");
+    case KinfolioSource::shipped: return QStringLiteral("bundled");
     case KinfolioSource::none: return QStringLiteral("none");
     }
     return QStringLiteral("none");
@@ -86,7 +86,7 @@ QString toString(KinfolioSource source)
 std::optional<KinfolioSource> kinfolioSourceFromString(const QString& raw)
 {
     for (KinfolioSource s : {KinfolioSource::network, KinfolioSource::cache,
-                             KinfolioSource::bundled, KinfolioSource::none}) {
+                             KinfolioSource::shipped, KinfolioSource::none}) {
         if (raw == toString(s))
             return s;
     }
@@ -183,7 +183,7 @@ QString KinfolioLoader::defaultCacheDirectory()
     return base + QStringLiteral("/Kinfolio");
 }
 
-std::optional<QByteArray> KinfolioLoader::readBundledFeed()
+std::optional<QByteArray> KinfolioLoader::readShippedFeed()
 {
     return readWhole(QStringLiteral(":/otherapps/kinfolio.json"));
 }
@@ -215,10 +215,10 @@ double KinfolioLoader::referenceSeconds(const QDateTime& time)
 }
 
 KinfolioLoader::KinfolioLoader(std::vector<KinfolioFeedSource> feeds, QString cacheDirectory,
-                               BundledReader bundled, Clock now, Transport transport)
+                               ShippedReader shipped, Clock now, Transport transport)
     : m_feeds(std::move(feeds))
     , m_cacheDirectory(std::move(cacheDirectory))
-    , m_bundled(std::move(bundled))
+    , m_shipped(std::move(shipped))
     , m_now(std::move(now))
     , m_transport(std::move(transport))
 {
@@ -243,9 +243,9 @@ std::optional<KinfolioFeed> KinfolioLoader::loadCache() const
     }
 }
 
-std::optional<KinfolioFeed> KinfolioLoader::loadBundled() const
+std::optional<KinfolioFeed> KinfolioLoader::loadShipped() const
 {
-    const std::optional<QByteArray> bytes = m_bundled ? m_bundled() : std::nullopt;
+    const std::optional<QByteArray> bytes = m_shipped ? m_shipped() : std::nullopt;
     if (!bytes)
         return std::nullopt;
     try {
@@ -259,8 +259,8 @@ std::optional<std::pair<KinfolioFeed, KinfolioSource>> KinfolioLoader::loadLocal
 {
     if (std::optional<KinfolioFeed> cached = loadCache())
         return std::pair{std::move(*cached), KinfolioSource::cache};
-    if (std::optional<KinfolioFeed> shipped = loadBundled())
-        return std::pair{std::move(*shipped), KinfolioSource::bundled};
+    if (std::optional<KinfolioFeed> shipped = loadShipped())
+        return std::pair{std::move(*shipped), KinfolioSource::shipped};
     return std::nullopt;
 }
 

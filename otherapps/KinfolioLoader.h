@@ -34,7 +34,7 @@ struct KinfolioFeedSource {
 };
 
 // Where the shown list came from.
-enum class KinfolioSource { network, cache, bundled, none };
+enum class KinfolioSource { network, cache, shipped, none };
 QString toString(KinfolioSource source);
 std::optional<KinfolioSource> kinfolioSourceFromString(const QString& raw);
 
@@ -62,7 +62,7 @@ public:
         HttpResponse response;
     };
 
-    using BundledReader = std::function<std::optional<QByteArray>()>;
+    using ShippedReader = std::function<std::optional<QByteArray>()>;
     using Clock = std::function<QDateTime()>;
     // Performs one request and calls back exactly once with its answer.
     using Transport = std::function<void(const HttpRequest&, std::function<void(HttpResponse)>)>;
@@ -79,7 +79,7 @@ public:
     // The user's cache folder for this application, then "Kinfolio".
     static QString defaultCacheDirectory();
     // The shipped copy in the module's resources.
-    static std::optional<QByteArray> readBundledFeed();
+    static std::optional<QByteArray> readShippedFeed();
     // Sends through the process-wide HttpClient; main thread only.
     static Transport httpClientTransport();
     // A header worth storing: not empty, at most 200 characters, printable ASCII only.
@@ -88,7 +88,7 @@ public:
     static double referenceSeconds(const QDateTime& time);
 
     KinfolioLoader(std::vector<KinfolioFeedSource> feeds, QString cacheDirectory,
-                   BundledReader bundled = readBundledFeed, Clock now = QDateTime::currentDateTimeUtc,
+                   ShippedReader shipped = readShippedFeed, Clock now = QDateTime::currentDateTimeUtc,
                    Transport transport = httpClientTransport());
 
     const std::vector<KinfolioFeedSource>& feeds() const { return m_feeds; }
@@ -96,7 +96,7 @@ public:
     QUrl primaryFeedURL() const;
 
     std::optional<KinfolioFeed> loadCache() const;
-    std::optional<KinfolioFeed> loadBundled() const;
+    std::optional<KinfolioFeed> loadShipped() const;
     // The cached feed, else the shipped one.
     std::optional<std::pair<KinfolioFeed, KinfolioSource>> loadLocal() const;
     bool isDue() const;
@@ -116,7 +116,7 @@ private:
 
     std::vector<KinfolioFeedSource> m_feeds;
     QString m_cacheDirectory;
-    BundledReader m_bundled;
+    ShippedReader m_shipped;
     Clock m_now;
     Transport m_transport;
 };

@@ -215,7 +215,7 @@ void KinfolioRow::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
-SeeAllMacAppsRow::SeeAllMacAppsRow(const QString& utmSource, const QString& language,
+SeeAllAppsRow::SeeAllAppsRow(const QString& utmSource, const QString& language,
                                    QWidget* parent)
     : KinfolioRow(parent)
     , m_url(catalogueURL(utmSource))
@@ -230,7 +230,7 @@ SeeAllMacAppsRow::SeeAllMacAppsRow(const QString& utmSource, const QString& lang
     setAccessibleName(title);
 }
 
-QUrl SeeAllMacAppsRow::catalogueURL(const QString& utmSource)
+QUrl SeeAllAppsRow::catalogueURL(const QString& utmSource)
 {
     const QString source =
         KinfolioValidator::isSlug(utmSource) ? utmSource : QStringLiteral("mac-app");

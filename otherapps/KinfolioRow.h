@@ -20,14 +20,14 @@ public:
     KinfolioRow(const KinfolioEntry& app, const QString& language, QWidget* parent = nullptr);
 
     const KinfolioEntry& app() const { return m_app; }
-    // The bundled symbol the tile shows: the entry's, or "app.fill" when there is none by that
+    // The shipped symbol the tile shows: the entry's, or "app.fill" when there is none by that
     // name.
     const QString& tileSymbol() const { return m_tileSymbol; }
 
     // The colour of a tint name; blue for "blue" and for any name outside the table.
     static QColor tintColor(const QString& tint);
     static bool hasSymbol(const QString& name);
-    // A bundled symbol drawn in one colour, size × size logical pixels.
+    // A shipped symbol drawn in one colour, size × size logical pixels.
     static QPixmap symbolPixmap(const QString& name, int size, const QColor& color, qreal dpr);
     // The 36-point tile: the symbol in white on a gradient of the colour.
     static QPixmap tile(const QString& symbol, const QColor& color, qreal dpr);
@@ -48,10 +48,10 @@ private:
 };
 
 // The row that opens the maker's full catalogue.
-class SeeAllMacAppsRow : public KinfolioRow {
+class SeeAllAppsRow : public KinfolioRow {
     Q_OBJECT
 public:
-    SeeAllMacAppsRow(const QString& utmSource, const QString& language, QWidget* parent = nullptr);
+    SeeAllAppsRow(const QString& utmSource, const QString& language, QWidget* parent = nullptr);
 
     // https://<maker>/mac with the campaign parameters; the source is utmSource when it is a
     // slug, else "mac-app".

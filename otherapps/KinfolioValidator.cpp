@@ -19,7 +19,7 @@ namespace KinfolioValidator {
 namespace {
 
 constexpr qsizetype kSlugMax = 60;
-constexpr qsizetype kBundleIdMax = 100;
+constexpr qsizetype kAppIdMax = 100;
 constexpr qsizetype kSymbolMax = 60;
 constexpr qsizetype kNameMax = 40;
 constexpr qsizetype kDetailMax = 120;
@@ -39,10 +39,10 @@ bool allScalars(const QString& text, Allowed allowed)
     return true;
 }
 
-bool isBundleIdentifier(const QString& text)
+bool isAppIdentifier(const QString& text)
 {
     const qsizetype n = UnicodeText::characterCount(text);
-    return n >= 1 && n <= kBundleIdMax && allScalars(text, [](char32_t c) {
+    return n >= 1 && n <= kAppIdMax && allScalars(text, [](char32_t c) {
                return isAsciiUpper(c) || isAsciiLower(c) || isAsciiDigit(c) || c == U'.'
                    || c == U'-';
            });
@@ -95,7 +95,7 @@ KinfolioEntry decodeEntry(const QJsonValue& value)
     e.symbol = requiredString(o, "symbol");
     e.tint = requiredString(o, "tint");
     e.url = requiredString(o, "url");
-    e.bundleId = optionalString(o, "bundleId");
+    e.appId = optionalString(o, "bundleId");
     const QJsonValue localized = o.value(QLatin1String("localized"));
     if (!localized.isUndefined() && !localized.isNull()) {
         if (!localized.isObject())
@@ -147,7 +147,7 @@ QString firstFailure(const KinfolioEntry& e, QSet<QString>& seen)
     if (seen.contains(e.id))
         return QStringLiteral("duplicate id ") + e.id;
     seen.insert(e.id);
-    if (e.bundleId && !isBundleIdentifier(*e.bundleId))
+    if (e.appId && !isAppIdentifier(*e.appId))
         return QStringLiteral("bundleId of ") + e.id;
     if (!isDisplayText(e.name, kNameMax))
         return QStringLiteral("name of ") + e.id;

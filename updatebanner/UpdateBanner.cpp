@@ -1,7 +1,7 @@
 #include "updatebanner/UpdateBanner.h"
 
 #include "platform/desktop/Announcements.h"
-#include "platform/desktop/DockBadge.h"
+#include "platform/desktop/LauncherBadge.h"
 #include "updatebanner/UpdateBannerHost.h"
 
 #include <QCoreApplication>
@@ -97,7 +97,7 @@ void UpdateBanner::setDockBadge()
 {
     if (!m_usesDockBadge)
         return;
-    const auto current = DockBadge::label();
+    const auto current = LauncherBadge::label();
     // A "1" showing that this banner did not set belongs to someone else: never claim it, or it
     // would be removed with the offer. (A "1" set over ours meanwhile can't be told apart.)
     if (current == kBadge && !m_badgeIsOurs)
@@ -105,7 +105,7 @@ void UpdateBanner::setDockBadge()
     const auto label = UpdateBannerLogic::badgeLabel(current, kBadge);
     if (!label)
         return;
-    DockBadge::setLabel(*label);
+    LauncherBadge::setLabel(*label);
     m_badgeIsOurs = true;
 }
 
@@ -113,8 +113,8 @@ void UpdateBanner::clearDockBadge()
 {
     if (!m_usesDockBadge)
         return;
-    if (UpdateBannerLogic::shouldClearBadge(DockBadge::label(), kBadge, m_badgeIsOurs))
-        DockBadge::setLabel(std::nullopt);
+    if (UpdateBannerLogic::shouldClearBadge(LauncherBadge::label(), kBadge, m_badgeIsOurs))
+        LauncherBadge::setLabel(std::nullopt);
     m_badgeIsOurs = false;
 }
 

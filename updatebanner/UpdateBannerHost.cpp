@@ -162,7 +162,7 @@ bool UpdateBannerHost::eventFilter(QObject* watched, QEvent* event)
             m_activation.removeIf([w](const QPointer<QWidget>& p) { return !p || p == w; });
             m_activation.prepend(w);
             if (m_observing)
-                windowBecameKey();
+                windowBecameActive();
         }
     }
     if (m_window && watched == m_window) {
@@ -204,7 +204,7 @@ void UpdateBannerHost::reattachIfNeeded()
         attach(w);
 }
 
-void UpdateBannerHost::windowBecameKey()
+void UpdateBannerHost::windowBecameActive()
 {
     if (!m_window)
         reattachIfNeeded();

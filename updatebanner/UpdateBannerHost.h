@@ -57,7 +57,7 @@ protected:
 private:
     void windowGone(QObject* window);
     void reattachIfNeeded();
-    void windowBecameKey();
+    void windowBecameActive();
     void layoutBar();
 
     UpdateBanner& m_banner;

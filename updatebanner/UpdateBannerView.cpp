@@ -29,7 +29,7 @@ QString tx(const char* key)
     return UpdateBanner::text(key);
 }
 
-QFont calloutFont(const QFont& base)
+QFont smallFont(const QFont& base)
 {
     QFont f = base;
     if (f.pointSizeF() > 0)
@@ -79,7 +79,7 @@ UpdateBannerView::UpdateBannerView(UpdateBanner& banner, QWidget* parent)
     setAccessibleName(tx(QT_TRANSLATE_NOOP("UpdateBanner", "Update available")));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    setFont(calloutFont(font()));
+    setFont(smallFont(font()));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     m_layout = new QHBoxLayout(this);

@@ -3,7 +3,7 @@
 #include "app/model/AppModelJob.h"
 #include "core/reading/SetReader.h"
 #include "core/reading/SheetAnalyzer.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <QFileInfo>
 
@@ -132,7 +132,7 @@ void AppModel::runPreview()
             if (token->isCancelled())
                 return std::nullopt;
             try {
-                const auto document = qw::pdfkit::Document::open(path);
+                const auto document = qw::poppler::Document::open(path);
                 document->setLimits(
                     { [token] { return token->isCancelled(); }, PageGuard::kPageTimeLimit });
                 const auto pdfPage = document->page(page);

@@ -3,7 +3,7 @@
 #include "core/reading/PageGeometry.h"
 #include "core/reading/PageRecognition.h"
 #include "platform/files/MemoryRelease.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,13 +55,13 @@ bool PageRenderer::finished() const
     return m_finished;
 }
 
-QImage PageRenderer::render(const qw::pdfkit::Document* document, int page,
+QImage PageRenderer::render(const qw::poppler::Document* document, int page,
     const std::optional<NormRect>& crop, double pixels)
 {
     if (!document || page < 0 || page >= document->pageCount() || !(pixels > 0)
         || !std::isfinite(pixels))
         return {};
-    const std::unique_ptr<qw::pdfkit::Page> pdfPage = document->page(page);
+    const std::unique_ptr<qw::poppler::Page> pdfPage = document->page(page);
     if (!pdfPage)
         return {};
     const QSizeF size = PageGeometry(*pdfPage).displaySize();
@@ -74,9 +74,9 @@ QImage PageRenderer::render(const qw::pdfkit::Document* document, int page,
 
 void PageRenderer::run()
 {
-    std::unique_ptr<qw::pdfkit::Document> document;
+    std::unique_ptr<qw::poppler::Document> document;
     try {
-        document = qw::pdfkit::Document::open(m_path);
+        document = qw::poppler::Document::open(m_path);
     } catch (...) {
         // No document: every request gives no image.
     }
@@ -96,7 +96,7 @@ void PageRenderer::run()
         if (document && !outOfTime.contains(next.page)) {
             // Each image has the page's whole limit: a sound but heavy page is drawn as often as
             // it is asked for, while one that never finishes costs its limit once.
-            const auto budgets = std::make_shared<qw::pdfkit::PageBudgets>();
+            const auto budgets = std::make_shared<qw::poppler::PageBudgets>();
             document->setLimits({ [this] { return m_halt.load(); }, m_pageBudget, budgets });
             image = render(document.get(), next.page, next.crop, next.pixels);
             if (budgets->exhausted(next.page) && !m_halt.load())

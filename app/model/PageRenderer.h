@@ -22,7 +22,7 @@
 #include <optional>
 #include <thread>
 
-namespace qw::pdfkit {
+namespace qw::poppler {
 class Document;
 }
 
@@ -45,7 +45,7 @@ public:
 
     // One page, or a rectangle of it, `pixels` long on the longer side; null when the document
     // has no such page or the area gives no pixel.
-    static QImage render(const qw::pdfkit::Document* document, int page,
+    static QImage render(const qw::poppler::Document* document, int page,
         const std::optional<NormRect>& crop, double pixels);
 
 private:

@@ -38,7 +38,7 @@ EmptyStateView::EmptyStateView(AppModel* model, QWidget* parent)
     layout->addStretch(1);
 
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("rectangle.split.3x1"), kSymbolSize,
+    symbol->setPixmap(Symbols::pixmap(QStringLiteral("three-sheets"), kSymbolSize,
         palette().color(QPalette::Highlight), devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
@@ -46,7 +46,7 @@ EmptyStateView::EmptyStateView(AppModel* model, QWidget* parent)
     auto* title = new QLabel(tr("Drop a plan set PDF here"), this);
     title->setObjectName(QStringLiteral("emptyTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setFont(ScreenStyle::titleFont(font(), QFont::DemiBold));
+    title->setFont(ScreenStyle::screenTitleFont(font(), QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title, 0, Qt::AlignHCenter);
 
@@ -91,8 +91,8 @@ EmptyStateView::EmptyStateView(AppModel* model, QWidget* parent)
     auto* footer = new QHBoxLayout;
     footer->setSpacing(6);
     auto* shield = new QLabel(this);
-    const int callout = QFontMetrics(ScreenStyle::calloutFont(font())).height();
-    shield->setPixmap(Symbols::pixmap(QStringLiteral("lock.shield"), callout,
+    const int callout = QFontMetrics(ScreenStyle::smallFont(font())).height();
+    shield->setPixmap(Symbols::pixmap(QStringLiteral("privacy-shield"), callout,
         ScreenStyle::secondaryColor(palette()), devicePixelRatioF()));
     shield->setAlignment(Qt::AlignTop);
     auto* privacy = new QLabel(tr("Works with PDFs from any CAD program or platform. Scanned sets "
@@ -103,7 +103,7 @@ EmptyStateView::EmptyStateView(AppModel* model, QWidget* parent)
     privacy->setTextFormat(Qt::PlainText);
     privacy->setWordWrap(true);
     privacy->setAlignment(Qt::AlignCenter);
-    privacy->setFont(ScreenStyle::calloutFont(font()));
+    privacy->setFont(ScreenStyle::smallFont(font()));
     privacy->setFixedWidth(kTextWidth - callout - footer->spacing());
     privacy->setMinimumHeight(privacy->heightForWidth(privacy->width()));
     ScreenStyle::makeSecondary(privacy);

@@ -41,7 +41,7 @@ ExportProgressSheet::ExportProgressSheet(AppModel* model, QWidget* parent)
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);
     m_text = ReviewStyle::label(QString(), this);
-    m_text->setFont(ReviewStyle::headlineFont(font()));
+    m_text->setFont(ReviewStyle::semiboldFont(font()));
     column->addWidget(m_text);
     m_bar = new PercentBar(this);
     m_bar->setRange(0, 1000);
@@ -113,11 +113,11 @@ ExportDoneSheet::ExportDoneSheet(AppModel* model, const ExportSummary& summary, 
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
-    QFont title = ReviewStyle::title2Font(font());
+    QFont title = ReviewStyle::largeFont(font());
     title.setWeight(QFont::DemiBold);
     auto* icon = new QLabel(this);
     const int size = QFontMetrics(title).height();
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), size,
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("check-badge"), size,
         FlagColors::green(), devicePixelRatioF()));
     QLabel* saved = ReviewStyle::label(tr("Sheets saved"), this, false);
     saved->setFont(title);
@@ -144,7 +144,7 @@ ExportDoneSheet::ExportDoneSheet(AppModel* model, const ExportSummary& summary, 
                                        "plans against any rule.")
                                         .arg(appDisplayName()),
         this);
-    m_reminder->setFont(ScreenStyle::calloutFont(font()));
+    m_reminder->setFont(ScreenStyle::smallFont(font()));
     ScreenStyle::makeSecondary(m_reminder);
     column->addWidget(m_reminder);
 

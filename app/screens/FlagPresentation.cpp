@@ -45,25 +45,25 @@ QString flagSymbol(SheetFlag flag)
 {
     switch (flag) {
     case SheetFlag::missingNumber:
-        return QStringLiteral("number.circle");
+        return QStringLiteral("circle-number");
     case SheetFlag::duplicate:
-        return QStringLiteral("square.on.square");
+        return QStringLiteral("two-squares");
     case SheetFlag::unusualPattern:
-        return QStringLiteral("exclamationmark.triangle");
+        return QStringLiteral("warning");
     case SheetFlag::lowConfidence:
-        return QStringLiteral("questionmark.circle");
+        return QStringLiteral("circle-question");
     case SheetFlag::missingTitle:
-        return QStringLiteral("textformat");
+        return QStringLiteral("letters");
     case SheetFlag::titleUnsure:
-        return QStringLiteral("textformat.alt");
+        return QStringLiteral("letters-small");
     case SheetFlag::bookmark:
         return QStringLiteral("bookmark");
     case SheetFlag::ocrUnsure:
-        return QStringLiteral("questionmark.diamond");
+        return QStringLiteral("diamond-question");
     case SheetFlag::ocr:
-        return QStringLiteral("text.viewfinder");
+        return QStringLiteral("text-in-frame");
     case SheetFlag::ocrFixed:
-        return QStringLiteral("wand.and.stars");
+        return QStringLiteral("wand");
     }
     return {};
 }
@@ -161,11 +161,11 @@ QString statusSymbol(Status status)
 {
     switch (status) {
     case Status::needsLook:
-        return QStringLiteral("exclamationmark.circle.fill");
+        return QStringLiteral("alert-badge");
     case Status::looksRight:
-        return QStringLiteral("checkmark.circle.fill");
+        return QStringLiteral("check-badge");
     case Status::leftOut:
-        return QStringLiteral("minus.circle");
+        return QStringLiteral("circle-minus");
     }
     return {};
 }

@@ -97,7 +97,7 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     single->setSpacing(14);
     m_page = ReviewStyle::label(QString(), m_single);
     m_page->setObjectName(QStringLiteral("pageTitle"));
-    QFont heading = ScreenStyle::title3Font(font());
+    QFont heading = ScreenStyle::sectionFont(font());
     heading.setWeight(QFont::DemiBold);
     m_page->setFont(heading);
     single->addWidget(m_page);
@@ -134,7 +134,7 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     m_number->setObjectName(QStringLiteral("numberField"));
     m_number->setAccessibleName(tr("Sheet number"));
     m_number->setPlaceholderText(tr("None"));
-    QFont numberFont = ReviewStyle::title2Font(font(), true);
+    QFont numberFont = ReviewStyle::largeFont(font(), true);
     numberFont.setWeight(QFont::DemiBold);
     m_number->setFont(numberFont);
     m_number->installEventFilter(this);
@@ -208,7 +208,7 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     saved->addWidget(ReviewStyle::caption(tr("Saved as"), m_savedAs));
     m_savedPath = ReviewStyle::label(QString(), m_savedAs);
     m_savedPath->setObjectName(QStringLiteral("savedPath"));
-    m_savedPath->setFont(ScreenStyle::calloutFont(font()));
+    m_savedPath->setFont(ScreenStyle::smallFont(font()));
     m_savedPath->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     saved->addWidget(m_savedPath);
     single->addWidget(m_savedAs);
@@ -360,7 +360,7 @@ void SheetDetail::showAlternatives(const SheetRecord& record)
     if (record.alternatives.isEmpty())
         return;
     QLabel* also = ReviewStyle::label(tr("Also in the title block:"), m_alternatives, false);
-    also->setFont(ScreenStyle::calloutFont(font()));
+    also->setFont(ScreenStyle::smallFont(font()));
     ScreenStyle::makeSecondary(also);
     m_alternatives->layout()->addWidget(also);
     for (const QString& alternative : record.alternatives) {
@@ -396,10 +396,10 @@ void SheetDetail::showReview(const SheetRecord& record)
     m_markChecked = nullptr;
     QLayout* layout = m_review->layout();
 
-    const QFont callout = ScreenStyle::calloutFont(font());
+    const QFont callout = ScreenStyle::smallFont(font());
     if (record.flags.empty()) {
         QWidget* clean = symbolLabel(tr("Read cleanly from the title block."),
-            QStringLiteral("checkmark.circle.fill"), FlagColors::green(), callout, m_review);
+            QStringLiteral("check-badge"), FlagColors::green(), callout, m_review);
         clean->setObjectName(QStringLiteral("readCleanly"));
         layout->addWidget(clean);
     }
@@ -419,7 +419,7 @@ void SheetDetail::showReview(const SheetRecord& record)
         if (flag == SheetFlag::bookmark && record.bookmark) {
             QLabel* bookmark = ReviewStyle::label(tr("Bookmark: %1").arg(*record.bookmark), row);
             bookmark->setObjectName(QStringLiteral("bookmarkText"));
-            bookmark->setFont(ReviewStyle::captionFont(font()));
+            bookmark->setFont(ReviewStyle::finePrintFont(font()));
             bookmark->setTextInteractionFlags(Qt::TextSelectableByMouse);
             rowLayout->addWidget(bookmark);
             spoken += QLatin1Char(' ') + bookmark->text();

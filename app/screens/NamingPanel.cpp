@@ -189,7 +189,7 @@ NamingPanel::NamingPanel(AppModel* model, QWidget* parent)
     column->setSpacing(14);
     auto headline = [this](const QString& text) {
         QLabel* label = ReviewStyle::label(text, this);
-        label->setFont(ReviewStyle::headlineFont(font()));
+        label->setFont(ReviewStyle::semiboldFont(font()));
         return label;
     };
     auto divider = [this] {
@@ -322,7 +322,7 @@ NamingPanel::NamingPanel(AppModel* model, QWidget* parent)
 
     m_export = new QPushButton(this);
     m_export->setObjectName(QStringLiteral("panelExport"));
-    m_export->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up"),
+    m_export->setIcon(Symbols::icon(QStringLiteral("export"),
         palette().color(QPalette::HighlightedText)));
     m_export->setMinimumHeight(ScreenStyle::kLargeControlHeight);
     m_export->setFont(ScreenStyle::largeControlFont(font()));
@@ -411,7 +411,7 @@ void NamingPanel::refreshPreview()
         delete item->widget();
         delete item;
     }
-    QFont mono = ReviewStyle::monoFont(ScreenStyle::calloutFont(font()));
+    QFont mono = ReviewStyle::monoFont(ScreenStyle::smallFont(font()));
     for (const QString& name : names) {
         auto* line = new ElidedLine(name, m_preview);
         line->setFont(mono);

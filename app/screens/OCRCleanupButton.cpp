@@ -24,8 +24,8 @@ bool shows(const SheetRecord& record)
 
 QString symbol(const SheetRecord& record)
 {
-    return record.ocrTies.empty() ? QStringLiteral("wand.and.stars")
-                                  : QStringLiteral("questionmark.diamond");
+    return record.ocrTies.empty() ? QStringLiteral("wand")
+                                  : QStringLiteral("diamond-question");
 }
 
 QColor color(const SheetRecord& record)
@@ -78,7 +78,7 @@ OCRCleanupPopover::OCRCleanupPopover(AppModel* model, const SheetRecord& record,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
-    const QFont callout = ScreenStyle::calloutFont(font());
+    const QFont callout = ScreenStyle::smallFont(font());
     if (record.ocrRead) {
         QLabel* caption = plainLabel(
             QCoreApplication::translate("OCRCleanupButton", "Read by text recognition"), this);

@@ -59,7 +59,7 @@ ProgressPane::ProgressPane(QWidget* parent)
     m_text->setTextFormat(Qt::PlainText);  // the model's text, shown as it is
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
-    m_text->setFont(ScreenStyle::title3Font(font()));
+    m_text->setFont(ScreenStyle::sectionFont(font()));
     layout->addWidget(m_text);
 
     m_bar = new PercentBar(this);

@@ -39,8 +39,8 @@ RegionEditorView::RegionEditorView(AppModel* model, QWidget* parent)
     header->setSpacing(12);
     header->setContentsMargins(16, 10, 16, 10);
     auto* symbol = new QLabel(column);
-    const int symbolSize = QFontMetrics(ScreenStyle::titleFont(font())).height();
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("rectangle.dashed"), symbolSize,
+    const int symbolSize = QFontMetrics(ScreenStyle::screenTitleFont(font())).height();
+    symbol->setPixmap(Symbols::pixmap(QStringLiteral("dashed-box"), symbolSize,
         palette().color(QPalette::Highlight), devicePixelRatioF()));
     header->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -55,7 +55,7 @@ RegionEditorView::RegionEditorView(AppModel* model, QWidget* parent)
     m_origin->setObjectName(QStringLiteral("originMessage"));
     m_origin->setTextFormat(Qt::PlainText);
     m_origin->setWordWrap(true);
-    m_origin->setFont(ScreenStyle::calloutFont(font()));
+    m_origin->setFont(ScreenStyle::smallFont(font()));
     ScreenStyle::makeSecondary(m_origin);
     texts->addWidget(m_origin);
     header->addLayout(texts, 1);
@@ -74,11 +74,11 @@ RegionEditorView::RegionEditorView(AppModel* model, QWidget* parent)
     stepper->setContentsMargins(16, 0, 16, 12);
     const QColor ink = palette().color(QPalette::ButtonText);
     m_previous = new QToolButton(column);
-    m_previous->setIcon(Symbols::icon(QStringLiteral("chevron.left"), ink));
+    m_previous->setIcon(Symbols::icon(QStringLiteral("back"), ink));
     m_previous->setAccessibleName(tr("Previous page"));
     m_previous->setToolTip(m_previous->accessibleName());
     m_next = new QToolButton(column);
-    m_next->setIcon(Symbols::icon(QStringLiteral("chevron.right"), ink));
+    m_next->setIcon(Symbols::icon(QStringLiteral("forward"), ink));
     m_next->setAccessibleName(tr("Next page"));
     m_next->setToolTip(m_next->accessibleName());
     m_page = new QLabel(column);
@@ -93,7 +93,7 @@ RegionEditorView::RegionEditorView(AppModel* model, QWidget* parent)
     stepper->addStretch(1);
     auto* hint = new QLabel(tr("Check a few pages: the same box is used on all of them."), column);
     hint->setTextFormat(Qt::PlainText);
-    hint->setFont(ScreenStyle::calloutFont(ScreenStyle::calloutFont(font())));
+    hint->setFont(ScreenStyle::smallFont(ScreenStyle::smallFont(font())));
     ScreenStyle::makeSecondary(hint);
     stepper->addWidget(hint);
     stack->addLayout(stepper);

@@ -76,7 +76,7 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     auto* layout = new QVBoxLayout(content);
     layout->setSpacing(16);
     layout->setContentsMargins(16, 16, 16, 16);
-    const QFont caption = ScreenStyle::calloutFont(ScreenStyle::calloutFont(font()));
+    const QFont caption = ScreenStyle::smallFont(ScreenStyle::smallFont(font()));
 
     // The reading of the shown page.
     auto* preview = new QVBoxLayout;
@@ -91,7 +91,7 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     m_number->setTextFormat(Qt::PlainText);
     m_number->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(ScreenStyle::title3Font(font()).pointSizeF());
+    mono.setPointSizeF(ScreenStyle::sectionFont(font()).pointSizeF());
     mono.setWeight(QFont::DemiBold);
     m_number->setFont(mono);
     m_title = new QLabel(m_previewRows);
@@ -116,7 +116,7 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     readingOrWaiting->setFixedHeight(m_previewRows->sizeHint().height());
     preview->addWidget(readingOrWaiting);
     m_noNumber = note(tr("No sheet number inside the box."), content,
-        ScreenStyle::calloutFont(font()));
+        ScreenStyle::smallFont(font()));
     QPalette orange = m_noNumber->palette();
     orange.setColor(QPalette::WindowText, QColor(0xd9, 0x6c, 0x00));
     m_noNumber->setPalette(orange);
@@ -178,7 +178,7 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     m_ocr = new QCheckBox(content);
     m_ocr->setAccessibleName(tr("Read scanned pages with text recognition"));
     connect(m_ocr, &QCheckBox::toggled, this, [this](bool on) { m_model->setUseOCR(on); });
-    m_ocrLabel = note(m_ocr->accessibleName(), content, ScreenStyle::calloutFont(font()));
+    m_ocrLabel = note(m_ocr->accessibleName(), content, ScreenStyle::smallFont(font()));
     m_ocrLabel->installEventFilter(this);
     ocrRow->addWidget(m_ocr, 0, Qt::AlignTop);
     ocrRow->addWidget(m_ocrLabel, 1);
@@ -192,7 +192,7 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     layout->addStretch(1);
 
     m_read = new QPushButton(content);
-    m_read->setIcon(Symbols::icon(QStringLiteral("text.magnifyingglass"),
+    m_read->setIcon(Symbols::icon(QStringLiteral("read-text"),
         palette().color(QPalette::ButtonText)));
     m_read->setMinimumHeight(ScreenStyle::kLargeControlHeight);
     m_read->setFont(ScreenStyle::largeControlFont(font()));

@@ -10,19 +10,19 @@
 
 namespace qw::ReviewStyle {
 
-QFont headlineFont(const QFont& base)
+QFont semiboldFont(const QFont& base)
 {
     QFont font = base;
     font.setWeight(QFont::DemiBold);
     return font;
 }
 
-QFont captionFont(const QFont& base)
+QFont finePrintFont(const QFont& base)
 {
     return ScreenStyle::scaledFont(base, 0.85);
 }
 
-QFont title2Font(const QFont& base, bool mono)
+QFont largeFont(const QFont& base, bool mono)
 {
     QFont font = mono ? monoFont(base) : base;
     return ScreenStyle::scaledFont(font, 1.35);
@@ -58,7 +58,7 @@ QLabel* label(const QString& text, QWidget* parent, bool wrap)
 QLabel* caption(const QString& text, QWidget* parent)
 {
     QLabel* result = label(text, parent);
-    result->setFont(captionFont(parent->font()));
+    result->setFont(finePrintFont(parent->font()));
     ScreenStyle::makeSecondary(result);
     return result;
 }

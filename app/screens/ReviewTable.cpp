@@ -340,7 +340,7 @@ public:
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
         if (const ReviewTableModel* table = tableOf(index))
             FlagsCell::paint(painter, option.rect, table->record(index.row()), option.palette,
-                ScreenStyle::calloutFont(option.font),
+                ScreenStyle::smallFont(option.font),
                 option.palette.color(option.state & QStyle::State_Selected
                         ? QPalette::HighlightedText
                         : QPalette::Text));
@@ -353,7 +353,7 @@ public:
         if (!table)
             return false;
         const std::optional<SheetFlag> flag = FlagsCell::flagAt(option.rect,
-            table->record(index.row()), ScreenStyle::calloutFont(option.font), event->pos());
+            table->record(index.row()), ScreenStyle::smallFont(option.font), event->pos());
         if (flag)
             QToolTip::showText(event->globalPos(), flagLabel(*flag), view);
         else

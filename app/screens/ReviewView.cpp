@@ -43,10 +43,10 @@ ReviewHeader::ReviewHeader(AppModel* model, QWidget* parent)
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("setName"));
     m_name->setTextFormat(Qt::PlainText);
-    m_name->setFont(ReviewStyle::headlineFont(font()));
+    m_name->setFont(ReviewStyle::semiboldFont(font()));
     m_counts = new QLabel(this);
     m_counts->setObjectName(QStringLiteral("counts"));
-    m_counts->setFont(ScreenStyle::calloutFont(font()));
+    m_counts->setFont(ScreenStyle::smallFont(font()));
     ScreenStyle::makeSecondary(m_counts);
     first->addWidget(m_name, 0, Qt::AlignBaseline);
     first->addWidget(m_counts, 0, Qt::AlignBaseline);
@@ -61,17 +61,17 @@ ReviewHeader::ReviewHeader(AppModel* model, QWidget* parent)
     connect(m_filter, &SegmentedPicker::picked, this, [this](int segment) {
         m_model->setFilter(AppModel::kAllFilters[segment]);
     });
-    m_next = symbolButton(tr("Next to Check"), QStringLiteral("arrow.down.circle"), this);
+    m_next = symbolButton(tr("Next to Check"), QStringLiteral("circle-arrow-down"), this);
     m_next->setObjectName(QStringLiteral("nextToCheck"));
     m_next->setToolTip(tr("Selects the next sheet that needs a look (Ctrl+J)."));
     connect(m_next, &QPushButton::clicked, this, [this] { m_model->nextToReview(); });
-    m_region = symbolButton(tr("Title Block…"), QStringLiteral("rectangle.dashed"), this);
+    m_region = symbolButton(tr("Title Block…"), QStringLiteral("dashed-box"), this);
     m_region->setObjectName(QStringLiteral("titleBlock"));
     m_region->setToolTip(tr("Change the title-block box and read the set again."));
     connect(m_region, &QPushButton::clicked, this, [this] { m_model->adjustRegion(); });
     m_export = new QPushButton(tr("Export Sheets…"), this);
     m_export->setObjectName(QStringLiteral("exportSheets"));
-    m_export->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up"),
+    m_export->setIcon(Symbols::icon(QStringLiteral("export"),
         palette().color(QPalette::HighlightedText)));
     ReviewStyle::makeProminent(m_export);
     connect(m_export, &QPushButton::clicked, this, [this] { m_model->exportAll(); });

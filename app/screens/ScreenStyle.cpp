@@ -15,19 +15,19 @@ QFont scaledFont(const QFont& base, qreal factor)
     return font;
 }
 
-QFont titleFont(const QFont& base, QFont::Weight weight)
+QFont screenTitleFont(const QFont& base, QFont::Weight weight)
 {
     QFont font = scaledFont(base, 1.6);
     font.setWeight(weight);
     return font;
 }
 
-QFont title3Font(const QFont& base)
+QFont sectionFont(const QFont& base)
 {
     return scaledFont(base, 1.25);
 }
 
-QFont calloutFont(const QFont& base)
+QFont smallFont(const QFont& base)
 {
     return scaledFont(base, 0.92);
 }

@@ -19,9 +19,9 @@ constexpr int kLargeControlHeight = 34;
 // `base` scaled by `factor`, in points or pixels as `base` is given.
 QFont scaledFont(const QFont& base, qreal factor);
 
-QFont titleFont(const QFont& base, QFont::Weight weight = QFont::Normal);  // large title
-QFont title3Font(const QFont& base);  // a section heading
-QFont calloutFont(const QFont& base);  // a little smaller than body text
+QFont screenTitleFont(const QFont& base, QFont::Weight weight = QFont::Normal);  // large title
+QFont sectionFont(const QFont& base);  // a section heading
+QFont smallFont(const QFont& base);  // a little smaller than body text
 QFont largeControlFont(const QFont& base);
 // Text that stands back: the window text blended toward the background.
 QColor secondaryColor(const QPalette& palette);

@@ -6,7 +6,7 @@
 
 namespace qw {
 
-// Our bundled symbol images, looked up by their symbol names ("lock.shield"). Drawn in the
+// Our shipped symbol images, looked up by their symbol names ("privacy-shield"). Drawn in the
 // widget's text colour unless another is given; an unknown name gives a null icon.
 namespace Symbols {
 

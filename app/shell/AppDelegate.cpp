@@ -26,7 +26,7 @@ void setSharedModel(AppModel* model)
     modelSlot() = model;
 }
 
-void AppDelegate::applicationDidFinishLaunching()
+void AppDelegate::started()
 {
     if (!sharedModel())
         return;
@@ -47,7 +47,7 @@ void AppDelegate::openUrls(const QList<QUrl>& urls)
         model->openDropped(urls);
 }
 
-bool AppDelegate::applicationShouldTerminate()
+bool AppDelegate::quitRequested()
 {
     AppModel* model = sharedModel();
     return !model
@@ -55,7 +55,7 @@ bool AppDelegate::applicationShouldTerminate()
             && model->confirmStopJobs(EditGuard::Action::quit));
 }
 
-void AppDelegate::applicationWillTerminate()
+void AppDelegate::quitting()
 {
     if (AppModel* model = sharedModel())
         model->saveSettings();

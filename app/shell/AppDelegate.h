@@ -22,13 +22,13 @@ public:
     using QObject::QObject;
 
     // Routes the guarded window's close through the model's unsaved-edits question.
-    void applicationDidFinishLaunching();
+    void started();
     // Files the user asked to open (command line, a second start): the first PDF opens.
     void openUrls(const QList<QUrl>& urls);
     // Whether the application may end now; asks about unexported edits.
-    bool applicationShouldTerminate();
+    bool quitRequested();
     // Just before the process ends: the settings are saved.
-    void applicationWillTerminate();
+    void quitting();
 };
 
 }  // namespace qw

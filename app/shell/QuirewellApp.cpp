@@ -39,7 +39,7 @@ QuirewellApp::QuirewellApp(bool persist, QObject* parent)
     ExportDoneSheet::setFolderOpener([this](const QUrl& folder) { showFolder(folder); });
 
     connect(qApp, &QCoreApplication::aboutToQuit, m_delegate,
-        &AppDelegate::applicationWillTerminate);
+        &AppDelegate::quitting);
 }
 
 QuirewellApp::~QuirewellApp()
@@ -53,7 +53,7 @@ QuirewellApp::~QuirewellApp()
 void QuirewellApp::launch()
 {
     m_window->show();
-    m_delegate->applicationDidFinishLaunching();
+    m_delegate->started();
 }
 
 void QuirewellApp::showFolder(const QUrl& folder)
@@ -74,7 +74,7 @@ void QuirewellApp::showFolder(const QUrl& folder)
 
 void QuirewellApp::requestQuit()
 {
-    if (!m_delegate->applicationShouldTerminate())
+    if (!m_delegate->quitRequested())
         return;
     // Ends the loop without asking each window again: the question above was the one.
     QCoreApplication::exit(0);

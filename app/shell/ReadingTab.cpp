@@ -21,7 +21,7 @@ QLabel* note(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(ScreenStyle::calloutFont(label->font()));
+    label->setFont(ScreenStyle::smallFont(label->font()));
     ScreenStyle::makeSecondary(label);
     return label;
 }

@@ -40,9 +40,9 @@ SettingsView::SettingsView(AppModel* model, QWidget* parent)
     const auto symbol = [&](const char* name) {
         return QIcon(Symbols::pixmap(QString::fromLatin1(name), icon, ink, devicePixelRatioF()));
     };
-    m_tabs->addTab(new ReadingTab(model), symbol("text.magnifyingglass"), tr("Reading"));
-    m_tabs->addTab(new PrivacyTab, symbol("hand.raised"), tr("Privacy"));
-    m_tabs->addTab(new KinfolioView, symbol("square.grid.2x2"), tr("More Apps"));
+    m_tabs->addTab(new ReadingTab(model), symbol("read-text"), tr("Reading"));
+    m_tabs->addTab(new PrivacyTab, symbol("hand"), tr("Privacy"));
+    m_tabs->addTab(new KinfolioView, symbol("grid"), tr("More Apps"));
     setTab(storedTab());
     connect(m_tabs, &QTabWidget::currentChanged, this, [](int index) {
         if (index >= 0 && index < tabKeys().size())

@@ -4,7 +4,7 @@
 #include "pdf/copy/ExactCopyError.h"
 #include "pdf/copy/PageCopier.h"
 #include "platform/files/Files.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -71,11 +71,11 @@ fs::path checkedRelative(const QString& path, qsizetype levels)
 int checkReadable(const fs::path& source)
 {
     try {
-        return qw::pdfkit::Document::open(
+        return qw::poppler::Document::open(
             QFile::decodeName(QByteArray::fromStdString(source.native())))
             ->pageCount();
-    } catch (const qw::pdfkit::PdfKitError& e) {
-        throw SetReader::ReadError(e.kind() == qw::pdfkit::PdfKitError::Kind::locked
+    } catch (const qw::poppler::PopplerError& e) {
+        throw SetReader::ReadError(e.kind() == qw::poppler::PopplerError::Kind::locked
                 ? SetReader::ReadError::Kind::locked
                 : SetReader::ReadError::Kind::unreadable);
     }

@@ -53,7 +53,7 @@ inline constexpr std::int64_t kFolderNameLength = 80;
 // The word for an unfinished folder is cut to this many characters.
 inline constexpr std::int64_t kUnfinishedLength = 40;
 
-// The phrase of a set whose pages the set reader (through the PDF kit) and the copier count
+// The phrase of a set whose pages the set reader (through Poppler) and the copier count
 // differently: a planned page index could name another page.
 inline constexpr const char* kPagesCountedTwoWays = "its pages are counted two ways";
 
@@ -75,7 +75,7 @@ std::span<const std::uint8_t> fileBytesOf(const qw::PageCopier& copier);
 // Throws qw::ExactCopyError::damaged(kPagesCountedTwoWays) unless the set as read has as many
 // pages as the copier found.
 void checkPageCounts(int pagesAsRead, int copierPages);
-// The open-time form: the source's pages as the PDF kit counts them (the set reader reads every
+// The open-time form: the source's pages as Poppler counts them (the set reader reads every
 // one) against `copierPages`. Also throws SetReader::ReadError when the kit can't open the source.
 void checkPageCounts(const std::filesystem::path& source, int copierPages);
 

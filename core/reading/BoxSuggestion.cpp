@@ -7,7 +7,7 @@
 #include "core/reading/RegionSuggester.h"
 #include "core/reading/SetReader.h"
 #include "core/reading/SheetNumber.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "platform/qpdf/SecondDocument.h"
 
 #include <QPointF>
@@ -78,7 +78,7 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
     const QString& path, int samples, bool allowOCR)
 {
     const PageGuard guard(path, {});
-    const std::unique_ptr<qw::pdfkit::Document> document = guard.openQuietly();
+    const std::unique_ptr<qw::poppler::Document> document = guard.openQuietly();
     if (!document || document->pageCount() < 1)
         return std::nullopt;
 
@@ -116,7 +116,7 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
         EdgeLines edges;
         const int threads = weak.empty() ? 1 : std::min(int(weak.size()), kEdgeThreads);
         runWorkers(threads, [&](int w) {
-            const std::unique_ptr<qw::pdfkit::Document> own = guard.openQuietly();
+            const std::unique_ptr<qw::poppler::Document> own = guard.openQuietly();
             if (!own)
                 return;
             for (std::size_t j = std::size_t(w); j < weak.size(); j += std::size_t(threads)) {

@@ -1,6 +1,6 @@
 #include "core/reading/PageGeometry.h"
 
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <algorithm>
 
@@ -52,7 +52,7 @@ PageGeometry::PageGeometry(const QRectF& box, int rotation)
 {
 }
 
-PageGeometry::PageGeometry(const qw::pdfkit::Page& page)
+PageGeometry::PageGeometry(const qw::poppler::Page& page)
     : PageGeometry(QRectF(QPointF(0, 0), page.cropSize()), page.rotation())
 {
 }

@@ -10,7 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 
-namespace qw::pdfkit {
+namespace qw::poppler {
 class Page;
 }
 
@@ -35,9 +35,9 @@ struct PageGeometry {
     PageGeometry() = default;
     // Keeps the box; the rotation is taken modulo 360 into 0..359 and rounded down to a quarter.
     PageGeometry(const QRectF& box, int rotation);
-    // A page of our PDF kit, which works in displayed points: the crop box sits at the origin
+    // A page of Poppler, which works in displayed points: the crop box sits at the origin
     // with its stored (unturned) size.
-    explicit PageGeometry(const qw::pdfkit::Page& page);
+    explicit PageGeometry(const qw::poppler::Page& page);
 
     static int normalizedRotation(int rotation);
 

@@ -1,4 +1,4 @@
-// How reading opens the PDF kit: every page comes with our own reader's notes (annotation-text
+// How reading opens Poppler: every page comes with our own reader's notes (annotation-text
 // areas, pages refused because the kit would never finish them) and every layout or rendering is
 // bounded by the read's stop probe and the page's one budget for the whole read, shared by every
 // document the guard opens. A page cut short reads as unfinished, and once its budget is spent it
@@ -9,7 +9,7 @@
 #pragma once
 
 #include "core/reading/PageNotesTable.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <QString>
 
@@ -29,19 +29,19 @@ public:
     PageGuard(const QString& path, std::function<bool()> stop,
         std::chrono::milliseconds timeLimit = kPageTimeLimit);
 
-    // Opens the file in the kit with the limits set. Throws PdfKitError.
-    std::unique_ptr<qw::pdfkit::Document> open() const;
+    // Opens the file in the kit with the limits set. Throws PopplerError.
+    std::unique_ptr<qw::poppler::Document> open() const;
     // As open(), nullptr when the kit can't open the file.
-    std::unique_ptr<qw::pdfkit::Document> openQuietly() const;
+    std::unique_ptr<qw::poppler::Document> openQuietly() const;
     // A page of `doc` with its notes; nullptr as Document::page gives.
-    std::unique_ptr<qw::pdfkit::Page> page(const qw::pdfkit::Document& doc, int index) const;
+    std::unique_ptr<qw::poppler::Page> page(const qw::poppler::Document& doc, int index) const;
 
     const PageNotesTable& notes() const { return m_notes; }
-    const qw::pdfkit::PageLimits& limits() const { return m_limits; }
+    const qw::poppler::PageLimits& limits() const { return m_limits; }
 
 private:
     QString m_path;
-    qw::pdfkit::PageLimits m_limits;
+    qw::poppler::PageLimits m_limits;
     PageNotesTable m_notes;
 };
 

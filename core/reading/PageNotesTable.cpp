@@ -111,7 +111,7 @@ bool formWithin(PDFSource& src)
 }
 
 struct PageRead {
-    qw::pdfkit::PageNotes notes;
+    qw::poppler::PageNotes notes;
     bool hasWidget = false;
 };
 
@@ -185,12 +185,12 @@ PageNotesTable PageNotesTable::read(const QString& path, const std::function<boo
     return table;
 }
 
-qw::pdfkit::PageNotes PageNotesTable::forPage(int index, int kitPageCount) const
+qw::poppler::PageNotes PageNotesTable::forPage(int index, int kitPageCount) const
 {
     if (m_readable && kitPageCount == int(m_pages.size()) && index >= 0
         && index < int(m_pages.size()))
         return m_pages[std::size_t(index)];
-    qw::pdfkit::PageNotes notes;
+    qw::poppler::PageNotes notes;
     notes.refused = m_formRefused;
     return notes;
 }

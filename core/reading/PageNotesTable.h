@@ -1,4 +1,4 @@
-// What our own strict reader knows of a set's pages before the PDF kit lays them out: where
+// What our own strict reader knows of a set's pages before Poppler lays them out: where
 // annotations draw text of their own, and which pages the kit would never finish.
 //
 // The kit's library builds the whole form whenever it meets a page's widget annotation, walking
@@ -9,7 +9,7 @@
 // Plain value, immutable once read; share it between threads freely.
 #pragma once
 
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <QString>
 
@@ -31,7 +31,7 @@ public:
     // The notes for the kit's page `index` of `kitPageCount`. When the two readers count the
     // pages differently nothing maps page to page: no annotation areas, and every page refused
     // when the form can't be built.
-    qw::pdfkit::PageNotes forPage(int index, int kitPageCount) const;
+    qw::poppler::PageNotes forPage(int index, int kitPageCount) const;
 
     // Pages our reader found; -1 when it could not read the file.
     int pageCount() const { return m_readable ? int(m_pages.size()) : -1; }
@@ -39,7 +39,7 @@ public:
     bool formRefused() const { return m_formRefused; }
 
 private:
-    std::vector<qw::pdfkit::PageNotes> m_pages;
+    std::vector<qw::poppler::PageNotes> m_pages;
     bool m_readable = false;
     bool m_formRefused = false;
 };

@@ -1,6 +1,6 @@
 #include "core/reading/PageReader.h"
 
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ QString normalizeText(const QString& text)
     return UnicodeText::nfc(UnicodeText::splitWhitespace(t).join(QLatin1Char(' ')));
 }
 
-RegionLines regionLines(const qw::pdfkit::Page& page, const NormRect& box)
+RegionLines regionLines(const qw::poppler::Page& page, const NormRect& box)
 {
     RegionLines result;
     const PageGeometry geometry(page);
@@ -40,7 +40,7 @@ RegionLines regionLines(const qw::pdfkit::Page& page, const NormRect& box)
 
     const QSizeF display = geometry.displaySize();
     const QRectF displayArea = geometry.normalizedRect(area).scaled(display);
-    for (const qw::pdfkit::SelectionLine& selection : page.lines(displayArea)) {
+    for (const qw::poppler::SelectionLine& selection : page.lines(displayArea)) {
         LayerLine line;
         line.text = normalizeText(selection.text);
         if (line.text.isEmpty())
@@ -56,12 +56,12 @@ RegionLines regionLines(const qw::pdfkit::Page& page, const NormRect& box)
     return result;
 }
 
-std::vector<LayerLine> regionLinesInside(const qw::pdfkit::Page& page, const NormRect& box)
+std::vector<LayerLine> regionLinesInside(const qw::poppler::Page& page, const NormRect& box)
 {
     return regionLines(page, box).inside;
 }
 
-std::vector<PageLine> pageLines(const qw::pdfkit::Page& page)
+std::vector<PageLine> pageLines(const qw::poppler::Page& page)
 {
     const QSizeF display = PageGeometry(page).displaySize();
     const double w = std::max(1.0, display.width());
@@ -78,7 +78,7 @@ std::vector<PageLine> pageLines(const qw::pdfkit::Page& page)
 }
 
 TextDirection lineDirection(const QString& text, const QRectF& displayBox,
-    const qw::pdfkit::Page& page, const PageGeometry& geometry)
+    const qw::poppler::Page& page, const PageGeometry& geometry)
 {
     const QRectF box = displayBox.normalized();
     if (UnicodeText::characterCount(text) <= 1 || box.height() <= kTallRatio * box.width())

@@ -1,7 +1,7 @@
 // Reading a page's text layer: the lines in and around a title-block box with the direction each
 // runs in, every line of a whole page, and the reading order of lines in a box's frame.
 //
-// All functions are pure over a page of our PDF kit that the caller owns; they may run on any
+// All functions are pure over a page of Poppler that the caller owns; they may run on any
 // thread that owns its page. Nothing here throws.
 #pragma once
 
@@ -16,7 +16,7 @@
 
 #include <vector>
 
-namespace qw::pdfkit {
+namespace qw::poppler {
 class Page;
 }
 
@@ -53,16 +53,16 @@ struct RegionLines {
 // at either end; composed to NFC.
 QString normalizeText(const QString& text);
 
-RegionLines regionLines(const qw::pdfkit::Page& page, const NormRect& box);
-std::vector<LayerLine> regionLinesInside(const qw::pdfkit::Page& page, const NormRect& box);
+RegionLines regionLines(const qw::poppler::Page& page, const NormRect& box);
+std::vector<LayerLine> regionLinesInside(const qw::poppler::Page& page, const NormRect& box);
 
 // Every text-layer line whose centre lies on the page.
-std::vector<PageLine> pageLines(const qw::pdfkit::Page& page);
+std::vector<PageLine> pageLines(const qw::poppler::Page& page);
 
 // The direction of one layer line from its text and its box in display points, top-left: a tall
 // line reads upward when its text starts with what its lowest part holds.
 TextDirection lineDirection(const QString& text, const QRectF& displayBox,
-    const qw::pdfkit::Page& page, const PageGeometry& geometry);
+    const qw::poppler::Page& page, const PageGeometry& geometry);
 
 // True when a comes before b: rows top to bottom, then left to right. Not a strict weak ordering
 // for lines that straddle rows: sort only with UnicodeText::stableSort.

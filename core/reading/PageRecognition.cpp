@@ -3,7 +3,7 @@
 #include "core/reading/OCRCleanup.h"
 #include "core/reading/PageGeometry.h"
 #include "core/reading/PageReader.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "platform/text/UnicodeText.h"
 #include "recognition/OCRSettings.h"
 #include "recognition/RecognitionLimit.h"
@@ -108,7 +108,7 @@ size_t qHash(const RecognizedLine& line, size_t seed) noexcept
 }
 
 QImage renderRegion(
-    const qw::pdfkit::Page& page, int maxPixels, bool gray, const NormRect& region, double scale)
+    const qw::poppler::Page& page, int maxPixels, bool gray, const NormRect& region, double scale)
 {
     const PageGeometry geometry(page);
     const QSizeF display = geometry.displaySize();

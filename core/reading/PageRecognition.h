@@ -28,7 +28,7 @@
 #include <optional>
 #include <vector>
 
-namespace qw::pdfkit {
+namespace qw::poppler {
 class Page;
 }
 
@@ -83,7 +83,7 @@ inline constexpr double kSameLineOverlap = 0.5;
 // on white: 8-bit gray, or RGB without alpha. The image's density says its pixels per inch.
 // A null image for a region of no pixels or a page that can't be drawn.
 QImage renderRegion(
-    const qw::pdfkit::Page& page, int maxPixels, bool gray, const NormRect& region, double scale);
+    const qw::poppler::Page& page, int maxPixels, bool gray, const NormRect& region, double scale);
 
 // One recognition of the image (accurate unless `fast`; rereads only when accurate), keeping up
 // to `candidates` readings per line; custom words switch to English alone with language

@@ -3,7 +3,7 @@
 #include "core/reading/NumberRanking.h"
 #include "core/reading/PageGeometry.h"
 #include "core/reading/PageReader.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "platform/text/UnicodeText.h"
 
 #include <QTransform>
@@ -128,7 +128,7 @@ RegionText recognizedRegionText(const std::vector<RecognizedLine>& lines, Turn t
     return text;
 }
 
-RegionText recognizeRegion(const qw::pdfkit::Page& page, int index, OCRMode mode,
+RegionText recognizeRegion(const qw::poppler::Page& page, int index, OCRMode mode,
     const NormRect& box, const qw::OCRReader::Perform& perform)
 {
     const QSizeF display = PageGeometry(page).displaySize();
@@ -175,7 +175,7 @@ RegionText recognizeRegion(const qw::pdfkit::Page& page, int index, OCRMode mode
     return best;
 }
 
-std::vector<PageLine> edgeLines(const qw::pdfkit::Page& page, const qw::OCRReader::Perform& perform)
+std::vector<PageLine> edgeLines(const qw::poppler::Page& page, const qw::OCRReader::Perform& perform)
 {
     const QSizeF display = PageGeometry(page).displaySize();
     const double W = display.width(), H = display.height();
@@ -198,7 +198,7 @@ std::vector<PageLine> edgeLines(const qw::pdfkit::Page& page, const qw::OCRReade
 }
 
 std::vector<PageLine> pageImageLines(
-    const qw::pdfkit::Page& page, const qw::OCRReader::Perform& perform)
+    const qw::poppler::Page& page, const qw::OCRReader::Perform& perform)
 {
     const QSizeF display = PageGeometry(page).displaySize();
     const double H = display.height();
@@ -213,7 +213,7 @@ std::vector<PageLine> pageImageLines(
     return lines;
 }
 
-bool pageHasText(const qw::pdfkit::Page& page)
+bool pageHasText(const qw::poppler::Page& page)
 {
     const QString text = page.text(QRectF(QPointF(0, 0), page.displaySize()));
     const std::vector<char32_t> scalars = UnicodeText::codePoints(text);

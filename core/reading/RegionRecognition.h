@@ -21,7 +21,7 @@
 
 #include <vector>
 
-namespace qw::pdfkit {
+namespace qw::poppler {
 class Page;
 }
 
@@ -62,7 +62,7 @@ inline constexpr NormRect kBottomStrip { 0, 0.8, 0.78, 0.2 };
 QRectF readArea(const QRectF& B, double W, double H);
 
 // The box read by recognition: source ocr, or none (with the box's frame) when nothing was read.
-RegionText recognizeRegion(const qw::pdfkit::Page& page, int index, OCRMode mode,
+RegionText recognizeRegion(const qw::poppler::Page& page, int index, OCRMode mode,
     const NormRect& box, const qw::OCRReader::Perform& perform = {});
 
 // Recognized lines of an image of the read area A (turned by `turn`) in the frame of box B:
@@ -75,14 +75,14 @@ QImage turnedImage(const QImage& image, Turn turn);
 
 // The lines of the right and bottom page strips, normalised to the page: right strip first.
 std::vector<PageLine> edgeLines(
-    const qw::pdfkit::Page& page, const qw::OCRReader::Perform& perform = {});
+    const qw::poppler::Page& page, const qw::OCRReader::Perform& perform = {});
 
 // The whole page read by recognition.
 std::vector<PageLine> pageImageLines(
-    const qw::pdfkit::Page& page, const qw::OCRReader::Perform& perform = {});
+    const qw::poppler::Page& page, const qw::OCRReader::Perform& perform = {});
 
 // The page's text layer holds a character that is not white space.
-bool pageHasText(const qw::pdfkit::Page& page);
+bool pageHasText(const qw::poppler::Page& page);
 
 }  // namespace PageReader
 

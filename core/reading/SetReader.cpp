@@ -5,7 +5,7 @@
 #include "core/reading/RegionRecognition.h"
 #include "core/reading/SetReaderRecognition.h"
 #include "core/reading/SheetAnalyzer.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "platform/qpdf/SecondDocument.h"
 
 #include <QThread>
@@ -24,17 +24,17 @@ namespace SetReader {
 
 namespace {
 
-ReadError::Kind kindOf(const qw::pdfkit::PdfKitError& e)
+ReadError::Kind kindOf(const qw::poppler::PopplerError& e)
 {
-    return e.kind() == qw::pdfkit::PdfKitError::Kind::locked ? ReadError::Kind::locked
+    return e.kind() == qw::poppler::PopplerError::Kind::locked ? ReadError::Kind::locked
                                                              : ReadError::Kind::unreadable;
 }
 
-std::unique_ptr<qw::pdfkit::Document> openDocument(const QString& path)
+std::unique_ptr<qw::poppler::Document> openDocument(const QString& path)
 {
     try {
-        return qw::pdfkit::Document::open(path);
-    } catch (const qw::pdfkit::PdfKitError& e) {
+        return qw::poppler::Document::open(path);
+    } catch (const qw::poppler::PopplerError& e) {
         throw ReadError(kindOf(e));
     }
 }
@@ -105,7 +105,7 @@ PageSizes pageSizes(const QString& path)
     return result;
 }
 
-RegionText readPage(const qw::pdfkit::Page& page, int index, const TitleBlockRegion& region,
+RegionText readPage(const qw::poppler::Page& page, int index, const TitleBlockRegion& region,
     bool ocr, OCRMode ocrMode)
 {
     const QSizeF size = page.displaySize();
@@ -182,11 +182,11 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
     auto work = [&](int w) {
         // A worker that can't open the file fails the whole read: its pages would otherwise
         // come back as blank records in a read that reports success.
-        std::unique_ptr<qw::pdfkit::Document> doc;
+        std::unique_ptr<qw::poppler::Document> doc;
         try {
             doc = open(path);
             doc->setLimits(guard.limits());
-        } catch (const qw::pdfkit::PdfKitError& e) {
+        } catch (const qw::poppler::PopplerError& e) {
             failed = true;
             throw ReadError(kindOf(e));
         } catch (...) {

@@ -11,7 +11,7 @@
 // Errors: ReadError (unreadable, locked, empty) from the file check or when a worker can't open
 // the file; Cancelled when `isCancelled` answers true. A cancelled read returns nothing.
 //
-// Bounds: pages are opened through a PageGuard, so no page holds a read up: a page the PDF kit
+// Bounds: pages are opened through a PageGuard, so no page holds a read up: a page Poppler
 // can't finish within Options::pageTimeLimit, or never could, reads as empty, and the cancel
 // probe ends a page's layout or rendering while it runs.
 #pragma once
@@ -35,16 +35,16 @@
 #include <optional>
 #include <vector>
 
-namespace qw::pdfkit {
+namespace qw::poppler {
 class Document;
 class Page;
-}  // namespace qw::pdfkit
+}  // namespace qw::poppler
 
 namespace qw {
 
 namespace SetReader {
 
-// Most worker threads by default: more gain little, the PDF kit's layout work is memory-bound.
+// Most worker threads by default: more gain little, Poppler's layout work is memory-bound.
 inline constexpr int kMaxDefaultWorkers = 6;
 // Worker stack size: page reading and recognition recurse deeply on some files.
 inline constexpr unsigned kWorkerStackSize = 4 * 1024 * 1024;
@@ -77,7 +77,7 @@ PageSizes pageSizes(const QString& path);
 // The title-block text of one page: the region fitted to the page, its text-layer lines turned
 // into the box's reading frame; source none when no line lies inside the box. With `ocr` on, a
 // recognition read may replace the text layer or stand beside it (SetReaderRecognition.h).
-RegionText readPage(const qw::pdfkit::Page& page, int index, const TitleBlockRegion& region,
+RegionText readPage(const qw::poppler::Page& page, int index, const TitleBlockRegion& region,
     bool ocr, OCRMode ocrMode);
 
 // The worker part of readSet alone over the given pages (all when absent), in that order. A page
@@ -98,7 +98,7 @@ void runWorkers(int count, const std::function<void(int)>& body);
 
 namespace detail {
 // How workers open their documents; the tests put a failing opener here.
-using DocumentOpener = std::function<std::unique_ptr<qw::pdfkit::Document>(const QString&)>;
+using DocumentOpener = std::function<std::unique_ptr<qw::poppler::Document>(const QString&)>;
 std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& region,
     const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
     const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* guard = nullptr);

@@ -6,7 +6,7 @@
 #include "core/reading/SheetAnalyzer.h"
 #include "core/reading/SheetNumber.h"
 #include "core/reading/TitleBlockParser.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
@@ -89,7 +89,7 @@ void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlo
     OCRMode ocrMode, const CancelProbe& isCancelled, const PageGuard* guard)
 {
     const auto read
-        = [](const qw::pdfkit::Page& page, int index, OCRMode mode, const NormRect& box) {
+        = [](const qw::poppler::Page& page, int index, OCRMode mode, const NormRect& box) {
               return PageReader::recognizeRegion(page, index, mode, box);
           };
     detail::ocrPass(texts, path, region, ocrMode, isCancelled, read, kPassThreads, guard);
@@ -114,7 +114,7 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
     if (!given)
         own.emplace(path, isCancelled);
     const PageGuard& guard = given ? *given : *own;
-    const std::unique_ptr<qw::pdfkit::Document> document = guard.openQuietly();
+    const std::unique_ptr<qw::poppler::Document> document = guard.openQuietly();
     if (!document)
         return;
     const auto cancelled = [&] { return isCancelled && isCancelled(); };
@@ -123,7 +123,7 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
     const auto readAll = [&](const std::vector<int>& positions) {
         if (positions.empty())
             return;
-        const auto readOne = [&](const qw::pdfkit::Document& doc, int pos) {
+        const auto readOne = [&](const qw::poppler::Document& doc, int pos) {
             if (cancelled())
                 return;
             RegionText& text = texts[std::size_t(pos)];
@@ -142,7 +142,7 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
             return;
         }
         runWorkers(T, [&](int w) {
-            const std::unique_ptr<qw::pdfkit::Document> own = guard.openQuietly();
+            const std::unique_ptr<qw::poppler::Document> own = guard.openQuietly();
             if (!own)
                 return;
             for (std::size_t k = std::size_t(w); k < positions.size(); k += std::size_t(T))

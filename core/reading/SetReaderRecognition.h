@@ -24,7 +24,7 @@
 #include <functional>
 #include <vector>
 
-namespace qw::pdfkit {
+namespace qw::poppler {
 class Page;
 }
 
@@ -62,7 +62,7 @@ void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlo
 namespace detail {
 // How the pass reads a page's box; the set reader's is PageReader::recognizeRegion.
 using PageRegionRead = std::function<RegionText(
-    const qw::pdfkit::Page& page, int index, OCRMode mode, const NormRect& box)>;
+    const qw::poppler::Page& page, int index, OCRMode mode, const NormRect& box)>;
 void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
     OCRMode ocrMode, const CancelProbe& isCancelled, const PageRegionRead& read, int threads,
     const PageGuard* guard = nullptr);

@@ -7,7 +7,7 @@
 #include "pdf/stamp/StampWriter.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/files/Files.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <atomic>
 #include <set>

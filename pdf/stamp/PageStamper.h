@@ -23,7 +23,7 @@ namespace qw {
 
 class StampWriter;
 
-namespace pdfkit {
+namespace poppler {
 class Document;
 }
 
@@ -50,9 +50,9 @@ public:
 
     // The renderer's view of the three documents for the visibility check.
     struct Renderings {
-        std::unique_ptr<pdfkit::Document> source;
-        std::unique_ptr<pdfkit::Document> written;
-        std::unique_ptr<pdfkit::Document> overlay;
+        std::unique_ptr<poppler::Document> source;
+        std::unique_ptr<poppler::Document> written;
+        std::unique_ptr<poppler::Document> overlay;
         Renderings();
         Renderings(Renderings&&) noexcept;
         ~Renderings();

@@ -4,7 +4,7 @@
 #include "pdf/stamp/PageStamper.h"
 #include "pdf/stamp/StampInk.h"
 #include "pdf/stamp/StampWriter.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -27,9 +27,9 @@ constexpr double kMinScale = 0.25;
 constexpr double kMaxScale = 3;
 constexpr int kChannelSlack = 48;
 
-std::unique_ptr<pdfkit::Document> openBytes(const Bytes& bytes)
+std::unique_ptr<poppler::Document> openBytes(const Bytes& bytes)
 {
-    return pdfkit::Document::openData(
+    return poppler::Document::openData(
         QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
@@ -42,7 +42,7 @@ bool differ(QRgb x, QRgb y)
 
 }  // namespace
 
-std::optional<parchway::Rect> inkBounds(const pdfkit::Page& page, double w, double h)
+std::optional<parchway::Rect> inkBounds(const poppler::Page& page, double w, double h)
 {
     if (!(w > 0) || !(h > 0))
         return std::nullopt;
@@ -76,9 +76,9 @@ PageStamper::Renderings PageStamper::openRenderings(
 {
     Renderings out;
     try {
-        out.written = pdfkit::Document::open(QString::fromStdString(path.string()));
-    } catch (const pdfkit::PdfKitError& e) {
-        if (e.kind() == pdfkit::PdfKitError::Kind::locked)
+        out.written = poppler::Document::open(QString::fromStdString(path.string()));
+    } catch (const poppler::PopplerError& e) {
+        if (e.kind() == poppler::PopplerError::Kind::locked)
             throw ExactStampError::mismatch(-1, "the copy's password");
         throw ExactStampError::mismatch(-1, "the copy can't be drawn");
     }
@@ -87,14 +87,14 @@ PageStamper::Renderings PageStamper::openRenderings(
         throw ExactStampError::mismatch(-1, "the copy can't be drawn");
     try {
         out.overlay = openBytes(*writer.overlayData);
-    } catch (const pdfkit::PdfKitError&) {
+    } catch (const poppler::PopplerError&) {
         throw ExactStampError::mismatch(-1, "the stamp");
     }
     if (out.overlay->pageCount() != int(writer.overlayPages.size()))
         throw ExactStampError::mismatch(-1, "the stamp");
     try {
         out.source = openBytes(*data);
-    } catch (const pdfkit::PdfKitError&) {
+    } catch (const poppler::PopplerError&) {
         throw ExactStampError::mismatch(-1, "the original can't be drawn");
     }
     if (out.source->pageCount() != int(pages.size()))
@@ -134,7 +134,7 @@ PageStamper::Pixels PageStamper::stampPixels(const Stamped& r, Renderings& rende
     // stamp's cancel probe and the budget while it draws.
     const auto deadline = std::chrono::steady_clock::now() + pageBudget;
     const auto outOfTime = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
-    const pdfkit::PageLimits limits { [this, outOfTime] { return stop() || outOfTime(); },
+    const poppler::PageLimits limits { [this, outOfTime] { return stop() || outOfTime(); },
         std::chrono::duration_cast<std::chrono::milliseconds>(pageBudget) };
     for (auto* doc : { renderings.overlay.get(), renderings.source.get(), renderings.written.get() })
         doc->setLimits(limits);
@@ -176,7 +176,7 @@ PageStamper::Pixels PageStamper::stampPixels(const Stamped& r, Renderings& rende
         int(std::lround((g->visibleSize.height - ink->maxY()) * k)), int(W), int(H));
     // The renderer draws page units; the overlay's units are points times the user unit.
     const double pageScale = k * g->userUnit;
-    const auto draw = [&](const pdfkit::Page& page, double scale, pdfkit::Page::PixelStyle style,
+    const auto draw = [&](const poppler::Page& page, double scale, poppler::Page::PixelStyle style,
                           const char* what) {
         QImage image = page.renderPixels(area, scale, style);
         if (image.isNull())

@@ -127,7 +127,7 @@ TEST(CloseGuardAlone, NothingHappensWithoutAnyWindow)
     });
     QApplication::setActiveWindow(nullptr);
     ASSERT_EQ(CloseGuard::shared().main(), nullptr);
-    CloseGuard::shared().closeKeyWindow();
+    CloseGuard::shared().closeActiveWindow();
     CloseGuard::shared().closeClicked();
     EXPECT_EQ(asked, 0);
     CloseGuard::shared().setShouldClose({});

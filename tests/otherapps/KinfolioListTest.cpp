@@ -101,8 +101,8 @@ TEST(KinfolioListFilter, HidesThisAppAndKeepsOnlyStoreLinksInStoreBuilds)
             entry("case-bundle", makerLink()), entry("store", storeLink()),
             entry("shop", shopLink()),
         };
-        apps[3].bundleId = QStringLiteral("org.example.Quirewell");
-        apps[4].bundleId = QStringLiteral("org.example.quirewell");
+        apps[3].appId = QStringLiteral("org.example.Quirewell");
+        apps[4].appId = QStringLiteral("org.example.quirewell");
         return apps;
     }();
     const auto ids = [](const std::vector<KinfolioEntry>& apps) {
@@ -139,11 +139,11 @@ TEST(KinfolioLinks, CampaignParametersOnlyOnMakerLinks)
     EXPECT_TRUE(entry("a", makerLink()).isMakerLink());
     EXPECT_FALSE(entry("a", shopLink()).isMakerLink() || entry("a", shopLink()).isAppStoreLink());
 
-    EXPECT_EQ(SeeAllMacAppsRow::catalogueURL(QStringLiteral("quirewell")).toString(),
+    EXPECT_EQ(SeeAllAppsRow::catalogueURL(QStringLiteral("quirewell")).toString(),
               "https://" + makerHost()
                   + "/mac?utm_source=quirewell&utm_medium=mac-app&utm_campaign=kinfolio"
                     "&utm_content=all");
-    EXPECT_EQ(SeeAllMacAppsRow::catalogueURL(QString()).query(),
+    EXPECT_EQ(SeeAllAppsRow::catalogueURL(QString()).query(),
               "utm_source=mac-app&utm_medium=mac-app&utm_campaign=kinfolio&utm_content=all");
 }
 
@@ -168,7 +168,7 @@ TEST(KinfolioLanguage, OverridesAndTheModuleLanguage)
 TEST_F(KinfolioListTest, StartsFromTheMemoOrALocalCopy)
 {
     KinfolioList first(config(), loader(), true);
-    EXPECT_EQ(first.source(), KinfolioSource::bundled);
+    EXPECT_EQ(first.source(), KinfolioSource::shipped);
     ASSERT_EQ(first.apps().size(), 1u);
     ASSERT_TRUE(KinfolioList::memo());
 
@@ -176,7 +176,7 @@ TEST_F(KinfolioListTest, StartsFromTheMemoOrALocalCopy)
     m_shipped.reset();
     KinfolioList second(config(), loader(), true);
     EXPECT_EQ(second.apps(), first.apps());
-    EXPECT_EQ(second.source(), KinfolioSource::bundled);
+    EXPECT_EQ(second.source(), KinfolioSource::shipped);
 
     // Without memoize: local copies only (none left), and the memo stays as it was.
     KinfolioList third(config(), loader(), false);

@@ -127,7 +127,7 @@ TEST_F(KinfolioListViewTest, PickingARowOpensItsLink)
               makerLink() + "?utm_source=quirewell&utm_medium=mac-app&utm_campaign=kinfolio");
     EXPECT_EQ(m_opened[1].toString(), storeLink());
     for (std::size_t i = 2; i < 5; ++i)
-        EXPECT_EQ(m_opened[i], SeeAllMacAppsRow::catalogueURL("quirewell")) << i;
+        EXPECT_EQ(m_opened[i], SeeAllAppsRow::catalogueURL("quirewell")) << i;
 
     // Screen readers meet links they can press.
     for (const char* name : { "row:maker", "catalogue" }) {
@@ -208,7 +208,7 @@ TEST(KinfolioRowColors, TintNames)
                              "indigo", "purple", "pink", "brown", "gray"})
         seen.insert(KinfolioRow::tintColor(name).rgb());
     EXPECT_EQ(seen.size(), 13);
-    // Bundled symbols draw something in the colour asked.
+    // Shipped symbols draw something in the colour asked.
     const QImage arrow = KinfolioRow::symbolPixmap("arrow.up.forward.app", 18, Qt::red, 1).toImage();
     bool red = false;
     for (int y = 0; y < arrow.height() && !red; ++y)

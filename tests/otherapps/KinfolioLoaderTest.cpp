@@ -69,7 +69,7 @@ protected:
     {
         return KinfolioLoader(
             {{v2(), KinfolioValidator::maxAppsV2}, {v1(), KinfolioValidator::maxAppsV1}},
-            cache.isEmpty() ? cacheDir() : cache, [this] { return m_bundled; },
+            cache.isEmpty() ? cacheDir() : cache, [this] { return m_shipped; },
             [this] { return m_now; },
             [this](const HttpRequest& request, std::function<void(HttpResponse)> done) {
                 m_sent.push_back(request);
@@ -114,7 +114,7 @@ protected:
     };
     HttpClient m_client;
     QDateTime m_now;
-    std::optional<QByteArray> m_bundled;
+    std::optional<QByteArray> m_shipped;
     std::vector<HttpRequest> m_sent;
 };
 
@@ -280,7 +280,7 @@ TEST_F(KinfolioLoaderTest, SlowServerHitsTheTotalTimeLimit)
 
 TEST_F(KinfolioLoaderTest, DamagedCacheIsIgnoredForTheShippedCopyAndUnconditionalRequests)
 {
-    m_bundled = feedOf(3, QStringLiteral("shipped")).toJson();
+    m_shipped = feedOf(3, QStringLiteral("shipped")).toJson();
     writeFile(cacheDir() + "/kinfolio.json", "{\"schema\":1,\"apps\":[{\"id\":");
     KinfolioLoader::Meta old;
     old.etag = QStringLiteral("\"stale\"");
@@ -290,7 +290,7 @@ TEST_F(KinfolioLoaderTest, DamagedCacheIsIgnoredForTheShippedCopyAndUnconditiona
     const KinfolioLoader l = loader();
     const auto local = l.loadLocal();
     ASSERT_TRUE(local);
-    EXPECT_EQ(local->second, KinfolioSource::bundled);
+    EXPECT_EQ(local->second, KinfolioSource::shipped);
     EXPECT_EQ(local->first, feedOf(3, QStringLiteral("shipped")));
 
     m_handler = [](const TestHttpRequest&) { return TestHttpReply{304, {}, {}}; };
@@ -298,7 +298,7 @@ TEST_F(KinfolioLoaderTest, DamagedCacheIsIgnoredForTheShippedCopyAndUnconditiona
     ASSERT_EQ(m_server->answered(), 2);  // the unconditional 304 failed version 2
     EXPECT_FALSE(m_server->requests()[0].hasHeader("If-None-Match"));
 
-    m_bundled = QByteArray("{}");
+    m_shipped = QByteArray("{}");
     EXPECT_FALSE(l.loadLocal());
 }
 
@@ -356,14 +356,14 @@ TEST_F(KinfolioLoaderTest, UnwritableCacheStillReturnsTheFeedAndChecksEveryTime)
     // A file where the cache folder's parent should be: nothing can be created below it.
     writeFile(m_dir.filePath(QStringLiteral("blocked")), "x");
     const QString cache = m_dir.filePath(QStringLiteral("blocked/Kinfolio"));
-    m_bundled = feedOf(1, QStringLiteral("shipped")).toJson();
+    m_shipped = feedOf(1, QStringLiteral("shipped")).toJson();
     m_handler = [](const TestHttpRequest&) { return TestHttpReply{200, {}, feedOf(2).toJson()}; };
     const KinfolioLoader l = loader(cache);
     for (int round = 0; round < 2; ++round) {
         const auto feed = refresh(l);
         ASSERT_TRUE(feed);
         EXPECT_EQ(*feed, feedOf(2));
-        EXPECT_EQ(l.loadLocal()->second, KinfolioSource::bundled);
+        EXPECT_EQ(l.loadLocal()->second, KinfolioSource::shipped);
     }
     EXPECT_EQ(m_server->answered(), 2);
 }
@@ -382,12 +382,12 @@ TEST(KinfolioLoader, DefaultsAndSourceNames)
     EXPECT_TRUE(KinfolioLoader::defaultCacheDirectory().endsWith("/Kinfolio"));
 
     // The shipped copy is a valid feed of this build.
-    const auto shipped = KinfolioLoader::readBundledFeed();
+    const auto shipped = KinfolioLoader::readShippedFeed();
     ASSERT_TRUE(shipped);
     EXPECT_NO_THROW(KinfolioValidator::decode(*shipped, KinfolioValidator::maxAppsV2));
 
     for (KinfolioSource s : {KinfolioSource::network, KinfolioSource::cache,
-                             KinfolioSource::bundled, KinfolioSource::none})
+                             KinfolioSource::shipped, KinfolioSource::none})
         EXPECT_EQ(kinfolioSourceFromString(toString(s)), s);
     EXPECT_FALSE(kinfolioSourceFromString(QStringLiteral("Cache")));
 }

@@ -64,7 +64,7 @@ void expectAccepted(const std::optional<KinfolioError>& r)
 TEST(KinfolioValidator, DecodesWhatItEncodesAndIgnoresUnknownKeys)
 {
     KinfolioFeed feed = feedOf(2);
-    feed.apps[0].bundleId = QStringLiteral("com.example.Notes-2");
+    feed.apps[0].appId = QStringLiteral("com.example.Notes-2");
     feed.apps[0].localized = std::map<QString, KinfolioEntry::Localized>{
         {QStringLiteral("es"), {QStringLiteral("Notas"), std::nullopt}},
         {QStringLiteral("de"), {}},
@@ -78,7 +78,7 @@ TEST(KinfolioValidator, DecodesWhatItEncodesAndIgnoresUnknownKeys)
         .arg(url).toUtf8();
     const KinfolioFeed decoded = KinfolioValidator::decode(withExtras, 200);
     ASSERT_EQ(decoded.apps.size(), 1u);
-    EXPECT_FALSE(decoded.apps[0].bundleId);
+    EXPECT_FALSE(decoded.apps[0].appId);
     ASSERT_TRUE(decoded.apps[0].localized);
     EXPECT_EQ(decoded.apps[0].localized->at(QStringLiteral("es")), KinfolioEntry::Localized{});
 }
@@ -167,10 +167,10 @@ TEST(KinfolioValidator, EachEntryRuleHasItsMessage)
         {"id with a space", [](KinfolioEntry& e) { e.id = "a b"; }, "id a b"},
         {"id with underscore", [](KinfolioEntry& e) { e.id = "a_b"; }, "id a_b"},
         {"id empty", [](KinfolioEntry& e) { e.id = ""; }, "id "},
-        {"bundleId good", [](KinfolioEntry& e) { e.bundleId = "com.Example.app-1"; }, {}},
-        {"bundleId empty", [](KinfolioEntry& e) { e.bundleId = ""; }, "bundleId of x"},
-        {"bundleId underscore", [](KinfolioEntry& e) { e.bundleId = "a_b"; }, "bundleId of x"},
-        {"bundleId of 101", [](KinfolioEntry& e) { e.bundleId = QString(101, u'a'); },
+        {"bundleId good", [](KinfolioEntry& e) { e.appId = "com.Example.app-1"; }, {}},
+        {"bundleId empty", [](KinfolioEntry& e) { e.appId = ""; }, "bundleId of x"},
+        {"bundleId underscore", [](KinfolioEntry& e) { e.appId = "a_b"; }, "bundleId of x"},
+        {"bundleId of 101", [](KinfolioEntry& e) { e.appId = QString(101, u'a'); },
          "bundleId of x"},
         {"name of 40", [](KinfolioEntry& e) { e.name = QString(40, u'n'); }, {}},
         {"name of 41", [](KinfolioEntry& e) { e.name = QString(41, u'n'); }, "name of x"},

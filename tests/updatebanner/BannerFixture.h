@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/desktop/Announcements.h"
-#include "platform/desktop/DockBadge.h"
+#include "platform/desktop/LauncherBadge.h"
 #include "updatebanner/UpdateBanner.h"
 
 #include <QTest>
@@ -46,7 +46,7 @@ class BannerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DockBadge::setLabel(std::nullopt);
+        LauncherBadge::setLabel(std::nullopt);
         Announcements::clearRecorded();
     }
     void TearDown() override

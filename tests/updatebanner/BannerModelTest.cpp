@@ -18,7 +18,7 @@ TEST_F(BannerTest, OfferWithoutWindowsIsHeldAndBadgedButNotAnnounced)
         got.push_back(c);
     });
     EXPECT_EQ(banner->offer(), makeOffer());
-    EXPECT_EQ(DockBadge::label(), QStringLiteral("1"));
+    EXPECT_EQ(LauncherBadge::label(), QStringLiteral("1"));
     EXPECT_TRUE(banner->badgeIsOurs());
     EXPECT_EQ(banner->host().window(), nullptr);
     // No bar was placed, so nothing says there is one.
@@ -27,7 +27,7 @@ TEST_F(BannerTest, OfferWithoutWindowsIsHeldAndBadgedButNotAnnounced)
     banner->choose(Choice::later);
     EXPECT_EQ(got, std::vector<Choice>{Choice::later});
     EXPECT_FALSE(banner->offer().has_value());
-    EXPECT_EQ(DockBadge::label(), std::nullopt);
+    EXPECT_EQ(LauncherBadge::label(), std::nullopt);
     EXPECT_FALSE(banner->badgeIsOurs());
     // The frame comes from the window that would have been chosen.
     EXPECT_EQ(banner->lastFrame(), w->frameGeometry());
@@ -64,36 +64,36 @@ TEST_F(BannerTest, NoEligibleWindowMeansNoAnnouncement)
 TEST_F(BannerTest, ForeignBadgesAreLeftAlone)
 {
     banner->setAttachesToWindows(false);
-    DockBadge::setLabel(QStringLiteral("3"));
+    LauncherBadge::setLabel(QStringLiteral("3"));
     banner->show(makeOffer(), [](Choice) {});
-    EXPECT_EQ(DockBadge::label(), QStringLiteral("3"));
+    EXPECT_EQ(LauncherBadge::label(), QStringLiteral("3"));
     EXPECT_FALSE(banner->badgeIsOurs());
     banner->choose(Choice::later);
-    EXPECT_EQ(DockBadge::label(), QStringLiteral("3"));
+    EXPECT_EQ(LauncherBadge::label(), QStringLiteral("3"));
 
     // Set by the banner, changed by someone else meanwhile: left as it is.
-    DockBadge::setLabel(std::nullopt);
+    LauncherBadge::setLabel(std::nullopt);
     banner->show(makeOffer(), [](Choice) {});
-    DockBadge::setLabel(QStringLiteral("2"));
+    LauncherBadge::setLabel(QStringLiteral("2"));
     banner->choose(Choice::later);
-    EXPECT_EQ(DockBadge::label(), QStringLiteral("2"));
+    EXPECT_EQ(LauncherBadge::label(), QStringLiteral("2"));
     EXPECT_FALSE(banner->badgeIsOurs());
 
     // A "1" someone else set is not claimed, so it outlives the offer.
-    DockBadge::setLabel(QStringLiteral("1"));
+    LauncherBadge::setLabel(QStringLiteral("1"));
     banner->show(makeOffer(), [](Choice) {});
     EXPECT_FALSE(banner->badgeIsOurs());
     banner->choose(Choice::later);
-    EXPECT_EQ(DockBadge::label(), QStringLiteral("1"));
+    EXPECT_EQ(LauncherBadge::label(), QStringLiteral("1"));
 
     // An empty label is replaced; a second offer keeps the badge as the banner's own.
-    DockBadge::setLabel(QString());
+    LauncherBadge::setLabel(QString());
     banner->show(makeOffer(), [](Choice) {});
     banner->show(makeOffer(QStringLiteral("2.2")), [](Choice) {});
     EXPECT_TRUE(banner->badgeIsOurs());
-    EXPECT_EQ(DockBadge::label(), QStringLiteral("1"));
+    EXPECT_EQ(LauncherBadge::label(), QStringLiteral("1"));
     banner->choose(Choice::later);
-    EXPECT_EQ(DockBadge::label(), std::nullopt);
+    EXPECT_EQ(LauncherBadge::label(), std::nullopt);
 }
 
 TEST_F(BannerTest, WithoutDockBadgeNothingIsBadgedOrAnnounced)
@@ -102,11 +102,11 @@ TEST_F(BannerTest, WithoutDockBadgeNothingIsBadgedOrAnnounced)
     banner->setUsesDockBadge(false);
     banner->show(makeOffer(), [](Choice) {});
     EXPECT_EQ(banner->host().window(), w.get());
-    EXPECT_EQ(DockBadge::label(), std::nullopt);
+    EXPECT_EQ(LauncherBadge::label(), std::nullopt);
     EXPECT_TRUE(Announcements::recorded().isEmpty());
-    DockBadge::setLabel(QStringLiteral("1"));
+    LauncherBadge::setLabel(QStringLiteral("1"));
     banner->choose(Choice::later);
-    EXPECT_EQ(DockBadge::label(), QStringLiteral("1"));
+    EXPECT_EQ(LauncherBadge::label(), QStringLiteral("1"));
 }
 
 TEST_F(BannerTest, OfferNotifiesOnlyOnChange)
@@ -147,7 +147,7 @@ TEST_F(BannerTest, HandlerMayOfferAgain)
     banner->choose(Choice::later);
     ASSERT_TRUE(banner->offer().has_value());
     EXPECT_EQ(banner->offer()->version, QStringLiteral("2.2"));
-    EXPECT_EQ(DockBadge::label(), QStringLiteral("1"));
+    EXPECT_EQ(LauncherBadge::label(), QStringLiteral("1"));
 }
 
 TEST_F(BannerTest, PreviewOffersTheRunningApplication)

@@ -56,14 +56,14 @@ TEST_F(DriverTest, ScheduledUpdateIsOfferedInTheBar)
     ASSERT_TRUE(banner->offer().has_value());
     EXPECT_EQ(banner->offer()->notes, QStringLiteral("Faster & better"));
     EXPECT_EQ(banner->host().window(), w.get());
-    EXPECT_EQ(DockBadge::label(), QStringLiteral("1"));
+    EXPECT_EQ(LauncherBadge::label(), QStringLiteral("1"));
 
     // "Later" in the bar answers dismiss, once.
     QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     EXPECT_EQ(replies, std::vector<UpdateChoice>{UpdateChoice::dismiss});
     EXPECT_FALSE(driver.holdsUpdate());
     EXPECT_EQ(banner->host().window(), nullptr);
-    EXPECT_EQ(DockBadge::label(), std::nullopt);
+    EXPECT_EQ(LauncherBadge::label(), std::nullopt);
     banner->choose(UpdateBannerChoice::install);  // a late choice: nothing is held
     EXPECT_EQ(replies.size(), 1u);
 
@@ -92,14 +92,14 @@ TEST_F(DriverTest, RoutesToTheStandardWindow)
         {"banner disabled", makeItem(), scheduled(), false, true},
     };
     for (const auto& r : rows) {
-        DockBadge::setLabel(std::nullopt);
+        LauncherBadge::setLabel(std::nullopt);
         standard.calls.clear();
         banner->setEnabled(r.enabled);
         found(r.item, r.state);
         EXPECT_EQ(standard.calls, QStringList{"found"}) << r.name;
         EXPECT_FALSE(driver.holdsUpdate()) << r.name;
         EXPECT_FALSE(banner->offer().has_value()) << r.name;
-        EXPECT_EQ(DockBadge::label().has_value(), r.badge) << r.name;
+        EXPECT_EQ(LauncherBadge::label().has_value(), r.badge) << r.name;
         // The standard window's answer reaches the updater.
         standard.reply(UpdateChoice::dismiss);
         EXPECT_EQ(replies.back(), UpdateChoice::dismiss) << r.name;
@@ -112,7 +112,7 @@ TEST_F(DriverTest, RoutesToTheStandardWindow)
     standard.calls.clear();
     found(makeItem(), scheduled());
     EXPECT_EQ(standard.calls, QStringList{"found"});
-    EXPECT_EQ(DockBadge::label(), QStringLiteral("1"));
+    EXPECT_EQ(LauncherBadge::label(), QStringLiteral("1"));
 }
 
 TEST_F(DriverTest, WithoutWindowsTheOfferIsHeldAndBadged)
@@ -121,7 +121,7 @@ TEST_F(DriverTest, WithoutWindowsTheOfferIsHeldAndBadged)
     found(makeItem(), scheduled());
     EXPECT_TRUE(driver.holdsUpdate());
     EXPECT_TRUE(banner->offer().has_value());
-    EXPECT_EQ(DockBadge::label(), QStringLiteral("1"));
+    EXPECT_EQ(LauncherBadge::label(), QStringLiteral("1"));
     EXPECT_TRUE(standard.calls.isEmpty());
 }
 
@@ -195,7 +195,7 @@ TEST_F(DriverTest, FocusHandsTheOfferToTheStandardWindow)
     driver.showUpdateInFocus();
     EXPECT_EQ(banner->host().window(), nullptr);
     EXPECT_FALSE(banner->offer().has_value());
-    EXPECT_EQ(DockBadge::label(), std::nullopt);
+    EXPECT_EQ(LauncherBadge::label(), std::nullopt);
     EXPECT_EQ(standard.calls, (QStringList{"found", "focus"}));
     ASSERT_TRUE(standard.item);
     EXPECT_EQ(standard.item->version, QStringLiteral("2.1"));
@@ -225,7 +225,7 @@ TEST_F(DriverTest, DismissalClearsTheBarWithoutAnswering)
     EXPECT_EQ(banner->host().window(), nullptr);
     EXPECT_FALSE(banner->host().isObserving());
     EXPECT_FALSE(banner->offer().has_value());
-    EXPECT_EQ(DockBadge::label(), std::nullopt);
+    EXPECT_EQ(LauncherBadge::label(), std::nullopt);
     EXPECT_EQ(handlerCalls, 0);
     EXPECT_TRUE(replies.empty());
     EXPECT_EQ(standard.calls, QStringList{"dismiss"});
@@ -351,5 +351,5 @@ TEST_F(BannerTest, FoundUpdateFromALocalFeedShowsInTheBar)
     EXPECT_EQ(opened, std::vector<QUrl>{download});
     EXPECT_FALSE(controller.updater().sessionInProgress());
     EXPECT_EQ(banner->host().window(), nullptr);
-    EXPECT_EQ(DockBadge::label(), std::nullopt);
+    EXPECT_EQ(LauncherBadge::label(), std::nullopt);
 }

@@ -1,4 +1,4 @@
-// The page renderer on files the PDF kit would never finish: each page's images share one budget,
+// The page renderer on files Poppler would never finish: each page's images share one budget,
 // and stop() ends the drawing under way and the renderer's thread.
 #include "app/model/PageRenderer.h"
 #include "tests/support/HostilePdfs.h"

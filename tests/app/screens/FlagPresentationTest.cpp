@@ -22,25 +22,25 @@ TEST(FlagPresentationTest, EveryFlagHasItsLabelSymbolColourAndHelp)
         QColor color;
         const char* helpStart;
     } rows[] = {
-        { SheetFlag::missingNumber, "No sheet number found", "number.circle", FlagColors::red(),
+        { SheetFlag::missingNumber, "No sheet number found", "circle-number", FlagColors::red(),
             "Type the number, or leave the page out" },
-        { SheetFlag::duplicate, "Same number as another sheet", "square.on.square",
+        { SheetFlag::duplicate, "Same number as another sheet", "two-squares",
             FlagColors::red(), "Two sheets can’t share a file name" },
         { SheetFlag::unusualPattern, "Number doesn’t follow the set’s pattern",
-            "exclamationmark.triangle", FlagColors::orange(), "Most numbers in this set" },
-        { SheetFlag::lowConfidence, "Low confidence", "questionmark.circle", FlagColors::orange(),
+            "warning", FlagColors::orange(), "Most numbers in this set" },
+        { SheetFlag::lowConfidence, "Low confidence", "circle-question", FlagColors::orange(),
             "Other text in the title block looked like a number too." },
-        { SheetFlag::missingTitle, "No title found", "textformat", FlagColors::orange(),
+        { SheetFlag::missingTitle, "No title found", "letters", FlagColors::orange(),
             "Type the title, or keep the number alone." },
-        { SheetFlag::titleUnsure, "Title unsure", "textformat.alt", FlagColors::orange(),
+        { SheetFlag::titleUnsure, "Title unsure", "letters-small", FlagColors::orange(),
             "The title isn’t under a title label" },
         { SheetFlag::bookmark, "Bookmark differs or was used", "bookmark", FlagColors::orange(),
             "The PDF’s bookmark for this page says something else" },
-        { SheetFlag::ocrUnsure, "Title word unclear", "questionmark.diamond", FlagColors::orange(),
+        { SheetFlag::ocrUnsure, "Title word unclear", "diamond-question", FlagColors::orange(),
             "A word in the title could be one of two words." },
-        { SheetFlag::ocr, "Read with text recognition", "text.viewfinder", FlagColors::blue(),
+        { SheetFlag::ocr, "Read with text recognition", "text-in-frame", FlagColors::blue(),
             "The title block was read as a picture" },
-        { SheetFlag::ocrFixed, "Title cleaned up", "wand.and.stars", FlagColors::blue(),
+        { SheetFlag::ocrFixed, "Title cleaned up", "wand", FlagColors::blue(),
             "Look-alike characters in the title were fixed" },
     };
     ASSERT_EQ(std::size(rows), kAllSheetFlags.size());
@@ -48,13 +48,13 @@ TEST(FlagPresentationTest, EveryFlagHasItsLabelSymbolColourAndHelp)
         SCOPED_TRACE(row.label);
         EXPECT_EQ(flagLabel(row.flag), QString::fromUtf8(row.label));
         EXPECT_EQ(flagSymbol(row.flag), QString::fromUtf8(row.symbol));
-        EXPECT_TRUE(Symbols::exists(flagSymbol(row.flag))) << "the symbol is bundled";
+        EXPECT_TRUE(Symbols::exists(flagSymbol(row.flag))) << "the symbol is shipped";
         EXPECT_FALSE(Symbols::icon(flagSymbol(row.flag), Qt::black).isNull());
         EXPECT_EQ(flagColor(row.flag), row.color);
         EXPECT_TRUE(flagHelp(row.flag).startsWith(QString::fromUtf8(row.helpStart)));
     }
-    for (const char* status : { "exclamationmark.circle.fill", "checkmark.circle.fill",
-             "minus.circle", "questionmark.diamond", "arrow.down.circle", "square.and.arrow.up" })
+    for (const char* status : { "alert-badge", "check-badge",
+             "circle-minus", "diamond-question", "circle-arrow-down", "export" })
         EXPECT_TRUE(Symbols::exists(QString::fromLatin1(status))) << status;
 }
 
@@ -101,14 +101,14 @@ TEST(FlagPresentationTest, StatusCellSaysStatusConfidenceAndFlagsInOrder)
         EXPECT_EQ(FlagsCell::accessibleLabel(row.record), QString::fromUtf8(row.spoken));
     }
     EXPECT_EQ(FlagsCell::statusSymbol(FlagsCell::Status::needsLook),
-        QStringLiteral("exclamationmark.circle.fill"));
+        QStringLiteral("alert-badge"));
     EXPECT_EQ(FlagsCell::statusColor(FlagsCell::Status::needsLook, QPalette()),
         FlagColors::orange());
     EXPECT_EQ(FlagsCell::statusSymbol(FlagsCell::Status::looksRight),
-        QStringLiteral("checkmark.circle.fill"));
+        QStringLiteral("check-badge"));
     EXPECT_EQ(FlagsCell::statusColor(FlagsCell::Status::looksRight, QPalette()),
         FlagColors::green());
-    EXPECT_EQ(FlagsCell::statusSymbol(FlagsCell::Status::leftOut), QStringLiteral("minus.circle"));
+    EXPECT_EQ(FlagsCell::statusSymbol(FlagsCell::Status::leftOut), QStringLiteral("circle-minus"));
 }
 
 TEST(FlagPresentationTest, WandButtonSummaryAndPopover)
@@ -120,7 +120,7 @@ TEST(FlagPresentationTest, WandButtonSummaryAndPopover)
                          { QStringLiteral("PLAN"), QStringLiteral("PAIN"), QStringLiteral("SPAN") } },
         OCRTie { QStringLiteral("R00M"), { QStringLiteral("ROOM"), QStringLiteral("ROAM") } } };
     EXPECT_TRUE(OCRCleanupButton::shows(tied));
-    EXPECT_EQ(OCRCleanupButton::symbol(tied), QStringLiteral("questionmark.diamond"));
+    EXPECT_EQ(OCRCleanupButton::symbol(tied), QStringLiteral("diamond-question"));
     EXPECT_EQ(OCRCleanupButton::color(tied), FlagColors::orange());
     EXPECT_EQ(OCRCleanupButton::summary(tied),
         QStringLiteral("OCR: PIAN left as read (could be PLAN or PAIN or SPAN); "
@@ -128,7 +128,7 @@ TEST(FlagPresentationTest, WandButtonSummaryAndPopover)
 
     SheetRecord fixed = tied;
     fixed.ocrTies.clear();
-    EXPECT_EQ(OCRCleanupButton::symbol(fixed), QStringLiteral("wand.and.stars"));
+    EXPECT_EQ(OCRCleanupButton::symbol(fixed), QStringLiteral("wand"));
     EXPECT_EQ(OCRCleanupButton::color(fixed), FlagColors::blue());
     EXPECT_EQ(OCRCleanupButton::summary(fixed),
         QStringLiteral("OCR: read FL00R PLAN, fixed to FLOOR PLAN"));

@@ -100,7 +100,7 @@ TEST_F(QuirewellAppTest, CloseGuardAsksWithEditsAndKeepsTheWindowOnCancel)
         ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
         QTest::qWait(50);
         EXPECT_TRUE(window.isNull() || !window->isVisible());
-        EXPECT_TRUE(app->delegate()->applicationShouldTerminate());
+        EXPECT_TRUE(app->delegate()->quitRequested());
         QTest::qWait(100);
         EXPECT_EQ(answerer.answered(), 1);
     }
@@ -112,7 +112,7 @@ TEST_F(QuirewellAppTest, ClosingOrQuittingDuringAnExportAsks)
     model().setExporting(true);
     {
         test::AlertAnswerer answerer(QStringLiteral("Cancel"));
-        EXPECT_FALSE(app->delegate()->applicationShouldTerminate());
+        EXPECT_FALSE(app->delegate()->quitRequested());
         EXPECT_EQ(answerer.answered(), 1);
         EXPECT_EQ(answerer.lastText(), QStringLiteral("Quit while the sheets are being exported?"));
     }
@@ -154,7 +154,7 @@ TEST_F(QuirewellAppTest, QuitAsksWithEditsAndCancelKeepsEverything)
     giveRecords();
     model().setTitle(1, QStringLiteral("ROOF FRAMING PLAN"));
     test::AlertAnswerer answerer(QStringLiteral("Cancel"));
-    EXPECT_FALSE(app->delegate()->applicationShouldTerminate());
+    EXPECT_FALSE(app->delegate()->quitRequested());
     EXPECT_EQ(answerer.answered(), 1);
     EXPECT_EQ(answerer.lastText(), QStringLiteral("Quit with sheet edits not exported?"));
     EXPECT_TRUE(window->isVisible());

@@ -326,7 +326,7 @@ TEST(SheetExporter, RefusedSourcesAndPlansLeaveNothing)
 
 TEST(SheetExporter, SetAndCopierMustCountTheSamePages)
 {
-    // The page tree's /Count claims seven pages over five leaves: the PDF kit counts seven, the
+    // The page tree's /Count claims seven pages over five leaves: Poppler counts seven, the
     // copier's reader five, so a planned index could name another page.
     Export e;
     std::string bytes = fixtureSet(kNumbers);

@@ -3,7 +3,7 @@
 #include "core/reading/BoxSuggestion.h"
 
 #include "core/reading/PageReader.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "tests/support/TestSupport.h"
 
 #include "DrawnFixtures.h"
@@ -28,7 +28,7 @@ std::vector<Sheet> firstSheets(std::size_t n)
 int pagesHoldingTheTitleBlock(const QString& path, const TitleBlockRegion& region,
     const std::vector<Sheet>& sheets, const std::vector<int>& pages)
 {
-    const auto doc = qw::pdfkit::Document::open(path);
+    const auto doc = qw::poppler::Document::open(path);
     int holding = 0;
     for (int index : pages) {
         const auto page = doc->page(index);
@@ -96,7 +96,7 @@ TEST(BoxSuggestion, PageEdgesReadByRecognitionWhenThereIsNoTextLayer)
     const TitleBlockRegion& region = suggested->first;
     EXPECT_GT(region.rect.x, 1 - fixtures::kStripWidth / 1224 - 0.02);
     // The numbers sit low in the strip; the box holds them on every page.
-    const auto doc = qw::pdfkit::Document::open(path);
+    const auto doc = qw::poppler::Document::open(path);
     for (int i = 0; i < 3; ++i) {
         const NormRect box = region.rectFor(doc->page(i)->displaySize());
         const double numberY = 1 - 50.0 / 792;  // the number's baseline

@@ -1,6 +1,6 @@
 #include "DrawnFixtures.h"
 
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <QFont>
 #include <QImage>
@@ -85,7 +85,7 @@ QString writeDrawnPdf(const std::string& dir, const std::string& name,
 QString writeScannedPdf(const std::string& dir, const std::string& name, const QString& source,
     double ppi, double tiltDegrees)
 {
-    const auto doc = qw::pdfkit::Document::open(source);
+    const auto doc = qw::poppler::Document::open(source);
     const QString path = QString::fromStdString(dir + "/" + name);
     QPdfWriter writer(path);
     writer.setResolution(int(kResolution));

@@ -1,5 +1,5 @@
 // Reading through the page guard: annotation text found by our own reader stays out at every
-// rotation, and pages the PDF kit can't finish read as empty instead of holding the read up.
+// rotation, and pages Poppler can't finish read as empty instead of holding the read up.
 #include "core/reading/PageGuard.h"
 
 #include "core/reading/SetReader.h"

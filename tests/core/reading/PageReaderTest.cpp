@@ -2,7 +2,7 @@
 
 #include "core/reading/ReadingFrame.h"
 #include "core/reading/SetReader.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "tests/support/TestSupport.h"
 
 #include "PageFixtures.h"
@@ -25,9 +25,9 @@ using fixtures::Run;
 
 namespace {
 
-std::unique_ptr<qw::pdfkit::Document> open(const QString& path)
+std::unique_ptr<qw::poppler::Document> open(const QString& path)
 {
-    return qw::pdfkit::Document::open(path);
+    return qw::poppler::Document::open(path);
 }
 
 std::vector<std::string> texts(const std::vector<PageReader::LayerLine>& lines)

@@ -2,7 +2,7 @@
 // the three post-processing modes and the limit on recognitions at once.
 #include "core/reading/OCRCleanup.h"
 #include "core/reading/PageRecognition.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "recognition/RecognitionLimit.h"
 
 #include "PageFixtures.h"
@@ -31,14 +31,14 @@ QImage blankImage()
     return image;
 }
 
-std::unique_ptr<qw::pdfkit::Document> onePage(const qwtest::TempDir& dir, double width,
+std::unique_ptr<qw::poppler::Document> onePage(const qwtest::TempDir& dir, double width,
     double height, const std::vector<fixtures::Text>& texts = {})
 {
     fixtures::Page page;
     page.width = width;
     page.height = height;
     page.texts = texts;
-    return qw::pdfkit::Document::open(
+    return qw::poppler::Document::open(
         fixtures::writePdf(dir.path().string(), "page.pdf", { page }));
 }
 

@@ -2,7 +2,7 @@
 // from upright and turned images, the choice between upright and turned reads, and page edges.
 #include "core/reading/NumberRanking.h"
 #include "core/reading/RegionRecognition.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include "PageFixtures.h"
 #include "ScriptedRecognizer.h"
@@ -22,13 +22,13 @@ PageReader::RecognizedLine recognized(const QString& text, NormRect box, QString
     return { text, read.isEmpty() ? text : read, box, 0.9, {}, {} };
 }
 
-std::unique_ptr<qw::pdfkit::Document> blankPage(
+std::unique_ptr<qw::poppler::Document> blankPage(
     const qwtest::TempDir& dir, double width = 1000, double height = 500)
 {
     fixtures::Page page;
     page.width = width;
     page.height = height;
-    return qw::pdfkit::Document::open(
+    return qw::poppler::Document::open(
         fixtures::writePdf(dir.path().string(), "blank.pdf", { page }));
 }
 
@@ -150,7 +150,7 @@ TEST(RecognizeRegion, UprightOrTurnedReads)
     marked.width = 1000;
     marked.height = 500;
     marked.texts = { { "X", 860, 420, 10 } };
-    const auto doc = qw::pdfkit::Document::open(
+    const auto doc = qw::poppler::Document::open(
         fixtures::writePdf(dir.path().string(), "marked.pdf", { marked }));
     const auto page = doc->page(0);
     const NormRect strip { 0.85, 0.1, 0.1, 0.8 };
@@ -210,7 +210,7 @@ TEST(RecognizeRegion, TitleBlockReadingUpwardIsReadTurnedClockwise)
         { "SHEET NUMBER", 702, 40, 9, Run::up }, { "A-101", 738, 40, 24, Run::up },
         { "SHEET TITLE", 756, 40, 9, Run::up }, { "FLOOR PLAN", 775, 40, 14, Run::up } };
     const auto doc
-        = qw::pdfkit::Document::open(fixtures::writePdf(dir.path().string(), "up.pdf", { page }));
+        = qw::poppler::Document::open(fixtures::writePdf(dir.path().string(), "up.pdf", { page }));
     const RegionText t
         = PageReader::recognizeRegion(*doc->page(0), 0, OCRMode::raw, { 0.86, 0.02, 0.14, 0.96 });
     ASSERT_EQ(t.source, ReadSource::ocr) << texts(t.lines).join(" | ").toStdString();

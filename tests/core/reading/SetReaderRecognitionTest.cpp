@@ -6,7 +6,7 @@
 #include "core/reading/SetReader.h"
 #include "core/reading/SheetNumber.h"
 #include "core/reading/TitleBlockParser.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "tests/support/TestSupport.h"
 
 #include "DrawnFixtures.h"
@@ -213,7 +213,7 @@ TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
             std::mutex mutex;
             std::vector<int> read;
             const auto fakeRead
-                = [&](const qw::pdfkit::Page&, int index, OCRMode, const NormRect&) {
+                = [&](const qw::poppler::Page&, int index, OCRMode, const NormRect&) {
                       {
                           std::lock_guard lock(mutex);
                           read.push_back(index);
@@ -241,7 +241,7 @@ TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
     int reads = 0;
     SetReader::detail::ocrPass(
         texts, path, region, OCRMode::raw, [] { return true; },
-        [&](const qw::pdfkit::Page&, int, OCRMode, const NormRect&) {
+        [&](const qw::poppler::Page&, int, OCRMode, const NormRect&) {
             ++reads;
             return RegionText();
         },
@@ -274,7 +274,7 @@ TEST(RecognitionPass, PagesWithTheNumberOffItsUsualPlaceAreReadAgain)
         std::vector<RegionText> texts = layerTexts;
         SetReader::detail::ocrPass(
             texts, path, region, OCRMode::raw, {},
-            [&](const qw::pdfkit::Page&, int index, OCRMode, const NormRect&) {
+            [&](const qw::poppler::Page&, int index, OCRMode, const NormRect&) {
                 std::lock_guard lock(mutex);
                 read.push_back(index);
                 return recognition(labelledBlock("A-999", "FLOOR PLAN"));
@@ -291,7 +291,7 @@ TEST(RecognitionPass, PagesWithTheNumberOffItsUsualPlaceAreReadAgain)
     int reads = 0;
     SetReader::detail::ocrPass(
         texts, path, region, OCRMode::raw, {},
-        [&](const qw::pdfkit::Page&, int, OCRMode, const NormRect&) {
+        [&](const qw::poppler::Page&, int, OCRMode, const NormRect&) {
             ++reads;
             return RegionText();
         },

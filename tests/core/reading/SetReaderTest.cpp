@@ -1,7 +1,7 @@
 #include "core/reading/SetReader.h"
 
 #include "core/reading/SheetAnalyzer.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "tests/support/TestSupport.h"
 
 #include "SetFixtures.h"
@@ -233,8 +233,8 @@ TEST(SetReader, WorkerThatCannotOpenFailsTheRead)
     std::atomic<int> opened = 0;
     auto open = [&](const QString& p) {
         if (opened++ == 1)
-            throw qw::pdfkit::PdfKitError(qw::pdfkit::PdfKitError::Kind::unreadable, "gone");
-        return qw::pdfkit::Document::open(p);
+            throw qw::poppler::PopplerError(qw::poppler::PopplerError::Kind::unreadable, "gone");
+        return qw::poppler::Document::open(p);
     };
     try {
         SetReader::detail::readTexts(path, stripRegion(), std::nullopt, options(3), {}, {}, open);
@@ -253,7 +253,7 @@ TEST(SetReader, ReadPageWithoutTextInTheBox)
     blank.height = 792;
     blank.texts = { { "FIELD TEXT", 100, 400, 10 } };
     auto doc
-        = qw::pdfkit::Document::open(fixtures::writePdf(dir.path().string(), "b.pdf", { blank }));
+        = qw::poppler::Document::open(fixtures::writePdf(dir.path().string(), "b.pdf", { blank }));
     const RegionText text
         = SetReader::readPage(*doc->page(0), 7, stripRegion(), true, OCRMode::cleanup);
     EXPECT_EQ(text.page, 7);

@@ -2,7 +2,7 @@
 // file, parse to the printed number and title.
 #include "core/reading/ReadingFrame.h"
 #include "core/reading/TitleBlockParser.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "tests/core/reading/TextPrinters.h"
 #include "tests/support/TestSupport.h"
 
@@ -27,7 +27,7 @@ TEST_P(PlansetTitleBlocks, ParseToTheirTruth)
     QFile truthFile(QString::fromStdString(qwtest::planset(name + ".truth.json").string()));
     ASSERT_TRUE(truthFile.open(QIODevice::ReadOnly));
     const QJsonArray pages = QJsonDocument::fromJson(truthFile.readAll())["pages"].toArray();
-    const auto document = qw::pdfkit::Document::open(
+    const auto document = qw::poppler::Document::open(
         QString::fromStdString(qwtest::planset(name + ".pdf").string()));
     ASSERT_EQ(document->pageCount(), pages.size());
 

@@ -5,7 +5,7 @@
 #include "pdf/stamp/PageStamper.h"
 #include "pdf/stamp/StampInk.h"
 #include "pdf/stamp/StampWriter.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <QByteArray>
 #include "tests/pdf/stamp/StampTestSupport.h"
@@ -300,7 +300,7 @@ TEST(StampVisibility, InkBoundsGrowByThreePointsWithinThePage)
 {
     const auto bounds = [](const std::string& drawing) {
         const std::string pdf = overlayPdf(612, 792, drawing);
-        const auto doc = pdfkit::Document::openData(QByteArray(pdf.data(), qsizetype(pdf.size())));
+        const auto doc = poppler::Document::openData(QByteArray(pdf.data(), qsizetype(pdf.size())));
         return inkBounds(*doc->page(0), 612, 792);
     };
     const auto r = bounds("0 0 1 rg 200 300 100 50 re f");

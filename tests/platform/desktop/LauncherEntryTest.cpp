@@ -1,4 +1,4 @@
-#include "platform/desktop/DockBadge.h"
+#include "platform/desktop/LauncherBadge.h"
 #include "platform/desktop/LauncherEntry.h"
 
 #include <QDBusConnection>
@@ -108,9 +108,9 @@ TEST(LauncherEntryTest, SettingAndClearingTheBadgeIsSeenOnTheSessionBus)
 
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
         QGuiApplication::setDesktopFileName(QStringLiteral("quirewell"));
-        DockBadge::setLabel(QStringLiteral("1"));
+        LauncherBadge::setLabel(QStringLiteral("1"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return listener.updates.size() == 1; }, 10000));
-        DockBadge::setLabel(std::nullopt);
+        LauncherBadge::setLabel(std::nullopt);
         ASSERT_TRUE(QTest::qWaitFor([&] { return listener.updates.size() == 2; }, 10000));
 
         const QString uri = QStringLiteral("application://quirewell.desktop");

@@ -16,7 +16,7 @@
 #include "core/reading/PageReader.h"
 #include "core/reading/RegionMemory.h"
 #include "core/reading/SetReader.h"
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "platform/text/OrderedJson.h"
 
 #include <QCoreApplication>
@@ -80,7 +80,7 @@ void writeLines(OrderedJsonWriter& w, const QList<TextLine>& lines)
 // Every page's whole-page lines and its box's read, one JSON line per page.
 void printLines(const QString& path, const std::vector<RegionText>& texts)
 {
-    const auto doc = qw::pdfkit::Document::open(path);
+    const auto doc = qw::poppler::Document::open(path);
     for (int p = 0; p < doc->pageCount(); ++p) {
         OrderedJsonWriter w;
         w.beginObject();

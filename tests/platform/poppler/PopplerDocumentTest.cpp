@@ -1,4 +1,4 @@
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
@@ -13,10 +13,10 @@ using namespace qw;
 
 namespace {
 
-using qw::pdfkit::Document;
-using qw::pdfkit::PageLimits;
-using qw::pdfkit::PageNotes;
-using qw::pdfkit::PdfKitError;
+using qw::poppler::Document;
+using qw::poppler::PageLimits;
+using qw::poppler::PageNotes;
+using qw::poppler::PopplerError;
 
 // A 600 x 400 page: page text, a comment (free text) drawing its own text, and a link lying over
 // page text. With /Rotate 90 when asked.
@@ -57,7 +57,7 @@ QString write(const qwtest::TempDir& dir, const std::string& name, const std::st
     return QString::fromStdString((dir / name).string());
 }
 
-std::vector<std::string> lineTexts(const std::vector<qw::pdfkit::SelectionLine>& lines)
+std::vector<std::string> lineTexts(const std::vector<qw::poppler::SelectionLine>& lines)
 {
     std::vector<std::string> out;
     for (const auto& l : lines)
@@ -65,27 +65,27 @@ std::vector<std::string> lineTexts(const std::vector<qw::pdfkit::SelectionLine>&
     return out;
 }
 
-TEST(PdfKit, OpenFailures)
+TEST(PopplerDocument, OpenFailures)
 {
     qwtest::TempDir dir;
     const struct {
         const char* name;
         std::string bytes;
-        PdfKitError::Kind kind;
+        PopplerError::Kind kind;
     } rows[] = {
-        { "garbage.pdf", "this is no PDF at all", PdfKitError::Kind::unreadable },
-        { "empty.pdf", "", PdfKitError::Kind::unreadable },
+        { "garbage.pdf", "this is no PDF at all", PopplerError::Kind::unreadable },
+        { "empty.pdf", "", PopplerError::Kind::unreadable },
     };
     for (const auto& row : rows) {
         try {
             Document::open(write(dir, row.name, row.bytes));
             ADD_FAILURE() << row.name << " opened";
-        } catch (const PdfKitError& e) {
+        } catch (const PopplerError& e) {
             EXPECT_EQ(e.kind(), row.kind) << row.name;
         }
     }
     EXPECT_THROW(
-        Document::open(QString::fromStdString((dir / "missing.pdf").string())), PdfKitError);
+        Document::open(QString::fromStdString((dir / "missing.pdf").string())), PopplerError);
 
     const QString plain = write(dir, "plain.pdf", samplePdf());
     const std::string locked = (dir / "locked.pdf").string();
@@ -101,8 +101,8 @@ TEST(PdfKit, OpenFailures)
     try {
         Document::open(QString::fromStdString(locked));
         ADD_FAILURE() << "a password-protected file opened";
-    } catch (const PdfKitError& e) {
-        EXPECT_EQ(e.kind(), PdfKitError::Kind::locked);
+    } catch (const PopplerError& e) {
+        EXPECT_EQ(e.kind(), PopplerError::Kind::locked);
     }
     // Encrypted without a user password: readable.
     auto doc = Document::open(QString::fromStdString(ownerOnly));
@@ -110,7 +110,7 @@ TEST(PdfKit, OpenFailures)
     EXPECT_EQ(lineTexts(doc->page(0)->lines({ 0, 0, 600, 400 })).front(), "HELLO WORLD");
 }
 
-TEST(PdfKit, PagesAndTurnedSizes)
+TEST(PopplerDocument, PagesAndTurnedSizes)
 {
     qwtest::TempDir dir;
     for (int rotate : { 0, 90, 180, 270, -90, 450 }) {
@@ -126,7 +126,7 @@ TEST(PdfKit, PagesAndTurnedSizes)
     }
 }
 
-TEST(PdfKit, SelectionKeepsCharactersByCentreAndSkipsAnnotationText)
+TEST(PopplerDocument, SelectionKeepsCharactersByCentreAndSkipsAnnotationText)
 {
     qwtest::TempDir dir;
     auto doc = Document::open(write(dir, "s.pdf", samplePdf()));
@@ -154,7 +154,7 @@ TEST(PdfKit, SelectionKeepsCharactersByCentreAndSkipsAnnotationText)
     EXPECT_TRUE(page->lines({ 400, 0, 100, 50 }).empty());
 }
 
-TEST(PdfKit, RendersAnArea)
+TEST(PopplerDocument, RendersAnArea)
 {
     qwtest::TempDir dir;
     auto doc = Document::open(write(dir, "s.pdf", samplePdf(90)));
@@ -166,7 +166,7 @@ TEST(PdfKit, RendersAnArea)
     EXPECT_EQ(area.format(), QImage::Format_Grayscale8);
 }
 
-TEST(PdfKit, LimitsCutAPageShort)
+TEST(PopplerDocument, LimitsCutAPageShort)
 {
     using namespace std::chrono_literals;
     qwtest::TempDir dir;
@@ -202,7 +202,7 @@ TEST(PdfKit, LimitsCutAPageShort)
     EXPECT_FALSE(ordinary->unfinished());
 }
 
-TEST(PdfKit, ARefusedPageIsNeverLaidOutOrDrawn)
+TEST(PopplerDocument, ARefusedPageIsNeverLaidOutOrDrawn)
 {
     // The library would build this form, all 2^30 paths of it, before drawing the page.
     qwtest::TempDir dir;
@@ -217,7 +217,7 @@ TEST(PdfKit, ARefusedPageIsNeverLaidOutOrDrawn)
     EXPECT_TRUE(page->renderPixels({ 0, 0, 10, 10 }, 1, {}).isNull());
 }
 
-TEST(PdfKit, RendersPixelsTransparentOrUnturned)
+TEST(PopplerDocument, RendersPixelsTransparentOrUnturned)
 {
     // A turned page whose only ink is a black square at the lower-left of its unturned space.
     const std::string pdf = qwtest::fixupPdf(
@@ -239,7 +239,7 @@ TEST(PdfKit, RendersPixelsTransparentOrUnturned)
     EXPECT_EQ(qAlpha(flat.pixel(100, 50)), 0);
     // The document's own hints are back afterwards: opaque paper again.
     EXPECT_EQ(qAlpha(page->renderPixels({ 0, 0, 10, 10 }, 1, {}).pixel(9, 9)), 255);
-    EXPECT_THROW(Document::openData(QByteArray("not a pdf")), PdfKitError);
+    EXPECT_THROW(Document::openData(QByteArray("not a pdf")), PopplerError);
 }
 
 // Dark pixels of `image` inside `area`.
@@ -252,7 +252,7 @@ int inked(const QImage& image, const QRect& area)
     return n;
 }
 
-TEST(PdfKitForms, FormTreesNeverReachTheLibrary)
+TEST(PopplerDocumentForms, FormTreesNeverReachTheLibrary)
 {
     // Each of these would have the library build 2^30 field paths before laying out the page.
     using namespace std::chrono_literals;
@@ -287,7 +287,7 @@ TEST(PdfKitForms, FormTreesNeverReachTheLibrary)
     }
 }
 
-TEST(PdfKitForms, AFileReplacedUnderTheSameNameIsLookedAtAgain)
+TEST(PopplerDocumentForms, AFileReplacedUnderTheSameNameIsLookedAtAgain)
 {
     qwtest::TempDir dir;
     const QString path = write(dir, "set.pdf", samplePdf());
@@ -297,7 +297,7 @@ TEST(PdfKitForms, AFileReplacedUnderTheSameNameIsLookedAtAgain)
     EXPECT_EQ(Document::open(path)->page(0)->text({ 0, 0, 200, 200 }), "A-101");
 }
 
-TEST(PdfKitForms, WidgetsStillDrawWithoutTheForm)
+TEST(PopplerDocumentForms, WidgetsStillDrawWithoutTheForm)
 {
     // A filled field drawn by its appearance stream, in a file with a form: the form is taken
     // away, the widget is not.
@@ -311,7 +311,7 @@ TEST(PdfKitForms, WidgetsStillDrawWithoutTheForm)
     EXPECT_EQ(inked(image, QRect(230, 0, 70, 120)), 0);
 }
 
-TEST(PdfKitBudgets, APageHasOneBudgetForAllItsCalls)
+TEST(PopplerDocumentBudgets, APageHasOneBudgetForAllItsCalls)
 {
     using namespace std::chrono_literals;
     using Clock = std::chrono::steady_clock;
@@ -320,7 +320,7 @@ TEST(PdfKitBudgets, APageHasOneBudgetForAllItsCalls)
 
     // Time already spent on the page by another document counts: 1.7 s of a 2 s budget leaves
     // 0.3 s, not another 2 s.
-    PageLimits limits { {}, 2000ms, std::make_shared<qw::pdfkit::PageBudgets>() };
+    PageLimits limits { {}, 2000ms, std::make_shared<qw::poppler::PageBudgets>() };
     limits.budgets->charge(0, 1700ms, false);
     auto first = Document::open(bomb);
     first->setLimits(limits);

@@ -9,13 +9,13 @@
 
 namespace qw {
 
-namespace DockBadge {
+namespace LauncherBadge {
 
 // The label showing, or nothing when no badge is set.
 std::optional<QString> label();
 // Sets the label; nothing removes the badge.
 void setLabel(const std::optional<QString>& label);
 
-}  // namespace DockBadge
+}  // namespace LauncherBadge
 
 }  // namespace qw

@@ -1,10 +1,10 @@
-#include "platform/desktop/DockBadge.h"
+#include "platform/desktop/LauncherBadge.h"
 
 #include "platform/desktop/LauncherEntry.h"
 
 namespace qw {
 
-namespace DockBadge {
+namespace LauncherBadge {
 
 namespace {
 std::optional<QString>& current()
@@ -25,6 +25,6 @@ void setLabel(const std::optional<QString>& label)
     LauncherEntry::publish(label);
 }
 
-}  // namespace DockBadge
+}  // namespace LauncherBadge
 
 }  // namespace qw

@@ -1,4 +1,4 @@
-// Our PDF kit over Poppler's Qt 6 binding: opening a document, a page's displayed size and
+// Our layer over Poppler's Qt 6 binding: opening a document, a page's displayed size and
 // rotation, the text lines inside a rectangle of the displayed page, and rendering an area.
 //
 // Coordinates: everything here is in points of the displayed page (the crop box turned clockwise
@@ -27,7 +27,7 @@
 // start. A page the caller's notes refuse is unfinished from the start and is never laid out or
 // drawn.
 //
-// Errors: Document::open throws PdfKitError (unreadable or locked); nothing else throws.
+// Errors: Document::open throws PopplerError (unreadable or locked); nothing else throws.
 // Ownership: the caller owns a Document and the Pages it hands out; a Page reads through its
 // Document's data, so use no Page after its Document is gone.
 // Thread-safety: a Document and its Pages belong to one thread. Open one Document per thread and
@@ -54,15 +54,15 @@ class Page;
 class TextBox;
 }  // namespace Poppler
 
-namespace qw::pdfkit {
+namespace qw::poppler {
 
-class PdfKitError : public std::runtime_error {
+class PopplerError : public std::runtime_error {
 public:
     enum class Kind {
         unreadable,  // not a PDF we can open
         locked,  // needs a password
     };
-    PdfKitError(Kind kind, const std::string& what)
+    PopplerError(Kind kind, const std::string& what)
         : std::runtime_error(what)
         , m_kind(kind)
     {
@@ -180,7 +180,7 @@ private:
 
 class Document {
 public:
-    // Opens a PDF file. Throws PdfKitError: unreadable when it can't be opened as a PDF, locked
+    // Opens a PDF file. Throws PopplerError: unreadable when it can't be opened as a PDF, locked
     // when it needs a password.
     static std::unique_ptr<Document> open(const QString& path);
     // The same for bytes in memory; the document keeps its own copy.
@@ -212,4 +212,4 @@ private:
     mutable bool m_refused = false;  // no page can be handed to Poppler safely
 };
 
-}  // namespace qw::pdfkit
+}  // namespace qw::poppler

@@ -1,4 +1,4 @@
-#include "platform/poppler/PdfKit.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include "platform/files/FileIdentity.h"
 #include "platform/qpdf/SecondFormless.h"
@@ -16,7 +16,7 @@
 #include <optional>
 #include <unordered_map>
 
-namespace qw::pdfkit {
+namespace qw::poppler {
 
 namespace {
 
@@ -688,9 +688,9 @@ std::unique_ptr<Document> Document::finishOpen(
     std::unique_ptr<Poppler::Document> doc, QString path, QByteArray data)
 {
     if (!doc)
-        throw PdfKitError(PdfKitError::Kind::unreadable, "the file can't be opened as a PDF");
+        throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF");
     if (doc->isLocked())
-        throw PdfKitError(PdfKitError::Kind::locked, "the file needs a password");
+        throw PopplerError(PopplerError::Kind::locked, "the file needs a password");
     prepare(*doc);
     return std::unique_ptr<Document>(new Document(std::move(doc), std::move(path), std::move(data)));
 }
@@ -748,4 +748,4 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
         new Page(std::move(page), index, m_doc.get(), std::move(notes), m_limits));
 }
 
-}  // namespace qw::pdfkit
+}  // namespace qw::poppler

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace qw {
+
 namespace qwbench {
 
 // `after` runs once the benchmarks have ended, while the application still exists.
@@ -29,3 +31,5 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& after = {}
 }
 
 }  // namespace qwbench
+
+}  // namespace qw

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace qw {
+
 namespace generated {
 
 inline constexpr double kWidth = 1224, kHeight = 792, kStrip = 170;
@@ -146,3 +148,5 @@ inline QString writeScanned(const QString& source, const std::string& path)
 }
 
 }  // namespace generated
+
+}  // namespace qw

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <functional>
 
+namespace qw {
+
 namespace qwbench {
 
 // App is QGuiApplication or QApplication.
@@ -57,3 +59,5 @@ int runTimedBenchmarks(int argc, char** argv)
 }
 
 }  // namespace qwbench
+
+}  // namespace qw

@@ -20,6 +20,8 @@
 
 #include <sys/resource.h>
 
+namespace qw {
+
 namespace repeated {
 
 // The real sets in the order they repeat, and their page counts.
@@ -162,3 +164,5 @@ inline Seconds qpdfSplitSeconds(const std::filesystem::path& source)
 }
 
 }  // namespace repeated
+
+}  // namespace qw

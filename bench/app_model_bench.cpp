@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <chrono>
 
+using namespace qw;
+
 namespace {
 
 using TimedApplication = qwbench::TimedApplication<QGuiApplication>;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace qw;
+
 namespace {
 
 // A drawing-sheet-like page: many short paths, text runs, form and image uses, marked content

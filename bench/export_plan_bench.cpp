@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace qw;
+
 namespace {
 
 constexpr int kSheets = 2000;

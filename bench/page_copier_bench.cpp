@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace qw;
+
 namespace {
 
 namespace fs = std::filesystem;

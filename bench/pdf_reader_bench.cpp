@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+using namespace qw;
+
 namespace {
 
 // A body of typical page-tree, font and resource objects, `count` of them.

@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <map>
 
+using namespace qw;
+
 namespace {
 
 struct Tally {

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+using namespace qw;
+
 namespace {
 
 const qw::OCRSettings& pageSettings()

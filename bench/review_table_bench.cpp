@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 
+using namespace qw;
+
 namespace {
 
 constexpr int kSheets = 2000;

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace qw;
+
 namespace {
 
 const char* const kSets[] = { "qed-6", "kegonsa-15-rot" };

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using namespace qw;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace qw;
+
 namespace {
 
 const char* const kSets[] = { "qed-6", "kegonsa-15-rot" };

@@ -16,6 +16,8 @@
 
 #include <string>
 
+using namespace qw;
+
 namespace {
 
 TextLine line(const QString& text, double x, double y, double w, double h)

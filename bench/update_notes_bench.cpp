@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace qw;
+
 namespace {
 
 // Fills the limit with one piece repeated, after a head and before a tail.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+namespace qw {
+
 struct KinfolioConfig {
     QString thisApp;       // the application's id in the feed; its entry is hidden
     QString utmSource;     // campaign source written into links to the maker's web site
@@ -22,3 +24,5 @@ struct KinfolioConfig {
     }
     bool operator==(const KinfolioConfig&) const = default;
 };
+
+}  // namespace qw

@@ -3,6 +3,8 @@
 #include "otherapps/KinfolioHosts.h"
 #include "otherapps/KinfolioValidator.h"
 
+namespace qw {
+
 namespace {
 
 // The lower-cased host of a link, or empty when it has none or does not parse.
@@ -66,3 +68,5 @@ QString KinfolioEntry::localizedDetail(const QString& language) const
     }
     return detail;
 }
+
+}  // namespace qw

@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 
+namespace qw {
+
 struct KinfolioEntry {
     // Per-language overrides; an absent field means the entry's own text.
     struct Localized {
@@ -38,3 +40,5 @@ struct KinfolioEntry {
     QString localizedName(const QString& language) const;
     QString localizedDetail(const QString& language) const;
 };
+
+}  // namespace qw

@@ -7,6 +7,8 @@
 #include <exception>
 #include <utility>
 
+namespace qw {
+
 class KinfolioError : public std::exception {
 public:
     enum class Kind {
@@ -41,3 +43,5 @@ private:
     std::int64_t m_number;
     QString m_text;
 };
+
+}  // namespace qw

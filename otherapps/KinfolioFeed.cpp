@@ -2,6 +2,8 @@
 
 #include "platform/text/OrderedJson.h"
 
+namespace qw {
+
 QByteArray KinfolioFeed::toJson() const
 {
     OrderedJsonWriter w;
@@ -52,3 +54,5 @@ QByteArray KinfolioFeed::toJson() const
     w.endObject();
     return w.take();
 }
+
+}  // namespace qw

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace qw {
+
 struct KinfolioFeed {
     std::int64_t schema = 1;
     std::vector<KinfolioEntry> apps;
@@ -18,3 +20,5 @@ struct KinfolioFeed {
     // "localized" only when present; in an override "name" and "detail" only when present.
     QByteArray toJson() const;
 };
+
+}  // namespace qw

@@ -1,5 +1,7 @@
 #include "otherapps/KinfolioHosts.h"
 
+namespace qw {
+
 namespace KinfolioHosts {
 
 const QString& makerHost()
@@ -21,3 +23,5 @@ const QString& shopHost()
 }
 
 }  // namespace KinfolioHosts
+
+}  // namespace qw

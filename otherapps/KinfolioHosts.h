@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace qw {
+
 namespace KinfolioHosts {
 
 const QString& makerHost();
@@ -12,3 +14,5 @@ const QString& appStoreHost();
 const QString& shopHost();
 
 }  // namespace KinfolioHosts
+
+}  // namespace qw

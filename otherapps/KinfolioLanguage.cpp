@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+namespace qw {
+
 namespace KinfolioLanguage {
 
 const QStringList& supportedLanguages()
@@ -57,3 +59,5 @@ QString text(const char* key, const QString& language)
 }
 
 }  // namespace KinfolioLanguage
+
+}  // namespace qw

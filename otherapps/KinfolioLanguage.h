@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace qw {
+
 namespace KinfolioLanguage {
 
 const QStringList& supportedLanguages();  // "en", "es"
@@ -18,3 +20,5 @@ void setModuleLanguage(const QString& language);
 QString text(const char* key, const QString& language);
 
 }  // namespace KinfolioLanguage
+
+}  // namespace qw

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+namespace qw {
+
 KinfolioList::KinfolioList(KinfolioConfig config, KinfolioLoader loader, bool memoize,
                            QObject* parent)
     : QObject(parent)
@@ -72,3 +74,5 @@ void KinfolioList::refresh()
             emit self->refreshed();
     });
 }
+
+}  // namespace qw

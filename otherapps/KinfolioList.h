@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace qw {
+
 class KinfolioList : public QObject {
     Q_OBJECT
 public:
@@ -53,3 +55,5 @@ private:
     KinfolioConfig m_config;
     KinfolioLoader m_loader;
 };
+
+}  // namespace qw

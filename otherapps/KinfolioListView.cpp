@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace qw {
+
 namespace {
 
 QString moduleText(const char* key, const QString& language)
@@ -181,3 +183,5 @@ QString KinfolioListView::madeBy(const QString& appName, const QString& language
               language)
         .arg(appName);
 }
+
+}  // namespace qw

@@ -18,6 +18,8 @@
 class QLabel;
 class QVBoxLayout;
 
+namespace qw {
+
 class KinfolioListView : public QWidget {
 public:
     // Builds the list from the default feeds, cache folder, shipped copy, clock and transport,
@@ -57,3 +59,5 @@ private:
     QVBoxLayout* m_rows = nullptr;
     QLabel* m_footer = nullptr;
 };
+
+}  // namespace qw

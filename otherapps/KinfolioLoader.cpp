@@ -15,6 +15,8 @@
 #include <cmath>
 #include <memory>
 
+namespace qw {
+
 namespace {
 
 const QString kFeedFile = QStringLiteral("kinfolio.json");
@@ -409,3 +411,5 @@ void KinfolioLoader::fetch(const KinfolioFeedSource& source, const Meta& meta, b
         done(std::move(result));
     });
 }
+
+}  // namespace qw

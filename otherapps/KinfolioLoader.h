@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+namespace qw {
+
 struct KinfolioFeedSource {
     QUrl url;
     int maxApps = 0;  // passed to KinfolioValidator::decode for bodies from this location
@@ -119,3 +121,5 @@ private:
     Clock m_now;
     Transport m_transport;
 };
+
+}  // namespace qw

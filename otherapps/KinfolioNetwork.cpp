@@ -1,5 +1,7 @@
 #include "otherapps/KinfolioNetwork.h"
 
+namespace qw {
+
 namespace KinfolioNetwork {
 
 bool isAllowed()
@@ -8,3 +10,5 @@ bool isAllowed()
 }
 
 }  // namespace KinfolioNetwork
+
+}  // namespace qw

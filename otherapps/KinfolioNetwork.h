@@ -2,8 +2,12 @@
 // answer is always yes; the question stays so that a confined build has one place to answer it.
 #pragma once
 
+namespace qw {
+
 namespace KinfolioNetwork {
 
 bool isAllowed();
 
 }  // namespace KinfolioNetwork
+
+}  // namespace qw

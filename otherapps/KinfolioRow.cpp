@@ -16,6 +16,8 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+namespace qw {
+
 namespace {
 
 // A row opens a web or store address: a link to assistive technologies, pressed like a button.
@@ -42,7 +44,7 @@ public:
 
 QAccessibleInterface* rowFactory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("KinfolioRow") && object && object->isWidgetType())
+    if (className == QLatin1String("qw::KinfolioRow") && object && object->isWidgetType())
         return new KinfolioRowAccessible(static_cast<KinfolioRow*>(object));
     return nullptr;
 }
@@ -240,3 +242,5 @@ QUrl SeeAllAppsRow::catalogueURL(const QString& utmSource)
                  + QStringLiteral("&utm_medium=mac-app&utm_campaign=kinfolio&utm_content=all"));
     return url;
 }
+
+}  // namespace qw

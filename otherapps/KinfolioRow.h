@@ -12,6 +12,8 @@
 
 class QLabel;
 
+namespace qw {
+
 class KinfolioRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -59,3 +61,5 @@ public:
 private:
     QUrl m_url;
 };
+
+}  // namespace qw

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace qw {
+
 namespace KinfolioValidator {
 
 namespace {
@@ -297,3 +299,5 @@ bool isAllowedLink(const QString& text)
 }
 
 }  // namespace KinfolioValidator
+
+}  // namespace qw

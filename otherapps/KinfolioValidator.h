@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace qw {
+
 namespace KinfolioValidator {
 
 inline constexpr std::int64_t schemaVersion = 1;
@@ -42,3 +44,5 @@ bool hasUnsafeScalar(const QString& text);
 bool hasSpaceOrControl(const QString& text);
 
 }  // namespace KinfolioValidator
+
+}  // namespace qw

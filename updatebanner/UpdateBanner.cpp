@@ -12,6 +12,7 @@
 #include <QTranslator>
 
 #include <memory>
+namespace qw {
 
 namespace {
 const QString kBadge = QStringLiteral("1");
@@ -178,3 +179,5 @@ QString UpdateBanner::text(const char* key)
     const QString translated = localizationBundle().translate(kContext, key);
     return translated.isEmpty() ? QString::fromUtf8(key) : translated;
 }
+
+}  // namespace qw

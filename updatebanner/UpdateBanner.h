@@ -20,6 +20,8 @@
 #include <vector>
 
 class QTranslator;
+namespace qw {
+
 class UpdateBannerHost;
 
 class UpdateBanner : public QObject {
@@ -104,3 +106,5 @@ private:
     bool m_usesDockBadge = true;
     LinkOpener m_linkOpener;
 };
+
+}  // namespace qw

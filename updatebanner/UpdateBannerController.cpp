@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QtDebug>
 
+namespace qw {
+
 UpdateBannerController::UpdateBannerController(bool startUpdater, UpdateBanner& banner,
                                                Updater::Config config, QObject* parent)
     : QObject(parent)
@@ -26,3 +28,5 @@ void UpdateBannerController::startUpdater()
     if (const auto error = m_updater.start())
         qWarning().noquote() << QStringLiteral("UpdateBannerController: the updater failed to start: %1").arg(*error);
 }
+
+}  // namespace qw

@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+namespace qw {
+
 class UpdateBannerController : public QObject {
     Q_OBJECT
 public:
@@ -31,3 +33,5 @@ private:
     UpdateBannerUserDriver m_userDriver;
     Updater m_updater;
 };
+
+}  // namespace qw

@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QTimer>
 
+namespace qw {
+
 UpdateBannerHost::UpdateBannerHost(UpdateBanner& banner)
     : m_banner(banner)
 {
@@ -207,3 +209,5 @@ void UpdateBannerHost::windowBecameActive()
     if (!m_window)
         reattachIfNeeded();
 }
+
+}  // namespace qw

@@ -24,6 +24,8 @@
 
 #include "updatebanner/UpdateBannerView.h"
 
+namespace qw {
+
 class UpdateBannerHost : public QObject {
     Q_OBJECT
 public:
@@ -69,3 +71,5 @@ private:
     QList<QPointer<QWidget>> m_activation;  // most recent first
     QMetaObject::Connection m_destroyed;
 };
+
+}  // namespace qw

@@ -2,6 +2,8 @@
 
 #include "platform/updater/ReleaseNotes.h"
 
+namespace qw {
+
 namespace UpdateBannerLogic {
 
 std::vector<UpdateBannerAction> actions(UpdateBannerStage stage, bool hasNotes)
@@ -84,3 +86,5 @@ bool isOpenableLink(const QUrl& url)
 }
 
 }  // namespace UpdateBannerLogic
+
+}  // namespace qw

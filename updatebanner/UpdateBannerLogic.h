@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace qw {
+
 // How far an offered update has come, as the updater reports it.
 enum class UpdateBannerStage { notDownloaded, downloaded, installing };
 // A button of the bar, in bar order.
@@ -69,3 +71,5 @@ QString decodeEntities(const QString& text);
 bool isOpenableLink(const QUrl& url);
 
 }  // namespace UpdateBannerLogic
+
+}  // namespace qw

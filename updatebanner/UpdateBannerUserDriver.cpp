@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace qw {
+
 UpdateBannerUserDriver::UpdateBannerUserDriver(UpdateUserDriver& standard, UpdateBanner& banner,
                                                QObject* parent)
     : QObject(parent)
@@ -204,3 +206,5 @@ void UpdateBannerUserDriver::showUpdateInstalledAndRelaunched(bool relaunched, A
 {
     m_standard.showUpdateInstalledAndRelaunched(relaunched, std::move(acknowledgement));
 }
+
+}  // namespace qw

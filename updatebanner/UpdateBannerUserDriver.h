@@ -15,6 +15,8 @@
 
 #include <optional>
 
+namespace qw {
+
 class UpdateBannerUserDriver : public QObject, public UpdateUserDriver {
     Q_OBJECT
 public:
@@ -64,3 +66,5 @@ private:
     std::optional<QRect> m_installFrame;
     std::optional<Held> m_held;
 };
+
+}  // namespace qw

@@ -10,6 +10,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+namespace qw {
+
 namespace {
 
 constexpr int kSpacing = 8;
@@ -374,3 +376,5 @@ void UpdateBannerView::openPopover()
     m_popover = popover;
     popover->show();
 }
+
+}  // namespace qw

@@ -17,6 +17,8 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
+namespace qw {
+
 class UpdateBannerView : public QWidget {
     Q_OBJECT
 public:
@@ -60,3 +62,5 @@ private:
     std::map<UpdateBannerAction, QPushButton*> m_buttons;
     QPointer<QFrame> m_popover;
 };
+
+}  // namespace qw

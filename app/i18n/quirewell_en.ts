@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
-    <name>AppModel</name>
+    <name>qw::AppModel</name>
     <message numerus="yes">
         <source>%1 · %n sheets · %2</source>
         <translation>

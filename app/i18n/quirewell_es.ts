@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
-    <name>AppModel</name>
+    <name>qw::AppModel</name>
     <message>
         <source>Splits a plan set into named sheets, on this computer. Check every name before you submit: %1 reads title blocks; it doesn’t check plans against any code or rule.</source>
         <translation>Divide un juego de planos en hojas con nombre, en este ordenador. Revisa cada nombre antes de entregar: %1 lee los cajetines; no comprueba los planos con ninguna norma ni reglamento.</translation>
@@ -441,7 +441,7 @@
     </message>
 </context>
 <context>
-    <name>StandardUpdateDriver</name>
+    <name>qw::StandardUpdateDriver</name>
     <message>
         <source>%1 was updated.</source>
         <translation>%1 se ha actualizado.</translation>
@@ -532,7 +532,7 @@
     </message>
 </context>
 <context>
-    <name>Updater</name>
+    <name>qw::Updater</name>
     <message>
         <source>No update feed address is configured.</source>
         <translation>No hay ninguna dirección del canal de actualizaciones configurada.</translation>
@@ -1423,7 +1423,7 @@
     </message>
 </context>
 <context>
-    <name>qw::Updater</name>
+    <name>qw::UpdateCommand</name>
     <message>
         <source>You’re up to date</source>
         <translation>Estás al día</translation>

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+namespace qw {
+
 class AppDialogs {
 public:
     virtual ~AppDialogs() = default;
@@ -30,3 +32,5 @@ public:
     // The About panel: the application's name, version and icon with `credits` as plain text.
     virtual void showAbout(const QString& credits) = 0;
 };
+
+}  // namespace qw

@@ -365,3 +365,5 @@ void AppModel::showAbout()
     if (m_dialogs)
         m_dialogs->showAbout(aboutCredits());
 }
+
+}  // namespace qw

@@ -48,6 +48,8 @@
 #include <utility>
 #include <vector>
 
+namespace qw {
+
 class AppModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(Phase phase READ phase WRITE setPhase NOTIFY phaseChanged)
@@ -385,3 +387,5 @@ private:
     QThreadPool m_jobPool;  // opening, reading, suggesting, previews, exports
     QThreadPool m_checkPool;  // the exact-copy check, at low priority
 };
+
+}  // namespace qw

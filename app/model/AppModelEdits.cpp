@@ -2,6 +2,8 @@
 // look at. Each edit re-derives every flag; edits that can change a file name recompute them.
 #include "app/model/AppModel.h"
 
+namespace qw {
+
 std::optional<SheetRecord> AppModel::selectedRecord() const
 {
     if (m_selection.size() != 1)
@@ -173,3 +175,5 @@ void AppModel::nextToReview()
     }
     setSelection({ target });
 }
+
+}  // namespace qw

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace qw {
+
 namespace {
 
 std::filesystem::path localPath(const QUrl& url)
@@ -342,3 +344,5 @@ std::optional<QString> AppModel::exportErrorMessage(
         sentences << tr("Nothing was saved.");
     return sentences.join(QLatin1Char(' '));
 }
+
+}  // namespace qw

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <memory>
 
+namespace qw {
+
 template <class Work, class Apply>
 void AppModel::runJob(QThreadPool& pool, Work work, Apply apply)
 {
@@ -53,4 +55,6 @@ struct AppModel::ProgressRelay : std::enable_shared_from_this<ProgressRelay> {
             Qt::QueuedConnection);
     }
 };
+
+}  // namespace qw
 

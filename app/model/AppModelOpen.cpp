@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+namespace qw {
+
 namespace {
 
 std::filesystem::path localPath(const QUrl& url)
@@ -393,3 +395,5 @@ void AppModel::closeSet()
     forgetSet();
     setPhase(Phase::empty);
 }
+
+}  // namespace qw

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <atomic>
 
+namespace qw {
+
 std::shared_ptr<AppModel::ProgressRelay> AppModel::makeProgressRelay(const Token& token)
 {
     auto relay = std::make_shared<ProgressRelay>();
@@ -110,3 +112,5 @@ int AppModel::exportableCount() const
     return static_cast<int>(std::count_if(
         m_records.begin(), m_records.end(), [](const SheetRecord& r) { return r.include; }));
 }
+
+}  // namespace qw

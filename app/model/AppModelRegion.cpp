@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace qw {
+
 void AppModel::adjustRegion()
 {
     if (m_sourceURL.isEmpty())
@@ -153,3 +155,5 @@ void AppModel::runPreview()
             emit previewFinished();
         });
 }
+
+}  // namespace qw

@@ -11,6 +11,8 @@
 #include <exception>
 #include <filesystem>
 
+namespace qw {
+
 namespace {
 
 constexpr QSizeF kSize36x24(2592, 1728);
@@ -110,3 +112,5 @@ void AppModel::openSample()
                                    "space on this computer and try again."));
         });
 }
+
+}  // namespace qw

@@ -7,6 +7,8 @@
 
 #include <exception>
 
+namespace qw {
+
 namespace {
 
 class SystemStore final : public AppSettings::Store {
@@ -276,3 +278,5 @@ void AppSettings::saveSoon()
         },
         Qt::QueuedConnection);
 }
+
+}  // namespace qw

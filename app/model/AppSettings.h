@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+namespace qw {
+
 class AppSettings : public QObject {
     Q_OBJECT
 public:
@@ -142,3 +144,5 @@ private:
     std::optional<bool> m_updaterAutomaticChecks;
     bool m_updaterHasLaunchedBefore = false;
 };
+
+}  // namespace qw

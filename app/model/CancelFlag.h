@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+namespace qw {
+
 class CancelFlag {
 public:
     void cancel()
@@ -24,3 +26,5 @@ private:
 };
 
 using CancelFlagPtr = std::shared_ptr<CancelFlag>;
+
+}  // namespace qw

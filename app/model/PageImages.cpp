@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace qw {
+
 namespace {
 
 // Shortest text that reads back as the same double, with ".0" on whole numbers so that equal
@@ -130,3 +132,5 @@ void PageImages::setLimits(int maxImages, qint64 maxBytes)
     m_maxImages = std::max(1, maxImages);
     m_maxBytes = std::max<qint64>(1, maxBytes);
 }
+
+}  // namespace qw

@@ -24,6 +24,8 @@
 #include <optional>
 #include <vector>
 
+namespace qw {
+
 class PageRenderer;
 
 class PageImages : public QObject {
@@ -85,3 +87,5 @@ private:
     std::shared_ptr<PageRenderer> m_renderer;
     std::vector<std::shared_ptr<PageRenderer>> m_retired;  // stopping; joined when done
 };
+
+}  // namespace qw

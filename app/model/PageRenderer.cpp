@@ -10,6 +10,8 @@
 #include <memory>
 #include <unordered_set>
 
+namespace qw {
+
 PageRenderer::PageRenderer(QString path, std::chrono::milliseconds pageBudget)
     : m_path(std::move(path))
     , m_pageBudget(pageBudget)
@@ -113,3 +115,5 @@ void PageRenderer::run()
     std::lock_guard lock(m_lock);
     m_finished = true;
 }
+
+}  // namespace qw

@@ -26,6 +26,8 @@ namespace qw::poppler {
 class Document;
 }
 
+namespace qw {
+
 class PageRenderer {
 public:
     using Deliver = std::function<void(const QString& key, QImage image)>;
@@ -66,3 +68,5 @@ private:
     bool m_finished = false;
     std::thread m_thread;
 };
+
+}  // namespace qw

@@ -2,10 +2,11 @@
 
 #include <QWidget>
 
-class AppModel;
 class QPushButton;
 
 namespace qw {
+
+class AppModel;
 
 // The welcome screen: what the application does, the Open button, and a dashed drop outline that
 // takes the accent colour while a drag is over the window.

@@ -7,11 +7,12 @@
 
 #include <functional>
 
-class AppModel;
 class QLabel;
 class QPushButton;
 
 namespace qw {
+
+class AppModel;
 
 class PercentBar;
 

@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-class AppModel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +14,8 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace qw {
+
+class AppModel;
 
 class NamingPanel;
 class PagePreview;

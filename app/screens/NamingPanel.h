@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class AppModel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -16,6 +15,8 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace qw {
+
+class AppModel;
 
 // Up and down arrows that step a whole number within bounds.
 class Stepper : public QWidget {

@@ -6,10 +6,11 @@
 #include <QFrame>
 #include <QString>
 
-class AppModel;
 class QPushButton;
 
 namespace qw {
+
+class AppModel;
 
 // The wand button beside a title read by text recognition. The review table draws it in the
 // title cell and opens its popover on a click; the popover lists what recognition read, what the

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-class AppModel;
-
 namespace qw {
+
+class AppModel;
 
 // The whole page with the title-block box outlined.
 class PagePreview : public QWidget {

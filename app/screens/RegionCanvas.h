@@ -5,10 +5,10 @@
 
 #include <optional>
 
+namespace qw {
+
 class AppModel;
 struct NormRect;
-
-namespace qw {
 
 // The shown page with the title-block box on it; dragging on the page draws a new box, dragging
 // one of the box's handles resizes it, arrow keys move it and Shift with arrow keys resizes it.

@@ -2,11 +2,12 @@
 
 #include <QWidget>
 
-class AppModel;
 class QLabel;
 class QToolButton;
 
 namespace qw {
+
+class AppModel;
 
 class RegionCanvas;
 class RegionSidebar;

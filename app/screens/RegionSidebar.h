@@ -2,7 +2,6 @@
 
 #include <QScrollArea>
 
-class AppModel;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -10,6 +9,8 @@ class QPushButton;
 class QToolButton;
 
 namespace qw {
+
+class AppModel;
 
 // The box step's side column: the live reading of the shown page, quick boxes, boxes of other
 // sets, the text-recognition switch, and the buttons that read the set or go back.

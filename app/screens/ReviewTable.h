@@ -2,10 +2,11 @@
 
 #include <QTableView>
 
-class AppModel;
 class QLabel;
 
 namespace qw {
+
+class AppModel;
 
 class ReviewTableModel;
 

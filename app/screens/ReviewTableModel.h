@@ -6,9 +6,9 @@
 
 #include <vector>
 
-class AppModel;
-
 namespace qw {
+
+class AppModel;
 
 // The review table's rows: the model's visible records, in order, one row per record. Rows follow
 // the model with precise signals (rows removed and inserted when the filter or an edit changes

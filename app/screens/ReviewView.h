@@ -2,12 +2,13 @@
 
 #include <QWidget>
 
-class AppModel;
 class QLabel;
 class QPushButton;
 class QSplitter;
 
 namespace qw {
+
+class AppModel;
 
 class ExportSheets;
 class InspectorView;

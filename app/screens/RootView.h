@@ -4,10 +4,11 @@
 #include <QPointer>
 #include <QWidget>
 
-class AppModel;
 class QStackedWidget;
 
 namespace qw {
+
+class AppModel;
 
 class EmptyStateView;
 class ProgressPane;

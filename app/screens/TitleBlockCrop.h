@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
-class AppModel;
-
 namespace qw {
+
+class AppModel;
 
 // A large, sharp picture of one page's title-block box, from the model's page-image cache; a
 // placeholder of the box's proportions until the cache has it.

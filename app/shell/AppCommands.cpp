@@ -4,7 +4,7 @@
 #include "app/model/AppModel.h"
 #include "app/shell/KinfolioView.h"
 #include "app/shell/SettingsView.h"
-#include "app/shell/Updater.h"
+#include "app/shell/UpdateCommand.h"
 #include "baseline/CloseWindowAction.h"
 #include "baseline/MenuHelp.h"
 
@@ -83,7 +83,8 @@ AppCommands::AppCommands(AppModel* model, QMainWindow* window, std::function<voi
     m_moreApps = new QAction(tr("More Apps…"), this);
     connect(m_moreApps, &QAction::triggered, this, [] { KinfolioView::showWindow(); });
     m_checkForUpdates = new QAction(tr("Check for Updates…"), this);
-    connect(m_checkForUpdates, &QAction::triggered, this, [] { Updater::shared().checkForUpdates(); });
+    connect(m_checkForUpdates, &QAction::triggered, this,
+        [] { UpdateCommand::shared().checkForUpdates(); });
 
     m_gate = std::make_unique<Trellisgate>(CloseWindowAction::guarded(),
         MenuHelp::forUrl(appDisplayName(), helpUrl()),

@@ -7,12 +7,13 @@
 
 #include <memory>
 
-class AppModel;
 class QAction;
 class QMainWindow;
 class QMenu;
 
 namespace qw {
+
+class AppModel;
 
 // The menu bar: File, Sheets and Help, with each item's shortcut, the model operation it runs
 // and the rule that enables it, re-checked whenever the model changes.

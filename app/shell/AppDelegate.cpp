@@ -1,7 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/model/AppModel.h"
-#include "app/shell/Updater.h"
+#include "app/shell/UpdateCommand.h"
 #include "baseline/CloseGuard.h"
 
 namespace qw {
@@ -38,7 +38,7 @@ void AppDelegate::started()
             : true;
     });
     // Scheduled update checks run from launch on.
-    Updater::shared();
+    UpdateCommand::shared();
 }
 
 void AppDelegate::openUrls(const QList<QUrl>& urls)

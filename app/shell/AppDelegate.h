@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QUrl>
 
-class AppModel;
-
 namespace qw {
+
+class AppModel;
 
 // The process-wide model, set once by QuirewellApp; the delegate has no other way to reach it.
 // Null only before the application is built. Main thread only.

@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
-class KinfolioListView;
-
 namespace qw {
+
+class KinfolioListView;
 
 // The maker's other applications, as listed in the More Apps window and the settings' More Apps
 // tab: the other-apps list configured for this application. Main thread only.

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-class AppModel;
-
 namespace qw {
+
+class AppModel;
 
 class AppCommands;
 class AppDelegate;

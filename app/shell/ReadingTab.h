@@ -2,11 +2,12 @@
 
 #include <QWidget>
 
-class AppModel;
 class QCheckBox;
 class QPushButton;
 
 namespace qw {
+
+class AppModel;
 
 // Settings > Reading: the text-recognition switches and "Forget All…" for the saved title-block
 // boxes. Every control changes the model, which saves the settings. Main thread only.

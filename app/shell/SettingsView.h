@@ -4,11 +4,12 @@
 #include <QStringList>
 #include <QWidget>
 
-class AppModel;
-class AppSettings;
 class QTabWidget;
 
 namespace qw {
+
+class AppModel;
+class AppSettings;
 
 // The settings window's content: the Reading, Privacy and More Apps tabs. The chosen tab is kept
 // in the model's settings and comes back on the next opening, also after a relaunch.

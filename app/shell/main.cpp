@@ -53,9 +53,9 @@ int main(int argc, char** argv)
 
     // The end-to-end test watches the phases on standard output.
     if (qEnvironmentVariableIsSet("QW_PRINT_PHASE")) {
-        AppModel* model = quirewell.model();
-        QObject::connect(model, &AppModel::phaseChanged, model, [model] {
-            const QMetaEnum phases = QMetaEnum::fromType<AppModel::Phase>();
+        qw::AppModel* model = quirewell.model();
+        QObject::connect(model, &qw::AppModel::phaseChanged, model, [model] {
+            const QMetaEnum phases = QMetaEnum::fromType<qw::AppModel::Phase>();
             std::printf("phase %s\n", phases.valueToKey(static_cast<int>(model->phase())));
             std::fflush(stdout);
         });

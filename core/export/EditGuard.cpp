@@ -1,5 +1,7 @@
 #include "core/export/EditGuard.h"
 
+namespace qw {
+
 namespace {
 bool endsApplication(EditGuard::Action action)
 {
@@ -21,3 +23,5 @@ void EditGuard::confirm(Action action)
     else
         unexported = false;
 }
+
+}  // namespace qw

@@ -3,6 +3,8 @@
 // Plain value kept in the application's state; holds no texts and shows nothing.
 #pragma once
 
+namespace qw {
+
 struct EditGuard {
     enum class Action {
         closeSet,  // the application goes on without a set
@@ -27,3 +29,5 @@ struct EditGuard {
     // set gives its edits up.
     void confirm(Action action);
 };
+
+}  // namespace qw

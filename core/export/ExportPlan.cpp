@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace qw {
+
 namespace {
 
 // Folder and group names are cut like a display name.
@@ -143,3 +145,5 @@ size_t qHash(const ExportPlan& plan, size_t seed) noexcept
         files += qHashMulti(0, it.key(), it.value());
     return qHashMulti(seed, items, sheets, files);
 }
+
+}  // namespace qw

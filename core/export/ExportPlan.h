@@ -19,6 +19,8 @@
 
 #include <vector>
 
+namespace qw {
+
 struct ExportPlan {
     struct Item {
         QString path;  // relative, ending in ".pdf"
@@ -45,3 +47,5 @@ struct ExportPlan {
 
 size_t qHash(const ExportPlan::Item& item, size_t seed = 0) noexcept;
 size_t qHash(const ExportPlan& plan, size_t seed = 0) noexcept;
+
+}  // namespace qw

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace qw {
+
 struct ExportResult {
     std::filesystem::path folder;  // the export folder under its final name
     std::vector<std::filesystem::path> files;  // one per plan item, in plan order, inside folder
@@ -13,3 +15,5 @@ struct ExportResult {
 
     friend bool operator==(const ExportResult&, const ExportResult&) = default;
 };
+
+}  // namespace qw

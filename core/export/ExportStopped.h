@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+namespace qw {
+
 class ExportStopped : public std::exception {
 public:
     ExportStopped(std::exception_ptr reason, std::int64_t saved, std::int64_t total,
@@ -40,3 +42,5 @@ private:
     std::int64_t m_total;
     std::optional<std::filesystem::path> m_folder;
 };
+
+}  // namespace qw

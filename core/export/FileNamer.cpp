@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace qw {
+
 namespace FileNamer {
 
 namespace {
@@ -566,3 +568,5 @@ QString unique(const QString& name, QSet<QString>& taken, std::int64_t maxLength
 }
 
 }  // namespace FileNamer
+
+}  // namespace qw

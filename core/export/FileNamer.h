@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+namespace qw {
+
 namespace FileNamer {
 
 // No name is longer than this many bytes of UTF-8 (before ".pdf"): file systems allow 255.
@@ -66,3 +68,5 @@ QString applyTitleCase(const QString& title, NamingOptions::TitleCase titleCase)
 QString disciplineName(const QString& code, const QHash<QString, QString>& names);
 
 }  // namespace FileNamer
+
+}  // namespace qw

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace qw {
+
 struct IndexLabels {
     // The line under the printable index's heading: set name, number of sheets, date.
     using Summary
@@ -27,3 +29,5 @@ struct IndexLabels {
     // "<set> · <n> sheets · <date>"
     static QString defaultSummary(const QString& setName, std::int64_t sheets, const QString& date);
 };
+
+}  // namespace qw

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qw {
+
 QString toString(NamingOptions::Spaces spaces)
 {
     switch (spaces) {
@@ -146,3 +148,5 @@ size_t qHash(const NamingOptions& o, size_t seed) noexcept
     return qHashMulti(seed, o.templateText, toString(o.spaces), toString(o.titleCase),
         o.numberPunctuation, o.maxLength, toString(o.grouping));
 }
+
+}  // namespace qw

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace qw {
+
 class OrderedJsonWriter;
 
 struct NamingOptions {
@@ -74,3 +76,5 @@ QString toString(NamingOptions::Grouping grouping);
 std::optional<NamingOptions::Spaces> spacesFromString(const QString& name);
 std::optional<NamingOptions::TitleCase> titleCaseFromString(const QString& name);
 std::optional<NamingOptions::Grouping> groupingFromString(const QString& name);
+
+}  // namespace qw

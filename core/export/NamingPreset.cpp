@@ -1,5 +1,7 @@
 #include "core/export/NamingPreset.h"
 
+namespace qw {
+
 namespace {
 NamingPreset preset(const char* id, const char* templ, NamingOptions::Spaces spaces,
     NamingOptions::TitleCase titleCase, bool punctuation, std::int64_t maxLength,
@@ -39,3 +41,5 @@ size_t qHash(const NamingPreset& preset, size_t seed) noexcept
 {
     return qHashMulti(seed, preset.id, preset.options);
 }
+
+}  // namespace qw

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace qw {
+
 struct NamingPreset {
     QString id;  // identifier and identity in lists
     NamingOptions options;
@@ -20,3 +22,5 @@ struct NamingPreset {
 };
 
 size_t qHash(const NamingPreset& preset, size_t seed = 0) noexcept;
+
+}  // namespace qw

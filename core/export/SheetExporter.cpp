@@ -24,6 +24,8 @@
 #include <system_error>
 #include <vector>
 
+namespace qw {
+
 namespace fs = std::filesystem;
 
 bool ExportStopped::wasCancelled() const
@@ -457,3 +459,5 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
 }
 
 }  // namespace SheetExporter
+
+}  // namespace qw

@@ -44,7 +44,6 @@
 
 namespace qw {
 class PageCopier;
-}
 
 namespace SheetExporter {
 
@@ -81,3 +80,5 @@ void checkPageCounts(int pagesAsRead, int copierPages);
 void checkPageCounts(const std::filesystem::path& source, int copierPages);
 
 }  // namespace SheetExporter
+
+}  // namespace qw

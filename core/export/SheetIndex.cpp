@@ -8,6 +8,8 @@
 #include <QSizeF>
 #include <QStringList>
 
+namespace qw {
+
 namespace SheetExporter {
 
 namespace {
@@ -184,3 +186,5 @@ QByteArray indexPDF(const std::vector<SheetRecord>& sheets, const QString& setNa
 }
 
 }  // namespace SheetExporter
+
+}  // namespace qw

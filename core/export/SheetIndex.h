@@ -20,6 +20,8 @@
 
 #include <vector>
 
+namespace qw {
+
 namespace SheetExporter {
 
 // Header row, then one row per sheet in the given order: number, title, discipline name,
@@ -36,3 +38,5 @@ QByteArray indexPDF(const std::vector<SheetRecord>& sheets, const QString& setNa
     const QHash<QString, QString>& disciplineNames, const IndexLabels& labels, const QString& date);
 
 }  // namespace SheetExporter
+
+}  // namespace qw

@@ -3,6 +3,8 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/files/FileReader.h"
 
+namespace qw {
+
 namespace {
 
 // The file is hashed in pieces of this size.
@@ -39,3 +41,5 @@ void SourceFingerprint::checkBytes(std::span<const std::uint8_t> bytes) const
     if (digestOf(bytes) != digest)
         throw SourceChanged();
 }
+
+}  // namespace qw

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+namespace qw {
+
 // The source is not the file that was read: replaced, rewritten or changed in place.
 class SourceChanged : public std::exception {
 public:
@@ -35,3 +37,5 @@ struct SourceFingerprint {
     // Throws SourceChanged unless these are the bytes that were read.
     void checkBytes(std::span<const std::uint8_t> bytes) const;
 };
+
+}  // namespace qw

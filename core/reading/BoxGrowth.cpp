@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+namespace qw {
+
 namespace RegionSuggester {
 
 namespace {
@@ -253,3 +255,5 @@ NormRect boxAroundHit(
 }
 
 }  // namespace RegionSuggester
+
+}  // namespace qw

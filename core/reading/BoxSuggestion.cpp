@@ -18,6 +18,8 @@
 #include <memory>
 #include <mutex>
 
+namespace qw {
+
 namespace SetReader {
 
 namespace {
@@ -139,3 +141,5 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
 }
 
 }  // namespace SetReader
+
+}  // namespace qw

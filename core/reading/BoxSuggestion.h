@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace qw {
+
 namespace SetReader {
 
 // Edge reading runs on at most this many threads: recognition is limited process-wide anyway.
@@ -34,3 +36,5 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
 std::vector<int> samplePages(int pageCount, int samples);
 
 }  // namespace SetReader
+
+}  // namespace qw

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace qw {
+
 NormRect::NormRect(const QRectF& rect, const QSizeF& size)
 {
     const QRectF r = rect.normalized();
@@ -122,3 +124,5 @@ size_t qHashRect(const QRectF& rect, size_t seed) noexcept
     const QRectF r = rect.normalized();
     return qHashMulti(seed, r.x(), r.y(), r.width(), r.height());
 }
+
+}  // namespace qw

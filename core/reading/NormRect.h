@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace qw {
+
 class OrderedJsonWriter;
 
 struct NormRect {
@@ -72,3 +74,5 @@ size_t qHash(const NormRect& rect, size_t seed = 0) noexcept;
 // height turned positive, the origin moved). QRectF's own == is fuzzy, which records must not be.
 bool sameRect(const QRectF& a, const QRectF& b);
 size_t qHashRect(const QRectF& rect, size_t seed = 0) noexcept;
+
+}  // namespace qw

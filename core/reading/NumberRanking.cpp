@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace qw {
+
 namespace TitleBlockParser {
 
 namespace {
@@ -358,3 +360,5 @@ double bestNumberScore(const RegionText& text)
 }
 
 }  // namespace TitleBlockParser
+
+}  // namespace qw

@@ -14,6 +14,8 @@
 #include <QList>
 #include <QString>
 
+namespace qw {
+
 namespace TitleBlockParser {
 
 enum class NumberLabel {
@@ -63,3 +65,5 @@ QList<Scored> rankCandidates(const RegionText& text, const SetEvidence& evidence
 double bestNumberScore(const RegionText& text);
 
 }  // namespace TitleBlockParser
+
+}  // namespace qw

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+namespace qw {
+
 QString toString(OCRMode mode)
 {
     switch (mode) {
@@ -85,3 +87,5 @@ size_t qHash(const OCRTie& tie, size_t seed) noexcept
 {
     return qHashMulti(seed, tie.read, tie.options);
 }
+
+}  // namespace qw

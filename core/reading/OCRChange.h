@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace qw {
+
 enum class OCRMode {
     raw,  // recognized text used as read
     vocabulary,  // a second pass with the title words as custom words may replace a line
@@ -58,3 +60,5 @@ struct OCRTie {
 };
 
 size_t qHash(const OCRTie& tie, size_t seed = 0) noexcept;
+
+}  // namespace qw

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace qw {
+
 using TextScan::characters;
 using UnicodeText::isLetter;
 using UnicodeText::isNumber;
@@ -403,3 +405,5 @@ QString matchCase(const QString& word, const QString& read)
 }
 
 }  // namespace OCRCleanup
+
+}  // namespace qw

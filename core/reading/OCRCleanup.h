@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+namespace qw {
+
 // The maximal runs of letters and numbers of a text; every other character separates.
 QStringList alphanumericWords(const QString& text);
 
@@ -87,3 +89,5 @@ void recordHit(
 QString matchCase(const QString& word, const QString& read);
 
 }  // namespace OCRCleanup
+
+}  // namespace qw

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace qw {
+
 QPointF AffineMap::map(const QPointF& p) const
 {
     return { a * p.x() + c * p.y() + tx, b * p.x() + d * p.y() + ty };
@@ -105,3 +107,5 @@ size_t qHash(const PageGeometry& geometry, size_t seed) noexcept
 {
     return qHashMulti(qHashRect(geometry.box, seed), geometry.rotation);
 }
+
+}  // namespace qw

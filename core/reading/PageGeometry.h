@@ -14,6 +14,8 @@ namespace qw::poppler {
 class Page;
 }
 
+namespace qw {
+
 // A 2-D affine map [a b c d tx ty]: (x, y) goes to (a·x + c·y + tx, b·x + d·y + ty).
 struct AffineMap {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -51,3 +53,5 @@ struct PageGeometry {
 };
 
 size_t qHash(const PageGeometry& geometry, size_t seed = 0) noexcept;
+
+}  // namespace qw

@@ -1,5 +1,7 @@
 #include "core/reading/PageGuard.h"
 
+namespace qw {
+
 PageGuard::PageGuard(
     const QString& path, std::function<bool()> stop, std::chrono::milliseconds timeLimit)
     : m_path(path)
@@ -28,3 +30,5 @@ std::unique_ptr<qw::poppler::Page> PageGuard::page(const qw::poppler::Document& 
 {
     return doc.page(index, m_notes.forPage(index, doc.pageCount()));
 }
+
+}  // namespace qw

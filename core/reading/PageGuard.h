@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+namespace qw {
+
 class PageGuard {
 public:
     // Long enough for the heaviest plan sheet's layout and its recognition renderings together;
@@ -42,3 +44,5 @@ private:
     qw::poppler::PageLimits m_limits;
     PageNotesTable m_notes;
 };
+
+}  // namespace qw

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace qw {
+
 struct PageLine {
     QString text;  // white space collapsed
     NormRect rect;  // the line's box on the whole displayed page
@@ -18,3 +20,5 @@ inline size_t qHash(const PageLine& line, size_t seed = 0) noexcept
 {
     return qHashMulti(seed, line.text, line.rect, line.size, line.confidence);
 }
+
+}  // namespace qw

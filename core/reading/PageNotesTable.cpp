@@ -13,6 +13,8 @@
 #include <set>
 #include <unordered_set>
 
+namespace qw {
+
 namespace {
 
 using qw::PDFDict;
@@ -192,3 +194,5 @@ qw::poppler::PageNotes PageNotesTable::forPage(int index, int kitPageCount) cons
     notes.refused = m_formRefused;
     return notes;
 }
+
+}  // namespace qw

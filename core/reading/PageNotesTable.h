@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+namespace qw {
+
 class PageNotesTable {
 public:
     // Field-tree paths the kit may walk, and how many of them may revisit a shared node.
@@ -41,3 +43,5 @@ private:
     bool m_readable = false;
     bool m_formRefused = false;
 };
+
+}  // namespace qw

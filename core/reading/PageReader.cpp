@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qw {
+
 namespace PageReader {
 
 namespace {
@@ -108,3 +110,5 @@ bool readingOrder(const TextLine& a, const TextLine& b)
 }
 
 }  // namespace PageReader
+
+}  // namespace qw

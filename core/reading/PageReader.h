@@ -20,6 +20,8 @@ namespace qw::poppler {
 class Page;
 }
 
+namespace qw {
+
 namespace PageReader {
 
 // How far around a box lines are gathered: 2 inches, enough for a title block's neighbours.
@@ -67,3 +69,5 @@ TextDirection lineDirection(const QString& text, const QRectF& displayBox,
 bool readingOrder(const TextLine& a, const TextLine& b);
 
 }  // namespace PageReader
+
+}  // namespace qw

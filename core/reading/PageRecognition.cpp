@@ -15,6 +15,8 @@
 #include <cmath>
 #include <exception>
 
+namespace qw {
+
 namespace PageReader {
 
 namespace {
@@ -274,3 +276,5 @@ std::vector<RecognizedLine> recognize(
 }
 
 }  // namespace PageReader
+
+}  // namespace qw

@@ -32,6 +32,8 @@ namespace qw::poppler {
 class Page;
 }
 
+namespace qw {
+
 namespace PageReader {
 
 // One normalised recognition result.
@@ -108,3 +110,5 @@ std::vector<RecognizedLine> recognize(
 double overlapRatio(const NormRect& a, const NormRect& b);
 
 }  // namespace PageReader
+
+}  // namespace qw

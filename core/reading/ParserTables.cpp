@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qw {
+
 namespace TitleBlockParser {
 
 namespace {
@@ -389,3 +391,5 @@ bool readingOrder(const TextLine& i, const TextLine& j)
 }
 
 }  // namespace TitleBlockParser
+
+}  // namespace qw

@@ -17,6 +17,8 @@
 
 #include <optional>
 
+namespace qw {
+
 namespace TitleBlockParser {
 
 // --- Tables (upper case) ---
@@ -85,3 +87,5 @@ bool edgeOrder(bool below, const TextLine& i, const TextLine& j);
 bool readingOrder(const TextLine& i, const TextLine& j);
 
 }  // namespace TitleBlockParser
+
+}  // namespace qw

@@ -1,5 +1,7 @@
 #include "core/reading/ReadError.h"
 
+namespace qw {
+
 namespace SetReader {
 
 const char* ReadError::what() const noexcept
@@ -16,3 +18,5 @@ const char* ReadError::what() const noexcept
 }
 
 }  // namespace SetReader
+
+}  // namespace qw

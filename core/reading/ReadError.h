@@ -4,6 +4,8 @@
 
 #include <exception>
 
+namespace qw {
+
 namespace SetReader {
 
 class ReadError : public std::exception {
@@ -26,3 +28,5 @@ private:
 };
 
 }  // namespace SetReader
+
+}  // namespace qw

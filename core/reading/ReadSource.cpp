@@ -1,5 +1,7 @@
 #include "core/reading/ReadSource.h"
 
+namespace qw {
+
 QString toString(ReadSource source)
 {
     switch (source) {
@@ -23,3 +25,5 @@ std::optional<ReadSource> readSourceFromString(const QString& name)
             return s;
     return std::nullopt;
 }
+
+}  // namespace qw

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace qw {
+
 enum class ReadSource {
     textLayer,  // the PDF's own text
     ocr,  // text recognition of a rendered image
@@ -21,3 +23,5 @@ inline size_t qHash(ReadSource source, size_t seed = 0) noexcept
 {
     return qHash(toString(source), seed);
 }
+
+}  // namespace qw

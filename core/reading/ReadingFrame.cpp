@@ -2,6 +2,8 @@
 
 #include "platform/text/UnicodeText.h"
 
+namespace qw {
+
 namespace ReadingFrame {
 
 TextDirection dominantDirection(const std::vector<PageReader::LayerLine>& lines)
@@ -74,3 +76,5 @@ RegionText make(int page, const std::vector<PageReader::LayerLine>& inside, Read
 }
 
 }  // namespace ReadingFrame
+
+}  // namespace qw

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace qw {
+
 namespace ReadingFrame {
 
 // The direction with the most characters among the lines; horizontal wins ties with either
@@ -21,3 +23,5 @@ RegionText make(int page, const std::vector<PageReader::LayerLine>& inside, Read
     const std::vector<PageReader::LayerLine>& near, const QRectF& box);
 
 }  // namespace ReadingFrame
+
+}  // namespace qw

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace qw {
+
 namespace {
 
 // Dates were once stored as seconds from 2001-01-01 00:00:00 UTC; such entries still load.
@@ -205,3 +207,5 @@ size_t qHash(const RegionMemory& memory, size_t seed) noexcept
     seed = qHashMulti(seed, memory.entries.size());
     return qHashRange(memory.entries.begin(), memory.entries.end(), seed);
 }
+
+}  // namespace qw

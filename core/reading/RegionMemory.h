@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+namespace qw {
+
 class OrderedJsonWriter;
 
 struct RegionMemory {
@@ -60,3 +62,5 @@ struct RegionMemory {
 
 size_t qHash(const RegionMemory::Entry& entry, size_t seed = 0) noexcept;
 size_t qHash(const RegionMemory& memory, size_t seed = 0) noexcept;
+
+}  // namespace qw

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace qw {
+
 namespace PageReader {
 
 namespace {
@@ -220,3 +222,5 @@ bool pageHasText(const qw::poppler::Page& page)
 }
 
 }  // namespace PageReader
+
+}  // namespace qw

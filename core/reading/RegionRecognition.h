@@ -25,6 +25,8 @@ namespace qw::poppler {
 class Page;
 }
 
+namespace qw {
+
 namespace PageReader {
 
 // How a recognized image was turned before reading; tried in this order.
@@ -83,3 +85,5 @@ std::vector<PageLine> pageImageLines(
 bool pageHasText(const qw::poppler::Page& page);
 
 }  // namespace PageReader
+
+}  // namespace qw

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <utility>
 
+namespace qw {
+
 namespace RegionSuggester {
 
 namespace {
@@ -367,3 +369,5 @@ std::optional<Suggestion> suggest(const std::vector<Sample>& samples, const Book
 }
 
 }  // namespace RegionSuggester
+
+}  // namespace qw

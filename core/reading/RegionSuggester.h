@@ -22,6 +22,8 @@
 #include <set>
 #include <vector>
 
+namespace qw {
+
 namespace RegionSuggester {
 
 // One sample page: all its lines, and its displayed size in points.
@@ -117,3 +119,5 @@ NormRect boxAroundHit(
 inline constexpr double kNeighbourhood = 620;
 
 }  // namespace RegionSuggester
+
+}  // namespace qw

@@ -1,5 +1,7 @@
 #include "core/reading/RegionText.h"
 
+namespace qw {
+
 bool operator==(const RegionText& a, const RegionText& b)
 {
     return a.page == b.page && a.lines == b.lines && a.source == b.source
@@ -16,3 +18,5 @@ size_t qHash(const RegionText& text, size_t seed) noexcept
     seed = qHashRange(text.again.begin(), text.again.end(), seed);
     return qHashRange(text.recognized.begin(), text.recognized.end(), seed);
 }
+
+}  // namespace qw

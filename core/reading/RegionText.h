@@ -7,6 +7,8 @@
 #include <QList>
 #include <QSizeF>
 
+namespace qw {
+
 struct RegionText {
     int page = 0;  // page index, from 0
     QList<TextLine> lines;  // centre inside the box, in reading order
@@ -29,3 +31,5 @@ struct RegionText {
 };
 
 size_t qHash(const RegionText& text, size_t seed = 0) noexcept;
+
+}  // namespace qw

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace qw {
+
 bool SetEvidence::Spot::fitsFrame(const QSizeF& pageFrame) const
 {
     return std::abs(pageFrame.width() - frame.width()) < kFrameTolerance * frame.width()
@@ -15,3 +17,5 @@ bool SetEvidence::Spot::holds(const QRectF& line, const QSizeF& pageFrame) const
     return std::abs(line.center().x() - (x + dx)) <= kReachX
         && std::abs(line.center().y() - (y + dy)) <= kReachY;
 }
+
+}  // namespace qw

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+namespace qw {
+
 struct SetEvidence {
     // A usual place of the sheet number, in points of a box's reading frame (origin top left).
     struct Spot {
@@ -61,3 +63,5 @@ struct SetEvidence {
 
     friend bool operator==(const SetEvidence&, const SetEvidence&) = default;
 };
+
+}  // namespace qw

@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 
+namespace qw {
+
 namespace SheetAnalyzer {
 
 namespace {
@@ -323,3 +325,5 @@ std::map<int, std::vector<int>> groupByValue(const std::vector<int>& values)
 }
 
 }  // namespace SheetAnalyzer
+
+}  // namespace qw

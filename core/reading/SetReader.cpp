@@ -18,6 +18,8 @@
 #include <numeric>
 #include <semaphore>
 
+namespace qw {
+
 namespace SetReader {
 
 namespace {
@@ -243,3 +245,5 @@ std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& re
 }
 
 }  // namespace SetReader
+
+}  // namespace qw

@@ -40,6 +40,8 @@ class Document;
 class Page;
 }  // namespace qw::poppler
 
+namespace qw {
+
 namespace SetReader {
 
 // Most worker threads by default: more gain little, Poppler's layout work is memory-bound.
@@ -103,3 +105,5 @@ std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& r
 }  // namespace detail
 
 }  // namespace SetReader
+
+}  // namespace qw

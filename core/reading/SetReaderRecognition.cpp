@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace qw {
+
 namespace SetReader {
 
 namespace {
@@ -184,3 +186,5 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
 }
 
 }  // namespace SetReader
+
+}  // namespace qw

@@ -28,6 +28,8 @@ namespace qw::poppler {
 class Page;
 }
 
+namespace qw {
+
 namespace SetReader {
 
 // A text layer whose best number scores this much is confident.
@@ -70,3 +72,5 @@ std::vector<int> passSample(const std::vector<int>& list, std::size_t textCount)
 }  // namespace detail
 
 }  // namespace SetReader
+
+}  // namespace qw

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qw {
+
 namespace SheetAnalyzer {
 
 namespace {
@@ -500,3 +502,5 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
 }
 
 }  // namespace SheetAnalyzer
+
+}  // namespace qw

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+namespace qw {
+
 namespace SheetAnalyzer {
 
 namespace {
@@ -86,3 +88,5 @@ std::vector<SheetRecord> analyze(const Texts& texts, const Bookmarks& given)
 }
 
 }  // namespace SheetAnalyzer
+
+}  // namespace qw

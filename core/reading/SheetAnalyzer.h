@@ -24,6 +24,8 @@
 #include <set>
 #include <vector>
 
+namespace qw {
+
 namespace SheetAnalyzer {
 
 // Page index (RegionText::page) to the page's bookmark.
@@ -95,3 +97,5 @@ SheetRecord resolveSet(int i, const Texts& texts, const Results& results,
     bool agree, const std::optional<Place>& place);
 
 }  // namespace SheetAnalyzer
+
+}  // namespace qw

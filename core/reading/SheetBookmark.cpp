@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+namespace qw {
+
 namespace {
 
 using TextScan::characters;
@@ -172,3 +174,5 @@ bool sameSheetNumber(const QString& a, const QString& b)
     const double longLength = static_cast<double>(TextScan::characterCount(longer));
     return longer.startsWith(shorter) && shortLength > 0.9 * longLength;
 }
+
+}  // namespace qw

@@ -12,7 +12,6 @@
 
 namespace qw {
 class SecondDocument;
-}
 
 struct SheetBookmark {
     // The bookmark title, white space collapsed to single spaces and trimmed.
@@ -46,3 +45,5 @@ size_t qHash(const SheetBookmark& bookmark, size_t seed = 0) noexcept;
 // Whether two sheet numbers are the same for matching: equal compact forms, or one a prefix of
 // the other covering more than nine tenths of it.
 bool sameSheetNumber(const QString& a, const QString& b);
+
+}  // namespace qw

@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 
+namespace qw {
+
 enum class SheetFlag {
     missingNumber,  // the page has no sheet number
     duplicate,  // another included sheet has the same number (ignoring letter case)
@@ -47,3 +49,5 @@ inline size_t qHash(SheetFlag flag, size_t seed = 0) noexcept
 {
     return qHash(toString(flag), seed);
 }
+
+}  // namespace qw

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+namespace qw {
+
 namespace SheetNumber {
 
 namespace {
@@ -499,3 +501,5 @@ std::vector<OtherFormCandidate> otherFormCandidates(const QString& line)
 }
 
 }  // namespace SheetNumber
+
+}  // namespace qw

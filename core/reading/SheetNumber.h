@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+namespace qw {
+
 namespace SheetNumber {
 
 enum class Form {
@@ -82,3 +84,5 @@ std::vector<Candidate> candidates(const QString& line);
 std::vector<OtherFormCandidate> otherFormCandidates(const QString& line);
 
 }  // namespace SheetNumber
+
+}  // namespace qw

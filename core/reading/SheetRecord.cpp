@@ -14,6 +14,8 @@
 
 // --- SheetFlag ---
 
+namespace qw {
+
 QString toString(SheetFlag flag)
 {
     switch (flag) {
@@ -407,3 +409,5 @@ void refreshFlags(std::vector<SheetRecord>& records)
 }
 
 }  // namespace SheetAnalyzer
+
+}  // namespace qw

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+namespace qw {
+
 class OrderedJsonWriter;
 
 struct SheetRecord {
@@ -80,3 +82,5 @@ void refreshFlags(std::vector<SheetRecord>& records);
 int digitRunLength(const QString& number);
 
 }  // namespace SheetAnalyzer
+
+}  // namespace qw

@@ -1,5 +1,7 @@
 #include "core/reading/TextDirection.h"
 
+namespace qw {
+
 QString toString(TextDirection direction)
 {
     switch (direction) {
@@ -20,3 +22,5 @@ std::optional<TextDirection> textDirectionFromString(const QString& name)
             return d;
     return std::nullopt;
 }
+
+}  // namespace qw

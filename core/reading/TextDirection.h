@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace qw {
+
 enum class TextDirection {
     horizontal,  // left to right across the displayed page
     up,  // bottom to top (letters turned a quarter turn counter-clockwise)
@@ -20,3 +22,5 @@ inline size_t qHash(TextDirection direction, size_t seed = 0) noexcept
 {
     return qHash(toString(direction), seed);
 }
+
+}  // namespace qw

@@ -2,6 +2,8 @@
 
 #include "core/reading/NormRect.h"
 
+namespace qw {
+
 bool operator==(const TextLine& a, const TextLine& b)
 {
     return a.text == b.text && sameRect(a.rect, b.rect) && a.size == b.size
@@ -20,3 +22,5 @@ size_t qHash(const TextLine& line, size_t seed) noexcept
     seed = qHashRange(line.ocrTies.begin(), line.ocrTies.end(), seed);
     return qHashMulti(seed, line.sideways, line.cut);
 }
+
+}  // namespace qw

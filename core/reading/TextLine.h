@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace qw {
+
 struct TextLine {
     // White space collapsed to single spaces, no leading or trailing space.
     QString text;
@@ -45,3 +47,5 @@ struct TextLine {
 };
 
 size_t qHash(const TextLine& line, size_t seed = 0) noexcept;
+
+}  // namespace qw

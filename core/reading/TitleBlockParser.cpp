@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace qw {
+
 namespace TitleBlockParser {
 
 namespace {
@@ -369,3 +371,5 @@ bool numberLabelUnfilled(const RegionText& text)
 }
 
 }  // namespace TitleBlockParser
+
+}  // namespace qw

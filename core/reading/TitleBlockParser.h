@@ -19,6 +19,8 @@
 
 #include <optional>
 
+namespace qw {
+
 namespace TitleBlockParser {
 
 enum class TitleSource {
@@ -63,3 +65,5 @@ Result parseWithBoilerplate(const RegionText& text, const QSet<QString>& boilerp
 bool numberLabelUnfilled(const RegionText& text);
 
 }  // namespace TitleBlockParser
+
+}  // namespace qw

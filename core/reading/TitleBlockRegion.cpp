@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qw {
+
 TitleBlockRegion::TitleBlockRegion(
     const NormRect& rect, double referenceWidth, double referenceHeight)
     : rect(rect.clamped())
@@ -97,3 +99,5 @@ size_t qHash(const TitleBlockRegion& region, size_t seed) noexcept
 {
     return qHashMulti(seed, region.rect, region.referenceWidth, region.referenceHeight);
 }
+
+}  // namespace qw

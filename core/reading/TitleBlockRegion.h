@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace qw {
+
 class OrderedJsonWriter;
 
 struct TitleBlockRegion {
@@ -45,3 +47,5 @@ struct TitleBlockRegion {
 };
 
 size_t qHash(const TitleBlockRegion& region, size_t seed = 0) noexcept;
+
+}  // namespace qw

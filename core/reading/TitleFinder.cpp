@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+namespace qw {
+
 namespace TitleBlockParser {
 
 namespace {
@@ -348,3 +350,5 @@ bool titleRunsOutside(const QList<int>& titleLines, const RegionText& text)
 }
 
 }  // namespace TitleBlockParser
+
+}  // namespace qw

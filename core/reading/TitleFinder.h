@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+namespace qw {
+
 namespace TitleBlockParser {
 
 // Whether line i can be part of a title. `lenient` accepts shorter lines and lines found in the
@@ -55,3 +57,5 @@ bool hasNonLatinLetter(const QString& text);
 QStringList titleTokens(const QString& text);
 
 }  // namespace TitleBlockParser
+
+}  // namespace qw

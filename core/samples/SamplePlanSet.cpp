@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+namespace qw {
+
 namespace SamplePlanSet {
 
 namespace {
@@ -201,3 +203,5 @@ void write(TitleBlockLayout layout, const std::optional<QList<SampleSheet>>& giv
 }
 
 }  // namespace SamplePlanSet
+
+}  // namespace qw

@@ -30,6 +30,8 @@
 #include <optional>
 #include <stdexcept>
 
+namespace qw {
+
 namespace SamplePlanSet {
 
 class WriteError : public std::runtime_error {
@@ -83,3 +85,5 @@ void drawRotatedStripTitleBlock(const SampleSheet& sheet, Canvas& canvas, const 
 QImage scannedImage(const SampleSheet& sheet, int pageIndex);
 
 }  // namespace SamplePlanSet
+
+}  // namespace qw

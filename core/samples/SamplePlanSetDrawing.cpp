@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <numbers>
 
+namespace qw {
+
 namespace SamplePlanSet {
 
 namespace {
@@ -409,3 +411,5 @@ QImage scannedImage(const SampleSheet& sheet, int pageIndex)
 }
 
 }  // namespace SamplePlanSet
+
+}  // namespace qw

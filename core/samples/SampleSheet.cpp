@@ -1,5 +1,7 @@
 #include "core/samples/SampleSheet.h"
 
+namespace qw {
+
 size_t qHash(const SampleSheet& sheet, size_t seed) noexcept
 {
     QtPrivate::QHashCombine combine;
@@ -14,3 +16,5 @@ size_t qHash(const SampleSheet& sheet, size_t seed) noexcept
     seed = combine(seed, sheet.blank);
     return seed;
 }
+
+}  // namespace qw

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace qw {
+
 struct SampleSheet {
     QString number;          // printed in the title block; may be empty
     QStringList titleLines;  // the title as printed, one entry per line; may be empty
@@ -28,3 +30,5 @@ struct SampleSheet {
 // The number, the count of title lines and each line, width and height (a zero of either sign
 // as zero), then the two flags.
 size_t qHash(const SampleSheet& sheet, size_t seed = 0) noexcept;
+
+}  // namespace qw

@@ -1,5 +1,7 @@
 #include "core/samples/TitleBlockLayout.h"
 
+namespace qw {
+
 QString toString(TitleBlockLayout layout)
 {
     switch (layout) {
@@ -24,3 +26,5 @@ std::optional<TitleBlockLayout> titleBlockLayoutFromString(const QString& name)
             return layout;
     return std::nullopt;
 }
+
+}  // namespace qw

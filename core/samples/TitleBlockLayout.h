@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 
+namespace qw {
+
 enum class TitleBlockLayout {
     bottomRightBox,  // a 504 x 324 pt box in the lower right corner
     rightStrip,      // a 234 pt wide strip over the full height at the right
@@ -27,3 +29,5 @@ inline size_t qHash(TitleBlockLayout layout, size_t seed = 0) noexcept
 {
     return qHash(toString(layout), seed);
 }
+
+}  // namespace qw

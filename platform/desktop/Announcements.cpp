@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+namespace qw {
+
 namespace Announcements {
 
 namespace {
@@ -45,7 +47,7 @@ public:
 
 QAccessibleInterface* announcementFactory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("Announcements::Announcement") && object)
+    if (className == QLatin1String("qw::Announcements::Announcement") && object)
         return new AnnouncementAccessible(static_cast<Announcement*>(object));
     return nullptr;
 }
@@ -88,3 +90,5 @@ void clearRecorded()
 }
 
 }  // namespace Announcements
+
+}  // namespace qw

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace qw {
+
 namespace Announcements {
 
 // The accessible object of one announcement: role AlertMessage, name the text. Its accessible
@@ -32,3 +34,5 @@ QStringList recorded();
 void clearRecorded();
 
 }  // namespace Announcements
+
+}  // namespace qw

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+namespace qw {
+
 QString desktopEntryName(const QByteArray& desktopEntry)
 {
     // Only the untranslated Name of the [Desktop Entry] group counts.
@@ -42,3 +44,5 @@ const QString& appDisplayName()
     }();
     return name;
 }
+
+}  // namespace qw

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+namespace qw {
+
 namespace FolderReveal {
 
 namespace {
@@ -50,3 +52,5 @@ bool open(const QUrl& url)
 }
 
 }  // namespace FolderReveal
+
+}  // namespace qw

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+namespace qw {
+
 namespace FolderReveal {
 
 // How long the file manager may take to answer before the fallback is tried.
@@ -19,3 +21,5 @@ bool reveal(const QString& path);
 bool open(const QUrl& url);
 
 }  // namespace FolderReveal
+
+}  // namespace qw

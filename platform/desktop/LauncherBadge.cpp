@@ -2,6 +2,8 @@
 
 #include "platform/desktop/LauncherEntry.h"
 
+namespace qw {
+
 namespace LauncherBadge {
 
 namespace {
@@ -24,3 +26,5 @@ void setLabel(const std::optional<QString>& label)
 }
 
 }  // namespace LauncherBadge
+
+}  // namespace qw

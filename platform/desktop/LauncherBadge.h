@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace qw {
+
 namespace LauncherBadge {
 
 // The label showing, or nothing when no badge is set.
@@ -15,3 +17,5 @@ std::optional<QString> label();
 void setLabel(const std::optional<QString>& label);
 
 }  // namespace LauncherBadge
+
+}  // namespace qw

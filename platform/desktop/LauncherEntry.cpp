@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QVariantMap>
 
+namespace qw {
+
 namespace LauncherEntry {
 
 namespace {
@@ -58,3 +60,5 @@ bool publish(const std::optional<QString>& label)
 }
 
 }  // namespace LauncherEntry
+
+}  // namespace qw

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace qw {
+
 namespace LauncherEntry {
 
 inline constexpr char kInterface[] = "com.canonical.Unity.LauncherEntry";
@@ -30,3 +32,5 @@ bool send(const QDBusConnection& bus, const std::optional<QString>& label);
 bool publish(const std::optional<QString>& label);
 
 }  // namespace LauncherEntry
+
+}  // namespace qw

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace qw {
+
 std::optional<QByteArray> HttpResponse::header(QByteArrayView name) const
 {
     for (const auto& [key, value] : headers) {
@@ -272,3 +274,5 @@ void HttpClient::hopFinished(const std::shared_ptr<HttpExchange>& ex, QNetworkRe
         done(std::move(response));
     }
 }
+
+}  // namespace qw

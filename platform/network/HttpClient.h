@@ -31,6 +31,8 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+namespace qw {
+
 struct HttpExchange;
 
 using HttpHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
@@ -109,3 +111,5 @@ private:
     QNetworkAccessManager* m_manager;
     int m_pending = 0;
 };
+
+}  // namespace qw

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace qw {
+
 void OrderedJsonWriter::beforeValue()
 {
     if (m_levels.empty()) {
@@ -203,3 +205,5 @@ QByteArray OrderedJsonWriter::take()
     m_levels.clear();
     return out;
 }
+
+}  // namespace qw

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace qw {
+
 class OrderedJsonWriter {
 public:
     void beginObject();
@@ -57,3 +59,5 @@ private:
     QByteArray m_out;
     std::vector<Level> m_levels;
 };
+
+}  // namespace qw

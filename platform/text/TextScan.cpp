@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace qw {
+
 namespace TextScan {
 
 namespace {
@@ -125,3 +127,5 @@ QString collapseWhitespace(const QString& text)
 }
 
 }  // namespace TextScan
+
+}  // namespace qw

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QStringView>
 
+namespace qw {
+
 namespace TextScan {
 
 // Every code unit is below U+0300 and none is a carriage return: one character per code unit.
@@ -25,3 +27,5 @@ QStringList splitWhitespace(const QString& text);
 QString collapseWhitespace(const QString& text);
 
 }  // namespace TextScan
+
+}  // namespace qw

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace qw {
+
 namespace UnicodeText {
 
 QStringList characters(const QString& text)
@@ -253,3 +255,5 @@ QRegularExpression regex(const QString& pattern, QRegularExpression::PatternOpti
 }
 
 }  // namespace UnicodeText
+
+}  // namespace qw

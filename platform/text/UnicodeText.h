@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace qw {
+
 namespace UnicodeText {
 
 // --- Characters (grapheme clusters) ---
@@ -120,3 +122,5 @@ void stableSort(std::vector<T>& items, Less less)
 }
 
 }  // namespace UnicodeText
+
+}  // namespace qw

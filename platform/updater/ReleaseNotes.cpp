@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace qw {
+
 namespace ReleaseNotes {
 
 namespace {
@@ -176,3 +178,5 @@ QString decodeEntities(const QString& text)
 }
 
 }  // namespace ReleaseNotes
+
+}  // namespace qw

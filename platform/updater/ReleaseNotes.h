@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace qw {
+
 namespace ReleaseNotes {
 
 // An absent or "html" format (any letter case) is read as HTML; any other format is plain text
@@ -17,3 +19,5 @@ QString plainText(const std::optional<QString>& description, const std::optional
 QString decodeEntities(const QString& text);
 
 }  // namespace ReleaseNotes
+
+}  // namespace qw

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace qw {
+
 namespace {
 
 // Wraps a function so that only its first call goes through.
@@ -236,3 +238,5 @@ void StandardUpdateDriver::dismissUpdateInstallation()
 {
     replace(nullptr);
 }
+
+}  // namespace qw

@@ -11,6 +11,8 @@
 
 class QProgressDialog;
 
+namespace qw {
+
 class StandardUpdateDriver : public QObject, public UpdateUserDriver {
     Q_OBJECT
 public:
@@ -49,3 +51,5 @@ private:
     std::uint64_t m_expected = 0;
     std::uint64_t m_received = 0;
 };
+
+}  // namespace qw

@@ -2,6 +2,8 @@
 
 #include <QtDebug>
 
+namespace qw {
+
 StandardUpdaterController::StandardUpdaterController(bool startUpdater, Updater::Config config,
                                                      QObject* parent)
     : QObject(parent)
@@ -25,3 +27,5 @@ void StandardUpdaterController::checkForUpdates()
 {
     m_updater.checkForUpdates();
 }
+
+}  // namespace qw

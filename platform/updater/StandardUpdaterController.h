@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace qw {
+
 class StandardUpdaterController : public QObject {
     Q_OBJECT
 public:
@@ -29,3 +31,5 @@ private:
     StandardUpdateDriver m_driver;
     Updater m_updater;
 };
+
+}  // namespace qw

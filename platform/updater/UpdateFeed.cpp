@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+namespace qw {
+
 namespace UpdateFeed {
 
 namespace {
@@ -120,3 +122,5 @@ Result parse(const QByteArray& data)
 }
 
 }  // namespace UpdateFeed
+
+}  // namespace qw

@@ -25,6 +25,8 @@
 
 #include <vector>
 
+namespace qw {
+
 namespace UpdateFeed {
 
 // Releases beyond this many make the feed invalid: a feed lists recent releases only.
@@ -42,3 +44,5 @@ struct Result {
 Result parse(const QByteArray& xml);
 
 }  // namespace UpdateFeed
+
+}  // namespace qw

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace qw {
+
 struct UpdateItem {
     QString version;         // the build version, compared with the running one
     QString displayVersion;  // as shown to the user; the build version when the feed has none
@@ -19,3 +21,5 @@ struct UpdateItem {
 
     friend bool operator==(const UpdateItem&, const UpdateItem&) = default;
 };
+
+}  // namespace qw

@@ -1,5 +1,7 @@
 #include "platform/updater/UpdateLinks.h"
 
+namespace qw {
+
 namespace UpdateLinks {
 
 namespace {
@@ -56,3 +58,5 @@ bool isAllowedLink(const QUrl& url, const QStringList& hosts, const QUrl& feed)
 }
 
 }  // namespace UpdateLinks
+
+}  // namespace qw

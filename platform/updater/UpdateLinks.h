@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+namespace qw {
+
 namespace UpdateLinks {
 
 // The maker's hosts from the build settings, lower case: the maker's site (also with "www."),
@@ -21,3 +23,5 @@ bool isOnFeedSite(const QUrl& url, const QUrl& feed);
 bool isAllowedLink(const QUrl& url, const QStringList& hosts, const QUrl& feed);
 
 }  // namespace UpdateLinks
+
+}  // namespace qw

@@ -1,5 +1,7 @@
 #include "platform/updater/UpdateSchedule.h"
 
+namespace qw {
+
 namespace UpdateSchedule {
 
 bool isDue(const std::optional<QDateTime>& lastCheck, const QDateTime& now, qint64 intervalSeconds)
@@ -10,3 +12,5 @@ bool isDue(const std::optional<QDateTime>& lastCheck, const QDateTime& now, qint
 }
 
 }  // namespace UpdateSchedule
+
+}  // namespace qw

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace qw {
+
 namespace UpdateSchedule {
 
 // About once a day.
@@ -16,3 +18,5 @@ bool isDue(const std::optional<QDateTime>& lastCheck, const QDateTime& now,
            qint64 intervalSeconds = kIntervalSeconds);
 
 }  // namespace UpdateSchedule
+
+}  // namespace qw

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace qw {
+
 enum class UpdateStage { notDownloaded, downloaded, installing };
 
 struct UpdateState {
@@ -50,3 +52,5 @@ public:
     // The update session is over: take down whatever shows it.
     virtual void dismissUpdateInstallation() = 0;
 };
+
+}  // namespace qw

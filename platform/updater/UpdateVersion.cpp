@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace qw {
+
 namespace UpdateVersion {
 
 namespace {
@@ -87,3 +89,5 @@ int compare(const QString& a, const QString& b)
 }
 
 }  // namespace UpdateVersion
+
+}  // namespace qw

@@ -8,9 +8,13 @@
 
 #include <QString>
 
+namespace qw {
+
 namespace UpdateVersion {
 
 // Negative, zero or positive as `a` is older than, the same as, or newer than `b`.
 int compare(const QString& a, const QString& b);
 
 }  // namespace UpdateVersion
+
+}  // namespace qw

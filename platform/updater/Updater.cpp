@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace qw {
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcUpdater, "quirewell.updater")
@@ -332,3 +334,5 @@ void Updater::endSession(bool dismissDriver)
     if (dismissDriver)
         m_driver.dismissUpdateInstallation();
 }
+
+}  // namespace qw

@@ -29,9 +29,12 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
+
+namespace qw {
+
 class HttpClient;
 struct HttpResponse;
-class QTimer;
 
 class Updater : public QObject {
     Q_OBJECT
@@ -113,3 +116,5 @@ private:
     bool m_userInitiated = false;
     quint64 m_session = 0;  // a reply or response of an ended session is ignored
 };
+
+}  // namespace qw

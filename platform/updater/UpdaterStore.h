@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace qw {
+
 class UpdaterStore {
 public:
     virtual ~UpdaterStore() = default;
@@ -44,3 +46,5 @@ private:
     std::optional<QDateTime> m_lastCheck;
     QStringList m_skippedVersions;
 };
+
+}  // namespace qw

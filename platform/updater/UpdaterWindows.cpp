@@ -3,6 +3,8 @@
 #include <QVariant>
 #include <QWidget>
 
+namespace qw {
+
 namespace {
 constexpr char kProperty[] = "qwUpdaterWindow";
 }
@@ -21,3 +23,5 @@ bool isUpdaterWindow(const QWidget* window)
 }
 
 }  // namespace UpdaterWindows
+
+}  // namespace qw

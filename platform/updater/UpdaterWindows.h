@@ -4,9 +4,13 @@
 
 class QWidget;
 
+namespace qw {
+
 namespace UpdaterWindows {
 
 void mark(QWidget* window);
 bool isUpdaterWindow(const QWidget* window);
 
 }  // namespace UpdaterWindows
+
+}  // namespace qw

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 namespace {
 
 using qwtest::NoDesktopPrograms;

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace qw;
+
 namespace {
 
 KinfolioFeed feedOf(int n, const QString& prefix = QStringLiteral("app"))

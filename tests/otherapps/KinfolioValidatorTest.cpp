@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+using namespace qw;
+
 namespace {
 
 using KinfolioHosts::appStoreHost;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 using namespace qw::ModelCache;
 using namespace std::chrono_literals;
 

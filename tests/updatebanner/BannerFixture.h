@@ -12,6 +12,8 @@
 
 #include <memory>
 
+using namespace qw;
+
 inline UpdateBanner::Offer makeOffer(const QString& version = QStringLiteral("2.1"),
                                      const QString& notes = QStringLiteral("Faster reading."),
                                      std::optional<QUrl> notesURL = std::nullopt,

@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+using namespace qw;
+
 using Choice = UpdateBannerChoice;
 
 TEST_F(BannerTest, OfferWithoutWindowsIsHeldAndBadgedButNotAnnounced)

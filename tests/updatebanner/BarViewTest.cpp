@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace qw;
+
 using Choice = UpdateBannerChoice;
 using A = UpdateBannerAction;
 

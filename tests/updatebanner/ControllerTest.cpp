@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+using namespace qw;
+
 namespace {
 
 UpdateItem makeItem(const QString& version = QStringLiteral("2.1"))

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 
+using namespace qw;
+
 using Choice = UpdateBannerChoice;
 
 namespace {

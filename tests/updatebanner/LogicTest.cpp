@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+using namespace qw;
+
 using namespace UpdateBannerLogic;
 using A = UpdateBannerAction;
 using S = UpdateBannerStage;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 using namespace modeltest;
 namespace fs = std::filesystem;
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 using namespace modeltest;
 
 namespace {

@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+using namespace qw;
+
 namespace modeltest {
 
 // Answers the model's questions from queues; records what was asked.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 using namespace modeltest;
 
 TEST(PageImagesTest, KeysUseTheShortestRoundTripForm)

@@ -14,6 +14,8 @@
 #include <optional>
 #include <thread>
 
+using namespace qw;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -122,7 +122,7 @@ TEST(AppLanguageTest, SpanishTablesReachTheUpdatersDialogs)
         EXPECT_EQ(box->windowTitle(), QStringLiteral("¿Buscar actualizaciones automáticamente?"));
         driver.dismissUpdateInstallation();
 
-        ::Updater::Config config;
+        Updater::Config config;
         config.feedURL = QUrl(QStringLiteral("http://maker.example/feed.xml"));
         StandardUpdaterController controller(false, config);
         EXPECT_EQ(controller.startUpdater(),

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
+namespace qw {
+
 // Readable failures.
 void PrintTo(const ExportPlan::Item& item, std::ostream* os)
 {
@@ -13,6 +17,8 @@ void PrintTo(const ExportPlan::Item& item, std::ostream* os)
         *os << page << ' ';
     *os << '}';
 }
+
+}  // namespace qw
 
 namespace {
 

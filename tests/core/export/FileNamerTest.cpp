@@ -6,6 +6,8 @@
 
 #include <limits>
 
+using namespace qw;
+
 namespace {
 
 using Spaces = NamingOptions::Spaces;

@@ -18,6 +18,8 @@
 #include <numeric>
 #include <thread>
 
+using namespace qw;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -17,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+using namespace qw;
+
 namespace {
 
 namespace fs = std::filesystem;

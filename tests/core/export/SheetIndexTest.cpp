@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace qw;
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;

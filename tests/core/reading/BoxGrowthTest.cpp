@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 using namespace RegionSuggester;
 
 namespace {

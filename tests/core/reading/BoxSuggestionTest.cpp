@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 namespace {
 
 using fixtures::Sheet;

@@ -13,6 +13,8 @@
 #include <random>
 #include <stdexcept>
 
+using namespace qw;
+
 namespace fixtures {
 
 namespace {

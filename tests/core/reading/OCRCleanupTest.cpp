@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 using OCRCleanup::Snap;
 
-namespace OCRCleanup {
+namespace qw::OCRCleanup {
 inline void PrintTo(const Snap& s, std::ostream* os)
 {
     *os << (s.kind == Snap::Kind::fixed ? "fixed "
@@ -14,7 +16,7 @@ inline void PrintTo(const Snap& s, std::ostream* os)
                                         : "unchanged ")
         << s.word.toStdString() << ' ' << s.options.join(QLatin1Char(',')).toStdString();
 }
-}  // namespace OCRCleanup
+}  // namespace qw::OCRCleanup
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <thread>
 
+using namespace qw;
+
 namespace {
 
 using namespace std::chrono_literals;

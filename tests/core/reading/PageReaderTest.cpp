@@ -19,6 +19,8 @@
 
 #include <map>
 
+using namespace qw;
+
 using fixtures::Run;
 
 namespace {

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace qw;
+
 using qwtest::lineAt;
 
 namespace {

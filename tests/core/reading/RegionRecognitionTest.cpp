@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 using PageReader::Turn;
 using qwtest::lineAt;
 

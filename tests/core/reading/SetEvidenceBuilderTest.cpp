@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 namespace {
 
 TextLine line(const QString& text, double x, double y, double w, double h)

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <mutex>
 
+using namespace qw;
+
 namespace {
 
 using fixtures::Sheet;

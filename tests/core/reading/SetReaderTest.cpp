@@ -16,6 +16,8 @@
 #include <atomic>
 #include <mutex>
 
+using namespace qw;
+
 namespace {
 
 using fixtures::Sheet;

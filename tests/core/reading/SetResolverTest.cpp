@@ -4,6 +4,8 @@
 
 #include <tuple>
 
+using namespace qw;
+
 namespace {
 
 using TitleBlockParser::Result;

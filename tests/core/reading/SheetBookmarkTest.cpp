@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+using namespace qw;
+
 namespace {
 
 QString q(const char* s)

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+using namespace qw;
+
 using SheetNumber::Candidate;
 using SheetNumber::Form;
 using SheetNumber::OtherFormCandidate;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <unordered_set>
 
+using namespace qw;
+
 namespace {
 
 SheetRecord rec(int page, const QString& number, const QString& title = QStringLiteral("PLAN"),

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace qw;
+
 namespace {
 
 class PlansetTitleBlocks : public ::testing::TestWithParam<const char*> { };

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace qw;
+
 using TitleBlockParser::Result;
 using TitleBlockParser::TitleSource;
 

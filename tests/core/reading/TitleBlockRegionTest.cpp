@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 namespace {
 
 TEST(TitleBlockRegion, FittedToOtherPageSizes)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 namespace {
 
 std::vector<SheetRecord> readAsNewUser(const QString& path)

@@ -11,6 +11,8 @@
 
 #include <string>
 
+using namespace qw;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+using namespace qw;
+
 namespace {
 
 TEST(TitleBlockLayoutTest, RawValuesAreTheCaseNamesInOrder)

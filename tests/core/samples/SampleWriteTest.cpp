@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <sstream>
 
+using namespace qw;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 namespace {
 
 // Collects the Update signals seen on a bus.

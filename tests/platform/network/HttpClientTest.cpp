@@ -8,6 +8,8 @@
 
 #include <optional>
 
+using namespace qw;
+
 namespace {
 
 // Sends one request and runs the event loop until it is answered (at most 15 s).

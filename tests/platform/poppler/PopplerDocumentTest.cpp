@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 
+using namespace qw;
+
 namespace {
 
 using qw::poppler::Document;

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using namespace qw;
+
 using namespace qw::recognizer;
 
 namespace {

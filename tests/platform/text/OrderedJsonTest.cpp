@@ -8,6 +8,8 @@
 
 #include <limits>
 
+using namespace qw;
+
 namespace {
 
 TEST(OrderedJsonWriter, KeepsKeyOrderAndNesting)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 namespace {
 
 // The fast forms must give exactly what the grapheme-aware forms give, on simple text and on

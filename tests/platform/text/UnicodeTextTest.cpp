@@ -4,6 +4,8 @@
 
 #include <utility>
 
+using namespace qw;
+
 using namespace UnicodeText;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+using namespace qw;
+
 class RecordingDriver : public UpdateUserDriver {
 public:
     QStringList calls;

@@ -15,6 +15,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+using namespace qw;
+
 namespace {
 
 UpdateItem item()

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 TEST(UpdateVersion, Comparison)
 {
     struct Row {

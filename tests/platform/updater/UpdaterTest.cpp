@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 namespace {
 
 QByteArray release(const char* version, const char* extra = "")

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qw;
+
 TEST(UpdateBannerSpanish, BarAndAnnouncementInSpanish)
 {
     ASSERT_EQ(UpdateBanner::moduleLanguage(), QStringLiteral("es"));

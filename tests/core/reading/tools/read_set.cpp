@@ -27,6 +27,8 @@
 #include <cstdio>
 #include <optional>
 
+using namespace qw;
+
 namespace {
 
 int usage()

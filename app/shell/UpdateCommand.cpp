@@ -1,4 +1,4 @@
-#include "app/shell/Updater.h"
+#include "app/shell/UpdateCommand.h"
 
 #include "app/model/AppModel.h"
 #include "app/shell/AppDelegate.h"
@@ -56,39 +56,40 @@ private:
 
 }  // namespace
 
-std::shared_ptr<UpdaterStore> Updater::settingsStore(std::shared_ptr<AppSettings> settings)
+std::shared_ptr<UpdaterStore> UpdateCommand::settingsStore(std::shared_ptr<AppSettings> settings)
 {
     return std::make_shared<SettingsUpdaterStore>(std::move(settings));
 }
 
-Updater::Updater(std::unique_ptr<StandardUpdaterController> controller, ProbeOptions options,
-    QObject* parent)
+UpdateCommand::UpdateCommand(
+    std::unique_ptr<StandardUpdaterController> controller, ProbeOptions options, QObject* parent)
     : QObject(parent)
     , m_controller(std::move(controller))
     , m_options(std::move(options))
 {
 }
 
-Updater::~Updater()
+UpdateCommand::~UpdateCommand()
 {
     setChecking(false);
 }
 
-Updater& Updater::shared()
+UpdateCommand& UpdateCommand::shared()
 {
-    static QPointer<Updater> instance;
+    static QPointer<UpdateCommand> instance;
     if (!instance) {
-        ::Updater::Config config = ::Updater::defaultConfig();
+        Updater::Config config = Updater::defaultConfig();
         if (AppModel* model = sharedModel())
             config.store = settingsStore(model->sharedSettings());
         // The application object owns it, so it goes before the network client it uses.
-        instance = new Updater(
-            std::make_unique<StandardUpdaterController>(true, std::move(config)), ProbeOptions(), qApp);
+        instance = new UpdateCommand(
+            std::make_unique<StandardUpdaterController>(true, std::move(config)), ProbeOptions(),
+            qApp);
     }
     return *instance;
 }
 
-void Updater::checkForUpdates()
+void UpdateCommand::checkForUpdates()
 {
     if (m_checking)
         return;
@@ -102,7 +103,7 @@ void Updater::checkForUpdates()
     probeFeed(feed, [this](ProbeResult result) { finishUpdateCheck(result); });
 }
 
-void Updater::setChecking(bool checking)
+void UpdateCommand::setChecking(bool checking)
 {
     if (m_checking == checking)
         return;
@@ -115,7 +116,7 @@ void Updater::setChecking(bool checking)
     emit checkingChanged(checking);
 }
 
-void Updater::finishUpdateCheck(ProbeResult result)
+void UpdateCommand::finishUpdateCheck(ProbeResult result)
 {
     setChecking(false);
     emit probeFinished(result);
@@ -132,7 +133,7 @@ void Updater::finishUpdateCheck(ProbeResult result)
     }
 }
 
-void Updater::probeFeed(const QUrl& feed, std::function<void(ProbeResult)> done)
+void UpdateCommand::probeFeed(const QUrl& feed, std::function<void(ProbeResult)> done)
 {
     HttpRequest request;
     request.method = HttpRequest::Method::head;
@@ -149,7 +150,7 @@ void Updater::probeFeed(const QUrl& feed, std::function<void(ProbeResult)> done)
         [done = std::move(done)](const HttpResponse& response) { done(classify(response)); });
 }
 
-Updater::ProbeResult Updater::classify(const HttpResponse& response)
+UpdateCommand::ProbeResult UpdateCommand::classify(const HttpResponse& response)
 {
     if (response.error != HttpResponse::Error::none && response.error != HttpResponse::Error::status)
         return ProbeResult::failed;
@@ -165,41 +166,41 @@ Updater::ProbeResult Updater::classify(const HttpResponse& response)
     return ProbeResult::failed;
 }
 
-QString Updater::displayName()
+QString UpdateCommand::displayName()
 {
     return appDisplayName();
 }
 
-QString Updater::appVersion()
+QString UpdateCommand::appVersion()
 {
     return QCoreApplication::applicationVersion();
 }
 
-QString Updater::upToDateTitle()
+QString UpdateCommand::upToDateTitle()
 {
     return tr("You’re up to date");
 }
 
-QString Updater::upToDateMessage()
+QString UpdateCommand::upToDateMessage()
 {
     return tr("%1 %2 is the newest version. %3 checks for updates on its own and will let you "
               "know when there’s a new one.")
         .arg(displayName(), appVersion(), displayName());
 }
 
-QString Updater::failedTitle()
+QString UpdateCommand::failedTitle()
 {
     return tr("Couldn’t check for updates");
 }
 
-QString Updater::failedMessage()
+QString UpdateCommand::failedMessage()
 {
     return tr("Check your internet connection and try again. %1 also checks on its own about "
               "once a day.")
         .arg(displayName());
 }
 
-void Updater::showInfoAlert(const QString& title, const QString& message)
+void UpdateCommand::showInfoAlert(const QString& title, const QString& message)
 {
     QMessageBox box(QMessageBox::Information, title, title, QMessageBox::NoButton,
         QApplication::activeWindow());

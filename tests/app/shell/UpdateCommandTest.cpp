@@ -3,7 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/model/AppSettings.h"
-#include "app/shell/Updater.h"
+#include "app/shell/UpdateCommand.h"
 #include "tests/support/net/TestHttpsServer.h"
 
 #include <QCursor>
@@ -23,17 +23,17 @@ using namespace qw;
 namespace {
 
 // An updater whose feed is `feed`, not started, trusting the test server.
-std::unique_ptr<qw::Updater> updaterFor(const QUrl& feed, int timeoutMs = 15000)
+std::unique_ptr<qw::UpdateCommand> updaterFor(const QUrl& feed, int timeoutMs = 15000)
 {
-    ::Updater::Config config;
+    Updater::Config config;
     config.feedURL = feed;
     config.currentVersion = QStringLiteral("1.0");
     config.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
     config.openURL = [](const QUrl&) {};
-    qw::Updater::ProbeOptions options;
+    qw::UpdateCommand::ProbeOptions options;
     options.timeoutMs = timeoutMs;
     options.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
-    return std::make_unique<qw::Updater>(
+    return std::make_unique<qw::UpdateCommand>(
         std::make_unique<StandardUpdaterController>(false, config), options);
 }
 
@@ -44,7 +44,7 @@ struct InfoAlert {
     QString message;
     int seen = 0;
     QTimer timer;
-    explicit InfoAlert(qw::Updater& updater)
+    explicit InfoAlert(qw::UpdateCommand& updater)
     {
         QObject::connect(&timer, &QTimer::timeout, [this, &updater] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -73,14 +73,14 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
 
 }  // namespace
 
-TEST(UpdaterTest, EachStatusLeadsToItsResult)
+TEST(UpdateCommandTest, EachStatusLeadsToItsResult)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("2.3"));
     struct Case {
         int status;
-        qw::Updater::ProbeResult result;
+        qw::UpdateCommand::ProbeResult result;
     };
-    using R = qw::Updater::ProbeResult;
+    using R = qw::UpdateCommand::ProbeResult;
     const Case cases[] = { { 200, R::reachable }, { 204, R::reachable }, { 405, R::reachable },
         { 501, R::reachable }, { 404, R::upToDate }, { 410, R::upToDate }, { 500, R::failed },
         { 403, R::failed } };
@@ -96,7 +96,7 @@ TEST(UpdaterTest, EachStatusLeadsToItsResult)
         });
         ASSERT_TRUE(server.start());
         auto updater = updaterFor(server.url(QStringLiteral("/updates/quirewell.xml")));
-        QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+        QSignalSpy finished(updater.get(), &qw::UpdateCommand::probeFinished);
         InfoAlert alert(*updater);
 
         updater->checkForUpdates();
@@ -119,7 +119,7 @@ TEST(UpdaterTest, EachStatusLeadsToItsResult)
             ASSERT_TRUE(waitFor([&] { return alert.seen == 1; }));
             QTest::qWait(50);
             EXPECT_EQ(server.answered(), 1);
-            const QString name = qw::Updater::displayName();
+            const QString name = qw::UpdateCommand::displayName();
             if (c.result == R::upToDate) {
                 EXPECT_EQ(alert.title, QStringLiteral("You’re up to date"));
                 EXPECT_EQ(alert.message,
@@ -140,14 +140,14 @@ TEST(UpdaterTest, EachStatusLeadsToItsResult)
 
 // The probe follows redirects only on the feed's own site, a chain of several hops included;
 // meanwhile the application shows a busy cursor.
-TEST(UpdaterTest, ProbeStaysOnTheFeedsSiteAndShowsItIsBusy)
+TEST(UpdateCommandTest, ProbeStaysOnTheFeedsSiteAndShowsItIsBusy)
 {
     struct Case {
         const char* name;
         QByteArray firstHop;
-        qw::Updater::ProbeResult result;
+        qw::UpdateCommand::ProbeResult result;
     };
-    using R = qw::Updater::ProbeResult;
+    using R = qw::UpdateCommand::ProbeResult;
     const Case cases[] = { { "three hops on the feed's site", "/hop2", R::reachable },
         { "to another host", "https://localhost:%1/feed.xml", R::failed } };
     for (const Case& c : cases) {
@@ -169,7 +169,7 @@ TEST(UpdaterTest, ProbeStaysOnTheFeedsSiteAndShowsItIsBusy)
         self = &server;
         ASSERT_TRUE(server.start());
         auto updater = updaterFor(server.url(QStringLiteral("/feed.xml")));
-        QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+        QSignalSpy finished(updater.get(), &qw::UpdateCommand::probeFinished);
         InfoAlert alert(*updater);
         updater->checkForUpdates();
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -188,7 +188,7 @@ TEST(UpdaterTest, ProbeStaysOnTheFeedsSiteAndShowsItIsBusy)
     }
 }
 
-TEST(UpdaterTest, RefusedAndSilentServersFail)
+TEST(UpdateCommandTest, RefusedAndSilentServersFail)
 {
     // A port nothing listens on.
     QTcpServer closed;
@@ -209,15 +209,15 @@ TEST(UpdaterTest, RefusedAndSilentServersFail)
         QUrl feed(QStringLiteral("https://127.0.0.1/feed.xml"));
         feed.setPort(port);
         auto updater = updaterFor(feed, 400);
-        QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+        QSignalSpy finished(updater.get(), &qw::UpdateCommand::probeFinished);
         InfoAlert alert(*updater);
         QElapsedTimer clock;
         clock.start();
         updater->checkForUpdates();
         ASSERT_TRUE(waitFor([&] { return alert.seen == 1; }));
         ASSERT_EQ(finished.count(), 1);
-        EXPECT_EQ(finished.at(0).at(0).value<qw::Updater::ProbeResult>(),
-            qw::Updater::ProbeResult::failed);
+        EXPECT_EQ(finished.at(0).at(0).value<qw::UpdateCommand::ProbeResult>(),
+            qw::UpdateCommand::ProbeResult::failed);
         EXPECT_EQ(alert.title, QStringLiteral("Couldn’t check for updates"));
         if (port == silent.serverPort()) {
             EXPECT_GE(clock.elapsed(), 350);  // it waited for the time-out
@@ -226,10 +226,10 @@ TEST(UpdaterTest, RefusedAndSilentServersFail)
     EXPECT_FALSE(held.empty());
 }
 
-TEST(UpdaterTest, WithoutAFeedTheUpdatersOwnCheckStartsAtOnce)
+TEST(UpdateCommandTest, WithoutAFeedTheUpdatersOwnCheckStartsAtOnce)
 {
     auto updater = updaterFor(QUrl());
-    QSignalSpy finished(updater.get(), &qw::Updater::probeFinished);
+    QSignalSpy finished(updater.get(), &qw::UpdateCommand::probeFinished);
     updater->checkForUpdates();
     EXPECT_FALSE(updater->checking());
     EXPECT_EQ(finished.count(), 0);
@@ -242,14 +242,14 @@ TEST(UpdaterTest, WithoutAFeedTheUpdatersOwnCheckStartsAtOnce)
 
 // The application's updater keeps what it remembers in the settings, under the keys stored
 // files hold.
-TEST(UpdaterTest, ItsStateIsKeptInTheSettings)
+TEST(UpdateCommandTest, ItsStateIsKeptInTheSettings)
 {
     QSettings().clear();
-    ::Updater::Config config;
+    Updater::Config config;
     config.feedURL = QUrl(QStringLiteral("https://maker.example/feed.xml"));
     config.currentVersion = QStringLiteral("1.0");
     config.store
-        = qw::Updater::settingsStore(std::make_shared<AppSettings>(AppSettings::systemStore()));
+        = UpdateCommand::settingsStore(std::make_shared<AppSettings>(AppSettings::systemStore()));
     StandardUpdaterController first(false, config);
     ASSERT_EQ(first.startUpdater(), std::nullopt);
     EXPECT_FALSE(first.updater().checksAutomatically());
@@ -259,7 +259,7 @@ TEST(UpdaterTest, ItsStateIsKeptInTheSettings)
     QSettings().setValue(QStringLiteral("updaterAutomaticChecks"), true);
     QSettings().setValue(QStringLiteral("updaterLastCheck"), QDateTime::currentDateTimeUtc());
     config.store
-        = qw::Updater::settingsStore(std::make_shared<AppSettings>(AppSettings::systemStore()));
+        = UpdateCommand::settingsStore(std::make_shared<AppSettings>(AppSettings::systemStore()));
     StandardUpdaterController later(false, config);
     ASSERT_EQ(later.startUpdater(), std::nullopt);
     EXPECT_TRUE(later.updater().checksAutomatically());

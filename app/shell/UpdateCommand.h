@@ -14,14 +14,14 @@
 #include <functional>
 #include <memory>
 
+namespace qw {
+
 class AppSettings;
 class HttpClient;
 struct HttpResponse;
 class UpdaterStore;
 
-namespace qw {
-
-class Updater : public QObject {
+class UpdateCommand : public QObject {
     Q_OBJECT
 public:
     enum class ProbeResult { reachable, upToDate, failed };
@@ -33,13 +33,13 @@ public:
         QByteArray extraTrustedCertificatesPem;  // tests' own server certificate
     };
 
-    Updater(std::unique_ptr<StandardUpdaterController> controller, ProbeOptions options,
+    UpdateCommand(std::unique_ptr<StandardUpdaterController> controller, ProbeOptions options,
         QObject* parent = nullptr);
-    ~Updater() override;
+    ~UpdateCommand() override;
 
     // The application's one updater, made on first use with its scheduled checks started. It keeps
     // what it remembers in the shared model's settings.
-    static Updater& shared();
+    static UpdateCommand& shared();
     // An updater store over `settings`: each change is written at once.
     static std::shared_ptr<UpdaterStore> settingsStore(std::shared_ptr<AppSettings> settings);
 

@@ -51,7 +51,7 @@ void UpdateBanner::show(const Offer& offer, Handler handler)
 {
     setOffer(offer);
     m_handler = std::move(handler);
-    setDockBadge();
+    setLauncherBadge();
     bool placed = false;
     if (m_attachesToWindows) {
         UpdateBannerHost& h = host();
@@ -63,7 +63,7 @@ void UpdateBanner::show(const Offer& offer, Handler handler)
         }
     }
     // The text says the bar is in the window: say it only when one was placed.
-    if (m_usesDockBadge && placed) {
+    if (m_usesLauncherBadge && placed) {
         announce(text(QT_TRANSLATE_NOOP("UpdateBanner",
                                         "%1 %2 is available. The update bar is at the top of the window."))
                      .arg(offer.appName, offer.version));
@@ -79,7 +79,7 @@ void UpdateBanner::choose(UpdateBannerChoice choice)
     m_lastFrame = window ? std::optional<QRect>(window->frameGeometry()) : std::nullopt;
     setOffer(std::nullopt);
     h.detach();
-    clearDockBadge();
+    clearLauncherBadge();
     if (kept)
         kept(choice);
 }
@@ -95,9 +95,9 @@ void UpdateBanner::preview(const QString& version, const QString& notes)
     show(offer, [](UpdateBannerChoice) {});
 }
 
-void UpdateBanner::setDockBadge()
+void UpdateBanner::setLauncherBadge()
 {
-    if (!m_usesDockBadge)
+    if (!m_usesLauncherBadge)
         return;
     const auto current = LauncherBadge::label();
     // A "1" showing that this banner did not set belongs to someone else: never claim it, or it
@@ -111,9 +111,9 @@ void UpdateBanner::setDockBadge()
     m_badgeIsOurs = true;
 }
 
-void UpdateBanner::clearDockBadge()
+void UpdateBanner::clearLauncherBadge()
 {
-    if (!m_usesDockBadge)
+    if (!m_usesLauncherBadge)
         return;
     if (UpdateBannerLogic::shouldClearBadge(LauncherBadge::label(), kBadge, m_badgeIsOurs))
         LauncherBadge::setLabel(std::nullopt);
@@ -137,7 +137,7 @@ void UpdateBanner::openLink(const QUrl& url) const
 
 QString UpdateBanner::appDisplayName()
 {
-    return ::appDisplayName();
+    return qw::appDisplayName();
 }
 
 namespace {
@@ -161,7 +161,7 @@ void UpdateBanner::setModuleLanguage(const QString& language)
     currentLanguage() = code == QLatin1String("es") ? code : QStringLiteral("en");
 }
 
-const QTranslator& UpdateBanner::localizationBundle()
+const QTranslator& UpdateBanner::moduleCatalogue()
 {
     static std::unique_ptr<QTranslator> translator;
     static QString loadedFor;
@@ -176,7 +176,7 @@ const QTranslator& UpdateBanner::localizationBundle()
 
 QString UpdateBanner::text(const char* key)
 {
-    const QString translated = localizationBundle().translate(kContext, key);
+    const QString translated = moduleCatalogue().translate(kContext, key);
     return translated.isEmpty() ? QString::fromUtf8(key) : translated;
 }
 

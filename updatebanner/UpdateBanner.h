@@ -1,5 +1,5 @@
 // The update banner's model: the offer on show and the handler awaiting the user's choice. It
-// sets and clears the dock badge, announces the bar to assistive technologies, and has its window
+// sets and clears the launcher badge, announces the bar to assistive technologies, and has its window
 // host place and remove the bar. The user driver fills it; the bar view draws it and reports the
 // choice back through `choose`.
 //
@@ -58,8 +58,8 @@ public:
     void setEnabled(bool on) { m_isEnabled = on; }
     bool attachesToWindows() const { return m_attachesToWindows; }
     void setAttachesToWindows(bool on) { m_attachesToWindows = on; }
-    bool usesDockBadge() const { return m_usesDockBadge; }
-    void setUsesDockBadge(bool on) { m_usesDockBadge = on; }
+    bool usesLauncherBadge() const { return m_usesLauncherBadge; }
+    void setUsesLauncherBadge(bool on) { m_usesLauncherBadge = on; }
     bool badgeIsOurs() const { return m_badgeIsOurs; }
     const Handler& handler() const { return m_handler; }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
@@ -72,8 +72,8 @@ public:
     void choose(UpdateBannerChoice choice);
     void preview(const QString& version, const QString& notes);
 
-    void setDockBadge();
-    void clearDockBadge();
+    void setLauncherBadge();
+    void clearLauncherBadge();
     void announce(const QString& text);
 
     // Opens a link from the feed in the browser, only when it is https.
@@ -88,7 +88,7 @@ public:
     static QString moduleLanguage();
     static void setModuleLanguage(const QString& language);
     // The module's own translations for its language (empty for English).
-    static const QTranslator& localizationBundle();
+    static const QTranslator& moduleCatalogue();
     // A text of the module in its language; `key` is the English text.
     static QString text(const char* key);
 
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<UpdateBannerHost> m_host;
     std::optional<QRect> m_lastFrame;
     bool m_badgeIsOurs = false;
-    bool m_usesDockBadge = true;
+    bool m_usesLauncherBadge = true;
     LinkOpener m_linkOpener;
 };
 

@@ -1,5 +1,5 @@
-// The update banner's decisions that need no window, dock or updater: which buttons an offer
-// gets, the dock-badge rules, where a found update goes, which window carries the bar, and how
+// The update banner's decisions that need no window, launcher or updater: which buttons an offer
+// gets, the launcher-badge rules, where a found update goes, which window carries the bar, and how
 // release notes become plain text. Pure functions; safe on any thread.
 #pragma once
 
@@ -49,7 +49,7 @@ inline constexpr double minimumHeight = 160;
 
 std::vector<UpdateBannerAction> actions(UpdateBannerStage stage, bool hasNotes);
 
-// The label to put on the dock badge, or nothing when another part of the application shows a
+// The label to put on the launcher badge, or nothing when another part of the application shows a
 // badge of its own.
 std::optional<QString> badgeLabel(const std::optional<QString>& current, const QString& ours);
 bool shouldClearBadge(const std::optional<QString>& current, const QString& ours, bool setByBanner);

@@ -48,7 +48,7 @@ void UpdateBannerUserDriver::showUpdateFound(const UpdateItem& item, const Updat
                                                 windowAvailable);
     if (route == UpdateBannerRoute::standard) {
         if (!state.userInitiated)
-            m_banner.setDockBadge();
+            m_banner.setLauncherBadge();
         m_standard.showUpdateFound(item, state, std::move(reply));
         return;
     }
@@ -106,10 +106,10 @@ void UpdateBannerUserDriver::dismissUpdateInstallation()
         m_banner.setOffer(std::nullopt);
         m_banner.setHandler(nullptr);
         m_banner.host().detach();
-        m_banner.clearDockBadge();
+        m_banner.clearLauncherBadge();
     }
     m_installFrame.reset();
-    m_banner.clearDockBadge();
+    m_banner.clearLauncherBadge();
     m_standard.dismissUpdateInstallation();
 }
 

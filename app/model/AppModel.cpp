@@ -1,8 +1,10 @@
 #include "app/model/AppModel.h"
 
-#include "platform/desktop/AppDisplayName.h"
 #include "app/model/AppModelJob.h"
+#include "platform/desktop/AppDisplayName.h"
 #include "platform/files/MemoryRelease.h"
+
+namespace qw {
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The launcher's count badge on Linux desktops: the com.canonical.Unity.LauncherEntry "Update"
-// signal on the session bus, keyed by the application's desktop file, which GNOME's dock and
-// KDE's task manager show. Main thread only.
+// signal on the session bus, keyed by the application's desktop file, which the desktop's
+// launcher and task manager show. Main thread only.
 #pragma once
 
 #include <QDBusConnection>

@@ -97,8 +97,8 @@ TEST(KinfolioListFilter, HidesThisAppAndKeepsOnlyStoreLinksInStoreBuilds)
     const std::vector<KinfolioEntry> feed = [] {
         std::vector<KinfolioEntry> apps{
             entry("quirewell", makerLink()),  entry("Quirewell", makerLink()),
-            entry("other", makerLink()),      entry("same-bundle", makerLink()),
-            entry("case-bundle", makerLink()), entry("store", storeLink()),
+            entry("other", makerLink()),      entry("same-app", makerLink()),
+            entry("case-app", makerLink()), entry("store", storeLink()),
             entry("shop", shopLink()),
         };
         apps[3].appId = QStringLiteral("org.example.Quirewell");
@@ -112,7 +112,7 @@ TEST(KinfolioListFilter, HidesThisAppAndKeepsOnlyStoreLinksInStoreBuilds)
         return out;
     };
     EXPECT_EQ(ids(KinfolioList::visibleApps(feed, config(true))),
-              (QStringList{"Quirewell", "other", "case-bundle", "store", "shop"}));
+              (QStringList{"Quirewell", "other", "case-app", "store", "shop"}));
     EXPECT_EQ(ids(KinfolioList::visibleApps(feed, config(false))), QStringList{"store"});
 }
 

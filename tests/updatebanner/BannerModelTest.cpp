@@ -96,10 +96,10 @@ TEST_F(BannerTest, ForeignBadgesAreLeftAlone)
     EXPECT_EQ(LauncherBadge::label(), std::nullopt);
 }
 
-TEST_F(BannerTest, WithoutDockBadgeNothingIsBadgedOrAnnounced)
+TEST_F(BannerTest, WithoutLauncherBadgeNothingIsBadgedOrAnnounced)
 {
     auto w = showWindow();
-    banner->setUsesDockBadge(false);
+    banner->setUsesLauncherBadge(false);
     banner->show(makeOffer(), [](Choice) {});
     EXPECT_EQ(banner->host().window(), w.get());
     EXPECT_EQ(LauncherBadge::label(), std::nullopt);

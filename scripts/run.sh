@@ -6,7 +6,4 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Only the application: the test command builds the tests and benchmarks.
 cmake --build build -j "$(nproc)" --target quirewell
-if [ -x build/app/shell/quirewell ]; then
-  exec build/app/shell/quirewell "$@"
-fi
-echo "Everything is built, but the Quirewell application itself is not there yet."
+exec build/app/shell/quirewell "$@"

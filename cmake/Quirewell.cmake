@@ -39,8 +39,12 @@ function(qw_add_tests target)
   target_link_libraries(${target} PRIVATE ${A_DEPS} qw_test_support GTest::gtest GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   # The code under test keeps its optimisation; the tests' own code is compiled lightly, since
-  # optimising test bodies took half of the plain build's time and saves nothing when they run.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  # optimising test bodies took half of each build's time and saves nothing when they run.
+  if(QW_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  else()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -528,17 +528,17 @@ void PageWriter::writePage(int index, std::int64_t nodeNumber)
 {
     const PDFSource::Page& page = m_c.pages().at(static_cast<std::size_t>(m_wanted[index]));
     PDFDict dict = page.own;
-    for (const auto& e : page.inherited.entries)
-        dict.set(e.key, e.value);
+    for (const auto& entry : page.inherited.entries)
+        dict.set(entry.key, entry.value);
 
     beginObject(m_pageNew[index]);
     put("<</Parent ");
     put(refText(nodeNumber));
     put("\n");
-    for (const auto& e : dict.entries) {
-        if (!pdfkeys::pageKeys().contains(e.key))
+    for (const auto& entry : dict.entries) {
+        if (!pdfkeys::pageKeys().contains(entry.key))
             continue;
-        if (e.key == "Annots") {
+        if (entry.key == "Annots") {
             const auto& list = m_annotPages[index];
             if (list.empty())
                 continue;
@@ -556,17 +556,17 @@ void PageWriter::writePage(int index, std::int64_t nodeNumber)
                 }
             }
             put("]\n");
-        } else if (e.key == "Resources") {
-            auto resources = m_src.resolve(e.value);
+        } else if (entry.key == "Resources") {
+            auto resources = m_src.resolve(entry.value);
             if (!resources || !resources->isDict())
                 continue;
             put("/Resources ");
             writeResources(resourcesToWrite(*resources->asDict(), index, false));
             put("\n");
-        } else if (e.key == "Contents") {
-            put(keyToken(e));
+        } else if (entry.key == "Contents") {
+            put(keyToken(entry));
             put(" ");
-            auto contents = m_src.resolve(e.value);
+            auto contents = m_src.resolve(entry.value);
             if (contents && contents->isArray()) {
                 put("[");
                 bool first = true;
@@ -578,13 +578,13 @@ void PageWriter::writePage(int index, std::int64_t nodeNumber)
                 }
                 put("]");
             } else {
-                writeValue(e.value, false);
+                writeValue(entry.value, false);
             }
             put("\n");
         } else {
-            put(keyToken(e));
+            put(keyToken(entry));
             put(" ");
-            writeValue(e.value, false);
+            writeValue(entry.value, false);
             put("\n");
         }
     }

@@ -463,9 +463,9 @@ OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRe
                     complete = false;
                     return;
                 }
-                for (OCRLine& l : reread) {
-                    if (l.confidence >= minimumConfidence)
-                        mergeLine(std::move(l), lines);
+                for (OCRLine& line : reread) {
+                    if (line.confidence >= minimumConfidence)
+                        mergeLine(std::move(line), lines);
                 }
             }
             complete = true;
@@ -475,14 +475,14 @@ OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRe
     }();
 
     OCRResult result;
-    for (const QRectF& r : uncoveredParts(textRects, lines, gapFactor)) {
-        if (r.width() >= 2 && r.height() >= 2)
-            result.unread.push_back(scaled(r, 1.0 / W, 1.0 / H));
+    for (const QRectF& part : uncoveredParts(textRects, lines, gapFactor)) {
+        if (part.width() >= 2 && part.height() >= 2)
+            result.unread.push_back(scaled(part, 1.0 / W, 1.0 / H));
     }
-    for (OCRLine& l : lines) {
-        if (l.recovered && l.confidence < minimumConfidence)
+    for (OCRLine& line : lines) {
+        if (line.recovered && line.confidence < minimumConfidence)
             continue;
-        result.lines.push_back(normalized(std::move(l), W, H));
+        result.lines.push_back(normalized(std::move(line), W, H));
     }
     result.rereads = budget.rereads;
     result.complete = complete;

@@ -80,67 +80,67 @@ std::optional<QString> SheetRecord::discipline() const
     return code;
 }
 
-void SheetRecord::writeJson(OrderedJsonWriter& w) const
+void SheetRecord::writeJson(OrderedJsonWriter& writer) const
 {
-    w.beginObject();
-    w.key(u"page");
-    w.value(page);
-    w.key(u"number");
-    w.value(number);
-    w.key(u"title");
-    w.value(title);
-    w.key(u"confidence");
-    w.value(confidence);
-    w.key(u"source");
-    w.value(toString(source));
-    w.key(u"flags");
-    w.beginArray();
+    writer.beginObject();
+    writer.key(u"page");
+    writer.value(page);
+    writer.key(u"number");
+    writer.value(number);
+    writer.key(u"title");
+    writer.value(title);
+    writer.key(u"confidence");
+    writer.value(confidence);
+    writer.key(u"source");
+    writer.value(toString(source));
+    writer.key(u"flags");
+    writer.beginArray();
     for (SheetFlag flag : flags)
-        w.value(toString(flag));
-    w.endArray();
-    w.key(u"include");
-    w.value(include);
-    w.key(u"alternatives");
-    w.value(alternatives);
-    w.key(u"edited");
-    w.value(edited);
+        writer.value(toString(flag));
+    writer.endArray();
+    writer.key(u"include");
+    writer.value(include);
+    writer.key(u"alternatives");
+    writer.value(alternatives);
+    writer.key(u"edited");
+    writer.value(edited);
     if (ocrRead) {
-        w.key(u"ocrRead");
-        w.value(*ocrRead);
+        writer.key(u"ocrRead");
+        writer.value(*ocrRead);
     }
-    w.key(u"ocrChanges");
-    w.beginArray();
+    writer.key(u"ocrChanges");
+    writer.beginArray();
     for (const OCRChange& change : ocrChanges) {
-        w.beginObject();
-        w.key(u"read");
-        w.value(change.read);
-        w.key(u"fixed");
-        w.value(change.fixed);
-        w.key(u"kind");
-        w.value(toString(change.kind));
-        w.endObject();
+        writer.beginObject();
+        writer.key(u"read");
+        writer.value(change.read);
+        writer.key(u"fixed");
+        writer.value(change.fixed);
+        writer.key(u"kind");
+        writer.value(toString(change.kind));
+        writer.endObject();
     }
-    w.endArray();
-    w.key(u"ocrTies");
-    w.beginArray();
+    writer.endArray();
+    writer.key(u"ocrTies");
+    writer.beginArray();
     for (const OCRTie& tie : ocrTies) {
-        w.beginObject();
-        w.key(u"read");
-        w.value(tie.read);
-        w.key(u"options");
-        w.value(tie.options);
-        w.endObject();
+        writer.beginObject();
+        writer.key(u"read");
+        writer.value(tie.read);
+        writer.key(u"options");
+        writer.value(tie.options);
+        writer.endObject();
     }
-    w.endArray();
-    w.key(u"titleUnsure");
-    w.value(titleUnsure);
-    w.key(u"numberUnsure");
-    w.value(numberUnsure);
+    writer.endArray();
+    writer.key(u"titleUnsure");
+    writer.value(titleUnsure);
+    writer.key(u"numberUnsure");
+    writer.value(numberUnsure);
     if (bookmark) {
-        w.key(u"bookmark");
-        w.value(*bookmark);
+        writer.key(u"bookmark");
+        writer.value(*bookmark);
     }
-    w.endObject();
+    writer.endObject();
 }
 
 QByteArray SheetRecord::toJson() const

@@ -575,8 +575,8 @@ std::vector<OCRLine> rereadRegion(const QImage& image, int orientation, const OC
         recognizer::RecognizeTextRequest request = settings.makeRequest(roi);
         const recognizer::ImageRequestHandler handler(image, orientation);
         perform(handler, { &request });
-        found = withLetterOrNumber(
-            lines(request, roi, settings.candidates, imageWidth, imageHeight));
+        found
+            = withLetterOrNumber(lines(request, roi, settings.candidates, imageWidth, imageHeight));
     }
     if (!found.empty() || depth >= 2)
         return found;

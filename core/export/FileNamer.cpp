@@ -530,8 +530,8 @@ QString applySpaces(QString fileName, NamingOptions::Spaces spaces)
 QString name(const SheetRecord& record, std::int64_t seq, const NamingOptions& options,
     const Context& context)
 {
-    const QString number = options.numberPunctuation ? record.number
-                                                     : numberWithoutPunctuation(record.number);
+    const QString number
+        = options.numberPunctuation ? record.number : numberWithoutPunctuation(record.number);
     // The designator and its name only when the pattern asks for them: the plan names every
     // sheet after each edit.
     const QString& pattern = options.templateText;

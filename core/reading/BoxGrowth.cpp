@@ -190,8 +190,8 @@ void growBox(const std::vector<int>& candidates, std::set<int>& used, NormRect& 
 namespace {
 
 // Lines within reach of the number's line, by index into the page's lines.
-std::vector<int> neighbourhoodOf(
-    const NormRect& hitRect, const std::vector<PageLine>& lines, double pageWidth, double pageHeight)
+std::vector<int> neighbourhoodOf(const NormRect& hitRect, const std::vector<PageLine>& lines,
+    double pageWidth, double pageHeight)
 {
     std::vector<int> neighbourhood;
     for (std::size_t j = 0; j < lines.size(); ++j) {
@@ -204,7 +204,8 @@ std::vector<int> neighbourhoodOf(
 
 // A line citing another drawing ("REFER TO DETAIL 8/S-201") belongs to notes, never to the title
 // block, however steadily it stands from sheet to sheet.
-std::set<int> referenceLines(const std::vector<PageLine>& lines, double pageWidth, double pageHeight)
+std::set<int> referenceLines(
+    const std::vector<PageLine>& lines, double pageWidth, double pageHeight)
 {
     std::set<int> references;
     for (const TitleBlockParser::Candidate& candidate :
@@ -222,8 +223,7 @@ NormRect finishedBox(const NormRect& box)
         width = std::min(box.x + width + kEdgeReach, 1.0) - box.x;
     if (box.y + height > kEdgeZone)
         height = std::min(box.y + height + kEdgeReach, 1.0) - box.y;
-    return NormRect(
-        box.x - kPadding, box.y - kPadding, width + 2 * kPadding, height + 2 * kPadding)
+    return NormRect(box.x - kPadding, box.y - kPadding, width + 2 * kPadding, height + 2 * kPadding)
         .clamped();
 }
 

@@ -253,7 +253,8 @@ Line clean(const QStringList& candidates, const std::optional<QString>& vocabula
         return line;
     }
     const QString& first = candidates.first();
-    const auto [top, best] = bestReadings(eligibleReadings(candidates, vocabularyReading), vocabulary);
+    const auto [top, best]
+        = bestReadings(eligibleReadings(candidates, vocabularyReading), vocabulary);
 
     QString text = first;
     if (score(first, vocabulary) < best) {

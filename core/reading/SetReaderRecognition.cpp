@@ -62,7 +62,8 @@ bool sampleDisagrees(const std::vector<RegionText>& texts, const std::vector<int
 }
 
 // The listed positions not read a second time yet.
-std::vector<int> notReadAgain(const std::vector<RegionText>& texts, const std::vector<int>& positions)
+std::vector<int> notReadAgain(
+    const std::vector<RegionText>& texts, const std::vector<int>& positions)
 {
     std::vector<int> rest;
     for (int pos : positions) {
@@ -176,7 +177,7 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
             if (!own)
                 return;
             for (std::size_t k = std::size_t(worker); k < positions.size();
-                k += std::size_t(workers))
+                 k += std::size_t(workers))
                 readOne(*own, positions[k]);
         });
     };

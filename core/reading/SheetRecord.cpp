@@ -350,8 +350,8 @@ struct NumberCounts {
 
 // Each record's number shape and digit-run length (empty and 0 without a number) go to `shapes`
 // and `runs`.
-NumberCounts countNumbers(const std::vector<SheetRecord>& records, std::vector<QString>& shapes,
-    std::vector<int>& runs)
+NumberCounts countNumbers(
+    const std::vector<SheetRecord>& records, std::vector<QString>& shapes, std::vector<int>& runs)
 {
     NumberCounts counts;
     for (std::size_t i = 0; i < records.size(); ++i) {

@@ -209,8 +209,8 @@ void PageWriter::writeAnnotations()
             beginObject(number->second);
             auto dict = m_src.resolve(element);
             if (dict && dict->isDict())
-                writeAnnotation(*dict->asDict(), static_cast<int>(page),
-                    static_cast<int>(position), element.num());
+                writeAnnotation(*dict->asDict(), static_cast<int>(page), static_cast<int>(position),
+                    element.num());
             else
                 put("null");  // numbered as a dictionary a moment ago; keeps the table whole
             put("\nendobj\n");

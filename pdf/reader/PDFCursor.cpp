@@ -210,8 +210,8 @@ PDFObj PDFCursor::parseHexString()
     const std::int64_t start = position;
     if (position + 1 >= m_count)
         throw PDFError::damaged("an unfinished string");
-    const void* close = std::memchr(
-        m_base + position + 1, '>', static_cast<std::size_t>(m_count - position - 1));
+    const void* close
+        = std::memchr(m_base + position + 1, '>', static_cast<std::size_t>(m_count - position - 1));
     if (!close) {
         position = m_count;
         throw PDFError::damaged("an unfinished string");

@@ -129,8 +129,8 @@ std::vector<RecognizedText> readings(const std::vector<Word>& words, float confi
 }
 
 // The box of the iterator's element at `level`, normalised to the frame.
-QRectF boxAt(const tesseract::PageIterator& iterator, tesseract::PageIteratorLevel level,
-    const Frame& frame)
+QRectF boxAt(
+    const tesseract::PageIterator& iterator, tesseract::PageIteratorLevel level, const Frame& frame)
 {
     int left = 0, top = 0, right = 0, bottom = 0;
     iterator.BoundingBox(level, &left, &top, &right, &bottom);
@@ -199,8 +199,7 @@ std::vector<RecognizedTextObservation> collectLines(tesseract::TessBaseAPI& api,
         if (iterator->IsAtBeginningOf(RIL_TEXTLINE)) {
             finishLine();
             lineBox = boxAt(*iterator, RIL_TEXTLINE, frame);
-            lineConfidence
-                = std::clamp(iterator->Confidence(RIL_TEXTLINE) / 100.0f, 0.0f, 1.0f);
+            lineConfidence = std::clamp(iterator->Confidence(RIL_TEXTLINE) / 100.0f, 0.0f, 1.0f);
         }
         Word word;
         word.box = boxAt(*iterator, RIL_WORD, frame);

@@ -463,9 +463,9 @@ OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRe
                     complete = false;
                     return;
                 }
-                for (OCRLine& l : reread) {
-                    if (l.confidence >= minimumConfidence)
-                        mergeLine(std::move(l), lines);
+                for (OCRLine& line : reread) {
+                    if (line.confidence >= minimumConfidence)
+                        mergeLine(std::move(line), lines);
                 }
             }
             complete = true;
@@ -475,14 +475,14 @@ OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRe
     }();
 
     OCRResult result;
-    for (const QRectF& r : uncoveredParts(textRects, lines, gapFactor)) {
-        if (r.width() >= 2 && r.height() >= 2)
-            result.unread.push_back(scaled(r, 1.0 / W, 1.0 / H));
+    for (const QRectF& part : uncoveredParts(textRects, lines, gapFactor)) {
+        if (part.width() >= 2 && part.height() >= 2)
+            result.unread.push_back(scaled(part, 1.0 / W, 1.0 / H));
     }
-    for (OCRLine& l : lines) {
-        if (l.recovered && l.confidence < minimumConfidence)
+    for (OCRLine& line : lines) {
+        if (line.recovered && line.confidence < minimumConfidence)
             continue;
-        result.lines.push_back(normalized(std::move(l), W, H));
+        result.lines.push_back(normalized(std::move(line), W, H));
     }
     result.rereads = budget.rereads;
     result.complete = complete;
@@ -508,9 +508,61 @@ std::vector<OCRLine> readUpsideDown(const QImage& image, int orientation,
     return withLetterOrNumber(std::move(out));
 }
 
+namespace {
+
+// Whether a word overlaps, across more than half the narrower one's width, a word already
+// combined.
+bool clashesWithCombined(const OCRWord& word, const std::vector<OCRLine>& combined)
+{
+    for (const OCRLine& line : combined) {
+        for (const OCRWord& other : line.words) {
+            const double overlap = std::min(maxX(word.box), maxX(other.box))
+                - std::max(minX(word.box), minX(other.box));
+            if (overlap > 0.5 * std::min(word.box.width(), other.box.width()))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Adds the words of one half's lines whose centre lies on that half's side of `mid` and that
+// clash with none already combined, joining them to a combined line they share a row with.
+void combineHalf(
+    std::vector<OCRLine>& combined, const std::vector<OCRLine>& half, bool leftHalf, double mid)
+{
+    for (const OCRLine& line : half) {
+        std::vector<OCRWord> kept;
+        for (const OCRWord& word : line.words) {
+            const double centre = midX(word.box);
+            if (leftHalf ? !(centre < mid) : !(centre >= mid))
+                continue;
+            if (!clashesWithCombined(word, combined))
+                kept.push_back(word);
+        }
+        if (kept.empty())
+            continue;
+        QRectF keptBox = kept.front().box;
+        for (const OCRWord& word : kept)
+            keptBox = unite(keptBox, word.box);
+        auto match = std::find_if(combined.begin(), combined.end(), [&](const OCRLine& other) {
+            return verticalOverlap(other.box, keptBox)
+                > 0.5 * std::min(other.box.height(), keptBox.height());
+        });
+        if (match != combined.end()) {
+            std::vector<OCRWord> words = match->words;
+            words.insert(words.end(), kept.begin(), kept.end());
+            *match = joinWords(std::move(words), std::min(match->confidence, line.confidence));
+        } else {
+            combined.push_back(joinWords(std::move(kept), line.confidence));
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<OCRLine> rereadRegion(const QImage& image, int orientation, const OCRSettings& settings,
-    int depth, bool splitFirst, RereadBudget& budget, const QRectF& region, double W, double H,
-    const Perform& perform)
+    int depth, bool splitFirst, RereadBudget& budget, const QRectF& region, double imageWidth,
+    double imageHeight, const Perform& perform)
 {
     std::vector<OCRLine> found;
     if (!splitFirst) {
@@ -518,66 +570,33 @@ std::vector<OCRLine> rereadRegion(const QImage& image, int orientation, const OC
             return {};
         budget.budget -= 1;
         budget.rereads += 1;
-        const QRectF roi(region.x() / W, region.y() / H, region.width() / W, region.height() / H);
+        const QRectF roi(region.x() / imageWidth, region.y() / imageHeight,
+            region.width() / imageWidth, region.height() / imageHeight);
         recognizer::RecognizeTextRequest request = settings.makeRequest(roi);
         const recognizer::ImageRequestHandler handler(image, orientation);
         perform(handler, { &request });
-        found = withLetterOrNumber(lines(request, roi, settings.candidates, W, H));
+        found
+            = withLetterOrNumber(lines(request, roi, settings.candidates, imageWidth, imageHeight));
     }
     if (!found.empty() || depth >= 2)
         return found;
     if (!(region.width() > 6 * region.height()))
         return {};
 
+    // Two halves overlapping by a third of the region, so a word across the middle is whole in
+    // one of them.
     const double mid = midX(region);
-    const double s = region.width() / 6;
-    const QRectF left(minX(region), minY(region), mid + s - minX(region), region.height());
-    const QRectF right(mid - s, minY(region), maxX(region) - mid + s, region.height());
-    const std::vector<OCRLine> leftLines
-        = rereadRegion(image, orientation, settings, depth + 1, false, budget, left, W, H, perform);
-    const std::vector<OCRLine> rightLines = rereadRegion(
-        image, orientation, settings, depth + 1, false, budget, right, W, H, perform);
+    const double reach = region.width() / 6;
+    const QRectF left(minX(region), minY(region), mid + reach - minX(region), region.height());
+    const QRectF right(mid - reach, minY(region), maxX(region) - mid + reach, region.height());
+    const std::vector<OCRLine> leftLines = rereadRegion(image, orientation, settings, depth + 1,
+        false, budget, left, imageWidth, imageHeight, perform);
+    const std::vector<OCRLine> rightLines = rereadRegion(image, orientation, settings, depth + 1,
+        false, budget, right, imageWidth, imageHeight, perform);
 
     std::vector<OCRLine> combined;
-    auto take = [&](const std::vector<OCRLine>& half, bool leftHalf) {
-        for (const OCRLine& l : half) {
-            std::vector<OCRWord> kept;
-            for (const OCRWord& w : l.words) {
-                const double centre = midX(w.box);
-                if (leftHalf ? !(centre < mid) : !(centre >= mid))
-                    continue;
-                bool clash = false;
-                for (const OCRLine& m : combined) {
-                    for (const OCRWord& other : m.words) {
-                        const double overlap = std::min(maxX(w.box), maxX(other.box))
-                            - std::max(minX(w.box), minX(other.box));
-                        if (overlap > 0.5 * std::min(w.box.width(), other.box.width()))
-                            clash = true;
-                    }
-                }
-                if (!clash)
-                    kept.push_back(w);
-            }
-            if (kept.empty())
-                continue;
-            QRectF keptBox = kept.front().box;
-            for (const OCRWord& w : kept)
-                keptBox = unite(keptBox, w.box);
-            auto match = std::find_if(combined.begin(), combined.end(), [&](const OCRLine& m) {
-                return verticalOverlap(m.box, keptBox)
-                    > 0.5 * std::min(m.box.height(), keptBox.height());
-            });
-            if (match != combined.end()) {
-                std::vector<OCRWord> words = match->words;
-                words.insert(words.end(), kept.begin(), kept.end());
-                *match = joinWords(std::move(words), std::min(match->confidence, l.confidence));
-            } else {
-                combined.push_back(joinWords(std::move(kept), l.confidence));
-            }
-        }
-    };
-    take(leftLines, true);
-    take(rightLines, false);
+    combineHalf(combined, leftLines, true, mid);
+    combineHalf(combined, rightLines, false, mid);
     return combined;
 }
 

@@ -92,10 +92,11 @@ OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRe
 std::vector<OCRLine> readUpsideDown(const QImage& image, int orientation,
     const OCRSettings& settings, double W, double H, const Perform& perform);
 
-// Lines read inside a region (pixels), splitting a long empty region in halves.
+// Lines read inside a region (pixels of an image of the given size), splitting a long empty
+// region in halves.
 std::vector<OCRLine> rereadRegion(const QImage& image, int orientation, const OCRSettings& settings,
-    int depth, bool splitFirst, RereadBudget& budget, const QRectF& region, double W, double H,
-    const Perform& perform);
+    int depth, bool splitFirst, RereadBudget& budget, const QRectF& region, double imageWidth,
+    double imageHeight, const Perform& perform);
 
 // Offers a reread line to the lines; true when they changed.
 bool mergeLine(OCRLine reread, std::vector<OCRLine>& lines);

@@ -476,21 +476,62 @@ QString disciplineName(const QString& code, const QHash<QString, QString>& names
     return QStringLiteral("Other");
 }
 
+namespace {
+
+// The sheet number with everything but letters and digits left out.
+QString numberWithoutPunctuation(const QString& number)
+{
+    QString kept;
+    qsizetype start = 0;
+    for (const qsizetype end : characterEnds(number)) {
+        const char32_t codePoint = codePointAt(number, start);
+        if (UnicodeText::isAlphabetic(codePoint) || UnicodeText::isNumeric(codePoint))
+            kept += QStringView(number).sliced(start, end - start);
+        start = end;
+    }
+    return kept;
+}
+
+// The pattern with its fields filled in, braces dropped and emptied separators closed up.
+QString fillPattern(const QString& pattern, const QStringList& values)
+{
+    QString filled = substitute(pattern, fields(), values);
+    filled.remove(QLatin1Char('{'));
+    filled.remove(QLatin1Char('}'));
+    // An empty value between two " - " separators leaves one separator.
+    static const QRegularExpression doubleSeparator
+        = UnicodeText::regex(QStringLiteral("\\s+-\\s+-\\s+"));
+    if (filled.contains(QLatin1Char('-')))
+        filled.replace(doubleSeparator, QStringLiteral(" - "));
+    return sanitize(collapseRuns(filled, QLatin1Char('_')), kWorkingLength);
+}
+
+QString applySpaces(QString fileName, NamingOptions::Spaces spaces)
+{
+    switch (spaces) {
+    case NamingOptions::Spaces::keep:
+        break;
+    case NamingOptions::Spaces::underscore:
+        fileName.replace(QStringLiteral(" - "), QStringLiteral("_"));
+        fileName.replace(QLatin1Char(' '), QLatin1Char('_'));
+        fileName = collapseRuns(fileName, QLatin1Char('_'));
+        break;
+    case NamingOptions::Spaces::hyphen:
+        fileName.replace(QStringLiteral(" - "), QStringLiteral("-"));
+        fileName.replace(QLatin1Char(' '), QLatin1Char('-'));
+        fileName = collapseRuns(fileName, QLatin1Char('-'));
+        break;
+    }
+    return fileName;
+}
+
+}  // namespace
+
 QString name(const SheetRecord& record, std::int64_t seq, const NamingOptions& options,
     const Context& context)
 {
-    QString number = record.number;
-    if (!options.numberPunctuation) {
-        number.clear();
-        const std::vector<qsizetype> ends = characterEnds(record.number);
-        qsizetype start = 0;
-        for (const qsizetype end : ends) {
-            const char32_t c = codePointAt(record.number, start);
-            if (UnicodeText::isAlphabetic(c) || UnicodeText::isNumeric(c))
-                number += QStringView(record.number).sliced(start, end - start);
-            start = end;
-        }
-    }
+    const QString number
+        = options.numberPunctuation ? record.number : numberWithoutPunctuation(record.number);
     // The designator and its name only when the pattern asks for them: the plan names every
     // sheet after each edit.
     const QString& pattern = options.templateText;
@@ -510,37 +551,14 @@ QString name(const SheetRecord& record, std::int64_t seq, const NamingOptions& o
         context.setName,
     };
 
-    QString s = substitute(options.templateText, fields(), values);
-    s.remove(QLatin1Char('{'));
-    s.remove(QLatin1Char('}'));
-    // An empty value between two " - " separators leaves one separator.
-    static const QRegularExpression doubleSeparator
-        = UnicodeText::regex(QStringLiteral("\\s+-\\s+-\\s+"));
-    if (s.contains(QLatin1Char('-')))
-        s.replace(doubleSeparator, QStringLiteral(" - "));
-    s = sanitize(collapseRuns(s, QLatin1Char('_')), kWorkingLength);
-
-    if (s.isEmpty() || (record.number.isEmpty() && record.title.isEmpty())) {
-        s = s.isEmpty() ? QStringLiteral("Page ") + page
-                        : QStringLiteral("Page ") + page + QLatin1Char(' ') + s;
-        s = sanitize(s, kWorkingLength);
+    QString fileName = fillPattern(options.templateText, values);
+    if (fileName.isEmpty() || (record.number.isEmpty() && record.title.isEmpty())) {
+        fileName = fileName.isEmpty()
+            ? QStringLiteral("Page ") + page
+            : QStringLiteral("Page ") + page + QLatin1Char(' ') + fileName;
+        fileName = sanitize(fileName, kWorkingLength);
     }
-
-    switch (options.spaces) {
-    case NamingOptions::Spaces::keep:
-        break;
-    case NamingOptions::Spaces::underscore:
-        s.replace(QStringLiteral(" - "), QStringLiteral("_"));
-        s.replace(QLatin1Char(' '), QLatin1Char('_'));
-        s = collapseRuns(s, QLatin1Char('_'));
-        break;
-    case NamingOptions::Spaces::hyphen:
-        s.replace(QStringLiteral(" - "), QStringLiteral("-"));
-        s.replace(QLatin1Char(' '), QLatin1Char('-'));
-        s = collapseRuns(s, QLatin1Char('-'));
-        break;
-    }
-    return sanitize(s, options.maxLength);
+    return sanitize(applySpaces(fileName, options.spaces), options.maxLength);
 }
 
 QString unique(const QString& name, QSet<QString>& taken, std::int64_t maxLength)

@@ -204,13 +204,13 @@ public:
         for (std::size_t k = 0; k < keepUpTo && k < m_targets.size(); ++k)
             kept.insert(m_targets[k].parent_path());
         for (std::size_t k = 0; k < m_results.size(); ++k) {
-            Result& r = m_results[k];
-            if (r.state == Result::State::ready)
-                qw::PageCopier::discard(r.part);
-            if (r.state != Result::State::pending && r.state != Result::State::published
+            Result& result = m_results[k];
+            if (result.state == Result::State::ready)
+                qw::PageCopier::discard(result.part);
+            if (result.state != Result::State::pending && result.state != Result::State::published
                 && !kept.contains(m_targets[k].parent_path()))
                 removeFolderQuietly(m_targets[k].parent_path());
-            r.state = Result::State::published;
+            result.state = Result::State::published;
         }
     }
 
@@ -307,6 +307,49 @@ int copyWorkers(std::size_t items)
     return static_cast<int>(std::min<std::size_t>({ kMaxCopyWorkers, cores, items }));
 }
 
+struct ExportFolders {
+    fs::path finalFolder;
+    fs::path working;  // the final name with the unfinished label, renamed at the end
+};
+
+// The first free pair of names under `folder`: the set's name, then "name 2", "name 3"…
+ExportFolders freeFolderNames(const fs::path& folder, const QString& name, const IndexLabels& labels)
+{
+    QString base = FileNamer::sanitize(name, kFolderNameLength);
+    if (base.isEmpty())
+        base = QStringLiteral("Sheets");
+    const QString suffix = QStringLiteral(" (")
+        + FileNamer::sanitize(labels.unfinished, kUnfinishedLength) + QStringLiteral(")");
+    ExportFolders folders;
+    for (std::int64_t attempt = 1;; ++attempt) {
+        const QString candidate
+            = attempt == 1 ? base : base + QLatin1Char(' ') + QString::number(attempt);
+        folders.finalFolder = folder / toPath(candidate);
+        folders.working = folder / toPath(candidate + suffix);
+        if (!qw::files::nameExists(folders.finalFolder) && !qw::files::nameExists(folders.working))
+            return folders;
+    }
+}
+
+// Removes what an export that saved nothing made: its index files, the sub-folders of its items
+// and the working folder. Leaves the parent folder as it was.
+void removeUnfinished(const fs::path& working, const std::vector<fs::path>& relative,
+    const std::vector<fs::path>& written)
+{
+    for (const fs::path& file : written) {
+        try {
+            qw::files::removeFile(file);
+        } catch (const fs::filesystem_error&) {
+        }
+    }
+    for (const fs::path& path : relative) {
+        const fs::path parent = (working / path).parent_path();
+        if (parent != working)
+            removeFolderQuietly(parent);
+    }
+    removeFolderQuietly(working);
+}
+
 }  // namespace
 
 std::span<const std::uint8_t> fileBytesOf(const qw::PageCopier& copier)
@@ -327,18 +370,12 @@ void checkPageCounts(const fs::path& source, int copierPages)
     checkPageCounts(checkReadable(source), copierPages);
 }
 
-ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const fs::path& folder,
-    const QString& name, const QString& setName, const FileNamer::Context& context, bool writeCSV,
-    bool writeIndexPDF, const IndexLabels& labels, const QString& date, const Progress& progress,
-    const Stop& stop, const SourceFingerprint* expected)
-{
-    std::vector<fs::path> relative;
-    relative.reserve(plan.items.size());
-    for (const ExportPlan::Item& item : plan.items)
-        relative.push_back(checkedRelative(item.path, 2));
-    const fs::path csvName = checkedRelative(labels.csvName, 1);
-    const fs::path pdfName = checkedRelative(labels.pdfName, 1);
+namespace {
 
+// The source opened for copying, proven to be the file that was read when `expected` is given.
+std::unique_ptr<qw::PageCopier> openSource(
+    const fs::path& source, const Stop& stop, const SourceFingerprint* expected)
+{
     if (expected)
         expected->checkIdentity(source);
     int pagesAsRead = 0;
@@ -354,28 +391,33 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
             throw SourceChanged();
         throw;
     }
-    qw::PageCopier& copier = *opened;
     if (expected) {
         // The copier's bytes are the ones every sheet is copied from.
-        expected->checkBytes(fileBytesOf(copier));
+        expected->checkBytes(fileBytesOf(*opened));
         expected->checkIdentity(source);
     }
-    checkPageCounts(pagesAsRead, copier.pageCount());
+    checkPageCounts(pagesAsRead, opened->pageCount());
+    return opened;
+}
 
-    QString base = FileNamer::sanitize(name, kFolderNameLength);
-    if (base.isEmpty())
-        base = QStringLiteral("Sheets");
-    const QString suffix = QStringLiteral(" (")
-        + FileNamer::sanitize(labels.unfinished, kUnfinishedLength) + QStringLiteral(")");
-    fs::path finalFolder;
-    fs::path working;
-    for (std::int64_t n = 1;; ++n) {
-        const QString candidate = n == 1 ? base : base + QLatin1Char(' ') + QString::number(n);
-        finalFolder = folder / toPath(candidate);
-        working = folder / toPath(candidate + suffix);
-        if (!qw::files::nameExists(finalFolder) && !qw::files::nameExists(working))
-            break;
-    }
+}  // namespace
+
+ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const fs::path& folder,
+    const QString& name, const QString& setName, const FileNamer::Context& context, bool writeCSV,
+    bool writeIndexPDF, const IndexLabels& labels, const QString& date, const Progress& progress,
+    const Stop& stop, const SourceFingerprint* expected)
+{
+    std::vector<fs::path> relative;
+    relative.reserve(plan.items.size());
+    for (const ExportPlan::Item& item : plan.items)
+        relative.push_back(checkedRelative(item.path, 2));
+    const fs::path csvName = checkedRelative(labels.csvName, 1);
+    const fs::path pdfName = checkedRelative(labels.pdfName, 1);
+
+    const std::unique_ptr<qw::PageCopier> opened = openSource(source, stop, expected);
+    qw::PageCopier& copier = *opened;
+
+    const auto [finalFolder, working] = freeFolderNames(folder, name, labels);
     qw::files::makeFolder(working);
 
     const auto total = static_cast<std::int64_t>(plan.items.size());
@@ -427,22 +469,10 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
         // one copier; folders made only for items further on go.
         if (pipeline)
             pipeline->abandon(static_cast<std::size_t>(saved) + (inItem ? 1 : 0));
-        if (saved == 0) {
-            // Nothing worth keeping: leave the parent folder as it was. Index files of a plan
-            // without items are this export's own and would otherwise keep an unreported folder.
-            for (const fs::path& file : written) {
-                try {
-                    qw::files::removeFile(file);
-                } catch (const fs::filesystem_error&) {
-                }
-            }
-            for (const fs::path& path : relative) {
-                const fs::path parent = (working / path).parent_path();
-                if (parent != working)
-                    removeFolderQuietly(parent);
-            }
-            removeFolderQuietly(working);
-        }
+        // Nothing worth keeping: index files of a plan without items are this export's own and
+        // would otherwise keep an unreported folder.
+        if (saved == 0)
+            removeUnfinished(working, relative, written);
         throw ExportStopped(
             reason, saved, total, saved > 0 ? std::optional<fs::path>(working) : std::nullopt);
     }

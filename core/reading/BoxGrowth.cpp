@@ -187,37 +187,70 @@ void growBox(const std::vector<int>& candidates, std::set<int>& used, NormRect& 
     }
 }
 
-NormRect boxAroundHit(
-    int i, const std::vector<PageLine>& lines, const OtherPages& others, double W, double H)
+namespace {
+
+// Lines within reach of the number's line, by index into the page's lines.
+std::vector<int> neighbourhoodOf(const NormRect& hitRect, const std::vector<PageLine>& lines,
+    double pageWidth, double pageHeight)
 {
-    const NormRect r = lines[std::size_t(i)].rect;
-    const double s = lines[std::size_t(i)].size;
-
     std::vector<int> neighbourhood;
-    std::vector<PageLine> near;
     for (std::size_t j = 0; j < lines.size(); ++j) {
-        if (gapX(lines[j].rect, r) * W < kNeighbourhood
-            && gapY(lines[j].rect, r) * H < kNeighbourhood) {
+        if (gapX(lines[j].rect, hitRect) * pageWidth < kNeighbourhood
+            && gapY(lines[j].rect, hitRect) * pageHeight < kNeighbourhood)
             neighbourhood.push_back(int(j));
-            near.push_back(lines[j]);
-        }
     }
-    std::set<int> repeated, aligned;
-    for (int p : repeatedLines(near, others))
-        repeated.insert(neighbourhood[std::size_t(p)]);
-    for (int p : alignedLines(near, others))
-        aligned.insert(neighbourhood[std::size_t(p)]);
+    return neighbourhood;
+}
 
-    const double gx = W > 1 ? std::max(kGapXPoints / W, kMinGapShare) : kGapXPoints;
-    const double gy = H > 1 ? std::max(kGapYPoints / H, kMinGapShare) : kGapYPoints;
-
-    // A line citing another drawing ("REFER TO DETAIL 8/S-201") belongs to notes, never to
-    // the title block, however steadily it stands from sheet to sheet.
+// A line citing another drawing ("REFER TO DETAIL 8/S-201") belongs to notes, never to the title
+// block, however steadily it stands from sheet to sheet.
+std::set<int> referenceLines(
+    const std::vector<PageLine>& lines, double pageWidth, double pageHeight)
+{
     std::set<int> references;
-    for (const TitleBlockParser::Candidate& c :
-        TitleBlockParser::numberCandidates(pageText(lines, W, H)))
-        if (c.reference)
-            references.insert(c.line);
+    for (const TitleBlockParser::Candidate& candidate :
+        TitleBlockParser::numberCandidates(pageText(lines, pageWidth, pageHeight)))
+        if (candidate.reference)
+            references.insert(candidate.line);
+    return references;
+}
+
+// The grown box, widened to the sheet edge when it reaches near it, padded and clamped.
+NormRect finishedBox(const NormRect& box)
+{
+    double width = box.width, height = box.height;
+    if (box.x + width > kEdgeZone)
+        width = std::min(box.x + width + kEdgeReach, 1.0) - box.x;
+    if (box.y + height > kEdgeZone)
+        height = std::min(box.y + height + kEdgeReach, 1.0) - box.y;
+    return NormRect(box.x - kPadding, box.y - kPadding, width + 2 * kPadding, height + 2 * kPadding)
+        .clamped();
+}
+
+}  // namespace
+
+NormRect boxAroundHit(int hit, const std::vector<PageLine>& lines, const OtherPages& others,
+    double pageWidth, double pageHeight)
+{
+    const NormRect hitRect = lines[std::size_t(hit)].rect;
+    const double hitSize = lines[std::size_t(hit)].size;
+
+    const std::vector<int> neighbourhood = neighbourhoodOf(hitRect, lines, pageWidth, pageHeight);
+    std::vector<PageLine> near;
+    for (int j : neighbourhood)
+        near.push_back(lines[std::size_t(j)]);
+    std::set<int> repeated, aligned;
+    for (int nearIndex : repeatedLines(near, others))
+        repeated.insert(neighbourhood[std::size_t(nearIndex)]);
+    for (int nearIndex : alignedLines(near, others))
+        aligned.insert(neighbourhood[std::size_t(nearIndex)]);
+
+    const double gapXLimit
+        = pageWidth > 1 ? std::max(kGapXPoints / pageWidth, kMinGapShare) : kGapXPoints;
+    const double gapYLimit
+        = pageHeight > 1 ? std::max(kGapYPoints / pageHeight, kMinGapShare) : kGapYPoints;
+
+    const std::set<int> references = referenceLines(lines, pageWidth, pageHeight);
     std::vector<int> joinable;
     for (int j : neighbourhood)
         if (!references.count(j))
@@ -225,33 +258,27 @@ NormRect boxAroundHit(
 
     // First growth: lines that repeat, or line up with letters not much smaller than the
     // number's, nearest first.
-    NormRect box = r;
-    std::set<int> used { i };
+    NormRect box = hitRect;
+    std::set<int> used { hit };
     std::vector<int> firstCandidates;
     for (int j : joinable) {
         if (repeated.count(j)
-            || (lines[std::size_t(j)].size >= kSmallLetters * s && aligned.count(j))
+            || (lines[std::size_t(j)].size >= kSmallLetters * hitSize && aligned.count(j))
             || others.empty())
             firstCandidates.push_back(j);
     }
-    growBox(firstCandidates, used, box, lines, gx, gy);
+    growBox(firstCandidates, used, box, lines, gapXLimit, gapYLimit);
 
     // Along the bottom edge the title and project cells stand beside the number's, often
     // farther off than the gap above: take those of the number's row from the whole
     // neighbourhood.
     if (box.y > kBottomBand)
-        growBox(firstCandidates, used, box, lines, kNeighbourhood / std::max(1.0, W), 0);
+        growBox(firstCandidates, used, box, lines, kNeighbourhood / std::max(1.0, pageWidth), 0);
 
     // Second growth: whatever lies right against the box.
     growBox(joinable, used, box, lines, kCloseX, kCloseY);
 
-    double w = box.width, h = box.height;
-    if (box.x + w > kEdgeZone)
-        w = std::min(box.x + w + kEdgeReach, 1.0) - box.x;
-    if (box.y + h > kEdgeZone)
-        h = std::min(box.y + h + kEdgeReach, 1.0) - box.y;
-    return NormRect(box.x - kPadding, box.y - kPadding, w + 2 * kPadding, h + 2 * kPadding)
-        .clamped();
+    return finishedBox(box);
 }
 
 }  // namespace RegionSuggester

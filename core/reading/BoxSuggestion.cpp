@@ -74,6 +74,73 @@ std::vector<int> samplePages(int pageCount, int samples)
     return pages;
 }
 
+namespace {
+
+// The sampled pages' lines, with each sample's page index beside it in `indices`.
+std::vector<RegionSuggester::Sample> readSamples(const PageGuard& guard,
+    const qw::poppler::Document& document, int samples, std::vector<int>& indices)
+{
+    std::vector<RegionSuggester::Sample> sampled;
+    for (int index : samplePages(document.pageCount(), samples)) {
+        const auto page = guard.page(document, index);
+        if (!page)
+            continue;
+        const QSizeF size = page->displaySize();
+        sampled.push_back({ PageReader::pageLines(*page), size.width(), size.height() });
+        indices.push_back(index);
+    }
+    return sampled;
+}
+
+// The sheet bookmarks of the sampled pages, by sample position; none when too few samples have
+// one.
+RegionSuggester::Bookmarks sampleBookmarks(const QString& path, const std::vector<int>& indices)
+{
+    const auto second = qw::SecondDocument::open(std::filesystem::path(path.toStdString()));
+    const std::map<int, SheetBookmark> byPage = SheetBookmark::read(second.get());
+    RegionSuggester::Bookmarks bookmarks;
+    for (std::size_t position = 0; position < indices.size(); ++position) {
+        const auto found = byPage.find(indices[position]);
+        if (found != byPage.end())
+            bookmarks.emplace(int(position), found->second);
+    }
+    if (bookmarks.size() < kMinBookmarkedSamples)
+        bookmarks.clear();
+    return bookmarks;
+}
+
+// Replaces the lines of every sample the suggestion doesn't hold up on with those read from
+// the page's edges by recognition, several pages at once.
+void rereadWeakEdges(const PageGuard& guard, const std::vector<int>& indices,
+    const std::optional<RegionSuggester::Suggestion>& suggestion,
+    std::vector<RegionSuggester::Sample>& sampled)
+{
+    std::vector<int> weak;
+    for (std::size_t position = 0; position < sampled.size(); ++position) {
+        if (!suggestion || isWeak(sampled[position], suggestion->rect))
+            weak.push_back(int(position));
+    }
+    EdgeLines edges;
+    const int threads = weak.empty() ? 1 : std::min(int(weak.size()), kEdgeThreads);
+    runWorkers(threads, [&](int worker) {
+        const std::unique_ptr<qw::poppler::Document> own = guard.openQuietly();
+        if (!own)
+            return;
+        for (std::size_t j = std::size_t(worker); j < weak.size(); j += std::size_t(threads)) {
+            const int position = weak[j];
+            const auto page = guard.page(*own, indices[std::size_t(position)]);
+            if (page)
+                edges.put(position, PageReader::edgeLines(*page));
+        }
+    });
+    for (auto& [position, lines] : edges.take()) {
+        if (!lines.empty())
+            sampled[std::size_t(position)].lines = std::move(lines);
+    }
+}
+
+}  // namespace
+
 std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
     const QString& path, int samples, bool allowOCR)
 {
@@ -82,54 +149,15 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
     if (!document || document->pageCount() < 1)
         return std::nullopt;
 
-    std::vector<RegionSuggester::Sample> sampled;
     std::vector<int> indices;
-    for (int index : samplePages(document->pageCount(), samples)) {
-        const auto page = guard.page(*document, index);
-        if (!page)
-            continue;
-        const QSizeF size = page->displaySize();
-        sampled.push_back({ PageReader::pageLines(*page), size.width(), size.height() });
-        indices.push_back(index);
-    }
-
-    const auto second = qw::SecondDocument::open(std::filesystem::path(path.toStdString()));
-    const std::map<int, SheetBookmark> byPage = SheetBookmark::read(second.get());
-    RegionSuggester::Bookmarks bookmarks;
-    for (std::size_t p = 0; p < indices.size(); ++p) {
-        const auto it = byPage.find(indices[p]);
-        if (it != byPage.end())
-            bookmarks.emplace(int(p), it->second);
-    }
-    if (bookmarks.size() < kMinBookmarkedSamples)
-        bookmarks.clear();
+    std::vector<RegionSuggester::Sample> sampled = readSamples(guard, *document, samples, indices);
+    const RegionSuggester::Bookmarks bookmarks = sampleBookmarks(path, indices);
 
     std::optional<RegionSuggester::Suggestion> suggestion
         = RegionSuggester::suggest(sampled, bookmarks);
     const int support = suggestion ? suggestion->support : 0;
     if (allowOCR && support < kStrongSupport * double(sampled.size())) {
-        std::vector<int> weak;
-        for (std::size_t p = 0; p < sampled.size(); ++p) {
-            if (!suggestion || isWeak(sampled[p], suggestion->rect))
-                weak.push_back(int(p));
-        }
-        EdgeLines edges;
-        const int threads = weak.empty() ? 1 : std::min(int(weak.size()), kEdgeThreads);
-        runWorkers(threads, [&](int w) {
-            const std::unique_ptr<qw::poppler::Document> own = guard.openQuietly();
-            if (!own)
-                return;
-            for (std::size_t j = std::size_t(w); j < weak.size(); j += std::size_t(threads)) {
-                const int position = weak[j];
-                const auto page = guard.page(*own, indices[std::size_t(position)]);
-                if (page)
-                    edges.put(position, PageReader::edgeLines(*page));
-            }
-        });
-        for (auto& [position, lines] : edges.take()) {
-            if (!lines.empty())
-                sampled[std::size_t(position)].lines = std::move(lines);
-        }
+        rereadWeakEdges(guard, indices, suggestion, sampled);
         suggestion = RegionSuggester::suggest(sampled, bookmarks);
     }
 

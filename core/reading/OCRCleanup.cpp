@@ -187,6 +187,63 @@ double score(const QString& reading, const QSet<QString>& vocabulary)
     return counted == 0 ? 0.0 : static_cast<double>(known) / static_cast<double>(counted);
 }
 
+namespace {
+
+// The readings that may stand for the line: each once, the vocabulary's first. A reading that
+// would change, add or drop a sheet-number token is never taken.
+QStringList eligibleReadings(
+    const QStringList& candidates, const std::optional<QString>& vocabularyReading)
+{
+    const QStringList tokens = numberTokens(candidates.first());
+    QStringList pool;
+    if (vocabularyReading)
+        pool.append(*vocabularyReading);
+    pool.append(candidates);
+    QStringList eligible;
+    for (const QString& reading : pool)
+        if (!eligible.contains(reading) && numberTokens(reading) == tokens)
+            eligible.append(reading);
+    return eligible;
+}
+
+// The eligible readings that share the best score, and that score.
+std::pair<QStringList, double> bestReadings(
+    const QStringList& eligible, const QSet<QString>& vocabulary)
+{
+    double best = 0;
+    bool anyScore = false;
+    QList<double> scores;
+    for (const QString& reading : eligible) {
+        const double readingScore = score(reading, vocabulary);
+        scores.append(readingScore);
+        if (!anyScore || readingScore > best)
+            best = readingScore;
+        anyScore = true;
+    }
+    QStringList top;
+    for (qsizetype i = 0; i < eligible.size(); ++i)
+        if (scores[i] == best)
+            top.append(eligible[i]);
+    return { top, best };
+}
+
+// One of the best readings when they agree, or when the vocabulary's reading is among them;
+// none when they tie.
+std::optional<QString> chooseAmong(
+    const QStringList& top, const std::optional<QString>& vocabularyReading)
+{
+    bool allSame = true;
+    for (const QString& reading : top)
+        allSame = allSame && normalisedForm(reading) == normalisedForm(top.first());
+    if (allSame)
+        return top.first();
+    if (vocabularyReading && top.contains(*vocabularyReading))
+        return *vocabularyReading;
+    return std::nullopt;
+}
+
+}  // namespace
+
 Line clean(const QStringList& candidates, const std::optional<QString>& vocabularyReading,
     const QSet<QString>& vocabulary)
 {
@@ -196,44 +253,12 @@ Line clean(const QStringList& candidates, const std::optional<QString>& vocabula
         return line;
     }
     const QString& first = candidates.first();
-    const QStringList tokens = numberTokens(first);
-
-    QStringList pool;
-    if (vocabularyReading)
-        pool.append(*vocabularyReading);
-    pool.append(candidates);
-    // A reading that would change, add or drop a sheet-number token is never taken.
-    QStringList eligible;
-    for (const QString& reading : pool)
-        if (!eligible.contains(reading) && numberTokens(reading) == tokens)
-            eligible.append(reading);
-
-    double best = 0;
-    bool anyScore = false;
-    QList<double> scores;
-    for (const QString& reading : eligible) {
-        const double s = score(reading, vocabulary);
-        scores.append(s);
-        if (!anyScore || s > best)
-            best = s;
-        anyScore = true;
-    }
+    const auto [top, best]
+        = bestReadings(eligibleReadings(candidates, vocabularyReading), vocabulary);
 
     QString text = first;
     if (score(first, vocabulary) < best) {
-        QStringList top;
-        for (qsizetype i = 0; i < eligible.size(); ++i)
-            if (scores[i] == best)
-                top.append(eligible[i]);
-        std::optional<QString> chosen;
-        bool allSame = true;
-        for (const QString& reading : top)
-            allSame = allSame && normalisedForm(reading) == normalisedForm(top.first());
-        if (allSame)
-            chosen = top.first();
-        else if (vocabularyReading && top.contains(*vocabularyReading))
-            chosen = *vocabularyReading;
-
+        const std::optional<QString> chosen = chooseAmong(top, vocabularyReading);
         if (!chosen) {
             line.ties.append(OCRTie { first, top });
         } else if (*chosen != first) {

@@ -111,9 +111,10 @@ std::set<int> alignedLines(const std::vector<PageLine>& lines, const OtherPages&
 void growBox(const std::vector<int>& candidates, std::set<int>& used, NormRect& box,
     const std::vector<PageLine>& lines, double gapX, double gapY);
 
-// The box grown around the number's line i of a page of W x H points, padded and clamped.
-NormRect boxAroundHit(
-    int i, const std::vector<PageLine>& lines, const OtherPages& others, double W, double H);
+// The box grown around the number's line `hit` of a page of the given size in points, padded and
+// clamped.
+NormRect boxAroundHit(int hit, const std::vector<PageLine>& lines, const OtherPages& others,
+    double pageWidth, double pageHeight);
 
 // Lines this far from the number (points, each axis) are its neighbourhood.
 inline constexpr double kNeighbourhood = 620;

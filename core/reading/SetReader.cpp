@@ -81,6 +81,46 @@ RegionText emptyText(int page)
     return RegionText(page, {}, ReadSource::none, QSizeF(0, 0));
 }
 
+// The pages asked for, or every page of the set.
+std::vector<int> pagesToRead(const std::optional<std::vector<int>>& pages, int pageCount)
+{
+    if (pages)
+        return *pages;
+    std::vector<int> positions(static_cast<std::size_t>(pageCount));
+    std::iota(positions.begin(), positions.end(), 0);
+    return positions;
+}
+
+// A worker's own document. One that can't be opened fails the whole read (and tells the other
+// workers through `failed`): its pages would otherwise come back as blank records in a read that
+// reports success.
+std::unique_ptr<qw::poppler::Document> openForWorker(const QString& path,
+    const detail::DocumentOpener& open, const PageGuard& guard, std::atomic<bool>& failed)
+{
+    try {
+        std::unique_ptr<qw::poppler::Document> document = open(path);
+        document->setLimits(guard.limits());
+        return document;
+    } catch (const qw::poppler::PopplerError& error) {
+        failed = true;
+        throw ReadError(kindOf(error));
+    } catch (...) {
+        failed = true;
+        throw;
+    }
+}
+
+// The texts in the order of `positions`, a blank record for each page not read.
+std::vector<RegionText> inPageOrder(Results& results, const std::vector<int>& positions)
+{
+    std::vector<std::optional<RegionText>> filled = results.take();
+    std::vector<RegionText> texts;
+    texts.reserve(filled.size());
+    for (std::size_t i = 0; i < filled.size(); ++i)
+        texts.push_back(filled[i] ? std::move(*filled[i]) : emptyText(positions[i]));
+    return texts;
+}
+
 }  // namespace
 
 Options::Options(bool ocr, OCRMode ocrMode)
@@ -162,43 +202,26 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
     const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
     const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* given)
 {
-    const int n = pageSizes(path).count;
+    const int pageCount = pageSizes(path).count;
     std::optional<PageGuard> own;
     if (!given)
         own.emplace(path, isCancelled, options.pageTimeLimit);
     const PageGuard& guard = given ? *given : *own;
-    std::vector<int> positions;
-    if (pages) {
-        positions = *pages;
-    } else {
-        positions.resize(std::size_t(n));
-        std::iota(positions.begin(), positions.end(), 0);
-    }
+    const std::vector<int> positions = pagesToRead(pages, pageCount);
     const int total = int(positions.size());
     Results results(positions.size());
     const int threads = std::max(1, std::min(total, options.workers));
 
     std::atomic<bool> failed = false;
-    auto work = [&](int w) {
-        // A worker that can't open the file fails the whole read: its pages would otherwise
-        // come back as blank records in a read that reports success.
-        std::unique_ptr<qw::poppler::Document> doc;
-        try {
-            doc = open(path);
-            doc->setLimits(guard.limits());
-        } catch (const qw::poppler::PopplerError& e) {
-            failed = true;
-            throw ReadError(kindOf(e));
-        } catch (...) {
-            failed = true;
-            throw;
-        }
-        for (int pos = w; pos < total; pos += threads) {
+    auto work = [&](int worker) {
+        const std::unique_ptr<qw::poppler::Document> document
+            = openForWorker(path, open, guard, failed);
+        for (int pos = worker; pos < total; pos += threads) {
             if (failed || (isCancelled && isCancelled()))
                 return;
             {  // one page's objects go before the next page is read
                 const int index = positions[std::size_t(pos)];
-                const auto page = guard.page(*doc, index);
+                const auto page = guard.page(*document, index);
                 if (page) {
                     RegionText text = readPage(*page, index, region, options.ocr, options.ocrMode);
                     // A page cut short gives no lines: part of a title block would mislead.
@@ -220,13 +243,7 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
     }
     if (isCancelled && isCancelled())
         throw Cancelled();
-
-    std::vector<std::optional<RegionText>> filled = results.take();
-    std::vector<RegionText> texts;
-    texts.reserve(filled.size());
-    for (std::size_t i = 0; i < filled.size(); ++i)
-        texts.push_back(filled[i] ? std::move(*filled[i]) : emptyText(positions[i]));
-    return texts;
+    return inPageOrder(results, positions);
 }
 
 std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& region,

@@ -42,6 +42,37 @@ bool hasBareTitleLabel(const QList<TextLine>& lines)
     });
 }
 
+// Whether a confident second reading of any sampled page names a different number than its text
+// layer does.
+bool sampleDisagrees(const std::vector<RegionText>& texts, const std::vector<int>& sample)
+{
+    const SetEvidence evidence = SheetAnalyzer::buildEvidence(texts);
+    for (int pos : sample) {
+        const RegionText& text = texts[std::size_t(pos)];
+        if (text.again.isEmpty())
+            continue;
+        const TitleBlockParser::Result fromLayer = TitleBlockParser::parse(text, evidence);
+        const TitleBlockParser::Result again
+            = TitleBlockParser::parse(text.again.first(), evidence);
+        if (!again.number.isEmpty() && again.numberScore >= kConfidentNumberScore
+            && SheetNumber::compact(again.number) != SheetNumber::compact(fromLayer.number))
+            return true;
+    }
+    return false;
+}
+
+// The listed positions not read a second time yet.
+std::vector<int> notReadAgain(
+    const std::vector<RegionText>& texts, const std::vector<int>& positions)
+{
+    std::vector<int> rest;
+    for (int pos : positions) {
+        if (texts[std::size_t(pos)].again.isEmpty())
+            rest.push_back(pos);
+    }
+    return rest;
+}
+
 }  // namespace
 
 RegionText decideRecognition(const RegionText& text, const RegionRead& recognitionRead)
@@ -99,8 +130,8 @@ std::vector<int> detail::passSample(const std::vector<int>& list, std::size_t te
 {
     if (textCount <= std::size_t(kSampleFromTexts) || list.empty())
         return list;
-    const std::size_t c = list.size();
-    std::vector<int> sample { list[0], list[c / 2], list[c - 1] };
+    const std::size_t count = list.size();
+    std::vector<int> sample { list[0], list[count / 2], list[count - 1] };
     std::sort(sample.begin(), sample.end());
     sample.erase(std::unique(sample.begin(), sample.end()), sample.end());
     return sample;
@@ -135,17 +166,18 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
             if (!page->unfinished())
                 text.again = { std::move(again) };
         };
-        const int T = std::max(1, std::min(threads, int(positions.size())));
-        if (T == 1) {
+        const int workers = std::max(1, std::min(threads, int(positions.size())));
+        if (workers == 1) {
             for (int pos : positions)
                 readOne(*document, pos);
             return;
         }
-        runWorkers(T, [&](int w) {
+        runWorkers(workers, [&](int worker) {
             const std::unique_ptr<qw::poppler::Document> own = guard.openQuietly();
             if (!own)
                 return;
-            for (std::size_t k = std::size_t(w); k < positions.size(); k += std::size_t(T))
+            for (std::size_t k = std::size_t(worker); k < positions.size();
+                 k += std::size_t(workers))
                 readOne(*own, positions[k]);
         });
     };
@@ -154,35 +186,14 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
     readAll(SheetAnalyzer::offSpotTextLayerPages(texts));
 
     // Pages whose number stands under no label, in a set where that is common.
-    const std::vector<int> list = SheetAnalyzer::unlabelledTextLayerPages(texts);
-    if (list.empty() || cancelled())
+    const std::vector<int> unlabelled = SheetAnalyzer::unlabelledTextLayerPages(texts);
+    if (unlabelled.empty() || cancelled())
         return;
-    const std::vector<int> sample = passSample(list, texts.size());
+    const std::vector<int> sample = passSample(unlabelled, texts.size());
     readAll(sample);
-
-    const SetEvidence evidence = SheetAnalyzer::buildEvidence(texts);
-    bool disagrees = false;
-    for (int pos : sample) {
-        const RegionText& text = texts[std::size_t(pos)];
-        if (text.again.isEmpty())
-            continue;
-        const TitleBlockParser::Result own = TitleBlockParser::parse(text, evidence);
-        const TitleBlockParser::Result again
-            = TitleBlockParser::parse(text.again.first(), evidence);
-        if (!again.number.isEmpty() && again.numberScore >= kConfidentNumberScore
-            && SheetNumber::compact(again.number) != SheetNumber::compact(own.number)) {
-            disagrees = true;
-            break;
-        }
-    }
-    if (!disagrees)
-        return;
-    std::vector<int> rest;
-    for (int pos : list) {
-        if (texts[std::size_t(pos)].again.isEmpty())
-            rest.push_back(pos);
-    }
-    readAll(rest);
+    // The rest only when the sample shows the text layer's numbers can't be trusted.
+    if (sampleDisagrees(texts, sample))
+        readAll(notReadAgain(texts, unlabelled));
 }
 
 }  // namespace SetReader

@@ -80,67 +80,67 @@ std::optional<QString> SheetRecord::discipline() const
     return code;
 }
 
-void SheetRecord::writeJson(OrderedJsonWriter& w) const
+void SheetRecord::writeJson(OrderedJsonWriter& writer) const
 {
-    w.beginObject();
-    w.key(u"page");
-    w.value(page);
-    w.key(u"number");
-    w.value(number);
-    w.key(u"title");
-    w.value(title);
-    w.key(u"confidence");
-    w.value(confidence);
-    w.key(u"source");
-    w.value(toString(source));
-    w.key(u"flags");
-    w.beginArray();
+    writer.beginObject();
+    writer.key(u"page");
+    writer.value(page);
+    writer.key(u"number");
+    writer.value(number);
+    writer.key(u"title");
+    writer.value(title);
+    writer.key(u"confidence");
+    writer.value(confidence);
+    writer.key(u"source");
+    writer.value(toString(source));
+    writer.key(u"flags");
+    writer.beginArray();
     for (SheetFlag flag : flags)
-        w.value(toString(flag));
-    w.endArray();
-    w.key(u"include");
-    w.value(include);
-    w.key(u"alternatives");
-    w.value(alternatives);
-    w.key(u"edited");
-    w.value(edited);
+        writer.value(toString(flag));
+    writer.endArray();
+    writer.key(u"include");
+    writer.value(include);
+    writer.key(u"alternatives");
+    writer.value(alternatives);
+    writer.key(u"edited");
+    writer.value(edited);
     if (ocrRead) {
-        w.key(u"ocrRead");
-        w.value(*ocrRead);
+        writer.key(u"ocrRead");
+        writer.value(*ocrRead);
     }
-    w.key(u"ocrChanges");
-    w.beginArray();
+    writer.key(u"ocrChanges");
+    writer.beginArray();
     for (const OCRChange& change : ocrChanges) {
-        w.beginObject();
-        w.key(u"read");
-        w.value(change.read);
-        w.key(u"fixed");
-        w.value(change.fixed);
-        w.key(u"kind");
-        w.value(toString(change.kind));
-        w.endObject();
+        writer.beginObject();
+        writer.key(u"read");
+        writer.value(change.read);
+        writer.key(u"fixed");
+        writer.value(change.fixed);
+        writer.key(u"kind");
+        writer.value(toString(change.kind));
+        writer.endObject();
     }
-    w.endArray();
-    w.key(u"ocrTies");
-    w.beginArray();
+    writer.endArray();
+    writer.key(u"ocrTies");
+    writer.beginArray();
     for (const OCRTie& tie : ocrTies) {
-        w.beginObject();
-        w.key(u"read");
-        w.value(tie.read);
-        w.key(u"options");
-        w.value(tie.options);
-        w.endObject();
+        writer.beginObject();
+        writer.key(u"read");
+        writer.value(tie.read);
+        writer.key(u"options");
+        writer.value(tie.options);
+        writer.endObject();
     }
-    w.endArray();
-    w.key(u"titleUnsure");
-    w.value(titleUnsure);
-    w.key(u"numberUnsure");
-    w.value(numberUnsure);
+    writer.endArray();
+    writer.key(u"titleUnsure");
+    writer.value(titleUnsure);
+    writer.key(u"numberUnsure");
+    writer.value(numberUnsure);
     if (bookmark) {
-        w.key(u"bookmark");
-        w.value(*bookmark);
+        writer.key(u"bookmark");
+        writer.value(*bookmark);
     }
-    w.endObject();
+    writer.endObject();
 }
 
 QByteArray SheetRecord::toJson() const
@@ -198,13 +198,16 @@ bool readArray(const QJsonObject& o, QLatin1StringView key, Decode decode, T& ou
 
 }  // namespace
 
-std::optional<SheetRecord> SheetRecord::fromJson(const QJsonObject& o)
+namespace {
+
+// The record made from the keys every record has; none when one is missing or malformed.
+std::optional<SheetRecord> fromRequiredKeys(const QJsonObject& object)
 {
-    const QJsonValue page = o.value(QLatin1StringView("page"));
-    const QJsonValue number = o.value(QLatin1StringView("number"));
-    const QJsonValue title = o.value(QLatin1StringView("title"));
-    const QJsonValue confidence = o.value(QLatin1StringView("confidence"));
-    const QJsonValue source = o.value(QLatin1StringView("source"));
+    const QJsonValue page = object.value(QLatin1StringView("page"));
+    const QJsonValue number = object.value(QLatin1StringView("number"));
+    const QJsonValue title = object.value(QLatin1StringView("title"));
+    const QJsonValue confidence = object.value(QLatin1StringView("confidence"));
+    const QJsonValue source = object.value(QLatin1StringView("source"));
     if (!page.isDouble() || !number.isString() || !title.isString() || !confidence.isDouble()
         || !source.isString())
         return std::nullopt;
@@ -216,64 +219,80 @@ std::optional<SheetRecord> SheetRecord::fromJson(const QJsonObject& o)
     const auto readSource = readSourceFromString(source.toString());
     if (!readSource)
         return std::nullopt;
-
-    SheetRecord r(static_cast<int>(pageValue), number.toString(), title.toString(),
+    return SheetRecord(static_cast<int>(pageValue), number.toString(), title.toString(),
         confidence.toDouble(), *readSource);
+}
 
-    const bool arraysOk
-        = readArray(
-              o, QLatin1StringView("flags"),
-              [](const QJsonValue& v, SheetFlags& out) {
-                  const auto flag = v.isString() ? sheetFlagFromString(v.toString()) : std::nullopt;
-                  if (flag)
-                      out.insert(*flag);
-                  return flag.has_value();
-              },
-              r.flags)
+// The record's lists; false when one holds an item of the wrong kind.
+bool readLists(const QJsonObject& object, SheetRecord& record)
+{
+    return readArray(
+               object, QLatin1StringView("flags"),
+               [](const QJsonValue& v, SheetFlags& out) {
+                   const auto flag
+                       = v.isString() ? sheetFlagFromString(v.toString()) : std::nullopt;
+                   if (flag)
+                       out.insert(*flag);
+                   return flag.has_value();
+               },
+               record.flags)
         && readArray(
-            o, QLatin1StringView("alternatives"),
+            object, QLatin1StringView("alternatives"),
             [](const QJsonValue& v, QStringList& out) {
                 if (v.isString())
                     out.append(v.toString());
                 return v.isString();
             },
-            r.alternatives)
+            record.alternatives)
         && readArray(
-            o, QLatin1StringView("ocrChanges"),
+            object, QLatin1StringView("ocrChanges"),
             [](const QJsonValue& v, std::vector<OCRChange>& out) {
                 const auto change = v.isObject() ? OCRChange::fromJson(v.toObject()) : std::nullopt;
                 if (change)
                     out.push_back(*change);
                 return change.has_value();
             },
-            r.ocrChanges)
+            record.ocrChanges)
         && readArray(
-            o, QLatin1StringView("ocrTies"),
+            object, QLatin1StringView("ocrTies"),
             [](const QJsonValue& v, std::vector<OCRTie>& out) {
                 const auto tie = v.isObject() ? OCRTie::fromJson(v.toObject()) : std::nullopt;
                 if (tie)
                     out.push_back(*tie);
                 return tie.has_value();
             },
-            r.ocrTies);
-    if (!arraysOk)
-        return std::nullopt;
+            record.ocrTies);
+}
 
-    const auto include = readBool(o, QLatin1StringView("include"), true);
-    const auto edited = readBool(o, QLatin1StringView("edited"), false);
-    const auto titleUnsure = readBool(o, QLatin1StringView("titleUnsure"), false);
-    const auto numberUnsure = readBool(o, QLatin1StringView("numberUnsure"), false);
-    const auto ocrRead = readOptionalString(o, QLatin1StringView("ocrRead"));
-    const auto bookmark = readOptionalString(o, QLatin1StringView("bookmark"));
+// The record's switches and optional texts, defaults where absent; false when one has the wrong
+// type (and then the record is left as it was).
+bool readOptionalKeys(const QJsonObject& object, SheetRecord& record)
+{
+    const auto include = readBool(object, QLatin1StringView("include"), true);
+    const auto edited = readBool(object, QLatin1StringView("edited"), false);
+    const auto titleUnsure = readBool(object, QLatin1StringView("titleUnsure"), false);
+    const auto numberUnsure = readBool(object, QLatin1StringView("numberUnsure"), false);
+    const auto ocrRead = readOptionalString(object, QLatin1StringView("ocrRead"));
+    const auto bookmark = readOptionalString(object, QLatin1StringView("bookmark"));
     if (!include || !edited || !titleUnsure || !numberUnsure || !ocrRead || !bookmark)
+        return false;
+    record.include = *include;
+    record.edited = *edited;
+    record.titleUnsure = *titleUnsure;
+    record.numberUnsure = *numberUnsure;
+    record.ocrRead = *ocrRead;
+    record.bookmark = *bookmark;
+    return true;
+}
+
+}  // namespace
+
+std::optional<SheetRecord> SheetRecord::fromJson(const QJsonObject& object)
+{
+    std::optional<SheetRecord> record = fromRequiredKeys(object);
+    if (!record || !readLists(object, *record) || !readOptionalKeys(object, *record))
         return std::nullopt;
-    r.include = *include;
-    r.edited = *edited;
-    r.titleUnsure = *titleUnsure;
-    r.numberUnsure = *numberUnsure;
-    r.ocrRead = *ocrRead;
-    r.bookmark = *bookmark;
-    return r;
+    return record;
 }
 
 std::optional<SheetRecord> SheetRecord::fromJson(const QByteArray& json)
@@ -318,94 +337,127 @@ int digitRunLength(const QString& number)
     return run;
 }
 
-void refreshFlags(std::vector<SheetRecord>& records)
-{
-    // Counts over the included records that have a number.
-    QHash<QString, int> numberCounts;
-    QHash<QString, int> shapeCounts;
-    std::vector<QString> shapes(records.size());
-    QHash<int, int> runCounts;
-    std::vector<int> runFirstSeen;  // lengths in order of first sight, for a stable choice
-    std::vector<int> runs(records.size(), 0);
-    int total = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const SheetRecord& r = records[i];
-        if (r.number.isEmpty())
-            continue;
-        shapes[i] = SheetNumber::shape(r.number);
-        runs[i] = digitRunLength(r.number);
-        if (!r.include)
-            continue;
-        ++numberCounts[UnicodeText::upper(r.number)];
-        ++shapeCounts[shapes[i]];
-        int& runCount = runCounts[runs[i]];
-        if (runCount++ == 0)
-            runFirstSeen.push_back(runs[i]);
-        ++total;
-    }
+namespace {
 
-    // The most common shape; on a tie any choice gives the same flags.
+// Counts over the included records that have a number.
+struct NumberCounts {
+    QHash<QString, int> numbers;  // by upper-case number
+    QHash<QString, int> shapes;
+    QHash<int, int> runs;  // by digit-run length
+    std::vector<int> runFirstSeen;  // lengths in order of first sight, for a stable choice
+    int total = 0;
+};
+
+// Each record's number shape and digit-run length (empty and 0 without a number) go to `shapes`
+// and `runs`.
+NumberCounts countNumbers(
+    const std::vector<SheetRecord>& records, std::vector<QString>& shapes, std::vector<int>& runs)
+{
+    NumberCounts counts;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const SheetRecord& record = records[i];
+        if (record.number.isEmpty())
+            continue;
+        shapes[i] = SheetNumber::shape(record.number);
+        runs[i] = digitRunLength(record.number);
+        if (!record.include)
+            continue;
+        ++counts.numbers[UnicodeText::upper(record.number)];
+        ++counts.shapes[shapes[i]];
+        int& runCount = counts.runs[runs[i]];
+        if (runCount++ == 0)
+            counts.runFirstSeen.push_back(runs[i]);
+        ++counts.total;
+    }
+    return counts;
+}
+
+// What most of the set's numbers look like, and whether the set is regular enough for an odd one
+// to stand out.
+struct SetPattern {
     QString commonShape;
+    bool shapeRule = false;
+    int commonRun = 0;
+    bool runRule = false;
+};
+
+SetPattern setPattern(const NumberCounts& counts)
+{
+    SetPattern pattern;
+    // The most common shape; on a tie any choice gives the same flags.
     int commonShapeCount = 0;
-    for (auto it = shapeCounts.cbegin(); it != shapeCounts.cend(); ++it) {
+    for (auto it = counts.shapes.cbegin(); it != counts.shapes.cend(); ++it) {
         if (it.value() > commonShapeCount
-            || (it.value() == commonShapeCount && it.key() < commonShape)) {
-            commonShape = it.key();
+            || (it.value() == commonShapeCount && it.key() < pattern.commonShape)) {
+            pattern.commonShape = it.key();
             commonShapeCount = it.value();
         }
     }
-    const bool shapeRule = commonShapeCount > 0 && total >= 4
-        && static_cast<double>(commonShapeCount) / total >= 0.5;
+    pattern.shapeRule = commonShapeCount > 0 && counts.total >= 4
+        && static_cast<double>(commonShapeCount) / counts.total >= 0.5;
 
     // The digit-run rule: most numbers have one run length of at least 3 digits.
-    int commonRun = 0;
     int commonRunCount = 0;
-    for (int length : runFirstSeen) {
-        if (runCounts.value(length) > commonRunCount) {
-            commonRun = length;
-            commonRunCount = runCounts.value(length);
+    for (int length : counts.runFirstSeen) {
+        if (counts.runs.value(length) > commonRunCount) {
+            pattern.commonRun = length;
+            commonRunCount = counts.runs.value(length);
         }
     }
-    const bool runRule = total >= 5 && commonRun >= 3 && 10LL * commonRunCount >= 7LL * total;
+    pattern.runRule = counts.total >= 5 && pattern.commonRun >= 3
+        && 10LL * commonRunCount >= 7LL * counts.total;
+    return pattern;
+}
 
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        SheetRecord& r = records[i];
-        SheetFlags flags;
-        const bool hasNumber = !r.number.isEmpty();
-        if (!hasNumber)
-            flags.insert(SheetFlag::missingNumber);
-        if (r.title.isEmpty())
-            flags.insert(SheetFlag::missingTitle);
-        if (hasNumber && r.include && numberCounts.value(UnicodeText::upper(r.number)) >= 2)
-            flags.insert(SheetFlag::duplicate);
-        if (hasNumber && shapeRule) {
-            const QString& s = shapes[i];
-            const bool bothDigitsFirst
-                = commonShape.startsWith(QLatin1Char('9')) && s.startsWith(QLatin1Char('9'));
-            if (s != commonShape && !bothDigitsFirst
-                && static_cast<double>(shapeCounts.value(s)) / total < 0.2)
-                flags.insert(SheetFlag::unusualPattern);
-        }
-        if (!r.edited) {
-            if (runRule && hasNumber && runs[i] < commonRun)
-                flags.insert(SheetFlag::unusualPattern);
-            if (hasNumber && (r.confidence < lowConfidenceThreshold || r.numberUnsure))
-                flags.insert(SheetFlag::lowConfidence);
-        }
-        if (r.source == ReadSource::ocr)
-            flags.insert(SheetFlag::ocr);
-        if (!r.edited) {
-            if (r.titleUnsure && !r.title.isEmpty())
-                flags.insert(SheetFlag::titleUnsure);
-            if (r.bookmark)
-                flags.insert(SheetFlag::bookmark);
-            if (!r.ocrTies.empty())
-                flags.insert(SheetFlag::ocrUnsure);
-            if (r.ocrRead)
-                flags.insert(SheetFlag::ocrFixed);
-        }
-        r.flags = std::move(flags);
+SheetFlags flagsFor(const SheetRecord& record, const QString& shape, int run,
+    const NumberCounts& counts, const SetPattern& pattern)
+{
+    SheetFlags flags;
+    const bool hasNumber = !record.number.isEmpty();
+    if (!hasNumber)
+        flags.insert(SheetFlag::missingNumber);
+    if (record.title.isEmpty())
+        flags.insert(SheetFlag::missingTitle);
+    if (hasNumber && record.include && counts.numbers.value(UnicodeText::upper(record.number)) >= 2)
+        flags.insert(SheetFlag::duplicate);
+    if (hasNumber && pattern.shapeRule) {
+        const bool bothDigitsFirst = pattern.commonShape.startsWith(QLatin1Char('9'))
+            && shape.startsWith(QLatin1Char('9'));
+        if (shape != pattern.commonShape && !bothDigitsFirst
+            && static_cast<double>(counts.shapes.value(shape)) / counts.total < 0.2)
+            flags.insert(SheetFlag::unusualPattern);
     }
+    if (!record.edited) {
+        if (pattern.runRule && hasNumber && run < pattern.commonRun)
+            flags.insert(SheetFlag::unusualPattern);
+        if (hasNumber && (record.confidence < lowConfidenceThreshold || record.numberUnsure))
+            flags.insert(SheetFlag::lowConfidence);
+    }
+    if (record.source == ReadSource::ocr)
+        flags.insert(SheetFlag::ocr);
+    if (!record.edited) {
+        if (record.titleUnsure && !record.title.isEmpty())
+            flags.insert(SheetFlag::titleUnsure);
+        if (record.bookmark)
+            flags.insert(SheetFlag::bookmark);
+        if (!record.ocrTies.empty())
+            flags.insert(SheetFlag::ocrUnsure);
+        if (record.ocrRead)
+            flags.insert(SheetFlag::ocrFixed);
+    }
+    return flags;
+}
+
+}  // namespace
+
+void refreshFlags(std::vector<SheetRecord>& records)
+{
+    std::vector<QString> shapes(records.size());
+    std::vector<int> runs(records.size(), 0);
+    const NumberCounts counts = countNumbers(records, shapes, runs);
+    const SetPattern pattern = setPattern(counts);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        records[i].flags = flagsFor(records[i], shapes[i], runs[i], counts, pattern);
 }
 
 }  // namespace SheetAnalyzer

@@ -248,16 +248,14 @@ QStringList titleTokens(const QString& text)
     return tokens;
 }
 
-bool titleLooksOdd(const QString& title, bool recognized)
+namespace {
+
+// Longer than titles run, an address, a company's name, or no letters to speak of.
+bool looksLikeOtherText(const QString& title, const QStringList& tokens)
 {
     // Titles run to a few words; longer texts are notes or addresses.
     constexpr qsizetype kMaxTitleCharacters = 110;
     constexpr qsizetype kMaxTitleTokens = 17;
-
-    const QString upperTitle = UnicodeText::upper(title);
-    QStringList tokens;
-    for (const QString& token : titleTokens(upperTitle))
-        tokens.append(TextScan::trimCharacters(token, QStringLiteral(".,;:()")));
 
     if (TextScan::characterCount(title) > kMaxTitleCharacters || tokens.size() >= kMaxTitleTokens)
         return true;
@@ -268,19 +266,25 @@ bool titleLooksOdd(const QString& title, bool recognized)
         addressWord = addressWord || addressWords().contains(token);
     if (addressWord && digits(title) > 0)
         return true;
-    if (tokens.contains(QStringLiteral("INC")) || tokens.contains(QStringLiteral("LLC")))
-        return true;
+    return tokens.contains(QStringLiteral("INC")) || tokens.contains(QStringLiteral("LLC"));
+}
 
+// Ends on a joining word, or on a lone letter after a pairing word: the title goes on elsewhere.
+bool endsMidPhrase(const QString& upperTitle)
+{
     const QStringList upperWords = words(upperTitle);
-    if (!upperWords.isEmpty()) {
-        const QString& last = upperWords.last();
-        if (joiningWords().contains(last))
-            return true;
-        if (TextScan::characterCount(last) == 1 && upperWords.size() >= 2
-            && pairingWords().contains(upperWords[upperWords.size() - 2]))
-            return true;
-    }
+    if (upperWords.isEmpty())
+        return false;
+    const QString& last = upperWords.last();
+    if (joiningWords().contains(last))
+        return true;
+    return TextScan::characterCount(last) == 1 && upperWords.size() >= 2
+        && pairingWords().contains(upperWords[upperWords.size() - 2]);
+}
 
+// No word of three letters, or several lone letters that rarely stand alone.
+bool lacksWords(const QStringList& tokens)
+{
     bool wordy = false;
     qsizetype oddSingles = 0;
     static const QStringList kCommonSingles
@@ -294,31 +298,47 @@ bool titleLooksOdd(const QString& title, bool recognized)
             && !kCommonSingles.contains(chars.first()))
             ++oddSingles;
     }
-    if (!wordy || oddSingles >= 2)
-        return true;
+    return !wordy || oddSingles >= 2;
+}
 
-    if (!recognized)
-        return false;
+// Marks recognition leaves behind: stray symbols, letters of other scripts, a word the cleanup
+// would change, or mixed case inside a word.
+bool looksMisrecognized(const QString& title)
+{
     for (const QChar ch : QStringLiteral("|_~^{}[]<>=\\"))
         if (title.contains(ch))
             return true;
     if (hasNonLatinLetter(title))
         return true;
     for (const QString& word : words(title)) {
-        const OCRCleanup::Snap s = OCRCleanup::snap(word);
-        if (s.kind != OCRCleanup::Snap::Kind::unchanged)
+        const OCRCleanup::Snap snapped = OCRCleanup::snap(word);
+        if (snapped.kind != OCRCleanup::Snap::Kind::unchanged)
             return true;
         qsizetype upperCount = 0, lowerCount = 0;
-        for (const char32_t c : UnicodeText::codePoints(word)) {
-            if (!UnicodeText::isAlphabetic(c))
+        for (const char32_t codePoint : UnicodeText::codePoints(word)) {
+            if (!UnicodeText::isAlphabetic(codePoint))
                 continue;
-            upperCount += UnicodeText::isUppercase(c) ? 1 : 0;
-            lowerCount += UnicodeText::isLowercase(c) ? 1 : 0;
+            upperCount += UnicodeText::isUppercase(codePoint) ? 1 : 0;
+            lowerCount += UnicodeText::isLowercase(codePoint) ? 1 : 0;
         }
         if (upperCount >= 4 && lowerCount >= 1)
             return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool titleLooksOdd(const QString& title, bool recognized)
+{
+    const QString upperTitle = UnicodeText::upper(title);
+    QStringList tokens;
+    for (const QString& token : titleTokens(upperTitle))
+        tokens.append(TextScan::trimCharacters(token, QStringLiteral(".,;:()")));
+
+    if (looksLikeOtherText(title, tokens) || endsMidPhrase(upperTitle) || lacksWords(tokens))
+        return true;
+    return recognized && looksMisrecognized(title);
 }
 
 bool titleRunsOutside(const QList<int>& titleLines, const RegionText& text)

@@ -69,9 +69,9 @@ void drawText(Canvas& canvas, QStringView text, CanvasFont font, double size, co
 // The whole page of one sheet: ground, border, body and title block (or the blank-page words).
 void drawSheet(const SampleSheet& sheet, TitleBlockLayout layout, int pageIndex, Canvas& canvas);
 
-// The sheet body inside the drawing area b, beside the title block t, with sizes scaled by f.
-void drawBody(const SampleSheet& sheet, int pageIndex, Canvas& canvas, const QRectF& b,
-              const QRectF& t, double f);
+// The sheet body inside the drawing area, beside the title block, with sizes scaled by `scale`.
+void drawBody(const SampleSheet& sheet, int pageIndex, Canvas& canvas, const QRectF& area,
+              const QRectF& titleBlock, double scale);
 
 // The title blocks, drawn into the box t. The box layout takes a scale k (1, or 0.7 when scanned).
 void drawBoxTitleBlock(const SampleSheet& sheet, Canvas& canvas, const QRectF& t, double k);

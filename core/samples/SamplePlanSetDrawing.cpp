@@ -93,118 +93,97 @@ void drawText(Canvas& canvas, QStringView text, CanvasFont font, double size, co
     canvas.drawText(text.toString(), font, size, origin, angle, 0.0);
 }
 
-void drawSheet(const SampleSheet& sheet, TitleBlockLayout layout, int pageIndex, Canvas& canvas)
+namespace {
+
+// The drawing area beside the title block, inside the border.
+QRectF drawingArea(TitleBlockLayout layout, double width, double height, const QRectF& titleBlock)
 {
-    const double w = sheet.size.width();
-    const double h = sheet.size.height();
-    const bool scanned = layout == TitleBlockLayout::scanned;
-
-    // The scan keeps its paper tone under a transparent ground.
-    canvas.setFillGray(1, scanned ? 0 : 1);
-    canvas.fillRect(QRectF(0, 0, w, h));
-
-    canvas.setStrokeGray(0);
-    canvas.setLineWidth(2);
-    canvas.strokeRect(QRectF(36, 36, w - 72, h - 72));
-
-    if (sheet.blank) {
-        drawText(canvas, u"THIS PAGE INTENTIONALLY LEFT BLANK", kRegular, 18,
-                 QPointF(w / 2 - 200, h / 2));
-        return;
-    }
-
-    const NormRect box = titleBlockRect(layout, w, h);
-    const double th = box.height * h;
-    const QRectF t(box.x * w, h - (box.y * h + th), box.width * w, th);
-
-    QRectF b;
     switch (layout) {
     case TitleBlockLayout::bottomRightBox:
     case TitleBlockLayout::scanned:
-        b = QRectF(54, 54, w - 108, h - 108);
-        break;
+        return QRectF(54, 54, width - 108, height - 108);
     case TitleBlockLayout::rightStrip:
     case TitleBlockLayout::rotatedStrip:
-        b = QRectF(54, 54, t.x() - 54 - 18, h - 108);
-        break;
+        return QRectF(54, 54, titleBlock.x() - 54 - 18, height - 108);
     case TitleBlockLayout::bottomStrip:
-        b = QRectF(54, maxY(t) + 18, w - 108, h - maxY(t) - 72);
-        break;
+        return QRectF(54, maxY(titleBlock) + 18, width - 108, height - maxY(titleBlock) - 72);
     }
+    return QRectF();
+}
 
-    drawBody(sheet, pageIndex, canvas, b, t, scanned ? kScanScale : 1.0);
-
-    canvas.setStrokeGray(0);
-    canvas.setLineWidth(1.5);
-    canvas.strokeRect(t);
-
+void drawTitleBlock(
+    const SampleSheet& sheet, TitleBlockLayout layout, Canvas& canvas, const QRectF& titleBlock)
+{
     switch (layout) {
     case TitleBlockLayout::bottomRightBox:
-        drawBoxTitleBlock(sheet, canvas, t, 1.0);
+        drawBoxTitleBlock(sheet, canvas, titleBlock, 1.0);
         break;
     case TitleBlockLayout::scanned:
-        drawBoxTitleBlock(sheet, canvas, t, kScanScale);
+        drawBoxTitleBlock(sheet, canvas, titleBlock, kScanScale);
         break;
     case TitleBlockLayout::rightStrip:
-        drawRightStripTitleBlock(sheet, canvas, t);
+        drawRightStripTitleBlock(sheet, canvas, titleBlock);
         break;
     case TitleBlockLayout::bottomStrip:
-        drawBottomStripTitleBlock(sheet, canvas, t);
+        drawBottomStripTitleBlock(sheet, canvas, titleBlock);
         break;
     case TitleBlockLayout::rotatedStrip:
-        drawRotatedStripTitleBlock(sheet, canvas, t);
+        drawRotatedStripTitleBlock(sheet, canvas, titleBlock);
         break;
     }
 }
 
-void drawBody(const SampleSheet& sheet, int pageIndex, Canvas& canvas, const QRectF& b,
-              const QRectF& t, double f)
+// A floor plan of a few rooms with its grid bubbles and references to other sheets, its sizes
+// scaled by `scale`.
+void drawPlan(int pageIndex, Canvas& canvas, const QRectF& plan, double scale)
 {
-    const double bx = b.x(), by = b.y(), bw = b.width(), bh = b.height();
+    canvas.setStrokeGray(0);
+    canvas.setLineWidth(3 * scale);
+    canvas.strokeRect(plan);
 
-    const QRectF p(bx + 0.28 * bw, by + 0.22 * bh, std::min(0.42 * bw, (t.x() - bx) - 0.34 * bw),
-                   0.6 * bh);
-    if (p.width() > kMinPlanWidth) {
-        canvas.setStrokeGray(0);
-        canvas.setLineWidth(3 * f);
-        canvas.strokeRect(p);
+    const int rooms = pageIndex % 3 + 3;
+    const double midY = plan.y() + plan.height() / 2;
+    canvas.setLineWidth(1.5 * scale);
+    for (int i = 1; i < rooms; ++i) {
+        const double x = plan.x() + i * plan.width() / rooms;
+        canvas.strokeLine(QPointF(x, plan.y()), QPointF(x, maxY(plan)));
+    }
+    canvas.strokeLine(QPointF(plan.x(), midY), QPointF(maxX(plan), midY));
 
-        const int rooms = pageIndex % 3 + 3;
-        const double midY = p.y() + p.height() / 2;
-        canvas.setLineWidth(1.5 * f);
-        for (int i = 1; i < rooms; ++i) {
-            const double x = p.x() + i * p.width() / rooms;
-            canvas.strokeLine(QPointF(x, p.y()), QPointF(x, maxY(p)));
-        }
-        canvas.strokeLine(QPointF(p.x(), midY), QPointF(maxX(p), midY));
-
-        static constexpr QStringView kRoomNames[] = {u"OFFICE", u"STOR",  u"CORR",
-                                                     u"READING", u"STAFF", u"MEETING"};
-        for (int i = 0; i < rooms; ++i) {
-            const QString label = QStringLiteral("%1 %2").arg(kRoomNames[(pageIndex + i) % 6],
-                                                              QString::number(101 + i));
-            drawText(canvas, label, kRegular, 9 * f,
-                     QPointF(p.x() + (i + 0.3) * p.width() / rooms, midY + 0.25 * p.height()));
-        }
-
-        static constexpr QStringView kGridLetters[] = {u"A", u"B", u"C", u"D"};
-        for (int i = 0; i < 4; ++i) {
-            const double x = p.x() + i * p.width() / 3;
-            canvas.strokeEllipse(QRectF(x - 12 * f, maxY(p) + 20 * f, 24 * f, 24 * f));
-            drawText(canvas, kGridLetters[i], kRegular, 11 * f,
-                     QPointF(x - 4 * f, maxY(p) + 27 * f));
-        }
-
-        drawText(canvas, u"SEE 3/A-501", kRegular, 10 * f, QPointF(p.x() + 10 * f, p.y() - 30 * f));
-        drawText(canvas, u"REFER TO S-201 FOR FRAMING", kRegular, 10 * f,
-                 QPointF(p.x() + p.width() / 2, p.y() - 30 * f));
-        canvas.strokeEllipse(QRectF(maxX(p) - 50 * f, p.y() + 20 * f, 40 * f, 40 * f));
-        drawText(canvas, u"4", kRegular, 10 * f, QPointF(maxX(p) - 34 * f, p.y() + 42 * f));
-        drawText(canvas, u"A-502", kRegular, 8 * f, QPointF(maxX(p) - 46 * f, p.y() + 26 * f));
+    static constexpr QStringView kRoomNames[] = {u"OFFICE", u"STOR",  u"CORR",
+                                                 u"READING", u"STAFF", u"MEETING"};
+    for (int i = 0; i < rooms; ++i) {
+        const QString label = QStringLiteral("%1 %2").arg(kRoomNames[(pageIndex + i) % 6],
+                                                          QString::number(101 + i));
+        drawText(canvas, label, kRegular, 9 * scale,
+                 QPointF(plan.x() + (i + 0.3) * plan.width() / rooms, midY + 0.25 * plan.height()));
     }
 
-    const double headingY = by + bh - 20 * f;
-    drawText(canvas, u"GENERAL NOTES", kBold, 11 * f, QPointF(bx + 10, headingY));
+    static constexpr QStringView kGridLetters[] = {u"A", u"B", u"C", u"D"};
+    for (int i = 0; i < 4; ++i) {
+        const double x = plan.x() + i * plan.width() / 3;
+        canvas.strokeEllipse(QRectF(x - 12 * scale, maxY(plan) + 20 * scale, 24 * scale, 24 * scale));
+        drawText(canvas, kGridLetters[i], kRegular, 11 * scale,
+                 QPointF(x - 4 * scale, maxY(plan) + 27 * scale));
+    }
+
+    drawText(canvas, u"SEE 3/A-501", kRegular, 10 * scale,
+             QPointF(plan.x() + 10 * scale, plan.y() - 30 * scale));
+    drawText(canvas, u"REFER TO S-201 FOR FRAMING", kRegular, 10 * scale,
+             QPointF(plan.x() + plan.width() / 2, plan.y() - 30 * scale));
+    canvas.strokeEllipse(
+        QRectF(maxX(plan) - 50 * scale, plan.y() + 20 * scale, 40 * scale, 40 * scale));
+    drawText(canvas, u"4", kRegular, 10 * scale,
+             QPointF(maxX(plan) - 34 * scale, plan.y() + 42 * scale));
+    drawText(canvas, u"A-502", kRegular, 8 * scale,
+             QPointF(maxX(plan) - 46 * scale, plan.y() + 26 * scale));
+}
+
+// The general notes along the top of the drawing area.
+void drawNotes(Canvas& canvas, const QRectF& area, double scale)
+{
+    const double headingY = area.y() + area.height() - 20 * scale;
+    drawText(canvas, u"GENERAL NOTES", kBold, 11 * scale, QPointF(area.x() + 10, headingY));
     static constexpr QStringView kNotes[] = {
         u"1. ALL DIMENSIONS ARE TO FACE OF STUD UNLESS NOTED OTHERWISE.",
         u"2. VERIFY ALL CONDITIONS IN THE FIELD BEFORE STARTING WORK.",
@@ -212,16 +191,71 @@ void drawBody(const SampleSheet& sheet, int pageIndex, Canvas& canvas, const QRe
         u"4. PROVIDE BLOCKING FOR ALL WALL-MOUNTED ITEMS.",
     };
     for (int i = 0; i < 4; ++i)
-        drawText(canvas, kNotes[i], kRegular, 8 * f, QPointF(bx + 10, headingY - 14 * f * (i + 1)));
+        drawText(canvas, kNotes[i], kRegular, 8 * scale,
+                 QPointF(area.x() + 10, headingY - 14 * scale * (i + 1)));
+}
 
-    if (!sheet.titleLines.isEmpty()) {
-        // Stroked with the line width in force: the plan's walls, or the border's.
-        canvas.strokeEllipse(QRectF(bx + 10, by + 12 * f, 30 * f, 30 * f));
-        drawText(canvas, u"1", kRegular, 12 * f, QPointF(bx + 21 * f, by + 22 * f));
-        drawText(canvas, sheet.title(), kBold, 16 * f, QPointF(bx + 50 * f, by + 20 * f));
-        drawText(canvas, u"SCALE: 1/4\" = 1'-0\"", kRegular, 8 * f,
-                 QPointF(bx + 50 * f, by + 6 * f));
+// The view's title under the drawing: its bubble, the sheet's title and the scale.
+void drawViewTitle(const SampleSheet& sheet, Canvas& canvas, const QRectF& area, double scale)
+{
+    const double left = area.x(), bottom = area.y();
+    // Stroked with the line width in force: the plan's walls, or the border's.
+    canvas.strokeEllipse(QRectF(left + 10, bottom + 12 * scale, 30 * scale, 30 * scale));
+    drawText(canvas, u"1", kRegular, 12 * scale, QPointF(left + 21 * scale, bottom + 22 * scale));
+    drawText(canvas, sheet.title(), kBold, 16 * scale,
+             QPointF(left + 50 * scale, bottom + 20 * scale));
+    drawText(canvas, u"SCALE: 1/4\" = 1'-0\"", kRegular, 8 * scale,
+             QPointF(left + 50 * scale, bottom + 6 * scale));
+}
+
+}  // namespace
+
+void drawSheet(const SampleSheet& sheet, TitleBlockLayout layout, int pageIndex, Canvas& canvas)
+{
+    const double width = sheet.size.width();
+    const double height = sheet.size.height();
+    const bool scanned = layout == TitleBlockLayout::scanned;
+
+    // The scan keeps its paper tone under a transparent ground.
+    canvas.setFillGray(1, scanned ? 0 : 1);
+    canvas.fillRect(QRectF(0, 0, width, height));
+
+    canvas.setStrokeGray(0);
+    canvas.setLineWidth(2);
+    canvas.strokeRect(QRectF(36, 36, width - 72, height - 72));
+
+    if (sheet.blank) {
+        drawText(canvas, u"THIS PAGE INTENTIONALLY LEFT BLANK", kRegular, 18,
+                 QPointF(width / 2 - 200, height / 2));
+        return;
     }
+
+    const NormRect box = titleBlockRect(layout, width, height);
+    const double blockHeight = box.height * height;
+    const QRectF titleBlock(
+        box.x * width, height - (box.y * height + blockHeight), box.width * width, blockHeight);
+
+    drawBody(sheet, pageIndex, canvas, drawingArea(layout, width, height, titleBlock), titleBlock,
+             scanned ? kScanScale : 1.0);
+
+    canvas.setStrokeGray(0);
+    canvas.setLineWidth(1.5);
+    canvas.strokeRect(titleBlock);
+    drawTitleBlock(sheet, layout, canvas, titleBlock);
+}
+
+void drawBody(const SampleSheet& sheet, int pageIndex, Canvas& canvas, const QRectF& area,
+              const QRectF& titleBlock, double scale)
+{
+    const double left = area.x(), bottom = area.y(), width = area.width(), height = area.height();
+    const QRectF plan(left + 0.28 * width, bottom + 0.22 * height,
+                      std::min(0.42 * width, (titleBlock.x() - left) - 0.34 * width),
+                      0.6 * height);
+    if (plan.width() > kMinPlanWidth)
+        drawPlan(pageIndex, canvas, plan, scale);
+    drawNotes(canvas, area, scale);
+    if (!sheet.titleLines.isEmpty())
+        drawViewTitle(sheet, canvas, area, scale);
 }
 
 void drawBoxTitleBlock(const SampleSheet& sheet, Canvas& canvas, const QRectF& t, double k)

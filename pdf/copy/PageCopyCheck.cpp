@@ -156,37 +156,39 @@ void PageCopyCheck::runOn(const std::vector<int>& pages, std::unique_ptr<SecondD
     checkSettings();
 }
 
-void PageCopyCheck::comparePage(const SecondObject& sd, const SecondObject& cd)
+namespace {
+
+// The entry under key, or a null value when there is none.
+PageCopyCheck::Value entryOf(const PageCopyCheck::Entries& entries, const std::string& key)
+{
+    auto it = entries.find(key);
+    return it == entries.end() ? PageCopyCheck::Value() : it->second;
+}
+
+std::vector<PageCopyCheck::Value> annotationList(const PageCopyCheck::Entries& pageEntries)
+{
+    const PageCopyCheck::Value annots = entryOf(pageEntries, "Annots");
+    return annots.isArray() ? PageCopyCheck::arrayValues(annots.object)
+                            : std::vector<PageCopyCheck::Value>();
+}
+
+}  // namespace
+
+void PageCopyCheck::comparePage(const SecondObject& sourcePage, const SecondObject& copyPage)
 {
     using SecondPage::Box;
     for (Box kind : { Box::media, Box::crop, Box::bleed, Box::trim, Box::art }) {
-        if (!sameBox(SecondPage::box(sd, kind), SecondPage::box(cd, kind)))
+        if (!sameBox(SecondPage::box(sourcePage, kind), SecondPage::box(copyPage, kind)))
             mismatch("page boxes");
     }
-    if (SecondPage::rotation(sd) != SecondPage::rotation(cd))
+    if (SecondPage::rotation(sourcePage) != SecondPage::rotation(copyPage))
         mismatch("rotation");
-    if (!readValue(cd.get("Type")).isName("Page"))
+    if (!readValue(copyPage.get("Type")).isName("Page"))
         mismatch("page");
 
-    const Entries sourceEntries = entries(sd);
-    const Entries copyEntries = entries(cd);
-    for (const auto& [key, value] : copyEntries) {
-        if (key != "Parent" && !pdfkeys::pageKeys().contains(key))
-            mismatch("a page entry");
-    }
-
-    auto entryOf = [](const Entries& e, const std::string& key) {
-        auto it = e.find(key);
-        return it == e.end() ? Value() : it->second;
-    };
-    for (const std::string& key : pdfkeys::pageKeys()) {
-        if (key == "Resources" || key == "Contents" || key == "Annots" || key == "Type")
-            continue;
-        Value source = key == "MediaBox" || key == "CropBox" || key == "Rotate"
-            ? inherited(key, sd)
-            : entryOf(sourceEntries, key);
-        push(std::move(source), entryOf(copyEntries, key), Context::plain);
-    }
+    const Entries sourceEntries = entries(sourcePage);
+    const Entries copyEntries = entries(copyPage);
+    comparePageEntries(sourcePage, sourceEntries, copyEntries);
 
     const auto sourceStreams = contentStreams(entryOf(sourceEntries, "Contents"));
     const auto copyStreams = contentStreams(entryOf(copyEntries, "Contents"));
@@ -195,26 +197,48 @@ void PageCopyCheck::comparePage(const SecondObject& sd, const SecondObject& cd)
     for (std::size_t i = 0; i < sourceStreams.size(); ++i)
         compareStreamData(sourceStreams[i], copyStreams[i], "contents");
 
+    comparePageResources(sourcePage, copyEntries);
+    drainWork();
+    comparePageAnnotations(sourceEntries, copyEntries);
+    checkPageNames();
+}
+
+void PageCopyCheck::comparePageEntries(
+    const SecondObject& sourcePage, const Entries& sourceEntries, const Entries& copyEntries)
+{
+    for (const auto& [key, value] : copyEntries) {
+        if (key != "Parent" && !pdfkeys::pageKeys().contains(key))
+            mismatch("a page entry");
+    }
+    for (const std::string& key : pdfkeys::pageKeys()) {
+        if (key == "Resources" || key == "Contents" || key == "Annots" || key == "Type")
+            continue;
+        Value source = key == "MediaBox" || key == "CropBox" || key == "Rotate"
+            ? inherited(key, sourcePage)
+            : entryOf(sourceEntries, key);
+        push(std::move(source), entryOf(copyEntries, key), Context::plain);
+    }
+}
+
+void PageCopyCheck::comparePageResources(const SecondObject& sourcePage, const Entries& copyEntries)
+{
     std::optional<Value> sourceResources;
-    if (Value r = inherited("Resources", sd); r.isDict())
-        sourceResources = std::move(r);
+    if (Value resources = inherited("Resources", sourcePage); resources.isDict())
+        sourceResources = std::move(resources);
     std::optional<Value> copyResources;
-    if (Value r = entryOf(copyEntries, "Resources"); r.isDict())
-        copyResources = std::move(r);
+    if (Value resources = entryOf(copyEntries, "Resources"); resources.isDict())
+        copyResources = std::move(resources);
     m_allUsed.clear();
     m_pendingScans.clear();
     m_lists.clear();
     m_pageLists = { sourceResources, copyResources };
     askStop();
-    noteContent(sd.get("Contents"));
+    noteContent(sourcePage.get("Contents"));
     compareResources(sourceResources, copyResources);
+}
 
-    drainWork();
-
-    auto annotationList = [&](const Entries& e) {
-        const Value annots = entryOf(e, "Annots");
-        return annots.isArray() ? arrayValues(annots.object) : std::vector<Value>();
-    };
+void PageCopyCheck::comparePageAnnotations(const Entries& sourceEntries, const Entries& copyEntries)
+{
     const std::vector<Value> sourceAnnots = annotationList(sourceEntries);
     const std::vector<Value> copyAnnots = annotationList(copyEntries);
     if (sourceAnnots.size() != copyAnnots.size())
@@ -234,8 +258,6 @@ void PageCopyCheck::comparePage(const SecondObject& sd, const SecondObject& cd)
             mismatch("annotations");
         drainWork();
     }
-
-    checkPageNames();
 }
 
 std::vector<SecondObject> PageCopyCheck::contentStreams(const Value& contents)

@@ -69,8 +69,8 @@ public:
     enum class Context { plain, map, member, field };
 
     struct Pair {
-        Value a;  // the source's
-        Value b;  // the copy's
+        Value source;
+        Value copy;
         Context context = Context::plain;
     };
 
@@ -188,17 +188,32 @@ private:
 
     // The page pass.
     void comparePage(const SecondObject& sourcePage, const SecondObject& copyPage);
+    void comparePageEntries(
+        const SecondObject& sourcePage, const Entries& sourceEntries, const Entries& copyEntries);
+    void comparePageResources(const SecondObject& sourcePage, const Entries& copyEntries);
+    void comparePageAnnotations(const Entries& sourceEntries, const Entries& copyEntries);
     static std::vector<SecondObject> contentStreams(const Value& contents);
     const std::unordered_map<Id, int>& sourcePages();
 
     // Values (the work stack).
-    void push(Value a, Value b, Context context);
+    void push(Value source, Value copy, Context context);
     void drainWork();
     void compareValues(const Pair& pair);
-    void compareLayerReference(const Value& a, const Value& b, Context context);
-    void compareDictionaries(const SecondObject& a, const SecondObject& b, Context context,
-        const SecondObject* sa, const SecondObject* sb);
-    void compareStreamData(const SecondObject& s, const SecondObject& t, const char* text);
+    // Whether the source's object was met before; a mismatch when it was with another copy object.
+    bool pairedBefore(const Value& source, const Value& copy) const;
+    void compareArrays(const Pair& pair);
+    void compareStreams(const Pair& pair);
+    void compareLayerReference(const Value& source, const Value& copy, Context context);
+    // sourceStream and copyStream: the stream objects whose dictionaries these are, if any.
+    void compareDictionaries(const SecondObject& source, const SecondObject& copy, Context context,
+        const SecondObject* sourceStream, const SecondObject* copyStream);
+    // A dictionary's own resources: content that uses them is noted, and they are compared.
+    void compareOwnResources(
+        const Entries& sourceEntries, const Entries& copyEntries, const SecondObject* sourceStream);
+    void compareStreamData(
+        const SecondObject& sourceStream, const SecondObject& copyStream, const char* text);
+    // Streams whose decoded bytes are not compared: heavy ones and large images.
+    bool skipsStreamBytes(const Entries& sourceEntries) const;
     bool isHeavy(const Entries& streamEntries) const;
     NameSets usedNames(const SecondObject& content);
     // A content whose names the page uses: scanned now or kept for later, as m_scans says.
@@ -215,8 +230,15 @@ private:
     void droppedNames(const Value& source, const std::optional<Value>& copy,
         std::vector<std::pair<std::string, std::string>>& dropped);
     void noteColorSpaces(const Value& value, int depth);
-    void compareAnnotation(const SecondObject& a, const SecondObject& b, int position,
+    void compareAnnotation(const SecondObject& source, const SecondObject& copy, int position,
         const std::unordered_map<Id, SecondObject>& annotations);
+    // Whether an annotation's page entry in the copy is the page being compared.
+    bool isOnCopiedPage(const Value& copyPage) const;
+    // Whether the copy's file name (a string) is one of the names of the source's file entry.
+    static bool namesSameFile(const Value& source, const Value& copy);
+    void compareAppearance(const Value& source, const Value* copy);
+    // Whether the writer logged this entry as one it left out of the annotation as unknown.
+    bool loggedUnknownKey(const std::string& key, int position) const;
     void unite(const NameSets& names);
 
     // Layers and form fields met on pages, and the document-level comparisons after the pages.

@@ -182,19 +182,19 @@ void PageCopyCheck::checkPageNames()
     }
 }
 
-void PageCopyCheck::compareAnnotation(const SecondObject& a, const SecondObject& b, int position,
-    const std::unordered_map<Id, SecondObject>& annotations)
+void PageCopyCheck::compareAnnotation(const SecondObject& source, const SecondObject& copy,
+    int position, const std::unordered_map<Id, SecondObject>& annotations)
 {
-    const Entries ea = entries(a);
-    const Entries eb = entries(b);
-    const bool widget = readValue(a.get("Subtype")).isName("Widget");
+    const Entries sourceEntries = entries(source);
+    const Entries copyEntries = entries(copy);
+    const bool widget = readValue(source.get("Subtype")).isName("Widget");
     std::optional<std::string> type;
     if (widget)
-        type = chainFieldType(a, false);
+        type = chainFieldType(source, false);
     const bool fieldWidget = widget && type && *type != "Sig";
 
-    for (const auto& [key, value] : eb) {
-        if (!ea.contains(key))
+    for (const auto& [key, value] : copyEntries) {
+        if (!sourceEntries.contains(key))
             mismatch("an annotation");
     }
 
@@ -206,98 +206,109 @@ void PageCopyCheck::compareAnnotation(const SecondObject& a, const SecondObject&
         return it == annotations.end() ? nullptr : &it->second;
     };
 
-    for (const auto& [key, v] : ea) {
-        const Value* w = find(eb, key);
+    for (const auto& [key, value] : sourceEntries) {
+        const Value* copyValue = find(copyEntries, key);
         if (key == "P") {
-            if (!w)
-                continue;
-            bool ours = false;
-            if (w->isDict()) {
-                auto it = m_copyPages.find(w->id());
-                ours = it != m_copyPages.end()
-                    && m_wanted.at(static_cast<std::size_t>(it->second)) == m_page;
-            }
-            if (!ours)
+            if (copyValue && !isOnCopiedPage(*copyValue))
                 mismatch("an annotation's page");
         } else if (key == "Parent" && fieldWidget) {
-            if (!v.isDict() || !w || !w->isDict())
+            if (!value.isDict() || !copyValue || !copyValue->isDict())
                 mismatch("a field");
-            compareField(v.object, w->object);
+            compareField(value.object, copyValue->object);
         } else if (key == "Parent" && widget) {
-            if (w)
+            if (copyValue)
                 mismatch("a field");
         } else if (key == "Parent" || key == "Popup" || key == "IRT") {
-            if (const SecondObject* target = mapped(v)) {
-                if (!w || !w->isDict() || w->id() != target->identity())
+            if (const SecondObject* target = mapped(value)) {
+                if (!copyValue || !copyValue->isDict() || copyValue->id() != target->identity())
                     mismatch("an annotation's note");
-            } else if (w) {
+            } else if (copyValue) {
                 mismatch("an annotation's note");
             }
         } else if (key == "RT") {
-            const Value* irt = find(ea, "IRT");
+            const Value* irt = find(sourceEntries, "IRT");
             if (irt && mapped(*irt))
-                push(v, w ? *w : Value(), Context::plain);
-            else if (w)
+                push(value, copyValue ? *copyValue : Value(), Context::plain);
+            else if (copyValue)
                 mismatch("an annotation's note");
         } else if (key == "Dest") {
-            compareDestination(v, w ? std::optional<Value>(*w) : std::nullopt);
+            compareDestination(value, copyValue ? std::optional<Value>(*copyValue) : std::nullopt);
         } else if (key == "A") {
-            compareAction(v, w ? std::optional<Value>(*w) : std::nullopt);
+            compareAction(value, copyValue ? std::optional<Value>(*copyValue) : std::nullopt);
         } else if (key == "FS") {
-            if (!w)
-                continue;
-            bool named = false;
-            if (w->kind == Value::Kind::string) {
-                if (v.isDict()) {
-                    for (const char* k : { "UF", "F", "Unix", "DOS", "Mac" }) {
-                        const Value candidate = readValue(v.object.get(k));
-                        if (candidate.kind == Value::Kind::string && candidate.bytes == w->bytes)
-                            named = true;
-                    }
-                } else if (v.kind == Value::Kind::string) {
-                    named = v.bytes == w->bytes;
-                }
-            }
-            if (!named)
+            if (copyValue && !namesSameFile(value, *copyValue))
                 mismatch("a file's name");
         } else if (key == "V" || key == "DV") {
             if (fieldWidget)
-                push(v, w ? *w : Value(), Context::plain);
-            else if (w)
+                push(value, copyValue ? *copyValue : Value(), Context::plain);
+            else if (copyValue)
                 mismatch("a signature");
         } else if (key == "AP") {
-            if (!v.isDict() || !w || !w->isDict())
-                mismatch("an appearance");
-            for (const auto& [state, unused] : entries(w->object)) {
-                if (state != "N" && state != "R" && state != "D")
-                    mismatch("an appearance");
-            }
-            for (const char* state : { "N", "R", "D" })
-                push(readValue(v.object.get(state)), readValue(w->object.get(state)), Context::map);
+            compareAppearance(value, copyValue);
         } else if (pdfkeys::annotationDropKeys().contains(key)) {
-            if (w)
+            if (copyValue)
                 mismatch("an annotation's entry");
-        } else if (w) {
-            push(v, *w, Context::plain);
-        } else if (!structuralValue(v)) {
-            bool logged = false;
-            if (!pdfkeys::annotationKeys().contains(key)) {
-                auto page = m_log.unknown.find(m_place);
-                if (page != m_log.unknown.end()) {
-                    auto annotation = page->second.find(position);
-                    logged = annotation != page->second.end() && annotation->second.contains(key);
-                }
-            }
-            if (!logged)
-                mismatch("an annotation's entry");
+        } else if (copyValue) {
+            push(value, *copyValue, Context::plain);
+        } else if (!structuralValue(value) && !loggedUnknownKey(key, position)) {
+            mismatch("an annotation's entry");
         }
     }
 
     if (fieldWidget) {
-        const SecondObject root = compareFieldChain(a, b);
+        const SecondObject root = compareFieldChain(source, copy);
         if (m_rootSeen.insert(root.identity()).second)
             m_roots.push_back(root.identity());
     }
+}
+
+bool PageCopyCheck::isOnCopiedPage(const Value& copyPage) const
+{
+    if (!copyPage.isDict())
+        return false;
+    const auto it = m_copyPages.find(copyPage.id());
+    return it != m_copyPages.end() && m_wanted.at(static_cast<std::size_t>(it->second)) == m_page;
+}
+
+bool PageCopyCheck::namesSameFile(const Value& source, const Value& copy)
+{
+    if (copy.kind != Value::Kind::string)
+        return false;
+    if (source.kind == Value::Kind::string)
+        return source.bytes == copy.bytes;
+    if (!source.isDict())
+        return false;
+    bool named = false;
+    for (const char* key : { "UF", "F", "Unix", "DOS", "Mac" }) {
+        const Value candidate = readValue(source.object.get(key));
+        if (candidate.kind == Value::Kind::string && candidate.bytes == copy.bytes)
+            named = true;
+    }
+    return named;
+}
+
+void PageCopyCheck::compareAppearance(const Value& source, const Value* copy)
+{
+    if (!source.isDict() || !copy || !copy->isDict())
+        mismatch("an appearance");
+    for (const auto& [state, unused] : entries(copy->object)) {
+        if (state != "N" && state != "R" && state != "D")
+            mismatch("an appearance");
+    }
+    for (const char* state : { "N", "R", "D" })
+        push(readValue(source.object.get(state)), readValue(copy->object.get(state)),
+            Context::map);
+}
+
+bool PageCopyCheck::loggedUnknownKey(const std::string& key, int position) const
+{
+    if (pdfkeys::annotationKeys().contains(key))
+        return false;
+    const auto page = m_log.unknown.find(m_place);
+    if (page == m_log.unknown.end())
+        return false;
+    const auto annotation = page->second.find(position);
+    return annotation != page->second.end() && annotation->second.contains(key);
 }
 
 }  // namespace qw

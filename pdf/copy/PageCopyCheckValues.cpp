@@ -130,9 +130,9 @@ std::optional<std::string> lastName(SecondScanner& scanner)
 
 }  // namespace
 
-void PageCopyCheck::push(Value a, Value b, Context context)
+void PageCopyCheck::push(Value source, Value copy, Context context)
 {
-    m_work.push_back(Pair { std::move(a), std::move(b), context });
+    m_work.push_back(Pair { std::move(source), std::move(copy), context });
 }
 
 void PageCopyCheck::drainWork()
@@ -149,108 +149,128 @@ void PageCopyCheck::drainWork()
 
 void PageCopyCheck::compareValues(const Pair& pair)
 {
-    const Value& a = pair.a;
-    const Value& b = pair.b;
+    const Value& source = pair.source;
+    const Value& copy = pair.copy;
     using K = Value::Kind;
-    const bool sameKind = a.kind == b.kind;
+    const bool sameKind = source.kind == copy.kind;
 
-    switch (a.kind) {
+    switch (source.kind) {
     case K::boolean:
         if (!sameKind)
             break;
-        if (a.flag != b.flag)
+        if (source.flag != copy.flag)
             mismatch("a value");
         return;
     case K::number:
         if (!sameKind)
             break;
-        if (a.number != b.number
-            && !(std::fabs(a.number - b.number)
-                <= std::max(std::fabs(a.number), std::fabs(b.number)) * kRelativeTolerance))
+        if (source.number != copy.number
+            && !(std::fabs(source.number - copy.number)
+                <= std::max(std::fabs(source.number), std::fabs(copy.number)) * kRelativeTolerance))
             mismatch("a value");
         return;
     case K::name:
     case K::string:
         if (!sameKind)
             break;
-        if (a.bytes != b.bytes)
+        if (source.bytes != copy.bytes)
             mismatch("a value");
         return;
-    case K::array: {
+    case K::array:
         if (!sameKind)
             break;
-        if (a.object.size() != b.object.size())
-            mismatch("a list");
-        // An array of its own is compared once with each copy array it meets, so one that holds
-        // itself ends.
-        if (a.object.isIndirect() && !m_seenArrays.emplace(a.id(), b.id()).second)
-            return;
-        const Context inner = pair.context == Context::member ? Context::member : Context::plain;
-        const auto as = arrayValues(a.object);
-        const auto bs = arrayValues(b.object);
-        if (as.size() != bs.size())
-            mismatch("a list");
-        for (std::size_t i = 0; i < as.size(); ++i)
-            push(as[i], bs[i], inner);
+        compareArrays(pair);
         return;
-    }
     case K::dict:
-        if (b.isNull()) {
-            if (!isStructural(a.object))
+        if (copy.isNull()) {
+            if (!isStructural(source.object))
                 mismatch("a left-out object");
             return;
         }
         if (!sameKind)
             break;
-        if (a.object.get("Type").name() == "OCG") {
-            compareLayerReference(a, b, pair.context);
+        if (source.object.get("Type").name() == "OCG") {
+            compareLayerReference(source, copy, pair.context);
             return;
         }
-        if (auto it = m_seen.find(a.id()); it != m_seen.end()) {
-            if (it->second != b.id())
-                mismatch("a reference");
+        if (pairedBefore(source, copy))
             return;
-        }
-        m_seen.emplace(a.id(), b.id());
-        compareDictionaries(a.object, b.object, pair.context, nullptr, nullptr);
+        m_seen.emplace(source.id(), copy.id());
+        compareDictionaries(source.object, copy.object, pair.context, nullptr, nullptr);
         return;
-    case K::stream: {
-        if (b.isNull()) {
-            if (!isStructural(a.object))
+    case K::stream:
+        if (copy.isNull()) {
+            if (!isStructural(source.object))
                 mismatch("a left-out object");
             return;
         }
         if (!sameKind)
             break;
-        if (auto it = m_seen.find(a.id()); it != m_seen.end()) {
-            if (it->second != b.id())
-                mismatch("a reference");
-            return;
-        }
-        m_seen.emplace(a.id(), b.id());
-        if (!a.object.isStream() || !b.object.isStream())
-            mismatch("a stream");
-        const Entries sourceEntries = entries(a.object);
-        bool skipBytes = isHeavy(sourceEntries);
-        const auto width = numberOf(sourceEntries, "Width");
-        const auto height = numberOf(sourceEntries, "Height");
-        if (!skipBytes && width && height) {
-            const auto bits = numberOf(sourceEntries, "BitsPerComponent");
-            const double b8 = bits ? *bits : 8;
-            const double components = bits && *bits == 1 ? 1 : 3;
-            skipBytes = *width * *height * b8 * components / 8 >= kLargeImage;
-        }
-        if (!skipBytes)
-            compareStreamData(a.object, b.object, "a stream");
-        compareDictionaries(a.object, b.object, pair.context, &a.object, &b.object);
+        compareStreams(pair);
         return;
-    }
     case K::null:
         if (sameKind)
             return;
         break;
     }
     mismatch("a different kind of value");
+}
+
+bool PageCopyCheck::pairedBefore(const Value& source, const Value& copy) const
+{
+    const auto it = m_seen.find(source.id());
+    if (it == m_seen.end())
+        return false;
+    if (it->second != copy.id())
+        mismatch("a reference");
+    return true;
+}
+
+void PageCopyCheck::compareArrays(const Pair& pair)
+{
+    const Value& source = pair.source;
+    const Value& copy = pair.copy;
+    if (source.object.size() != copy.object.size())
+        mismatch("a list");
+    // An array of its own is compared once with each copy array it meets, so one that holds
+    // itself ends.
+    if (source.object.isIndirect() && !m_seenArrays.emplace(source.id(), copy.id()).second)
+        return;
+    const Context inner = pair.context == Context::member ? Context::member : Context::plain;
+    const auto sourceItems = arrayValues(source.object);
+    const auto copyItems = arrayValues(copy.object);
+    if (sourceItems.size() != copyItems.size())
+        mismatch("a list");
+    for (std::size_t i = 0; i < sourceItems.size(); ++i)
+        push(sourceItems[i], copyItems[i], inner);
+}
+
+void PageCopyCheck::compareStreams(const Pair& pair)
+{
+    const Value& source = pair.source;
+    const Value& copy = pair.copy;
+    if (pairedBefore(source, copy))
+        return;
+    m_seen.emplace(source.id(), copy.id());
+    if (!source.object.isStream() || !copy.object.isStream())
+        mismatch("a stream");
+    if (!skipsStreamBytes(entries(source.object)))
+        compareStreamData(source.object, copy.object, "a stream");
+    compareDictionaries(source.object, copy.object, pair.context, &source.object, &copy.object);
+}
+
+bool PageCopyCheck::skipsStreamBytes(const Entries& sourceEntries) const
+{
+    if (isHeavy(sourceEntries))
+        return true;
+    const auto width = numberOf(sourceEntries, "Width");
+    const auto height = numberOf(sourceEntries, "Height");
+    if (!width || !height)
+        return false;
+    const auto bits = numberOf(sourceEntries, "BitsPerComponent");
+    const double bitsPerComponent = bits ? *bits : 8;
+    const double components = bits && *bits == 1 ? 1 : 3;
+    return *width * *height * bitsPerComponent * components / 8 >= kLargeImage;
 }
 
 bool PageCopyCheck::isHeavy(const Entries& streamEntries) const
@@ -262,111 +282,113 @@ bool PageCopyCheck::isHeavy(const Entries& streamEntries) const
     return m_log.heavy.contains(static_cast<std::int64_t>(std::trunc(*length)));
 }
 
-void PageCopyCheck::compareLayerReference(const Value& a, const Value& b, Context context)
+void PageCopyCheck::compareLayerReference(const Value& source, const Value& copy, Context context)
 {
-    if (auto it = m_seen.find(a.id()); it != m_seen.end()) {
-        if (it->second != b.id())
-            mismatch("a reference");
+    if (pairedBefore(source, copy))
         return;
-    }
     if (context == Context::member) {
-        auto it = m_members.find(a.id());
+        auto it = m_members.find(source.id());
         if (it == m_members.end()) {
-            m_members.emplace(a.id(), std::make_pair(a.object, b.object));
+            m_members.emplace(source.id(), std::make_pair(source.object, copy.object));
             return;
         }
-        if (it->second.second.identity() != b.id())
+        if (it->second.second.identity() != copy.id())
             mismatch("a reference");
         return;
     }
-    if (auto it = m_members.find(a.id()); it != m_members.end()) {
-        const bool same = it->second.second.identity() == b.id();
+    if (auto it = m_members.find(source.id()); it != m_members.end()) {
+        const bool same = it->second.second.identity() == copy.id();
         m_members.erase(it);
         if (!same)
             mismatch("a reference");
     }
-    m_seen.emplace(a.id(), b.id());
-    m_layers.emplace_back(a.object, b.object);
-    compareLayer(a.object, b.object, true);
+    m_seen.emplace(source.id(), copy.id());
+    m_layers.emplace_back(source.object, copy.object);
+    compareLayer(source.object, copy.object, true);
 }
 
-void PageCopyCheck::compareDictionaries(const SecondObject& a, const SecondObject& b,
-    Context context, const SecondObject* sa, const SecondObject* sb)
+void PageCopyCheck::compareDictionaries(const SecondObject& source, const SecondObject& copy,
+    Context context, const SecondObject* sourceStream, const SecondObject* copyStream)
 {
-    const Entries ea = entries(a);
-    const Entries eb = entries(b);
+    const Entries sourceEntries = entries(source);
+    const Entries copyEntries = entries(copy);
 
-    const auto halftone = numberOf(ea, "HalftoneType");
-    const bool exhaustive = (halftone && *halftone == 5) || (!sa && context == Context::map);
+    const auto halftone = numberOf(sourceEntries, "HalftoneType");
+    const bool exhaustive
+        = (halftone && *halftone == 5) || (!sourceStream && context == Context::map);
     const pdfkeys::KeySet* known = nullptr;
     bool membership = false;
     if (!exhaustive) {
-        known = knownKeysOfValues(sa || sb, ea);
+        known = knownKeysOfValues(sourceStream || copyStream, sourceEntries);
         if (!known)
             known = &pdfkeys::anyKindKeys();
-        membership = nameOf(ea, "Type") == "OCMD";
+        membership = nameOf(sourceEntries, "Type") == "OCMD";
     }
 
-    for (const auto& [key, value] : eb) {
-        if (!ea.contains(key))
+    for (const auto& [key, value] : copyEntries) {
+        if (!sourceEntries.contains(key))
             mismatch("an entry that wasn't there");
     }
 
-    for (const auto& [key, v] : ea) {
+    for (const auto& [key, value] : sourceEntries) {
         if (key == "Resources" && !exhaustive)
             continue;
-        if (key == "Length" && sa)
+        if (key == "Length" && sourceStream)
             continue;
-        const Value* w = find(eb, key);
-        if (w) {
+        const Value* copyValue = find(copyEntries, key);
+        if (copyValue) {
             if (!exhaustive && pdfkeys::neverCopiedKeys().contains(key))
                 mismatch("an entry that doesn't belong");
             if (key == "ColorSpace" || key == "CS")
-                noteColorSpaces(v, 0);
+                noteColorSpaces(value, 0);
             Context inner = Context::plain;
             if (!exhaustive && pdfkeys::mapKeys().contains(key))
                 inner = Context::map;
             else if ((membership && (key == "OCGs" || key == "VE")) || context == Context::member)
                 inner = Context::member;
-            push(v, *w, inner);
+            push(value, *copyValue, inner);
         } else {
             if (!exhaustive && (pdfkeys::neverCopiedKeys().contains(key) || !known->contains(key)))
                 continue;
-            if (!structuralValue(v))
+            if (!structuralValue(value))
                 mismatch("a missing entry");
         }
     }
 
-    if (exhaustive)
-        return;
+    if (!exhaustive)
+        compareOwnResources(sourceEntries, copyEntries, sourceStream);
+}
 
-    std::optional<Value> r;
-    if (const Value* v = find(ea, "Resources"); v && v->isDict())
-        r = *v;
-    std::optional<Value> r2;
-    if (const Value* v = find(eb, "Resources"); v && v->isDict())
-        r2 = *v;
-    const auto subtype = nameOf(ea, "Subtype");
+void PageCopyCheck::compareOwnResources(
+    const Entries& sourceEntries, const Entries& copyEntries, const SecondObject* sourceStream)
+{
+    std::optional<Value> sourceResources;
+    if (const Value* value = find(sourceEntries, "Resources"); value && value->isDict())
+        sourceResources = *value;
+    std::optional<Value> copyResources;
+    if (const Value* value = find(copyEntries, "Resources"); value && value->isDict())
+        copyResources = *value;
+    const auto subtype = nameOf(sourceEntries, "Subtype");
 
-    if (!sa && subtype != "Type3") {
-        if (r2)
+    if (!sourceStream && subtype != "Type3") {
+        if (copyResources)
             mismatch("an entry that doesn't belong");
         return;
     }
 
     bool scanned = false;
-    if (sa) {
-        if (!isHeavy(ea)) {
-            const auto patternType = numberOf(ea, "PatternType");
-            if (subtype == "Form" || (patternType && *patternType == 1) || r
-                || (!subtype && has(ea, "BBox"))) {
-                noteContent(*sa);
+    if (sourceStream) {
+        if (!isHeavy(sourceEntries)) {
+            const auto patternType = numberOf(sourceEntries, "PatternType");
+            if (subtype == "Form" || (patternType && *patternType == 1) || sourceResources
+                || (!subtype && has(sourceEntries, "BBox"))) {
+                noteContent(*sourceStream);
                 scanned = true;
             }
         }
     }
     if (!scanned && subtype == "Type3") {
-        if (const Value* procs = find(ea, "CharProcs"); procs && procs->isDict()) {
+        if (const Value* procs = find(sourceEntries, "CharProcs"); procs && procs->isDict()) {
             for (const auto& [glyph, proc] : entries(procs->object)) {
                 if (proc.isStream())
                     noteContent(proc.object);
@@ -374,31 +396,32 @@ void PageCopyCheck::compareDictionaries(const SecondObject& a, const SecondObjec
         }
     }
 
-    if (r)
-        compareResources(r, r2);
+    if (sourceResources)
+        compareResources(sourceResources, copyResources);
 }
 
 void PageCopyCheck::compareStreamData(
-    const SecondObject& s, const SecondObject& t, const char* text)
+    const SecondObject& sourceStream, const SecondObject& copyStream, const char* text)
 {
     askStop();
     // Alike as stored means alike decoded: every outcome of the decoding comparison below would
     // be a pass.
-    if (m_streams == StreamComparison::storedFirst && SecondObject::sameStoredData(s, t))
+    if (m_streams == StreamComparison::storedFirst
+        && SecondObject::sameStoredData(sourceStream, copyStream))
         return;
     using Outcome = SecondObject::StreamData::Outcome;
-    const DecodedSide source = decodeSource(s);
+    const DecodedSide source = decodeSource(sourceStream);
     bool sameBytes = false;
-    const DecodedSide copy = decodeCopy(t, source, sameBytes);
+    const DecodedSide copy = decodeCopy(copyStream, source, sameBytes);
     if (source.data.format != copy.data.format)
         mismatch(text);
-    const Outcome x = source.data.outcome;
-    const Outcome y = copy.data.outcome;
-    if (x == Outcome::overCap && y == Outcome::overCap)
+    const Outcome sourceOutcome = source.data.outcome;
+    const Outcome copyOutcome = copy.data.outcome;
+    if (sourceOutcome == Outcome::overCap && copyOutcome == Outcome::overCap)
         return;  // heavy on both sides: its bytes are proven by the raw comparison of the copier
-    if (x != y)
+    if (sourceOutcome != copyOutcome)
         mismatch(text);
-    if (x == Outcome::whole && (source.data.size != copy.data.size || !sameBytes))
+    if (sourceOutcome == Outcome::whole && (source.data.size != copy.data.size || !sameBytes))
         mismatch(text);
 }
 

@@ -112,76 +112,18 @@ void PageWriter::write(const std::filesystem::path& to)
     m_handle = std::make_unique<files::NewFile>(files::NewFile::create(to));
     m_created = true;
     try {
-        const std::string version = m_src.version();
-        put("%PDF-");
-        put(version > "1.4" ? version : std::string("1.4"));
-        put("\n%\xC3\xA2\xC3\xA3\xC3\x8F\xC3\x93\n");
-
+        writeHeader();
         const std::int64_t catalogNumber = allocate();
         const std::int64_t nodeNumber = allocate();
-
-        const auto& pages = m_c.pages();
-        for (int index : m_wanted) {
-            const std::int64_t n = allocate();
-            m_pageNew.push_back(n);
-            m_firstNew.emplace(pages.at(static_cast<std::size_t>(index)).num, n);
-        }
-
-        for (int index : m_wanted) {
-            const PDFDict& own = pages[static_cast<std::size_t>(index)].own;
-            auto annots = m_src.resolve(own.lookup("Annots"));
-            std::vector<PDFObj> list;
-            if (annots && annots->isArray())
-                list = *annots->asArray();
-            for (const PDFObj& element : list) {
-                if (!element.isRef() || m_annotNew.contains(element.num()))
-                    continue;
-                auto target = follow(element);
-                if (target && target->isDict())
-                    m_annotNew.emplace(element.num(), allocate());
-            }
-            m_annotPages.push_back(std::move(list));
-        }
+        numberPagesAndAnnotations();
 
         collectFields();
         collectPageUsage();
 
         for (std::size_t i = 0; i < m_wanted.size(); ++i)
             writePage(static_cast<int>(i), nodeNumber);
-
-        beginObject(nodeNumber);
-        put("<</Type /Pages /Count ");
-        emitNumber(static_cast<std::int64_t>(m_pageNew.size()));
-        put(" /Kids [");
-        for (std::size_t i = 0; i < m_pageNew.size(); ++i) {
-            if (i)
-                put(" ");
-            put(refText(m_pageNew[i]));
-        }
-        put("]>>\nendobj\n");
-        flush(false);
-
-        std::unordered_set<std::int64_t> written;
-        for (std::size_t page = 0; page < m_annotPages.size(); ++page) {
-            const auto& list = m_annotPages[page];
-            for (std::size_t position = 0; position < list.size(); ++position) {
-                const PDFObj& element = list[position];
-                if (!element.isRef())
-                    continue;
-                auto number = m_annotNew.find(element.num());
-                if (number == m_annotNew.end() || !written.insert(element.num()).second)
-                    continue;
-                beginObject(number->second);
-                auto dict = m_src.resolve(element);
-                if (dict && dict->isDict())
-                    writeAnnotation(*dict->asDict(), static_cast<int>(page),
-                        static_cast<int>(position), element.num());
-                else
-                    put("null");  // numbered as a dictionary a moment ago; keeps the table whole
-                put("\nendobj\n");
-                flush(false);
-            }
-        }
+        writePageTree(nodeNumber);
+        writeAnnotations();
 
         for (const auto& [num, gen] : m_fieldOrder)
             writeField(num, gen);
@@ -191,33 +133,7 @@ void PageWriter::write(const std::filesystem::path& to)
         drainQueue();
         writeCatalog(catalogNumber, nodeNumber, form, intents);
         auto info = writeInfo();
-
-        const std::int64_t startxref = m_position + static_cast<std::int64_t>(m_buffer.size());
-        const std::int64_t size = static_cast<std::int64_t>(m_offsets.size()) + 1;
-        std::string xref;
-        xref.reserve(m_offsets.size() * 20 + 64);
-        xref += "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
-        char entry[40];
-        for (std::int64_t offset : m_offsets) {
-            std::snprintf(
-                entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offset));
-            xref += entry;
-        }
-        put(xref);
-
-        const std::string id = documentId(m_src.trailer, m_src.bytes.count(), m_wanted);
-        put("trailer\n<</Size ");
-        emitNumber(size);
-        put(" /Root ");
-        put(refText(catalogNumber));
-        if (info) {
-            put(" /Info ");
-            put(refText(*info));
-        }
-        put(" /ID [<" + id + "> <" + id + ">]>>\nstartxref\n");
-        emitNumber(startxref);
-        put("\n%%EOF\n");
-        flush(true);
+        writeTrailer(catalogNumber, info);
         m_digest = m_hash.finish();
         // A late write error (network and FUSE file systems report them only here) fails the copy.
         m_handle->close();
@@ -227,6 +143,109 @@ void PageWriter::write(const std::filesystem::path& to)
         m_handle.reset();  // closes without syncing; the caller removes the partial file
         throw;
     }
+}
+
+void PageWriter::writeHeader()
+{
+    const std::string version = m_src.version();
+    put("%PDF-");
+    put(version > "1.4" ? version : std::string("1.4"));
+    put("\n%\xC3\xA2\xC3\xA3\xC3\x8F\xC3\x93\n");
+}
+
+void PageWriter::numberPagesAndAnnotations()
+{
+    const auto& pages = m_c.pages();
+    for (int index : m_wanted) {
+        const std::int64_t pageNumber = allocate();
+        m_pageNew.push_back(pageNumber);
+        m_firstNew.emplace(pages.at(static_cast<std::size_t>(index)).num, pageNumber);
+    }
+
+    for (int index : m_wanted) {
+        const PDFDict& own = pages[static_cast<std::size_t>(index)].own;
+        auto annots = m_src.resolve(own.lookup("Annots"));
+        std::vector<PDFObj> list;
+        if (annots && annots->isArray())
+            list = *annots->asArray();
+        for (const PDFObj& element : list) {
+            if (!element.isRef() || m_annotNew.contains(element.num()))
+                continue;
+            auto target = follow(element);
+            if (target && target->isDict())
+                m_annotNew.emplace(element.num(), allocate());
+        }
+        m_annotPages.push_back(std::move(list));
+    }
+}
+
+void PageWriter::writePageTree(std::int64_t nodeNumber)
+{
+    beginObject(nodeNumber);
+    put("<</Type /Pages /Count ");
+    emitNumber(static_cast<std::int64_t>(m_pageNew.size()));
+    put(" /Kids [");
+    for (std::size_t i = 0; i < m_pageNew.size(); ++i) {
+        if (i)
+            put(" ");
+        put(refText(m_pageNew[i]));
+    }
+    put("]>>\nendobj\n");
+    flush(false);
+}
+
+void PageWriter::writeAnnotations()
+{
+    std::unordered_set<std::int64_t> written;
+    for (std::size_t page = 0; page < m_annotPages.size(); ++page) {
+        const auto& list = m_annotPages[page];
+        for (std::size_t position = 0; position < list.size(); ++position) {
+            const PDFObj& element = list[position];
+            if (!element.isRef())
+                continue;
+            auto number = m_annotNew.find(element.num());
+            if (number == m_annotNew.end() || !written.insert(element.num()).second)
+                continue;
+            beginObject(number->second);
+            auto dict = m_src.resolve(element);
+            if (dict && dict->isDict())
+                writeAnnotation(*dict->asDict(), static_cast<int>(page), static_cast<int>(position),
+                    element.num());
+            else
+                put("null");  // numbered as a dictionary a moment ago; keeps the table whole
+            put("\nendobj\n");
+            flush(false);
+        }
+    }
+}
+
+void PageWriter::writeTrailer(std::int64_t catalogNumber, std::optional<std::int64_t> info)
+{
+    const std::int64_t startxref = m_position + static_cast<std::int64_t>(m_buffer.size());
+    const std::int64_t size = static_cast<std::int64_t>(m_offsets.size()) + 1;
+    std::string xref;
+    xref.reserve(m_offsets.size() * 20 + 64);
+    xref += "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
+    char entry[40];
+    for (std::int64_t offset : m_offsets) {
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offset));
+        xref += entry;
+    }
+    put(xref);
+
+    const std::string id = documentId(m_src.trailer, m_src.bytes.count(), m_wanted);
+    put("trailer\n<</Size ");
+    emitNumber(size);
+    put(" /Root ");
+    put(refText(catalogNumber));
+    if (info) {
+        put(" /Info ");
+        put(refText(*info));
+    }
+    put(" /ID [<" + id + "> <" + id + ">]>>\nstartxref\n");
+    emitNumber(startxref);
+    put("\n%%EOF\n");
+    flush(true);
 }
 
 std::vector<std::string> PageWriter::utf16HexUnits(std::string_view text)
@@ -509,17 +528,17 @@ void PageWriter::writePage(int index, std::int64_t nodeNumber)
 {
     const PDFSource::Page& page = m_c.pages().at(static_cast<std::size_t>(m_wanted[index]));
     PDFDict dict = page.own;
-    for (const auto& e : page.inherited.entries)
-        dict.set(e.key, e.value);
+    for (const auto& entry : page.inherited.entries)
+        dict.set(entry.key, entry.value);
 
     beginObject(m_pageNew[index]);
     put("<</Parent ");
     put(refText(nodeNumber));
     put("\n");
-    for (const auto& e : dict.entries) {
-        if (!pdfkeys::pageKeys().contains(e.key))
+    for (const auto& entry : dict.entries) {
+        if (!pdfkeys::pageKeys().contains(entry.key))
             continue;
-        if (e.key == "Annots") {
+        if (entry.key == "Annots") {
             const auto& list = m_annotPages[index];
             if (list.empty())
                 continue;
@@ -537,17 +556,17 @@ void PageWriter::writePage(int index, std::int64_t nodeNumber)
                 }
             }
             put("]\n");
-        } else if (e.key == "Resources") {
-            auto resources = m_src.resolve(e.value);
+        } else if (entry.key == "Resources") {
+            auto resources = m_src.resolve(entry.value);
             if (!resources || !resources->isDict())
                 continue;
             put("/Resources ");
             writeResources(resourcesToWrite(*resources->asDict(), index, false));
             put("\n");
-        } else if (e.key == "Contents") {
-            put(keyToken(e));
+        } else if (entry.key == "Contents") {
+            put(keyToken(entry));
             put(" ");
-            auto contents = m_src.resolve(e.value);
+            auto contents = m_src.resolve(entry.value);
             if (contents && contents->isArray()) {
                 put("[");
                 bool first = true;
@@ -559,13 +578,13 @@ void PageWriter::writePage(int index, std::int64_t nodeNumber)
                 }
                 put("]");
             } else {
-                writeValue(e.value, false);
+                writeValue(entry.value, false);
             }
             put("\n");
         } else {
-            put(keyToken(e));
+            put(keyToken(entry));
             put(" ");
-            writeValue(e.value, false);
+            writeValue(entry.value, false);
             put("\n");
         }
     }
@@ -595,6 +614,40 @@ std::optional<std::string> PageWriter::fieldType(
     return std::nullopt;
 }
 
+bool PageWriter::writeAnnotationLink(const PDFDict::Entry& entry, int page, bool widget)
+{
+    const PDFObj& value = entry.value;
+    if (entry.key == "P") {
+        const std::int64_t pageObject
+            = m_c.pages().at(static_cast<std::size_t>(m_wanted[page])).num;
+        if (value.isRef() && value.num() == pageObject) {
+            put("/P ");
+            put(refText(m_pageNew[page]));
+            put("\n");
+        }
+        return true;
+    }
+    if (entry.key == "Parent") {
+        const auto& owners = widget ? m_fieldNew : m_annotNew;
+        if (value.isRef() && owners.contains(value.num())) {
+            put("/Parent ");
+            put(refText(owners.at(value.num())));
+            put("\n");
+        }
+        return true;
+    }
+    if (entry.key == "Popup" || entry.key == "IRT") {
+        if (value.isRef() && m_annotNew.contains(value.num())) {
+            put(keyToken(entry));
+            put(" ");
+            put(refText(m_annotNew.at(value.num())));
+            put("\n");
+        }
+        return true;
+    }
+    return false;
+}
+
 void PageWriter::writeAnnotation(
     const PDFDict& dict, int page, int position, std::optional<std::int64_t> num)
 {
@@ -603,67 +656,52 @@ void PageWriter::writeAnnotation(
     std::optional<std::string> type;
     if (widget)
         type = fieldType(dict, num);
-    const std::int64_t pageObject = m_c.pages().at(static_cast<std::size_t>(m_wanted[page])).num;
     const PDFObj* irt = dict.find("IRT");
     const bool repliesToCopied = irt && irt->isRef() && m_annotNew.contains(irt->num());
 
-    auto line = [&](const PDFDict::Entry& e, auto&& writeIt) {
-        put(keyToken(e));
+    auto line = [&](const PDFDict::Entry& entry, auto&& writeIt) {
+        put(keyToken(entry));
         put(" ");
         writeIt();
         put("\n");
     };
 
     put("<<");
-    for (const auto& e : dict.entries) {
-        const PDFObj& v = e.value;
-        if (e.key == "P") {
-            if (v.isRef() && v.num() == pageObject) {
-                put("/P ");
-                put(refText(m_pageNew[page]));
-                put("\n");
-            }
-        } else if (e.key == "Parent") {
-            const auto& owners = widget ? m_fieldNew : m_annotNew;
-            if (v.isRef() && owners.contains(v.num())) {
-                put("/Parent ");
-                put(refText(owners.at(v.num())));
-                put("\n");
-            }
-        } else if (e.key == "Popup" || e.key == "IRT") {
-            if (v.isRef() && m_annotNew.contains(v.num()))
-                line(e, [&] { put(refText(m_annotNew.at(v.num()))); });
-        } else if (e.key == "RT") {
+    for (const auto& entry : dict.entries) {
+        const PDFObj& value = entry.value;
+        if (writeAnnotationLink(entry, page, widget)) {
+            // written, or left out when it points outside the copy
+        } else if (entry.key == "RT") {
             if (repliesToCopied)
-                line(e, [&] { writeValue(v, false); });
-        } else if (e.key == "Dest") {
+                line(entry, [&] { writeValue(value, false); });
+        } else if (entry.key == "Dest") {
             // Built values hold bare tokens only; written as built, so that a remote file's
             // specification dictionary is not taken for a structural object and nulled.
-            if (auto dest = rewriteDest(v))
-                line(e, [&] { writeDirect(*dest); });
-        } else if (e.key == "A") {
-            if (auto action = rewriteAction(v))
-                line(e, [&] { writeDirect(*action); });
-        } else if (e.key == "FS") {
-            if (auto file = fileSpecString(v)) {
+            if (auto dest = rewriteDest(value))
+                line(entry, [&] { writeDirect(*dest); });
+        } else if (entry.key == "A") {
+            if (auto action = rewriteAction(value))
+                line(entry, [&] { writeDirect(*action); });
+        } else if (entry.key == "FS") {
+            if (auto file = fileSpecString(value)) {
                 put("/FS ");
                 put(file->token());
                 put("\n");
             }
-        } else if (e.key == "V" || e.key == "DV") {
+        } else if (entry.key == "V" || entry.key == "DV") {
             if (widget && type && *type != "Sig")
-                line(e, [&] { writeValue(v, false); });
-        } else if (pdfkeys::annotationDropKeys().contains(e.key)) {
+                line(entry, [&] { writeValue(value, false); });
+        } else if (pdfkeys::annotationDropKeys().contains(entry.key)) {
             // never copied
-        } else if (!pdfkeys::annotationKeys().contains(e.key)) {
-            if (!v.containsReference())
-                line(e, [&] { writeValue(v, false); });
+        } else if (!pdfkeys::annotationKeys().contains(entry.key)) {
+            if (!value.containsReference())
+                line(entry, [&] { writeValue(value, false); });
             else
-                m_log.unknown[page][position].insert(e.key);
-        } else if (e.key == "AP") {
-            line(e, [&] { writeAppearance(v); });
+                m_log.unknown[page][position].insert(entry.key);
+        } else if (entry.key == "AP") {
+            line(entry, [&] { writeAppearance(value); });
         } else {
-            line(e, [&] { writeValue(v, false); });
+            line(entry, [&] { writeValue(value, false); });
         }
     }
     put(">>");

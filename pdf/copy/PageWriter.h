@@ -136,6 +136,10 @@ private:
     void queueResources(const std::optional<PDFObj>& value);
     void useColorSpace(const std::optional<PDFObj>& value, int depth);
     void followResource(const std::optional<PDFObj>& value, int depth);
+    // An image's colour space, masks and alternates.
+    void followImage(const PDFDict& image, int depth);
+    // Every glyph procedure of a Type 3 font, scanned once.
+    void scanGlyphProcedures(const std::optional<PDFObj>& charProcs);
     void followAppearance(const std::optional<PDFObj>& value, int depth);
     void scanAppearanceText(const std::optional<PDFObj>& value);
     void scanStream(const PDFDict& dict, std::int64_t from, std::int64_t to, std::int64_t num,
@@ -150,10 +154,22 @@ private:
     bool usedName(const std::string& category, const std::string& name) const;
     PDFDict resourcesToWrite(const PDFDict& resources, int index, bool forObject);
 
+    // The file's steps, in order: the header, object numbers for the pages and their annotations,
+    // (the pages), the page tree node, the annotations, (fields, catalog, information) and the
+    // cross-reference table with the trailer.
+    void writeHeader();
+    void numberPagesAndAnnotations();
+    void writePageTree(std::int64_t nodeNumber);
+    void writeAnnotations();
+    void writeTrailer(std::int64_t catalogNumber, std::optional<std::int64_t> info);
+
     // Pages and annotations.
     void writePage(int index, std::int64_t nodeNumber);
     void writeAnnotation(const PDFDict& dict, int page, int position,
         std::optional<std::int64_t> num = std::nullopt);
+    // An annotation's link to its page, its parent, its pop-up or the annotation it replies to,
+    // written when it points inside the copy; false for any other entry.
+    bool writeAnnotationLink(const PDFDict::Entry& entry, int page, bool widget);
     // The field type up the field's parent chain; `num` (the dictionary's object number, when it
     // has one) lets a node without /Parent climb through the form's /Kids tree.
     std::optional<std::string> fieldType(

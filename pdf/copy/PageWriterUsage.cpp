@@ -300,7 +300,7 @@ void PageWriter::followResource(const std::optional<PDFObj>& value, int depth)
 {
     if (!value || depth >= kMaxResourceDepth)
         return;
-    PDFDict d;
+    PDFDict dict;
     bool isStream = false;
     std::int64_t from = 0, to = 0, num = -1, gen = 0;
     if (value->isRef()) {
@@ -317,72 +317,84 @@ void PageWriter::followResource(const std::optional<PDFObj>& value, int depth)
         }
         if (!found->value.isDict())
             return;
-        d = *found->value.asDict();
+        dict = *found->value.asDict();
         if (found->stream) {
             isStream = true;
             from = found->stream->from;
             to = found->stream->to;
         }
     } else if (value->isDict()) {
-        d = *value->asDict();
+        dict = *value->asDict();
     } else {
         return;
     }
 
-    auto subtype = m_src.resolve(d.lookup("Subtype"));
+    auto subtype = m_src.resolve(dict.lookup("Subtype"));
     if (isStream && subtype && subtype->isName("Image")) {
-        useColorSpace(d.lookup("ColorSpace"), 0);
-        for (const char* key : { "SMask", "Mask" }) {
-            const PDFObj* mask = d.find(key);
-            if (mask && mask->isRef())
-                followResource(*mask, depth + 1);
-        }
-        if (auto alternates = m_src.resolveArray(d.lookup("Alternates"))) {
-            for (const PDFObj& element : *alternates) {
-                auto alternate = follow(element);
-                if (alternate && alternate->isDict())
-                    followResource(alternate->asDict()->lookup("Image"), depth + 1);
-            }
-        }
+        followImage(dict, depth);
         return;
     }
-    if (d.find("ShadingType")) {
-        useColorSpace(d.lookup("ColorSpace"), 0);
+    if (dict.find("ShadingType")) {
+        useColorSpace(dict.lookup("ColorSpace"), 0);
         return;
     }
-    if (auto type = m_src.resolve(d.lookup("PatternType")); type && type->integer() == 2) {
-        followResource(d.lookup("Shading"), depth + 1);
-        followResource(d.lookup("ExtGState"), depth + 1);
+    if (auto type = m_src.resolve(dict.lookup("PatternType")); type && type->integer() == 2) {
+        followResource(dict.lookup("Shading"), depth + 1);
+        followResource(dict.lookup("ExtGState"), depth + 1);
         return;
     }
     if (subtype && subtype->isName("Type3")) {
-        if (auto procs = m_src.resolveDict(d.lookup("CharProcs"))) {
-            for (const auto& e : procs->entries) {
-                if (!e.value.isRef())
-                    continue;
-                if (!m_scannedStreams.insert(e.value.num()).second)
-                    continue;
-                auto found = m_src.lookupObject(e.value.num(), e.value.gen());
-                if (found && found->stream && found->value.isDict())
-                    scanStream(*found->value.asDict(), found->stream->from, found->stream->to,
-                        e.value.num(), e.value.gen());
-            }
-        }
-        queueResources(d.lookup("Resources"));
+        scanGlyphProcedures(dict.lookup("CharProcs"));
+        queueResources(dict.lookup("Resources"));
         return;
     }
     if (!isStream) {
-        if (auto mask = m_src.resolveDict(d.lookup("SMask")))
+        if (auto mask = m_src.resolveDict(dict.lookup("SMask")))
             followResource(mask->lookup("G"), depth + 1);
-        if (auto font = m_src.resolveArray(d.lookup("Font")); font && !font->empty())
+        if (auto font = m_src.resolveArray(dict.lookup("Font")); font && !font->empty())
             followResource(font->front(), depth + 1);
         return;
     }
     if (m_scannedStreams.insert(num).second)
-        scanStream(d, from, to, num, gen);
-    queueResources(d.lookup("Resources"));
-    if (auto group = m_src.resolveDict(d.lookup("Group")))
+        scanStream(dict, from, to, num, gen);
+    queueResources(dict.lookup("Resources"));
+    if (auto group = m_src.resolveDict(dict.lookup("Group")))
         useColorSpace(group->lookup("CS"), 0);
+}
+
+void PageWriter::followImage(const PDFDict& image, int depth)
+{
+    useColorSpace(image.lookup("ColorSpace"), 0);
+    for (const char* key : { "SMask", "Mask" }) {
+        const PDFObj* mask = image.find(key);
+        if (mask && mask->isRef())
+            followResource(*mask, depth + 1);
+    }
+    if (auto alternates = m_src.resolveArray(image.lookup("Alternates"))) {
+        for (const PDFObj& element : *alternates) {
+            auto alternate = follow(element);
+            if (alternate && alternate->isDict())
+                followResource(alternate->asDict()->lookup("Image"), depth + 1);
+        }
+    }
+}
+
+void PageWriter::scanGlyphProcedures(const std::optional<PDFObj>& charProcs)
+{
+    auto procs = m_src.resolveDict(charProcs);
+    if (!procs)
+        return;
+    for (const auto& entry : procs->entries) {
+        const PDFObj& proc = entry.value;
+        if (!proc.isRef())
+            continue;
+        if (!m_scannedStreams.insert(proc.num()).second)
+            continue;
+        auto found = m_src.lookupObject(proc.num(), proc.gen());
+        if (found && found->stream && found->value.isDict())
+            scanStream(*found->value.asDict(), found->stream->from, found->stream->to, proc.num(),
+                proc.gen());
+    }
 }
 
 void PageWriter::followAppearance(const std::optional<PDFObj>& value, int depth)

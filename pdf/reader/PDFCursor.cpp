@@ -145,82 +145,94 @@ PDFObj PDFCursor::parseObject()
     if (++depth > kMaxDepth)
         throw PDFError::damaged("objects nested too deep");
 
-    const std::uint8_t c = m_base[position];
-    switch (c) {
+    const std::uint8_t first = m_base[position];
+    switch (first) {
     case ')':
     case '>':
     case ']':
     case '{':
     case '}':
         throw PDFError::damaged("an unexpected character");
-    case '(': {
-        const std::int64_t start = position;
-        int nest = 0;
-        std::int64_t at = position;
-        while (at < m_count) {
-            const std::uint8_t b = m_base[at];
-            if (b == '\\') {
-                at += 2;
-                continue;
-            }
-            if (b == '(') {
-                ++nest;
-            } else if (b == ')') {
-                if (--nest == 0) {
-                    position = at + 1;
-                    return PDFObj::raw(m_bytes, start, position);
-                }
-            }
-            ++at;
-        }
-        position = m_count;
-        throw PDFError::damaged("an unfinished string");
-    }
+    case '(':
+        return parseLiteralString();
     case '/': {
         const std::int64_t start = position;
         position = tokenEnd(position + 1);
         return PDFObj::raw(m_bytes, start, position);
     }
-    case '<': {
+    case '<':
         if (position + 1 < m_count && m_base[position + 1] == '<')
             return parseDictionary();
-        const std::int64_t start = position;
-        if (position + 1 >= m_count)
-            throw PDFError::damaged("an unfinished string");
-        const void* close = std::memchr(
-            m_base + position + 1, '>', static_cast<std::size_t>(m_count - position - 1));
-        if (!close) {
-            position = m_count;
-            throw PDFError::damaged("an unfinished string");
-        }
-        position = static_cast<const std::uint8_t*>(close) - m_base + 1;
-        return PDFObj::raw(m_bytes, start, position);
-    }
-    case '[': {
-        ++position;
-        std::vector<PDFObj> elements;
-        for (;;) {
-            skipSpace();
-            if (atEnd())
-                throw PDFError::damaged("an unfinished array");
-            if (m_base[position] == ']') {
-                ++position;
-                return PDFObj::array(std::move(elements));
-            }
-            elements.push_back(parseObject());
-        }
-    }
+        return parseHexString();
+    case '[':
+        return parseArray();
     default: {
         const std::int64_t start = position;
         const std::int64_t end = tokenEnd(position);
         position = end;
-        if (isDigit(c)) {
+        if (isDigit(first)) {
             PDFObj ref = PDFObj::ref(0, 0);
             if (tryReference(start, end, ref))
                 return ref;
         }
         return PDFObj::raw(m_bytes, start, end);
     }
+    }
+}
+
+PDFObj PDFCursor::parseLiteralString()
+{
+    const std::int64_t start = position;
+    int nest = 0;
+    std::int64_t at = position;
+    while (at < m_count) {
+        const std::uint8_t byte = m_base[at];
+        if (byte == '\\') {
+            at += 2;
+            continue;
+        }
+        if (byte == '(') {
+            ++nest;
+        } else if (byte == ')') {
+            if (--nest == 0) {
+                position = at + 1;
+                return PDFObj::raw(m_bytes, start, position);
+            }
+        }
+        ++at;
+    }
+    position = m_count;
+    throw PDFError::damaged("an unfinished string");
+}
+
+PDFObj PDFCursor::parseHexString()
+{
+    const std::int64_t start = position;
+    if (position + 1 >= m_count)
+        throw PDFError::damaged("an unfinished string");
+    const void* close
+        = std::memchr(m_base + position + 1, '>', static_cast<std::size_t>(m_count - position - 1));
+    if (!close) {
+        position = m_count;
+        throw PDFError::damaged("an unfinished string");
+    }
+    position = static_cast<const std::uint8_t*>(close) - m_base + 1;
+    return PDFObj::raw(m_bytes, start, position);
+}
+
+PDFObj PDFCursor::parseArray()
+{
+    ++position;
+    std::vector<PDFObj> elements;
+    for (;;) {
+        skipSpace();
+        if (atEnd())
+            throw PDFError::damaged("an unfinished array");
+        if (m_base[position] == ']') {
+            ++position;
+            return PDFObj::array(std::move(elements));
+        }
+        elements.push_back(parseObject());
     }
 }
 

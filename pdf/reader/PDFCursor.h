@@ -94,6 +94,11 @@ public:
 private:
     std::int64_t tokenEnd(std::int64_t from) const noexcept;
     bool tryReference(std::int64_t tokenFrom, std::int64_t tokenTo, PDFObj& out);
+    // The kinds of object parseObject hands on, each starting at its opening byte; called only
+    // from parseObject, whose depth count covers them.
+    PDFObj parseLiteralString();
+    PDFObj parseHexString();
+    PDFObj parseArray();
 
     PDFBytes m_bytes;
     const std::uint8_t* m_base;

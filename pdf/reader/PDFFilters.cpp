@@ -9,6 +9,7 @@
 #include <array>
 #include <climits>
 #include <limits>
+#include <optional>
 
 namespace qw {
 
@@ -275,69 +276,105 @@ Bytes runLengthDecode(std::span<const std::uint8_t> in, std::int64_t cap)
     return out;
 }
 
+namespace {
+
+constexpr int kLzwTableSize = 4096;
+constexpr int kLzwClear = 256;
+constexpr int kLzwEnd = 257;
+constexpr int kLzwFirstFree = 258;
+
+// A code's string, held as its prefix code and last byte.
+struct LzwEntry {
+    std::uint16_t prefix;
+    std::uint16_t length;
+    std::uint8_t last;
+    std::uint8_t first;
+};
+
+// Codes of a given width, most significant bit first.
+class LzwCodes {
+public:
+    explicit LzwCodes(std::span<const std::uint8_t> in)
+        : m_in(in)
+    {
+    }
+
+    // None when fewer than `width` bits are left.
+    std::optional<int> next(int width)
+    {
+        while (m_bitCount < width && m_pos < m_in.size()) {
+            m_bitBuffer = (m_bitBuffer << 8) | m_in[m_pos++];
+            m_bitCount += 8;
+        }
+        if (m_bitCount < width)
+            return std::nullopt;
+        const int code
+            = static_cast<int>((m_bitBuffer >> (m_bitCount - width)) & ((1u << width) - 1));
+        m_bitCount -= width;
+        return code;
+    }
+
+private:
+    std::span<const std::uint8_t> m_in;
+    std::uint64_t m_bitBuffer = 0;
+    int m_bitCount = 0;
+    std::size_t m_pos = 0;
+};
+
+// Appends the string of `code`, written from its last byte back through its prefixes.
+void appendLzwString(const std::vector<LzwEntry>& table, int code, Bytes& out, std::int64_t cap)
+{
+    const std::size_t len = table[code].length;
+    const std::size_t at = out.size();
+    reserveFor(out, at + len, cap);
+    out.resize(at + len);
+    int walk = code;
+    for (std::size_t k = len; k-- > 0;) {
+        out[at + k] = table[walk].last;
+        walk = table[walk].prefix;
+    }
+}
+
+}  // namespace
+
 Bytes lzwDecode(std::span<const std::uint8_t> in, std::int64_t earlyChange, std::int64_t cap)
 {
-    constexpr int kTableSize = 4096;
-    constexpr int kClear = 256;
-    constexpr int kEnd = 257;
-    constexpr int kFirstFree = 258;
-    struct Entry {
-        std::uint16_t prefix;
-        std::uint16_t length;
-        std::uint8_t last;
-        std::uint8_t first;
-    };
-    std::vector<Entry> table(kTableSize);
+    std::vector<LzwEntry> table(kLzwTableSize);
     for (int i = 0; i < 256; ++i)
         table[i] = { 0, 1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i) };
 
     Bytes out;
-    std::uint64_t bitBuf = 0;
-    int bitCount = 0;
-    std::size_t pos = 0;
-    int next = kFirstFree;
+    LzwCodes codes(in);
+    int next = kLzwFirstFree;
     int width = 9;
     int prev = -1;
-    for (;;) {
-        while (bitCount < width && pos < in.size()) {
-            bitBuf = (bitBuf << 8) | in[pos++];
-            bitCount += 8;
-        }
-        if (bitCount < width)
-            break;
-        const int code = static_cast<int>((bitBuf >> (bitCount - width)) & ((1u << width) - 1));
-        bitCount -= width;
-        if (code == kClear) {
-            next = kFirstFree;
+    while (const std::optional<int> read = codes.next(width)) {
+        const int code = *read;
+        if (code == kLzwClear) {
+            next = kLzwFirstFree;
             width = 9;
             prev = -1;
             continue;
         }
-        if (code == kEnd)
+        if (code == kLzwEnd)
             break;
         if (prev < 0) {
             if (code > 255)
                 fail("a packed stream");
             out.push_back(static_cast<std::uint8_t>(code));
         } else {
-            if (code > next || (code == next && next == kTableSize))
+            if (code > next || (code == next && next == kLzwTableSize))
                 fail("a packed stream");
-            if (next < kTableSize) {
-                const Entry& p = table[prev];
-                const std::uint8_t tail = code == next ? p.first : table[code].first;
+            if (next < kLzwTableSize) {
+                // The previous string and the first byte of this one (of the previous one when
+                // this code is the one being defined).
+                const LzwEntry& previous = table[prev];
+                const std::uint8_t tail = code == next ? previous.first : table[code].first;
                 table[next] = { static_cast<std::uint16_t>(prev),
-                    static_cast<std::uint16_t>(p.length + 1), tail, p.first };
+                    static_cast<std::uint16_t>(previous.length + 1), tail, previous.first };
                 ++next;
             }
-            const std::size_t len = table[code].length;
-            const std::size_t at = out.size();
-            reserveFor(out, at + len, cap);
-            out.resize(at + len);
-            int c = code;
-            for (std::size_t k = len; k-- > 0;) {
-                out[at + k] = table[c].last;
-                c = table[c].prefix;
-            }
+            appendLzwString(table, code, out, cap);
         }
         prev = code;
         if (static_cast<std::int64_t>(out.size()) > cap)

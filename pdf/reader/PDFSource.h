@@ -186,6 +186,8 @@ private:
     void scanBody();
     void walkPageTree(const PDFObj& node, const PDFDict& inherited, int depth,
         std::vector<Page>& pages, std::set<std::int64_t>& seen);
+    // Caches an unpacked object stream, dropping the oldest while the cache is over its budget.
+    void keepPack(std::int64_t num, const std::shared_ptr<const Pack>& pack);
 
     std::unordered_map<std::int64_t, std::shared_ptr<const Pack>> m_packs;
     std::deque<std::int64_t> m_packOrder;

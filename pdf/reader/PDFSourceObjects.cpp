@@ -49,6 +49,29 @@ std::optional<std::int64_t> readNumber(PDFCursor& c, bool endOk)
     return v;
 }
 
+// The (object number, offset) pairs at the start of an object stream's data, offsets counted
+// from the data's start; stops at the first pair that can't be read.
+std::vector<std::pair<std::int64_t, std::int64_t>> packOffsets(
+    const PDFBytes& data, std::int64_t objectCount, std::int64_t first)
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> offsets;
+    const std::int64_t length = data.count();
+    PDFCursor cursor(data);
+    const std::int64_t pairs = std::min(objectCount, length);
+    for (std::int64_t i = 0; i < pairs; ++i) {
+        cursor.skipSpace();
+        const auto objNum = readNumber(cursor, false);
+        if (!objNum)
+            break;
+        cursor.skipSpace();
+        const auto offset = readNumber(cursor, true);
+        if (!offset || *offset + first >= length)
+            break;
+        offsets.emplace_back(*objNum, *offset + first);
+    }
+    return offsets;
+}
+
 }  // namespace
 
 void PDFSource::checkTime()
@@ -262,11 +285,11 @@ std::shared_ptr<const PDFSource::Pack> PDFSource::unpackObjectStream(std::int64_
     const PDFObj* type = dict ? dict->find("Type") : nullptr;
     if (!found || !found->stream || !type || !type->isName("ObjStm"))
         damaged("an object stream can't be read");
-    const auto nObj = resolve(dict->lookup("N"));
+    const auto countObj = resolve(dict->lookup("N"));
     const auto firstObj = resolve(dict->lookup("First"));
-    const std::int64_t n = nObj ? nObj->integer().value_or(-1) : -1;
+    const std::int64_t objectCount = countObj ? countObj->integer().value_or(-1) : -1;
     const std::int64_t first = firstObj ? firstObj->integer().value_or(-1) : -1;
-    if (n < 0 || first < 0)
+    if (objectCount < 0 || first < 0)
         damaged("an object stream can't be read");
 
     auto data = streamData(
@@ -274,27 +297,18 @@ std::shared_ptr<const PDFSource::Pack> PDFSource::unpackObjectStream(std::int64_
     if (!data)
         damaged("object streams packed in an unknown way");
     auto pack = std::make_shared<Pack>(Pack { PDFBytes::fromBytes(std::move(*data)), {} });
-    const std::int64_t length = pack->bytes.count();
-
-    PDFCursor c(pack->bytes);
-    const std::int64_t pairs = std::min(n, length);
-    for (std::int64_t i = 0; i < pairs; ++i) {
-        c.skipSpace();
-        const auto objNum = readNumber(c, false);
-        if (!objNum)
-            break;
-        c.skipSpace();
-        const auto offset = readNumber(c, true);
-        if (!offset || *offset + first >= length)
-            break;
-        pack->offsets.emplace_back(*objNum, *offset + first);
-    }
-    if (static_cast<std::int64_t>(pack->offsets.size()) != n)
+    pack->offsets = packOffsets(pack->bytes, objectCount, first);
+    if (static_cast<std::int64_t>(pack->offsets.size()) != objectCount)
         damaged("an object stream can't be read");
+    keepPack(num, pack);
+    return pack;
+}
 
+void PDFSource::keepPack(std::int64_t num, const std::shared_ptr<const Pack>& pack)
+{
     m_packs.emplace(num, pack);
     m_packOrder.push_back(num);
-    m_packSize += length;
+    m_packSize += pack->bytes.count();
     while (m_packSize > kPackCacheBudget && m_packOrder.size() >= 2) {
         const std::int64_t oldest = m_packOrder.front();
         m_packOrder.pop_front();
@@ -303,7 +317,6 @@ std::shared_ptr<const PDFSource::Pack> PDFSource::unpackObjectStream(std::int64_
             m_packs.erase(old);
         }
     }
-    return pack;
 }
 
 std::optional<Bytes> PDFSource::streamData(const PDFDict& dict, std::int64_t from, std::int64_t to,

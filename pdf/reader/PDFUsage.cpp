@@ -59,6 +59,9 @@ public:
     bool run();
 
 private:
+    // The operator in a token: a number run into it (before or after) is dropped, and the scan
+    // no longer counts as read without doubt.
+    std::string_view operatorIn(std::string_view token);
     void applyOperator(std::string_view op, bool lastWasName);
     bool skipInlineImage();
     void addColorSpace(const std::string& name)
@@ -77,54 +80,39 @@ private:
 
 bool Scanner::run()
 {
-    std::int64_t& p = m_cursor.position;
-    const std::int64_t n = m_bytes.count();
+    std::int64_t& position = m_cursor.position;
+    const std::int64_t count = m_bytes.count();
     bool lastWasName = false;
     try {
         for (;;) {
             m_cursor.skipSpace();
-            if (p >= n)
+            if (position >= count)
                 return m_result;
-            const std::uint8_t c = m_bytes[p];
-            if (c == '(' || c == '<' || c == '[') {
+            const std::uint8_t first = m_bytes[position];
+            if (first == '(' || first == '<' || first == '[') {
                 m_cursor.parseObject();
                 lastWasName = false;
-            } else if (c == ')' || c == '>' || c == ']' || c == '{' || c == '}') {
+            } else if (first == ')' || first == '>' || first == ']' || first == '{'
+                || first == '}') {
                 m_result = false;
-                ++p;
+                ++position;
                 continue;
-            } else if (c == '/') {
+            } else if (first == '/') {
                 const auto name = m_cursor.parseObject().name();
                 if (!name)
                     return false;
                 m_names.push_back(*name);
                 lastWasName = true;
             } else {
-                const std::int64_t start = p;
-                while (p < n && pdfchar::isRegular(m_bytes[p]))
-                    ++p;
-                const std::string_view token = m_bytes.view(start, p);
+                const std::int64_t start = position;
+                while (position < count && pdfchar::isRegular(m_bytes[position]))
+                    ++position;
+                const std::string_view token = m_bytes.view(start, position);
                 const bool wasName = lastWasName;
                 lastWasName = false;
                 if (cs::isNumberToken(token))
                     continue;
-                std::string_view op = token;
-                if (cs::isNumberByte(static_cast<std::uint8_t>(token.front()))) {
-                    m_result = false;
-                    std::size_t lead = 0;
-                    while (lead < token.size()
-                        && cs::isNumberByte(static_cast<std::uint8_t>(token[lead])))
-                        ++lead;
-                    op = token.substr(lead);
-                } else if (!cs::operatorMinimum(token)) {
-                    for (std::size_t i = 1; i < token.size(); ++i) {
-                        if (cs::isNumberByte(static_cast<std::uint8_t>(token[i]))) {
-                            m_result = false;
-                            op = token.substr(0, i);
-                            break;
-                        }
-                    }
-                }
+                const std::string_view op = operatorIn(token);
                 if (op == "true" || op == "false" || op == "null")
                     continue;
                 applyOperator(op, wasName);
@@ -139,6 +127,26 @@ bool Scanner::run()
     } catch (const PDFError&) {
         return false;
     }
+}
+
+std::string_view Scanner::operatorIn(std::string_view token)
+{
+    if (cs::isNumberByte(static_cast<std::uint8_t>(token.front()))) {
+        m_result = false;
+        std::size_t lead = 0;
+        while (lead < token.size() && cs::isNumberByte(static_cast<std::uint8_t>(token[lead])))
+            ++lead;
+        return token.substr(lead);
+    }
+    if (!cs::operatorMinimum(token)) {
+        for (std::size_t i = 1; i < token.size(); ++i) {
+            if (cs::isNumberByte(static_cast<std::uint8_t>(token[i]))) {
+                m_result = false;
+                return token.substr(0, i);
+            }
+        }
+    }
+    return token;
 }
 
 void Scanner::applyOperator(std::string_view op, bool lastWasName)

@@ -365,16 +365,16 @@ void StampWriter::writeXref()
 {
     std::string entries;
     for (const char* key : { "Root", "Info", "ID", "Encrypt" }) {
-        const PDFObj* v = src.trailer.find(key);
-        if (v && !(v->isRaw() && v->isNull()))
-            entries += std::string(" /") + key + " " + plainBytes(*v);
+        const PDFObj* value = src.trailer.find(key);
+        if (value && !(value->isRaw() && value->isNull()))
+            entries += std::string(" /") + key + " " + plainBytes(*value);
     }
 
     if (src.newestIsStream) {
-        const std::int64_t x = next++;
-        added.insert(x);
+        const std::int64_t streamNumber = next++;
+        added.insert(streamNumber);
         const std::int64_t here = offsetHere();
-        offsets[x] = { here, 0 };
+        offsets[streamNumber] = { here, 0 };
         std::string index;
         std::string rows;
         for (auto it = offsets.begin(); it != offsets.end();) {
@@ -393,7 +393,7 @@ void StampWriter::writeXref()
                 index += ' ';
             index += decimal(first) + " " + decimal(count);
         }
-        append(decimal(x) + " 0 obj\n<</Type /XRef /Size " + decimal(next)
+        append(decimal(streamNumber) + " 0 obj\n<</Type /XRef /Size " + decimal(next)
             + " /W [1 8 2] /Index [" + index + "] /Prev " + decimal(src.newestTable) + entries
             + " /Length " + decimal(std::int64_t(rows.size())) + ">>\nstream\n");
         append(rows);

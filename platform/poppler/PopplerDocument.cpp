@@ -541,6 +541,93 @@ int Page::rotation() const
     return 0;
 }
 
+namespace {
+
+// The areas where annotations draw text, in points of the displayed page.
+std::vector<QRectF> annotationAreas(const std::vector<QRectF>& fractions, const QSizeF& size)
+{
+    std::vector<QRectF> areas;
+    for (const QRectF& fraction : fractions)
+        areas.emplace_back(fraction.x() * size.width(), fraction.y() * size.height(),
+            fraction.width() * size.width(), fraction.height() * size.height());
+    return areas;
+}
+
+// One text box as a word of glyphs. One box per code point is the normal case; when the counts
+// disagree (a glyph mapped to several characters) the word is kept or dropped as a whole.
+template <class Word> Word wordOf(const Poppler::TextBox& box)
+{
+    Word word;
+    word.spaceAfter = box.hasSpaceAfter();
+    const QString text = box.text();
+    const QList<uint> codes = text.toUcs4();
+    bool perGlyph = !codes.isEmpty() && box.charBoundingBox(codes.size()).isNull();
+    for (qsizetype i = 0; perGlyph && i < codes.size(); ++i)
+        perGlyph = !box.charBoundingBox(int(i)).isNull();
+    if (perGlyph) {
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            const char32_t codePoint = codes[i];
+            word.glyphs.push_back(
+                { QString::fromUcs4(&codePoint, 1), box.charBoundingBox(int(i)) });
+        }
+    } else if (!text.isEmpty()) {
+        word.glyphs.push_back({ text, box.boundingBox() });
+    }
+    return word;
+}
+
+// The boxes as chains of words along their next-word links, each chain starting at a box no other
+// links to (then at any box left, for links that run in a circle). Boxes whose centre lies in an
+// annotation's text area are left out.
+template <class Word>
+std::vector<std::vector<Word>> chainWords(
+    const std::vector<std::unique_ptr<Poppler::TextBox>>& boxes,
+    const std::vector<QRectF>& drawnByAnnotations)
+{
+    auto fromAnnotation = [&](const QRectF& box) {
+        const QPointF middle = centre(box);
+        for (const QRectF& area : drawnByAnnotations)
+            if (holds(area, middle))
+                return true;
+        return false;
+    };
+
+    std::unordered_map<const Poppler::TextBox*, std::size_t> indexOf;
+    std::vector<bool> hasPredecessor(boxes.size(), false);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        indexOf.emplace(boxes[i].get(), i);
+    for (const auto& box : boxes)
+        if (auto it = indexOf.find(box->nextWord()); box->nextWord() && it != indexOf.end())
+            hasPredecessor[it->second] = true;
+
+    std::vector<std::vector<Word>> chains;
+    std::vector<bool> visited(boxes.size(), false);
+    auto follow = [&](std::size_t start) {
+        std::vector<Word> chain;
+        for (std::size_t i = start; !visited[i];) {
+            visited[i] = true;
+            if (!fromAnnotation(boxes[i]->boundingBox()))
+                chain.push_back(wordOf<Word>(*boxes[i]));
+            const Poppler::TextBox* next = boxes[i]->nextWord();
+            auto it = next ? indexOf.find(next) : indexOf.end();
+            if (it == indexOf.end())
+                break;
+            i = it->second;
+        }
+        if (!chain.empty())
+            chains.push_back(std::move(chain));
+    };
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (!hasPredecessor[i] && !visited[i])
+            follow(i);
+    for (std::size_t i = 0; i < boxes.size(); ++i)  // links that run in a circle
+        if (!visited[i])
+            follow(i);
+    return chains;
+}
+
+}  // namespace
+
 const Page::Layout& Page::layout() const
 {
     if (m_layout)
@@ -551,18 +638,8 @@ const Page::Layout& Page::layout() const
         m_layout = std::move(layout);
         return *m_layout;
     }
-    std::vector<QRectF> drawnByAnnotations;
     const QSizeF size = displaySize();
-    for (const QRectF& b : m_notes.annotationText)
-        drawnByAnnotations.emplace_back(b.x() * size.width(), b.y() * size.height(),
-            b.width() * size.width(), b.height() * size.height());
-    auto fromAnnotation = [&](const QRectF& box) {
-        const QPointF c = centre(box);
-        for (const QRectF& a : drawnByAnnotations)
-            if (holds(a, c))
-                return true;
-        return false;
-    };
+    const std::vector<QRectF> drawnByAnnotations = annotationAreas(m_notes.annotationText, size);
 
     Watch watch(*this);
     const std::vector<std::unique_ptr<Poppler::TextBox>> boxes
@@ -573,57 +650,7 @@ const Page::Layout& Page::layout() const
         m_layout = std::move(layout);
         return *m_layout;
     }
-    std::unordered_map<const Poppler::TextBox*, std::size_t> indexOf;
-    std::vector<bool> hasPredecessor(boxes.size(), false);
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        indexOf.emplace(boxes[i].get(), i);
-    for (const auto& box : boxes)
-        if (auto it = indexOf.find(box->nextWord()); box->nextWord() && it != indexOf.end())
-            hasPredecessor[it->second] = true;
-
-    auto makeWord = [](const Poppler::TextBox& box) {
-        Layout::Word word;
-        word.spaceAfter = box.hasSpaceAfter();
-        const QString text = box.text();
-        const QList<uint> codes = text.toUcs4();
-        // One box per code point is the normal case; when the counts disagree (a glyph mapped to
-        // several characters) the word is kept or dropped as a whole.
-        bool perGlyph = !codes.isEmpty() && box.charBoundingBox(codes.size()).isNull();
-        for (qsizetype i = 0; perGlyph && i < codes.size(); ++i)
-            perGlyph = !box.charBoundingBox(int(i)).isNull();
-        if (perGlyph) {
-            for (qsizetype i = 0; i < codes.size(); ++i) {
-                const char32_t c = codes[i];
-                word.glyphs.push_back({ QString::fromUcs4(&c, 1), box.charBoundingBox(int(i)) });
-            }
-        } else if (!text.isEmpty()) {
-            word.glyphs.push_back({ text, box.boundingBox() });
-        }
-        return word;
-    };
-
-    std::vector<bool> visited(boxes.size(), false);
-    auto follow = [&](std::size_t start) {
-        std::vector<Layout::Word> chain;
-        for (std::size_t i = start; !visited[i];) {
-            visited[i] = true;
-            if (!fromAnnotation(boxes[i]->boundingBox()))
-                chain.push_back(makeWord(*boxes[i]));
-            const Poppler::TextBox* next = boxes[i]->nextWord();
-            auto it = next ? indexOf.find(next) : indexOf.end();
-            if (it == indexOf.end())
-                break;
-            i = it->second;
-        }
-        if (!chain.empty())
-            layout->chains.push_back(std::move(chain));
-    };
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        if (!hasPredecessor[i] && !visited[i])
-            follow(i);
-    for (std::size_t i = 0; i < boxes.size(); ++i)  // links that run in a circle
-        if (!visited[i])
-            follow(i);
+    layout->chains = chainWords<Layout::Word>(boxes, drawnByAnnotations);
     fitToGlyphs(layout->chains, size,
         [this](const QRectF& area, double scale) { return render(area, scale, true); });
     if (m_unfinished)  // the limits cut the measuring short

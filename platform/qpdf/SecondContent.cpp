@@ -69,39 +69,66 @@ double numberOf(const std::string& text)
 }
 
 // The scalar operand of a token; none for tokens that are not operands.
-std::optional<SecondOperand> scalarOf(const QPDFTokenizer::Token& t)
+std::optional<SecondOperand> scalarOf(const QPDFTokenizer::Token& token)
 {
-    SecondOperand o;
-    switch (t.getType()) {
+    SecondOperand operand;
+    switch (token.getType()) {
     case QPDFTokenizer::tt_name:
-        o.kind = SecondOperand::Kind::name;
-        o.text = t.getValue();
-        if (!o.text.empty() && o.text.front() == '/')
-            o.text.erase(0, 1);
-        return o;
+        operand.kind = SecondOperand::Kind::name;
+        operand.text = token.getValue();
+        if (!operand.text.empty() && operand.text.front() == '/')
+            operand.text.erase(0, 1);
+        return operand;
     case QPDFTokenizer::tt_integer:
     case QPDFTokenizer::tt_real:
-        o.kind = SecondOperand::Kind::number;
-        o.number = numberOf(t.getValue());
-        return o;
+        operand.kind = SecondOperand::Kind::number;
+        operand.number = numberOf(token.getValue());
+        return operand;
     case QPDFTokenizer::tt_string:
-        o.kind = SecondOperand::Kind::string;
-        o.text = t.getValue();
-        return o;
+        operand.kind = SecondOperand::Kind::string;
+        operand.text = token.getValue();
+        return operand;
     case QPDFTokenizer::tt_bool:
-        o.kind = SecondOperand::Kind::boolean;
-        o.number = t.getValue() == "true" ? 1 : 0;
-        return o;
+        operand.kind = SecondOperand::Kind::boolean;
+        operand.number = token.getValue() == "true" ? 1 : 0;
+        return operand;
     case QPDFTokenizer::tt_null:
-        o.kind = SecondOperand::Kind::null;
-        return o;
+        operand.kind = SecondOperand::Kind::null;
+        return operand;
     case QPDFTokenizer::tt_brace_open:
     case QPDFTokenizer::tt_brace_close:
-        o.kind = SecondOperand::Kind::other;
-        return o;
+        operand.kind = SecondOperand::Kind::other;
+        return operand;
     default:
         return std::nullopt;
     }
+}
+
+// The inline image whose dictionary is in `operands` (taken from them), read past its data and EI;
+// none when its data or end can't be read.
+std::optional<SecondInlineImage> readInlineImage(QPDFTokenizer& tokenizer,
+    const std::shared_ptr<InputSource>& input, std::vector<SecondOperand>& operands)
+{
+    SecondInlineImage image;
+    for (std::size_t k = 0; k + 1 < operands.size(); k += 2) {
+        if (operands[k].kind == SecondOperand::Kind::name)
+            image.entries.emplace_back(operands[k].text, operands[k + 1]);
+    }
+    operands.clear();
+    try {
+        char space = 0;
+        input->read(&space, 1);  // the white-space byte that ends ID
+        tokenizer.expectInlineImage(input);
+        const auto pixels = tokenizer.readToken(input, "content", true);
+        if (pixels.getType() != QPDFTokenizer::tt_inline_image)
+            return std::nullopt;
+        const auto end = tokenizer.readToken(input, "content", true);
+        if (!end.isWord("EI"))
+            return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+    return image;
 }
 
 }  // namespace
@@ -172,13 +199,13 @@ SecondScanner::End SecondScanner::run(
     };
 
     for (;;) {
-        QPDFTokenizer::Token t;
+        QPDFTokenizer::Token token;
         try {
-            t = tokenizer.readToken(input, "content", true);
+            token = tokenizer.readToken(input, "content", true);
         } catch (...) {
             return early;
         }
-        const auto type = t.getType();
+        const auto type = token.getType();
         switch (type) {
         case QPDFTokenizer::tt_eof:
             return atEnd;
@@ -200,10 +227,11 @@ SecondScanner::End SecondScanner::run(
             if (nesting.empty()) {
                 if (m_operands.size() >= kMaxOperands)
                     return early;
-                SecondOperand o;
-                o.kind = type == QPDFTokenizer::tt_array_close ? SecondOperand::Kind::array
-                                                               : SecondOperand::Kind::dictionary;
-                m_operands.push_back(std::move(o));
+                SecondOperand operand;
+                operand.kind = type == QPDFTokenizer::tt_array_close
+                    ? SecondOperand::Kind::array
+                    : SecondOperand::Kind::dictionary;
+                m_operands.push_back(std::move(operand));
             }
             continue;
         }
@@ -212,38 +240,22 @@ SecondScanner::End SecondScanner::run(
         default:
             if (!nesting.empty())
                 continue;  // the inside of an array or dictionary is kept as its kind only
-            if (auto o = scalarOf(t)) {
+            if (auto operand = scalarOf(token)) {
                 if (m_operands.size() >= kMaxOperands)
                     return early;
-                m_operands.push_back(std::move(*o));
+                m_operands.push_back(std::move(*operand));
             }
             continue;
         }
 
         if (!nesting.empty())
             continue;  // a bare word inside an array or dictionary
-        const std::string op = t.getValue();
+        const std::string op = token.getValue();
         if (op == "ID" && inImage) {
             inImage = false;
-            SecondInlineImage image;
-            for (std::size_t k = 0; k + 1 < m_operands.size(); k += 2) {
-                if (m_operands[k].kind == SecondOperand::Kind::name)
-                    image.entries.emplace_back(m_operands[k].text, m_operands[k + 1]);
-            }
-            m_operands.clear();
-            try {
-                char space = 0;
-                input->read(&space, 1);  // the white-space byte that ends ID
-                tokenizer.expectInlineImage(input);
-                const auto pixels = tokenizer.readToken(input, "content", true);
-                if (pixels.getType() != QPDFTokenizer::tt_inline_image)
-                    return early;
-                const auto end = tokenizer.readToken(input, "content", true);
-                if (!end.isWord("EI"))
-                    return early;
-            } catch (...) {
+            std::optional<SecondInlineImage> image = readInlineImage(tokenizer, input, m_operands);
+            if (!image)
                 return early;
-            }
             m_image = std::move(image);
             call("EI");
             continue;

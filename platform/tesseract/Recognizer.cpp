@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace qw::recognizer {
 
@@ -127,12 +128,60 @@ std::vector<RecognizedText> readings(const std::vector<Word>& words, float confi
     return result;
 }
 
+// The box of the iterator's element at `level`, normalised to the frame.
+QRectF boxAt(
+    const tesseract::PageIterator& iterator, tesseract::PageIteratorLevel level, const Frame& frame)
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    iterator.BoundingBox(level, &left, &top, &right, &bottom);
+    return frame.normalise(left, top, right, bottom);
+}
+
+// The glyph at the iterator with its probability and its likeliest other reading; none for a
+// symbol without text.
+std::optional<Glyph> glyphAt(const tesseract::ResultIterator& symbols, const Frame& frame)
+{
+    using namespace tesseract;
+    Glyph glyph;
+    glyph.text = takeText(symbols.GetUTF8Text(RIL_SYMBOL));
+    if (glyph.text.isEmpty())
+        return std::nullopt;
+    glyph.box = boxAt(symbols, RIL_SYMBOL, frame);
+    ChoiceIterator choices(symbols);
+    bool first = true;
+    do {
+        const char* choice = choices.GetUTF8Text();
+        if (!choice)
+            break;
+        const QString text = QString::fromUtf8(choice);
+        const float probability = choices.Confidence();
+        if (first) {
+            glyph.probability = probability;
+            first = false;
+        }
+        if (text == glyph.text) {
+            glyph.probability = std::max(glyph.probability, probability);
+            continue;
+        }
+        if (text.trimmed().isEmpty())
+            continue;
+        glyph.alternatives.emplace_back(text, probability);
+    } while (choices.Next());
+    // Only the likeliest other reading of a glyph makes a candidate line.
+    if (glyph.alternatives.size() > 1) {
+        auto best = std::max_element(glyph.alternatives.begin(), glyph.alternatives.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
+        glyph.alternatives = { *best };
+    }
+    return glyph;
+}
+
 std::vector<RecognizedTextObservation> collectLines(tesseract::TessBaseAPI& api, const Frame& frame)
 {
     using namespace tesseract;
     std::vector<RecognizedTextObservation> lines;
-    std::unique_ptr<ResultIterator> it(api.GetIterator());
-    if (!it)
+    std::unique_ptr<ResultIterator> iterator(api.GetIterator());
+    if (!iterator)
         return lines;
 
     std::vector<Word> words;
@@ -145,59 +194,25 @@ std::vector<RecognizedTextObservation> collectLines(tesseract::TessBaseAPI& api,
     };
 
     do {
-        if (it->Empty(RIL_WORD))
+        if (iterator->Empty(RIL_WORD))
             continue;
-        int l, t, r, b;
-        if (it->IsAtBeginningOf(RIL_TEXTLINE)) {
+        if (iterator->IsAtBeginningOf(RIL_TEXTLINE)) {
             finishLine();
-            it->BoundingBox(RIL_TEXTLINE, &l, &t, &r, &b);
-            lineBox = frame.normalise(l, t, r, b);
-            lineConfidence = std::clamp(it->Confidence(RIL_TEXTLINE) / 100.0f, 0.0f, 1.0f);
+            lineBox = boxAt(*iterator, RIL_TEXTLINE, frame);
+            lineConfidence = std::clamp(iterator->Confidence(RIL_TEXTLINE) / 100.0f, 0.0f, 1.0f);
         }
         Word word;
-        it->BoundingBox(RIL_WORD, &l, &t, &r, &b);
-        word.box = frame.normalise(l, t, r, b);
+        word.box = boxAt(*iterator, RIL_WORD, frame);
 
-        ResultIterator glyphs(*it);
+        ResultIterator symbols(*iterator);
         do {
-            Glyph glyph;
-            glyph.text = takeText(glyphs.GetUTF8Text(RIL_SYMBOL));
-            if (glyph.text.isEmpty())
-                continue;
-            glyphs.BoundingBox(RIL_SYMBOL, &l, &t, &r, &b);
-            glyph.box = frame.normalise(l, t, r, b);
-            ChoiceIterator choices(glyphs);
-            bool first = true;
-            do {
-                const char* choice = choices.GetUTF8Text();
-                if (!choice)
-                    break;
-                const QString text = QString::fromUtf8(choice);
-                const float p = choices.Confidence();
-                if (first) {
-                    glyph.probability = p;
-                    first = false;
-                }
-                if (text == glyph.text) {
-                    glyph.probability = std::max(glyph.probability, p);
-                    continue;
-                }
-                if (text.trimmed().isEmpty())
-                    continue;
-                glyph.alternatives.emplace_back(text, p);
-            } while (choices.Next());
-            // Only the likeliest other reading of a glyph makes a candidate line.
-            if (glyph.alternatives.size() > 1) {
-                auto best = std::max_element(glyph.alternatives.begin(), glyph.alternatives.end(),
-                    [](const auto& a, const auto& b) { return a.second < b.second; });
-                glyph.alternatives = { *best };
-            }
-            word.glyphs.push_back(std::move(glyph));
-        } while (!glyphs.IsAtFinalElement(RIL_WORD, RIL_SYMBOL) && glyphs.Next(RIL_SYMBOL));
+            if (std::optional<Glyph> glyph = glyphAt(symbols, frame))
+                word.glyphs.push_back(std::move(*glyph));
+        } while (!symbols.IsAtFinalElement(RIL_WORD, RIL_SYMBOL) && symbols.Next(RIL_SYMBOL));
 
         if (!word.glyphs.empty())
             words.push_back(std::move(word));
-    } while (it->Next(RIL_WORD));
+    } while (iterator->Next(RIL_WORD));
     finishLine();
     return lines;
 }

@@ -64,25 +64,25 @@ QVariant ReviewTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const SheetRecord& r = record(index.row());
+    const SheetRecord& sheet = record(index.row());
     if (role == PageRole)
-        return r.page;
+        return sheet.page;
     if (role == RecordRole)
-        return QVariant::fromValue(r);
-    const QString pageText = QString::number(r.page + 1);
+        return QVariant::fromValue(sheet);
+    const QString pageText = QString::number(sheet.page + 1);
     switch (index.column()) {
     case exportColumn:
         if (role == Qt::CheckStateRole)
-            return r.include ? Qt::Checked : Qt::Unchecked;
+            return sheet.include ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::AccessibleTextRole || role == Qt::AccessibleDescriptionRole)
-            return tr("Export page %1").arg(r.page + 1);
+            return tr("Export page %1").arg(sheet.page + 1);
         break;
     case pageColumn:
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return pageText;
         if (role == Qt::ForegroundRole) {
             const QPalette palette = QApplication::palette();
-            return r.include ? palette.color(QPalette::Text)
+            return sheet.include ? palette.color(QPalette::Text)
                              : ScreenStyle::secondaryColor(palette);
         }
         if (role == Qt::TextAlignmentRole)
@@ -90,31 +90,31 @@ QVariant ReviewTableModel::data(const QModelIndex& index, int role) const
         break;
     case sheetColumn:
         if (role == Qt::DecorationRole)
-            return m_model->images().image(r.page, std::nullopt, PageImages::kThumbnailPixels);
+            return m_model->images().image(sheet.page, std::nullopt, PageImages::kThumbnailPixels);
         break;
     case numberColumn:
         if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
-            return r.number;
+            return sheet.number;
         if (role == Qt::AccessibleDescriptionRole)
-            return tr("Sheet number for page %1").arg(r.page + 1);
+            return tr("Sheet number for page %1").arg(sheet.page + 1);
         if (role == Qt::FontRole)
             return numberFont();
         break;
     case titleColumn:
         if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
-            return r.title;
+            return sheet.title;
         if (role == Qt::AccessibleDescriptionRole)
-            return tr("Sheet title for page %1").arg(r.page + 1);
+            return tr("Sheet title for page %1").arg(sheet.page + 1);
         break;
     case checkColumn:
         if (role == Qt::AccessibleTextRole)
-            return FlagsCell::accessibleLabel(r);
+            return FlagsCell::accessibleLabel(sheet);
         break;
     case fileNameColumn:
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return fileNameText(r.page);
+            return fileNameText(sheet.page);
         if (role == Qt::ToolTipRole)
-            return m_model->fileNames().value(r.page);
+            return m_model->fileNames().value(sheet.page);
         if (role == Qt::ForegroundRole)
             return ScreenStyle::secondaryColor(QApplication::palette());
         break;

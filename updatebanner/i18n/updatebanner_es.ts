@@ -71,5 +71,9 @@
         <source>Close</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>The rest of these notes is on the release page.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

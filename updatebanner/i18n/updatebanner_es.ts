@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>The rest of these notes is on the release page.</source>
-        <translation type="unfinished"></translation>
+        <translation>El resto de estas notas está en la página de la versión.</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "updatebanner/UpdateBannerView.h"
 
+#include "platform/updater/ReleaseNotes.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -318,7 +320,8 @@ void UpdateBannerView::openPopover()
     headline->setFont(bold);
     column->addWidget(headline);
 
-    auto* notes = new QLabel(offer.notes);
+    auto* notes = new QLabel(ReleaseNotes::shownText(
+        offer.notes, tx(QT_TRANSLATE_NOOP("UpdateBanner", "The rest of these notes is on the release page."))));
     notes->setObjectName(QStringLiteral("UpdateBannerNotesText"));
     notes->setTextFormat(Qt::PlainText);
     notes->setWordWrap(true);

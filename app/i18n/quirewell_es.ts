@@ -530,6 +530,10 @@
         <source>You’re up to date</source>
         <translation>Estás al día</translation>
     </message>
+    <message>
+        <source>The rest of these notes is on the release page.</source>
+        <translation>El resto de estas notas está en la página de la versión.</translation>
+    </message>
 </context>
 <context>
     <name>qw::Updater</name>
@@ -550,8 +554,8 @@
         <translation>No se pudo leer el canal de actualizaciones (estado %1).</translation>
     </message>
     <message>
-        <source>The update feed couldn’t be read.</source>
-        <translation>No se pudo leer el canal de actualizaciones.</translation>
+        <source>The update information couldn’t be read.</source>
+        <translation>No se pudo leer la información de actualización.</translation>
     </message>
     <message>
         <source>The update feed is too large to be read.</source>
@@ -1439,6 +1443,14 @@
     <message>
         <source>Check your internet connection and try again. %1 also checks on its own about once a day.</source>
         <translation>Comprueba tu conexión a internet y vuelve a intentarlo. %1 también busca por su cuenta más o menos una vez al día.</translation>
+    </message>
+    <message>
+        <source>%1 %2 is the newest version.</source>
+        <translation>%1 %2 es la versión más reciente.</translation>
+    </message>
+    <message>
+        <source>Check your internet connection and try again.</source>
+        <translation>Comprueba tu conexión a internet y vuelve a intentarlo.</translation>
     </message>
     <message>
         <source>OK</source>

@@ -81,10 +81,13 @@ UpdateCommand& UpdateCommand::shared()
         Updater::Config config = Updater::defaultConfig();
         if (AppModel* model = sharedModel())
             config.store = settingsStore(model->sharedSettings());
-        // The application object owns it, so it goes before the network client it uses.
         instance = new UpdateCommand(
             std::make_unique<StandardUpdaterController>(true, std::move(config)), ProbeOptions(),
             qApp);
+        // Gone first when the application is torn down, while its windows and its busy cursor
+        // can still be taken down; as one of the application's children it would go after the
+        // widgets are.
+        qAddPostRoutine([] { delete instance.data(); });
     }
     return *instance;
 }
@@ -120,15 +123,16 @@ void UpdateCommand::finishUpdateCheck(ProbeResult result)
 {
     setChecking(false);
     emit probeFinished(result);
+    const bool automatic = m_controller->updater().checksAutomatically();
     switch (result) {
     case ProbeResult::reachable:
         m_controller->checkForUpdates();
         break;
     case ProbeResult::upToDate:
-        showInfoAlert(upToDateTitle(), upToDateMessage());
+        showInfoAlert(upToDateTitle(), upToDateMessage(automatic));
         break;
     case ProbeResult::failed:
-        showInfoAlert(failedTitle(), failedMessage());
+        showInfoAlert(failedTitle(), failedMessage(automatic));
         break;
     }
 }
@@ -181,8 +185,10 @@ QString UpdateCommand::upToDateTitle()
     return tr("You’re up to date");
 }
 
-QString UpdateCommand::upToDateMessage()
+QString UpdateCommand::upToDateMessage(bool automaticChecks)
 {
+    if (!automaticChecks)
+        return tr("%1 %2 is the newest version.").arg(displayName(), appVersion());
     return tr("%1 %2 is the newest version. %3 checks for updates on its own and will let you "
               "know when there’s a new one.")
         .arg(displayName(), appVersion(), displayName());
@@ -193,8 +199,10 @@ QString UpdateCommand::failedTitle()
     return tr("Couldn’t check for updates");
 }
 
-QString UpdateCommand::failedMessage()
+QString UpdateCommand::failedMessage(bool automaticChecks)
 {
+    if (!automaticChecks)
+        return tr("Check your internet connection and try again.");
     return tr("Check your internet connection and try again. %1 also checks on its own about "
               "once a day.")
         .arg(displayName());

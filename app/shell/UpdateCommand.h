@@ -54,11 +54,12 @@ public:
     void probeFeed(const QUrl& feed, std::function<void(ProbeResult)> done);
     static ProbeResult classify(const HttpResponse& response);
 
-    // The alerts' texts.
+    // The alerts' texts. The messages say that the application checks on its own only while
+    // `automaticChecks` (its updater's scheduled checks run).
     static QString upToDateTitle();
-    static QString upToDateMessage();
+    static QString upToDateMessage(bool automaticChecks);
     static QString failedTitle();
-    static QString failedMessage();
+    static QString failedMessage(bool automaticChecks);
     // The application's name for the alerts (appDisplayName); its version, else empty.
     static QString displayName();
     static QString appVersion();

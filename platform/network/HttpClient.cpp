@@ -242,8 +242,9 @@ void HttpClient::hopFinished(const std::shared_ptr<HttpExchange>& ex, QNetworkRe
     } else if (status >= 400 && isHttpStatusError(qerr)) {
         response.error = HttpResponse::Error::status;
     } else if (qerr != QNetworkReply::NoError) {
-        // Qt's content failures (a body it couldn't decompress, for one) come with any status.
-        response.error = HttpResponse::Error::network;
+        // Qt's content failures (a body it couldn't decompress, for one) and a body cut short
+        // come with any status: the server answered, but what it sent can't be read.
+        response.error = HttpResponse::Error::unreadableBody;
     } else if (status < 200 || status > 299) {
         response.error = HttpResponse::Error::status;
     } else {

@@ -65,8 +65,10 @@ struct HttpResponse {
     enum class Error {
         none,              // an HTTP response with a status of 200-299 arrived whole
         status,            // an HTTP response arrived with another status; see `status`
-        network,           // no connection, TLS failure, broken transfer, protocol error, or a
-                           // body Qt could not decode (a failed decompression, for one)
+        network,           // no connection, TLS failure, protocol error, or no answer at all
+        unreadableBody,    // an answer's status and headers arrived, but its body could not be
+                           // taken whole: Qt could not decode it (a failed decompression, for
+                           // one) or the connection ended before it did
         timedOut,          // inactivity or total time limit
         tooLarge,          // the body passed the request's cap
         redirectRefused,   // a redirect the request's rule refused, or one without a usable target

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 namespace qw {
@@ -138,6 +139,51 @@ QString plainText(const std::optional<QString>& description, const std::optional
             kept.append(line);
     }
     return kept.join(u'\n');
+}
+
+QString shownText(const QString& plainText, const QString& rest)
+{
+    QString out;
+    out.reserve(std::min(plainText.size(), kShownLength) * 102 / 100 + rest.size() + 2);
+    bool cut = false;  // at a line end, or (when `full`) in the middle of a line
+    bool full = false;
+    qsizetype lines = 1;
+    qsizetype run = 0;    // characters since the last space or break opportunity
+    qsizetype marks = 0;  // combining marks in a row
+    for (const QChar c : plainText) {
+        full = out.size() >= kShownLength;
+        if (full || (c == u'\n' && ++lines > kShownLines)) {
+            cut = true;
+            break;
+        }
+        if (!c.isMark())
+            marks = 0;
+        else if (++marks > kMostMarks)
+            continue;
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > kLongestRun && !c.isLowSurrogate()) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    if (full) {
+        // A cut within the last tenth keeps whole lines or words.
+        const qsizetype lineEnd = out.lastIndexOf(u'\n');
+        const qsizetype space = out.lastIndexOf(u' ');
+        if (lineEnd >= out.size() * 9 / 10)
+            out.truncate(lineEnd);
+        else if (space >= out.size() * 9 / 10)
+            out.truncate(space);
+        else if (!out.isEmpty() && out.back().isHighSurrogate())
+            out.chop(1);
+    }
+    while (!out.isEmpty() && out.back().isSpace())
+        out.chop(1);
+    if (cut)
+        out += QStringLiteral("\n\n") + rest;
+    return out;
 }
 
 QString decodeEntities(const QString& text)

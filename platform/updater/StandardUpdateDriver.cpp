@@ -33,6 +33,13 @@ QString appName()
     return appDisplayName();
 }
 
+// The notes as the dialog's details show them: what a window can lay out at once.
+QString details(const QString& notes)
+{
+    return ReleaseNotes::shownText(
+        notes, StandardUpdateDriver::tr("The rest of these notes is on the release page."));
+}
+
 }  // namespace
 
 StandardUpdateDriver::StandardUpdateDriver(QObject* parent)
@@ -120,7 +127,7 @@ void StandardUpdateDriver::showUpdateFound(const UpdateItem& item, const UpdateS
     // their style sheets and images name, on this thread.
     const QString notes = ReleaseNotes::plainText(item.notes, item.notesFormat);
     if (!notes.isEmpty())
-        box->setDetailedText(notes);
+        box->setDetailedText(details(notes));
     const bool installing = state.stage == UpdateStage::installing;
     auto* install = box->addButton(item.isInformationOnly ? tr("Learn More…")
                                    : installing           ? tr("Install and Relaunch")
@@ -144,7 +151,7 @@ void StandardUpdateDriver::showUpdateFound(const UpdateItem& item, const UpdateS
 void StandardUpdateDriver::showUpdateReleaseNotes(const QByteArray& data)
 {
     if (auto* box = qobject_cast<QMessageBox*>(m_window.data()))
-        box->setDetailedText(ReleaseNotes::plainText(QString::fromUtf8(data), std::nullopt));
+        box->setDetailedText(details(ReleaseNotes::plainText(QString::fromUtf8(data), std::nullopt)));
 }
 
 void StandardUpdateDriver::showUpdateReleaseNotesFailedToDownload(const QString&) {}

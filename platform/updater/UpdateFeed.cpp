@@ -21,25 +21,40 @@ struct Failure {
 };
 
 // Bidirectional controls would let a version show as something else ("9.9.exe" by U+202E).
-bool isBidiControl(QChar c)
+bool isBidiControl(char16_t u)
 {
-    const char16_t u = c.unicode();
     return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
         || (u >= 0x2066 && u <= 0x2069);
 }
 
-QString withoutBidiControls(QString text)
+// Line and paragraph separators and the C0 and C1 controls (tab, line feed, carriage return and
+// next line among them) would start a new line, or draw nothing, where one line is shown.
+bool breaksTheLine(char16_t u)
 {
-    text.removeIf(isBidiControl);
-    return text.trimmed();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
 }
+
+}  // namespace
+
+QString oneLine(const QString& text)
+{
+    QString out = text;
+    out.removeIf([](QChar c) { return isBidiControl(c.unicode()); });
+    for (QChar& c : out) {
+        if (breaksTheLine(c.unicode()))
+            c = u' ';
+    }
+    return out.simplified();
+}
+
+namespace {
 
 UpdateItem readRelease(QXmlStreamReader& xml, bool& keep)
 {
     UpdateItem item;
     const auto attrs = xml.attributes();
-    item.version = withoutBidiControls(attrs.value(QLatin1String("version")).toString());
-    item.displayVersion = withoutBidiControls(attrs.value(QLatin1String("displayVersion")).toString());
+    item.version = oneLine(attrs.value(QLatin1String("version")).toString());
+    item.displayVersion = oneLine(attrs.value(QLatin1String("displayVersion")).toString());
     if (item.version.isEmpty())
         throw Failure{QStringLiteral("a release has no version")};
     if (item.version.size() > kMaxVersionLength || item.displayVersion.size() > kMaxVersionLength)

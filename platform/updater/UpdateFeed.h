@@ -11,8 +11,8 @@
 //     </release>
 //   </updates>
 //
-// `version` and `download` are required; the rest is optional. Versions lose any bidirectional
-// control characters. Links must be https: a release
+// `version` and `download` are required; the rest is optional. Versions are one-line text
+// (oneLine). Links must be https: a release
 // whose download page is not is left out, a notes link that is not is dropped. Unknown elements
 // and attributes are ignored, so the format can grow. A document type declaration is refused (no
 // entity expansion). Pure; safe on any thread.
@@ -42,6 +42,11 @@ struct Result {
 };
 
 Result parse(const QByteArray& xml);
+
+// Feed text that is shown on one line (the versions): line and paragraph separators and the C0
+// and C1 controls become spaces, bidirectional controls go, white space runs become one space and
+// the ends are trimmed.
+QString oneLine(const QString& text);
 
 }  // namespace UpdateFeed
 

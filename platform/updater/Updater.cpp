@@ -28,6 +28,12 @@ QString notHttpsText()
     return Updater::tr("The update feed address is refused because it isn’t an https address.");
 }
 
+// An answer that arrived but can't be read: a body cut short or not decodable, or no feed.
+QString unreadableText()
+{
+    return Updater::tr("The update information couldn’t be read.");
+}
+
 }  // namespace
 
 Updater::Updater(UpdateUserDriver& driver, Config config, QObject* parent)
@@ -236,11 +242,16 @@ void Updater::feedArrived(quint64 session, const HttpResponse& response)
         qCInfo(lcUpdater) << "the update feed could not be fetched:" << response.errorText;
         fail(tr("The update feed couldn’t be reached."));
         return;
+    case Error::unreadableBody:
+        // The server answered: what it sent is at fault, not the connection.
+        qCInfo(lcUpdater) << "the update feed's body could not be read:" << response.errorText;
+        fail(unreadableText());
+        return;
     }
     UpdateFeed::Result feed = UpdateFeed::parse(response.body);
     if (!feed.error.isEmpty()) {
         qCInfo(lcUpdater) << "the update feed is invalid:" << feed.error;
-        fail(tr("The update feed couldn’t be read."));
+        fail(unreadableText());
         return;
     }
     // Links that lead off the maker's sites go: a release without its download page, a notes

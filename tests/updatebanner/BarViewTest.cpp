@@ -168,6 +168,20 @@ TEST_F(BannerTest, WhatsNewShowsNotesAsPlainText)
     EXPECT_EQ(got, std::vector<Choice>{Choice::install});
 }
 
+// Notes far longer than a person reads are cut as the updater's dialog cuts them.
+TEST_F(BannerTest, WhatsNewCutsHugeNotes)
+{
+    banner->setOffer(makeOffer(QStringLiteral("2.1"), QString(262000, u'a'), std::nullopt));
+    BarWindow bar(*banner);
+    bar.view->showWhatsNew();
+    ASSERT_TRUE(bar.view->showNotes());
+    auto* text = bar.view->notesPopover()->findChild<QLabel*>(QStringLiteral("UpdateBannerNotesText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().endsWith(QStringLiteral("\n\nThe rest of these notes is on the release page.")));
+    EXPECT_LT(text->text().size(), 10500);
+    bar.view->notesPopover()->close();
+}
+
 TEST_F(BannerTest, WhatsNewWithOnlyALinkOpensTheBrowser)
 {
     std::vector<QUrl> opened;

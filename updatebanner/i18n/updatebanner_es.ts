@@ -71,5 +71,9 @@
         <source>Close</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>The rest of these notes is on the release page.</source>
+        <translation>El resto de estas notas está en la página de la versión.</translation>
+    </message>
 </context>
 </TS>

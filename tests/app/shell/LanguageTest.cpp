@@ -9,6 +9,7 @@
 #include "baseline/Trellisgate.h"
 #include "otherapps/KinfolioLanguage.h"
 #include "otherapps/KinfolioListView.h"
+#include "tests/support/net/TestHttpsServer.h"
 #include "updatebanner/UpdateBanner.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,25 @@ TEST(AppLanguageTest, SpanishTablesReachTheUpdatersDialogs)
         EXPECT_EQ(controller.startUpdater(),
             QStringLiteral("La dirección del canal de actualizaciones se rechaza porque no es una "
                            "dirección https."));
+
+        // A feed cut short mid-XML was reached, but can't be read.
+        TestHttpsServer server([](const TestHttpRequest&) {
+            TestHttpReply reply;
+            reply.body = "<updates><release version=";
+            reply.claimedLength = 200;
+            return reply;
+        });
+        ASSERT_TRUE(server.start());
+        config.feedURL = server.url(QStringLiteral("/feed.xml"));
+        config.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
+        StandardUpdaterController reading(false, config);
+        reading.checkForUpdates();
+        QMessageBox* error = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (error = qobject_cast<QMessageBox*>(reading.driver().window())); }, 20000));
+        EXPECT_EQ(error->informativeText(),
+            QStringLiteral("No se pudo leer la información de actualización."));
+        reading.driver().dismissUpdateInstallation();
     }
     uninstall(tables);
 }

@@ -4,6 +4,7 @@
 
 #include "app/model/AppSettings.h"
 #include "app/shell/UpdateCommand.h"
+#include "platform/updater/UpdaterStore.h"
 #include "tests/support/net/TestHttpsServer.h"
 
 #include <QCursor>
@@ -22,10 +23,18 @@ using namespace qw;
 
 namespace {
 
-// An updater whose feed is `feed`, not started, trusting the test server.
-std::unique_ptr<qw::UpdateCommand> updaterFor(const QUrl& feed, int timeoutMs = 15000)
+// An updater whose feed is `feed`, trusting the test server; not started, unless it is to check
+// on its own (then its last check was just now, so none is due).
+std::unique_ptr<qw::UpdateCommand> updaterFor(
+    const QUrl& feed, int timeoutMs = 15000, bool automaticChecks = false)
 {
     Updater::Config config;
+    if (automaticChecks) {
+        auto store = std::make_shared<MemoryUpdaterStore>();
+        store->setAutomaticChecks(true);
+        store->setLastCheck(QDateTime::currentDateTimeUtc());
+        config.store = store;
+    }
     config.feedURL = feed;
     config.currentVersion = QStringLiteral("1.0");
     config.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
@@ -34,7 +43,7 @@ std::unique_ptr<qw::UpdateCommand> updaterFor(const QUrl& feed, int timeoutMs = 
     options.timeoutMs = timeoutMs;
     options.extraTrustedCertificatesPem = TestHttpsServer::certificatePem();
     return std::make_unique<qw::UpdateCommand>(
-        std::make_unique<StandardUpdaterController>(false, config), options);
+        std::make_unique<StandardUpdaterController>(automaticChecks, config), options);
 }
 
 // Presses OK on the command's information alert and keeps its two texts; the updater's own
@@ -119,22 +128,58 @@ TEST(UpdateCommandTest, EachStatusLeadsToItsResult)
             ASSERT_TRUE(waitFor([&] { return alert.seen == 1; }));
             QTest::qWait(50);
             EXPECT_EQ(server.answered(), 1);
+            // The updater doesn't check on its own: the messages promise nothing of the kind.
             const QString name = qw::UpdateCommand::displayName();
             if (c.result == R::upToDate) {
                 EXPECT_EQ(alert.title, QStringLiteral("You’re up to date"));
-                EXPECT_EQ(alert.message,
-                    name + QStringLiteral(" 2.3 is the newest version. ") + name
-                        + QStringLiteral(" checks for updates on its own and will let you know "
-                                         "when there’s a new one."));
+                EXPECT_EQ(alert.message, name + QStringLiteral(" 2.3 is the newest version."));
             } else {
                 EXPECT_EQ(alert.title, QStringLiteral("Couldn’t check for updates"));
                 EXPECT_EQ(alert.message,
-                    QStringLiteral("Check your internet connection and try again. ") + name
-                        + QStringLiteral(" also checks on its own about once a day."));
+                    QStringLiteral("Check your internet connection and try again."));
             }
         }
         if (QWidget* window = updater->controller().driver().window())
             window->close();
+    }
+}
+
+// The alerts say the application checks on its own only while its scheduled checks run.
+TEST(UpdateCommandTest, MessagesPromiseChecksOnItsOwnOnlyWhileTheyRun)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.3"));
+    const QString name = qw::UpdateCommand::displayName();
+    struct Case {
+        int status;
+        bool automatic;
+        QString message;
+    };
+    const Case cases[] = {
+        { 404, true,
+            name + QStringLiteral(" 2.3 is the newest version. ") + name
+                + QStringLiteral(" checks for updates on its own and will let you know when "
+                                 "there’s a new one.") },
+        { 404, false, name + QStringLiteral(" 2.3 is the newest version.") },
+        { 500, true,
+            QStringLiteral("Check your internet connection and try again. ") + name
+                + QStringLiteral(" also checks on its own about once a day.") },
+        { 500, false, QStringLiteral("Check your internet connection and try again.") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.status << (c.automatic ? " automatic" : " by hand"));
+        TestHttpsServer server([&](const TestHttpRequest&) {
+            TestHttpReply reply;
+            reply.status = c.status;
+            return reply;
+        });
+        ASSERT_TRUE(server.start());
+        auto updater = updaterFor(server.url(QStringLiteral("/feed.xml")), 15000, c.automatic);
+        EXPECT_EQ(updater->controller().updater().checksAutomatically(), c.automatic);
+        InfoAlert alert(*updater);
+        updater->checkForUpdates();
+        ASSERT_TRUE(waitFor([&] { return alert.seen == 1; }));
+        EXPECT_EQ(alert.message, c.message);
+        EXPECT_EQ(server.answered(), 1) << "no scheduled check was due";
     }
 }
 

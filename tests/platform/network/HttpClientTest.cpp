@@ -112,7 +112,7 @@ TEST(HttpClient, ABodyQtCannotDecodeIsAFailureNotACutSuccess)
     get.totalTimeoutMs = 60000;
     get.inactivityTimeoutMs = 30000;
     const HttpResponse r = sendAndWait(get);
-    EXPECT_EQ(r.error, HttpResponse::Error::network) << r.errorText.toStdString();
+    EXPECT_EQ(r.error, HttpResponse::Error::unreadableBody) << r.errorText.toStdString();
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.body.isEmpty());
 }
@@ -205,7 +205,11 @@ TEST(HttpClient, LimitsEndTheTransferWhileItRuns)
     TestHttpReply stalled{200, {}, "late"};
     stalled.chunkSize = 4;
     stalled.chunkIntervalMs = 3000;
+    TestHttpReply cutShort{200, {}, "<updates><rel"};
+    cutShort.claimedLength = 200;
     const Case cases[] = {
+        {"a body cut short of its announced length", cutShort, 1024, 2000, 2000,
+         HttpResponse::Error::unreadableBody},
         {"cap passed while streaming", trickle, 50 * 1024, 2000, 2000,
          HttpResponse::Error::tooLarge},
         {"cap passed by the announced length", claimed, 1024, 2000, 2000,

@@ -1,5 +1,7 @@
 // The updater's own dialogs, driven as the updater drives them.
+#include "platform/updater/ReleaseNotes.h"
 #include "platform/updater/StandardUpdaterController.h"
+#include "platform/updater/UpdateFeed.h"
 #include "platform/updater/UpdaterWindows.h"
 #include "tests/support/net/TestHttpsServer.h"
 
@@ -132,6 +134,101 @@ TEST(StandardUpdateDriver, NotesAreShownAsPlainTextAndOpenNoFile)
     char events[4096];
     EXPECT_LT(read(watch, events, sizeof events), 0) << "a notes text opened the local file";
     close(watch);
+}
+
+// Notes far longer than a person reads are cut to what a window lays out at once, with a line
+// saying where the rest is; runs no line can hold get break opportunities.
+TEST(StandardUpdateDriver, DetailsShowWhatAWindowCanLayOut)
+{
+    const QString plain = QStringLiteral("plain-text");
+    const QString rest = QStringLiteral("The rest of these notes is on the release page.");
+    const QString sentence = QStringLiteral("Faster reading and fewer misreads. ");
+    struct Row {
+        const char* name;
+        QString notes;
+        std::optional<QString> format;
+        bool cut;
+    } rows[] = {
+        {"260,000 characters of plain text", sentence.repeated(260000 / sentence.size()), plain, true},
+        {"one unbroken 262,000-letter word", QString(262000, u'a'), plain, true},
+        {"the same word in HTML", QStringLiteral("<p>") + QString(262000, u'a') + QStringLiteral("</p>"),
+         std::nullopt, true},
+        {"10,000 short lines", QStringLiteral("a\n").repeated(10000), plain, true},
+        {"short notes", sentence.repeated(10).trimmed(), plain, false},
+        {"a long link", QStringLiteral("https://maker.example/") + QString(150, u'x'), plain, false},
+    };
+    StandardUpdateDriver driver;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UpdateItem i = item();
+        i.notes = r.notes;
+        i.notesFormat = r.format;
+        driver.showUpdateFound(i, {}, [](UpdateChoice) {});
+        auto* box = qobject_cast<QMessageBox*>(driver.window());
+        ASSERT_NE(box, nullptr);
+        const QString shown = box->detailedText();
+        EXPECT_EQ(shown.endsWith(QStringLiteral("\n\n") + rest), r.cut);
+        EXPECT_LE(shown.size(), ReleaseNotes::kShownLength * 102 / 100 + rest.size() + 2);
+        // No run of more than kLongestRun characters without a space or a break opportunity.
+        qsizetype run = 0;
+        qsizetype longest = 0;
+        for (const QChar c : shown) {
+            run = c.isSpace() || c == QChar(0x200B) ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+        EXPECT_LE(longest, ReleaseNotes::kLongestRun);
+        // What is shown is the notes' beginning, breaks aside.
+        QString text = shown;
+        text.remove(QChar(0x200B));
+        if (r.cut)
+            text.chop(rest.size() + 2);
+        EXPECT_TRUE(ReleaseNotes::plainText(r.notes, r.format).startsWith(text));
+        if (r.cut) {
+            EXPECT_TRUE(text.size() >= ReleaseNotes::kShownLength * 9 / 10
+                || text.count(u'\n') == ReleaseNotes::kShownLines - 1)
+                << "cut well before a limit";
+        } else {
+            EXPECT_EQ(text.size(), r.notes.size());
+        }
+    }
+
+    // A stack of combining marks keeps what a script may need.
+    UpdateItem i = item();
+    i.notes = QStringLiteral("a") + QString(200000, QChar(0x0301));
+    i.notesFormat = plain;
+    driver.showUpdateFound(i, {}, [](UpdateChoice) {});
+    EXPECT_EQ(qobject_cast<QMessageBox*>(driver.window())->detailedText(),
+              QStringLiteral("a") + QString(ReleaseNotes::kMostMarks, QChar(0x0301)));
+    driver.dismissUpdateInstallation();
+}
+
+// Feed text shown on one line stays on one line, whatever line-breaking or control character
+// the feed puts in it.
+TEST(StandardUpdateDriver, VersionsShowOnOneLine)
+{
+    const char* breaks[] = {"&#10;", "&#13;", "&#13;&#10;", "&#x2028;", "&#x2029;", "&#x85;",
+                            "&#9;", "&#x9B;", "&#x202E;&#10;", "\n"};
+    StandardUpdateDriver driver;
+    for (const char* b : breaks) {
+        SCOPED_TRACE(b);
+        const QByteArray xml = QByteArray("<updates><release version=\"2.0") + b
+            + "1\" displayVersion=\"2.0" + b + "Required by your administrator\">"
+              "<download>https://maker.example/get</download></release></updates>";
+        const UpdateFeed::Result feed = UpdateFeed::parse(xml);
+        ASSERT_EQ(feed.error, QString());
+        ASSERT_EQ(feed.items.size(), 1u);
+        driver.showUpdateFound(feed.items.front(), {}, [](UpdateChoice) {});
+        auto* box = qobject_cast<QMessageBox*>(driver.window());
+        ASSERT_NE(box, nullptr);
+        const QString text = box->text();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(
+            ": 2.0 Required by your administrator.")))
+            << text.toStdString();
+        for (const QChar c : text)
+            EXPECT_TRUE(c.isPrint() && c != QChar(0x2028) && c != QChar(0x2029)) << int(c.unicode());
+        EXPECT_EQ(feed.items.front().version, QStringLiteral("2.0 1"));
+    }
+    driver.dismissUpdateInstallation();
 }
 
 TEST(StandardUpdateDriver, MessagesAreAcknowledgedWhenClosed)

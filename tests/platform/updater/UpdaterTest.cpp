@@ -301,6 +301,40 @@ TEST_F(UpdaterTest, EachFeedFailureSaysWhy)
     EXPECT_EQ(driver.error, QStringLiteral("The update feed address is refused because it isn’t an https address."));
 }
 
+// The server answered, but what it sent can't be read: that is what the user is told, not that
+// the server couldn't be reached.
+TEST_F(UpdaterTest, AnswersThatCantBeReadSaySo)
+{
+    const QByteArray whole = feed(release("1.2") + release("1.3"));
+    const QByteArray half = whole.left(whole.size() / 2);
+    // A small deflate body that inflates to 24 MiB of zeros.
+    const QByteArray bomb = qCompress(QByteArray(24 << 20, '\0'), 9).mid(4);
+    TestHttpReply cutShort{200, {}, half};
+    cutShort.claimedLength = whole.size();
+    TestHttpReply cutShortUnannounced{200, {}, half};
+    cutShortUnannounced.noContentLength = true;
+    const struct Case {
+        const char* name;
+        TestHttpReply reply;
+    } cases[] = {
+        {"a decompression bomb", TestHttpReply{200, {{"Content-Encoding", "deflate"}}, bomb}},
+        {"cut short mid-XML", cutShort},
+        {"cut short mid-XML with no length announced", cutShortUnannounced},
+        {"not a feed", TestHttpReply{200, {}, "<html><body>Moved</body></html>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply = c.reply;
+        driver.calls.clear();
+        auto updater = makeUpdater();
+        ASSERT_EQ(updater->start(), std::nullopt);
+        updater->checkForUpdates();
+        waitForCalls(2);
+        EXPECT_EQ(driver.calls, (QStringList{"checking", "error"}));
+        EXPECT_EQ(driver.error, QStringLiteral("The update information couldn’t be read."));
+    }
+}
+
 TEST_F(UpdaterTest, ThreeHopsOnTheFeedsSiteAndOnlyTheMakersLinks)
 {
     handler = [](const TestHttpRequest& r) {

@@ -34,11 +34,10 @@ void mark(QWidget* window)
     if (!window)
         return;
     window->setProperty(kProperty, true);
-    static const bool registered = [] {
-        qAddPostRoutine(deleteLeftWindows);
-        return true;
-    }();
-    (void)registered;
+    // The application clears its routines when it goes; a later application needs it again,
+    // and it must run only once.
+    qRemovePostRoutine(deleteLeftWindows);
+    qAddPostRoutine(deleteLeftWindows);
 }
 
 bool isUpdaterWindow(const QWidget* window)

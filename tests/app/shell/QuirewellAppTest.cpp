@@ -191,7 +191,11 @@ TEST_F(QuirewellAppTest, ANewReadAsksBeforeTheCorrectionsAreLost)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const std::vector<SheetRecord> read = model().records();
     const std::function<void()> readAgainKey = [&] {
-        QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        // From whatever holds the focus inside the window.
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
+        QTest::keySequence(focus, QKeySequence(Qt::CTRL | Qt::Key_R));
     };
     const std::function<void()> readButton = [&] {
         app->commands()->titleBlockRegion()->trigger();

@@ -246,6 +246,14 @@
         <translation>Salir</translation>
     </message>
     <message>
+        <source>Read the sheets again with sheet edits not exported?</source>
+        <translation>¿Volver a leer el juego con cambios en las hojas sin exportar?</translation>
+    </message>
+    <message>
+        <source>Read Again</source>
+        <translation>Volver a leer</translation>
+    </message>
+    <message>
         <source>Opening the set…</source>
         <translation>Abriendo el juego…</translation>
     </message>
@@ -666,6 +674,16 @@
     <message>
         <source>Check for Updates…</source>
         <translation>Buscar actualizaciones…</translation>
+    </message>
+    <message>
+        <source>Couldn’t Open the Link</source>
+        <translation>No se pudo abrir el enlace</translation>
+    </message>
+    <message>
+        <source>No web browser opened it. The address is:
+%1</source>
+        <translation>Ningún navegador web lo abrió. La dirección es:
+%1</translation>
     </message>
 </context>
 <context>
@@ -1371,6 +1389,18 @@
     <message>
         <source>Typed in.</source>
         <translation>Escrito a mano.</translation>
+    </message>
+    <message>
+        <source>Sheet number and title entered by you.</source>
+        <translation>Número de hoja y título introducidos por ti.</translation>
+    </message>
+    <message>
+        <source>Sheet number entered by you.</source>
+        <translation>Número de hoja introducido por ti.</translation>
+    </message>
+    <message>
+        <source>Title entered by you.</source>
+        <translation>Título introducido por ti.</translation>
     </message>
     <message>
         <source>Nothing readable in the title-block box on this page.</source>

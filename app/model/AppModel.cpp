@@ -44,6 +44,9 @@ AppModel::AppModel(std::shared_ptr<AppSettings::Store> store, bool persist, QObj
     m_previewTimer.setTimerType(Qt::PreciseTimer);  // never earlier than the delay
     m_previewTimer.setInterval(kPreviewDelayMs);
     connect(&m_previewTimer, &QTimer::timeout, this, &AppModel::runPreview);
+    // Pictures are not drawn from a file that replaced the one read; the user hears of it once.
+    connect(&m_images, &PageImages::sourceChanged, this,
+        [this] { setErrorMessage(sourceChangedMessage()); });
     // Page reading and copying recurse deeply on some files.
     m_jobPool.setStackSize(4 * 1024 * 1024);
     m_jobPool.setMaxThreadCount(4);
@@ -173,6 +176,9 @@ void AppModel::setRecords(const std::vector<SheetRecord>& records)
     if (m_records == records)
         return;
     m_records = records;
+    m_readValues.clear();
+    for (const SheetRecord& record : m_records)
+        m_readValues.insert(record.page, { record.number, record.title });
     emit recordsChanged();
 }
 

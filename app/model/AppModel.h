@@ -225,6 +225,9 @@ public:
     // --- Review edits ---
     std::optional<SheetRecord> selectedRecord() const;
     std::optional<int> indexOfPage(int page) const;
+    // The user entered the record's number (or title): it is no longer the one the read gave.
+    bool numberEntered(const SheetRecord& record) const;
+    bool titleEntered(const SheetRecord& record) const;
     void setNumber(int page, const QString& text);
     void setTitle(int page, const QString& text);
     void useRecognizedTitle(int page);
@@ -250,6 +253,8 @@ public:
     // The message of a failed or stopped export for `source`; none when nothing needs saying.
     static std::optional<QString> exportErrorMessage(
         const std::exception_ptr& error, const QString& sourcePath = {});
+    // The open set's file is not the one that was read any more.
+    static QString sourceChangedMessage();
     // Today in the abbreviated style of the current language, for the index's summary line.
     static QString abbreviatedDate(const QDate& date, const QLocale& locale);
 
@@ -356,6 +361,7 @@ private:
     int m_regionPage = 0;
     std::optional<SheetRecord> m_regionPreview;
     std::vector<SheetRecord> m_records;
+    QHash<int, std::pair<QString, QString>> m_readValues;  // number and title by page, as read
     EditGuard m_edits;
     std::set<int> m_selection;
     Filter m_filter = Filter::all;

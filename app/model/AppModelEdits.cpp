@@ -23,6 +23,18 @@ std::optional<int> AppModel::indexOfPage(int page) const
     return std::nullopt;
 }
 
+bool AppModel::numberEntered(const SheetRecord& record) const
+{
+    const auto read = m_readValues.constFind(record.page);
+    return read != m_readValues.constEnd() && read->first != record.number;
+}
+
+bool AppModel::titleEntered(const SheetRecord& record) const
+{
+    const auto read = m_readValues.constFind(record.page);
+    return read != m_readValues.constEnd() && read->second != record.title;
+}
+
 namespace {
 
 // Spaces and tabs only: a line break typed into a number stays.

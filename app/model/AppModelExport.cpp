@@ -292,6 +292,12 @@ std::optional<QString> AppModel::exactCopyMessage(const std::exception_ptr& erro
     return std::nullopt;
 }
 
+QString AppModel::sourceChangedMessage()
+{
+    return tr("The plan set changed on disk since it was read. Open it again to read the new "
+              "version.");
+}
+
 std::optional<QString> AppModel::exportErrorMessage(
     const std::exception_ptr& error, const QString& sourcePath)
 {
@@ -317,8 +323,7 @@ std::optional<QString> AppModel::exportErrorMessage(
     else if (cancelled)
         ;
     else if (isSourceChange(cause))
-        sentences << tr("The plan set changed on disk since it was read. Open it again to read "
-                        "the new version.");
+        sentences << sourceChangedMessage();
     else if (isDiskFull(cause))
         sentences << tr("The disk is full. Make room on it, or choose a folder on another disk, "
                         "and try again.");

@@ -34,19 +34,6 @@ struct SizesOutcome {
     std::exception_ptr error;
 };
 
-// The file at path is no longer the one the fingerprint describes (a missing file is not
-// "changed": its own error says more).
-bool changedOnDisk(const std::filesystem::path& path, const SourceFingerprint& print)
-{
-    try {
-        print.checkIdentity(path);
-    } catch (const SourceChanged&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
 }  // namespace
 
 AppModel::Token AppModel::startTask()
@@ -136,6 +123,10 @@ bool AppModel::confirmDiscard(EditGuard::Action action)
     case EditGuard::Action::quit:
         agreed = confirmAlert(tr("Quit with sheet edits not exported?"), lost, tr("Quit"));
         break;
+    case EditGuard::Action::readAgain:
+        agreed = confirmAlert(
+            tr("Read the sheets again with sheet edits not exported?"), lost, tr("Read Again"));
+        break;
     }
     if (!agreed)
         return false;
@@ -220,6 +211,7 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
             }
             setPageSizes(out.sizes);
             m_fingerprint = out.fingerprint;
+            m_images.checkSource(m_fingerprint);
             startExactCopyCheck(url);
             if (box) {
                 setRegion(box);
@@ -291,7 +283,7 @@ void AppModel::startExactCopyCheck(const QUrl& url)
                 // The source itself could not be read: say so, not something about a folder.
                 return openErrorText(std::current_exception());
             } catch (...) {
-                if (print && changedOnDisk(path, *print))
+                if (print && print->changedAt(path))
                     return std::nullopt;
                 return exactCopyMessage(std::current_exception());
             }

@@ -34,6 +34,9 @@ void AppModel::startReading()
 {
     if (m_sourceURL.isEmpty() || !m_region)
         return;
+    // A new read replaces every record, and with them the user's corrections.
+    if (!confirmDiscard(EditGuard::Action::readAgain))
+        return;
     cancel();
     const QString path = m_sourceURL.toLocalFile();
     m_memory.remember(*m_region, QFileInfo(path).fileName(), QDateTime::currentDateTimeUtc());

@@ -73,6 +73,23 @@ void PageImages::open(const QUrl& url)
         emit imagesChanged();
 }
 
+void PageImages::checkSource(std::shared_ptr<const SourceFingerprint> print)
+{
+    if (!m_renderer || !print)
+        return;
+    const std::weak_ptr<PageRenderer> weak = m_renderer;
+    m_renderer->checkSource(std::move(print), [this, weak] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, weak] {
+                // A set replaced or closed meanwhile has nothing to say.
+                if (m_renderer && weak.lock() == m_renderer)
+                    emit sourceChanged();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 QImage PageImages::image(int page, const std::optional<NormRect>& crop, double pixels)
 {
     const QString k = key(page, crop, pixels);

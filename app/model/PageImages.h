@@ -27,6 +27,7 @@
 namespace qw {
 
 class PageRenderer;
+struct SourceFingerprint;
 
 class PageImages : public QObject {
     Q_OBJECT
@@ -48,6 +49,10 @@ public:
     // Forgets every image and pending render; renders from `url` from now on, or from nothing
     // when the URL is empty.
     void open(const QUrl& url);
+
+    // What the open set's file was when it was read: its pages are drawn only while the file is
+    // still that one, and sourceChanged() tells, once, when it no longer is.
+    void checkSource(std::shared_ptr<const SourceFingerprint> print);
 
     // The image of a page (0-based) or of a rectangle of it (crop, in fractions of the displayed
     // page), `pixels` long on its longer side. Null when it is not there yet: a render starts,
@@ -72,6 +77,8 @@ signals:
     void imagesChanged();
     // A render of `key` came back and was kept (for tests and benchmarks).
     void imageStored(const QString& key);
+    // The open set's file is another one now; nothing more is drawn from it.
+    void sourceChanged();
 
 private:
     void deliver(const std::shared_ptr<PageRenderer>& renderer, const QString& key, QImage image);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <unordered_set>
 
@@ -36,6 +37,14 @@ void PageRenderer::request(
         m_queue.push_back({ page, crop, pixels, std::move(key), std::move(deliver) });
     }
     m_wake.notify_one();
+}
+
+void PageRenderer::checkSource(
+    std::shared_ptr<const SourceFingerprint> print, std::function<void()> changed)
+{
+    std::lock_guard lock(m_lock);
+    m_print = std::move(print);
+    m_changed = std::move(changed);
 }
 
 void PageRenderer::stop()
@@ -75,15 +84,15 @@ QImage PageRenderer::render(const qw::poppler::Document* document, int page,
 void PageRenderer::run()
 {
     std::unique_ptr<qw::poppler::Document> document;
-    try {
-        document = qw::poppler::Document::open(m_path);
-    } catch (...) {
-        // No document: every request gives no image.
-    }
+    bool opened = false;
+    std::shared_ptr<const SourceFingerprint> openedFor;  // what the file had to be then
+    bool changed = false;  // the file is another one now: nothing more is drawn
     // Pages whose drawing ran out of time: never drawn again while the set is open.
     std::unordered_set<int> outOfTime;
+    const std::filesystem::path file(m_path.toStdString());
     for (;;) {
         Request next;
+        std::shared_ptr<const SourceFingerprint> print;
         {
             std::unique_lock lock(m_lock);
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
@@ -91,9 +100,25 @@ void PageRenderer::run()
                 break;
             next = std::move(m_queue.front());
             m_queue.pop_front();
+            print = m_print;
+        }
+        // Poppler reads the file as it draws: the file is looked at before and after each image,
+        // and after the document is opened (it may be swapped meanwhile).
+        const auto isAnother = [&] { return print && print->changedAt(file); };
+        const bool wasChanged = changed;
+        changed = changed || isAnother();
+        if (!changed && (!opened || openedFor != print)) {
+            try {
+                document = qw::poppler::Document::open(m_path);
+            } catch (...) {
+                document.reset();  // no document: every request gives no image
+            }
+            opened = true;
+            openedFor = print;
+            changed = isAnother();
         }
         QImage image;
-        if (document && !outOfTime.contains(next.page)) {
+        if (!changed && document && !outOfTime.contains(next.page)) {
             // Each image has the page's whole limit: a sound but heavy page is drawn as often as
             // it is asked for, while one that never finishes costs its limit once.
             const auto budgets = std::make_shared<qw::poppler::PageBudgets>();
@@ -101,12 +126,19 @@ void PageRenderer::run()
             image = render(document.get(), next.page, next.crop, next.pixels);
             if (budgets->exhausted(next.page) && !m_halt.load())
                 outOfTime.insert(next.page);
+            changed = isAnother();
+        }
+        if (changed) {
+            image = QImage();
+            document.reset();
         }
         // Delivered under the lock so that stop() returning means no delivery is under way
         // or still to come.
         std::lock_guard lock(m_lock);
         if (m_stopping)
             break;
+        if (changed && !wasChanged && m_changed)
+            m_changed();
         next.deliver(next.key, std::move(image));
     }
     document.reset();

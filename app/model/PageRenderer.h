@@ -5,8 +5,13 @@
 // Each image may take the page's time limit; a page whose drawing runs out of it gives null
 // images from then on. stop() drops the queue and every later delivery, and ends the drawing under way; the
 // thread then ends. The destructor stops and joins.
+//
+// Once told what the file was when it was read (checkSource), it draws only from that file: the
+// file is looked at before the document is opened, after, and around each image; once it is
+// another file, nothing more is drawn from it.
 #pragma once
 
+#include "core/export/SourceFingerprint.h"
 #include "core/reading/NormRect.h"
 #include "core/reading/PageGuard.h"
 
@@ -18,6 +23,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -39,6 +45,10 @@ public:
     PageRenderer& operator=(const PageRenderer&) = delete;
 
     void request(int page, std::optional<NormRect> crop, double pixels, QString key, Deliver deliver);
+    // From now on the file must be the one `print` describes; a document opened before is opened
+    // again. When it is found to be another file, every later image is null and `changed` runs
+    // once, on the renderer's thread (never after stop() has returned).
+    void checkSource(std::shared_ptr<const SourceFingerprint> print, std::function<void()> changed);
     void stop();
     // The worker thread has ended (after stop()).
     bool finished() const;
@@ -64,6 +74,8 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<Request> m_queue;
+    std::shared_ptr<const SourceFingerprint> m_print;
+    std::function<void()> m_changed;
     bool m_stopping = false;
     bool m_finished = false;
     std::thread m_thread;

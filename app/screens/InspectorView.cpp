@@ -256,8 +256,16 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     refresh();
 }
 
-QString SheetDetail::sourceLine(const SheetRecord& record)
+QString SheetDetail::sourceLine(const SheetRecord& record, bool numberEntered, bool titleEntered)
 {
+    const bool read = record.source == ReadSource::textLayer || record.source == ReadSource::ocr;
+    // What the user typed or chose was not read: neither its source nor a confidence applies.
+    if (read && numberEntered && titleEntered)
+        return tr("Sheet number and title entered by you.");
+    if (read && numberEntered)
+        return tr("Sheet number entered by you.");
+    if (read && titleEntered)
+        return tr("Title entered by you.");
     switch (record.source) {
     case ReadSource::textLayer:
         return tr("Read from the PDF’s text. Confidence %1%.")
@@ -377,6 +385,11 @@ void SheetDetail::showAlternatives(const SheetRecord& record)
         });
         m_alternatives->layout()->addWidget(button);
     }
+    // Made after the row was shown, or while the sheet view was hidden: the layout shows them
+    // in neither case.
+    for (QWidget* child : m_alternatives->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->show();
+    orderTabs();
 }
 
 void SheetDetail::showReview(const SheetRecord& record)
@@ -387,7 +400,9 @@ void SheetDetail::showReview(const SheetRecord& record)
         key << toString(flag);
     key << toString(record.source) << QString::number(confidencePercent(record.confidence))
         << record.bookmark.value_or(QStringLiteral("\u0001"))
-        << QString::number(record.needsReview());
+        << QString::number(record.needsReview())
+        << QString::number(m_model->numberEntered(record))
+        << QString::number(m_model->titleEntered(record));
     const QString joined = key.join(QLatin1Char('|'));
     if (joined == m_shownReview && m_review->layout()->count() > 0)
         return;
@@ -427,7 +442,9 @@ void SheetDetail::showReview(const SheetRecord& record)
         row->setAccessibleName(spoken);
         layout->addWidget(row);
     }
-    QLabel* source = ReviewStyle::caption(sourceLine(record), m_review);
+    QLabel* source = ReviewStyle::caption(
+        sourceLine(record, m_model->numberEntered(record), m_model->titleEntered(record)),
+        m_review);
     source->setObjectName(QStringLiteral("sourceLine"));
     layout->addWidget(source);
     if (record.needsReview()) {
@@ -438,7 +455,21 @@ void SheetDetail::showReview(const SheetRecord& record)
         connect(m_markChecked, &QPushButton::clicked, this, [this] { m_model->markChecked(); });
         layout->addWidget(m_markChecked);
         layout->setAlignment(m_markChecked, Qt::AlignLeft);
+        orderTabs();
     }
+}
+
+void SheetDetail::orderTabs()
+{
+    QWidget* previous = m_title;
+    for (QPushButton* button :
+        m_alternatives->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    setTabOrder(previous, m_include);
+    if (m_markChecked)
+        setTabOrder(m_include, m_markChecked);
 }
 
 void SheetDetail::fitTitleField()

@@ -35,8 +35,10 @@ public:
 
     Mode mode() const { return m_mode; }
 
-    // The reading-source line of a record ("Read from the PDF’s text. Confidence 88%.").
-    static QString sourceLine(const SheetRecord& record);
+    // The reading-source line of a record ("Read from the PDF’s text. Confidence 88%."), or
+    // what of it the user entered in place of what was read.
+    static QString sourceLine(
+        const SheetRecord& record, bool numberEntered = false, bool titleEntered = false);
 
     QLabel* hintLabel() const { return m_hint; }
     QLabel* pageLabel() const { return m_page; }
@@ -68,6 +70,8 @@ private:
     void showRecord(const SheetRecord& record);
     void showAlternatives(const SheetRecord& record);
     void showReview(const SheetRecord& record);
+    // Buttons made for a record go where they are shown in the Tab order, not at its end.
+    void orderTabs();
     void fitTitleField();
     // Sizes the crop for the column's width: whole, or at a readable size in its scroll area.
     void layoutCrop();

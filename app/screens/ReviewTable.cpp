@@ -397,6 +397,8 @@ ReviewTable::ReviewTable(AppModel* model, QWidget* parent)
         | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
+    // Tab goes on to the window's other controls; the arrow keys move between cells.
+    setTabKeyNavigation(false);
 
     // Fixed row heights: the view never measures rows, so it asks only the rows it draws for
     // their thumbnails.

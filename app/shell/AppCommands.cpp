@@ -5,10 +5,12 @@
 #include "app/shell/KinfolioView.h"
 #include "app/shell/SettingsView.h"
 #include "app/shell/UpdateCommand.h"
+#include "app/shell/WidgetDialogs.h"
 #include "baseline/CloseWindowAction.h"
 #include "baseline/MenuHelp.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +35,17 @@ QUrl AppCommands::helpUrl()
 {
     // The path on the maker's site is kept as the site has it.
     return QUrl(QStringLiteral("https://" QW_MAKER_HOST "/mac/quirewell"));
+}
+
+void AppCommands::openHelp(QWidget* window)
+{
+    const QUrl url = helpUrl();
+    if (QDesktopServices::openUrl(url))
+        return;
+    // Without a browser nothing at all would happen: give the address to open by hand.
+    WidgetDialogs::showNotOpened(window, QStringLiteral("openLinkFailed"),
+        tr("Couldn’t Open the Link"),
+        tr("No web browser opened it. The address is:\n%1").arg(url.toString()));
 }
 
 AppCommands::AppCommands(AppModel* model, QMainWindow* window, std::function<void()> quit)
@@ -87,7 +100,7 @@ AppCommands::AppCommands(AppModel* model, QMainWindow* window, std::function<voi
         [] { UpdateCommand::shared().checkForUpdates(); });
 
     m_gate = std::make_unique<Trellisgate>(CloseWindowAction::guarded(),
-        MenuHelp::forUrl(appDisplayName(), helpUrl()),
+        MenuHelp { appDisplayName(), QKeySequence(), [window] { openHelp(window); } },
         QList<QAction*> { m_about, m_moreApps, m_checkForUpdates });
     m_gate->install(bar, file, saveItems);
 

@@ -10,6 +10,7 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QWidget;
 
 namespace qw {
 
@@ -47,6 +48,9 @@ public:
     static QUrl helpUrl();
 
 private:
+    // Opens the help page in the browser, or says that nothing opened it and gives its address.
+    static void openHelp(QWidget* window);
+
     AppModel* m_model;
     std::unique_ptr<Trellisgate> m_gate;
     QAction* m_open;

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 
 namespace qw {
 
@@ -62,14 +61,9 @@ void QuirewellApp::showFolder(const QUrl& folder)
     if (FolderReveal::reveal(path))
         return;
     // Without a file manager nothing at all would happen: say where the sheets are instead.
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Couldn’t Show the Folder"), QString(),
-        QMessageBox::Ok, m_window);
-    alert->setObjectName(QStringLiteral("showFolderFailed"));
-    alert->setTextFormat(Qt::PlainText);  // a folder's name is shown as it is
-    alert->setText(tr("No file manager opened the folder. The sheets are in:\n%1").arg(path));
-    alert->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
+    WidgetDialogs::showNotOpened(m_window, QStringLiteral("showFolderFailed"),
+        tr("Couldn’t Show the Folder"),
+        tr("No file manager opened the folder. The sheets are in:\n%1").arg(path));
 }
 
 void QuirewellApp::requestQuit()

@@ -81,6 +81,18 @@ void WidgetDialogs::showFocusOnAlerts()
     qApp->installEventFilter(filter);
 }
 
+void WidgetDialogs::showNotOpened(
+    QWidget* parent, const QString& objectName, const QString& title, const QString& text)
+{
+    auto* alert = new QMessageBox(QMessageBox::Warning, title, QString(), QMessageBox::Ok, parent);
+    alert->setObjectName(objectName);
+    alert->setTextFormat(Qt::PlainText);  // a path or an address is shown as it is
+    alert->setText(text);
+    alert->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
 WidgetDialogs::WidgetDialogs(QWidget* window)
     : m_window(window)
 {

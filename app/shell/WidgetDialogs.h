@@ -28,6 +28,12 @@ public:
     // click inside the alert hides the ring, as in any window. Once per process.
     static void showFocusOnAlerts();
 
+    // Says that nothing on this desktop opened what the user asked for, and where it is, in a
+    // warning alert over `parent` whose text is plain and can be selected; not waited for, gone
+    // when closed.
+    static void showNotOpened(QWidget* parent, const QString& objectName, const QString& title,
+        const QString& text);
+
 private:
     QPointer<QWidget> m_window;
 };

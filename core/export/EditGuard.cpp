@@ -20,7 +20,7 @@ void EditGuard::confirm(Action action)
 {
     if (endsApplication(action))
         quitConfirmed = true;
-    else
+    else if (action != Action::readAgain)
         unexported = false;
 }
 

@@ -11,6 +11,7 @@ struct EditGuard {
         openAnother,  // the application goes on with another set
         closeWindow,  // ends the application
         quit,  // ends the application
+        readAgain,  // the set's records are replaced by a new read
     };
 
     bool unexported = false;  // edits made since the set was read or last exported
@@ -26,7 +27,8 @@ struct EditGuard {
     // user has agreed to that.
     bool needsConfirmation(Action action) const;
     // The user agreed: ending the application is agreed for the rest of the run; leaving the
-    // set gives its edits up.
+    // set gives its edits up. Agreeing to a new read changes nothing yet: the edits stay in the
+    // records until the read replaces them, and a read that is stopped or fails keeps them.
     void confirm(Action action);
 };
 

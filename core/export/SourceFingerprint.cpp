@@ -36,6 +36,15 @@ void SourceFingerprint::checkIdentity(const std::filesystem::path& path) const
         throw SourceChanged();
 }
 
+bool SourceFingerprint::changedAt(const std::filesystem::path& path) const
+{
+    try {
+        return qw::files::fileIdentity(path) != identity;
+    } catch (const std::filesystem::filesystem_error&) {
+        return false;
+    }
+}
+
 void SourceFingerprint::checkBytes(std::span<const std::uint8_t> bytes) const
 {
     if (digestOf(bytes) != digest)

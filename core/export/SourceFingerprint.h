@@ -34,6 +34,9 @@ struct SourceFingerprint {
     // Throws SourceChanged unless the file at path has the same identity; the file system's
     // errors pass unchanged.
     void checkIdentity(const std::filesystem::path& path) const;
+    // The file at path is another file now: replaced, rewritten or changed in place. One that is
+    // gone or can't be looked at is not "another file"; its own error says more.
+    bool changedAt(const std::filesystem::path& path) const;
     // Throws SourceChanged unless these are the bytes that were read.
     void checkBytes(std::span<const std::uint8_t> bytes) const;
 };

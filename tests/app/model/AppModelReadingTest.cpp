@@ -104,6 +104,35 @@ TEST(AppModelReadingTest, StopLeavesThePreviousRecordsOrNone)
     EXPECT_FALSE(model->edits().unexported);
 }
 
+// Agreeing to read again loses the corrections only when the read replaces the records: a read
+// stopped on the way keeps them, and they are still guarded.
+TEST(AppModelReadingTest, AStoppedReadAgainKeepsTheCorrectionsGuarded)
+{
+    clearSettings();
+    AppModel model(true);
+    model.setUseOCR(false);
+    ScriptedDialogs dialogs;
+    model.setDialogs(&dialogs);
+    model.open(urlOf(qwtest::planset("kegonsa-15-rot.pdf")), kKegonsaBox, true);
+    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::review; }, 60000));
+    EXPECT_TRUE(dialogs.asked.isEmpty()) << "the open's own read asks nothing";
+    model.setTitle(0, QStringLiteral("EDITED"));
+    const auto corrected = model.records();
+
+    dialogs.confirmAnswers = { true };
+    model.startReading();
+    EXPECT_EQ(dialogs.actions, QStringList { QStringLiteral("Read Again") });
+    EXPECT_EQ(model.phase(), AppModel::Phase::reading);
+    model.cancel();
+    settle(500);
+    EXPECT_EQ(model.phase(), AppModel::Phase::review);
+    EXPECT_EQ(model.records(), corrected);
+    EXPECT_TRUE(model.edits().unexported);
+    dialogs.confirmAnswers = { false };
+    EXPECT_FALSE(model.confirmDiscard(EditGuard::Action::closeSet));
+    EXPECT_EQ(dialogs.asked.size(), 2);
+}
+
 TEST(AppModelReadingTest, AReadThatFailsShowsTheOpenText)
 {
     qwtest::TempDir dir;

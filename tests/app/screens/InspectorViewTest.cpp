@@ -193,19 +193,25 @@ TEST_F(InspectorViewTest, EscapeTakesTheSheetBackAndReturnEndsTheTitle)
         const char* name;
         QWidget* field;
         const char* typed;
+        const char* source;  // what the source line says of the typed value
     } cases[] = {
-        { "number", detail->numberField(), "-x" },
-        { "title", detail->titleField(), " 2" },
+        { "number", detail->numberField(), "-x", "Sheet number entered by you." },
+        { "title", detail->titleField(), " 2", "Title entered by you." },
+    };
+    auto sourceLine = [&] {
+        return detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("sourceLine"))->text();
     };
     for (const auto& c : cases) {
         c.field->setFocus();
         QTest::keyClick(c.field, Qt::Key_End);
         QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
         ASSERT_NE(model.records(), before) << c.name;
-        EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("sourceLine"))->text(),
-            QStringLiteral("Read from the PDF’s text. Confidence 100%."))
-            << c.name;
+        EXPECT_EQ(sourceLine(), QString::fromUtf8(c.source)) << c.name;
+        // The record still says where it was read from.
+        EXPECT_EQ(model.records()[1].source, ReadSource::textLayer) << c.name;
         QTest::keyClick(c.field, Qt::Key_Escape);
+        EXPECT_EQ(sourceLine(), QStringLiteral("Read from the PDF’s text. Confidence 88%."))
+            << c.name;
         EXPECT_EQ(model.records(), before) << c.name << ": number, title, marks and flags";
         EXPECT_FALSE(model.edits().unexported) << c.name;
         EXPECT_EQ(detail->numberField()->text(), QStringLiteral("A-101")) << c.name;
@@ -339,6 +345,31 @@ TEST_F(InspectorViewTest, FlagsBookmarkAndSourceLines)
     model.setTitle(3, QStringLiteral("DETAILS 2"));
     EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("sourceLine"))->text(),
         QStringLiteral("Typed in."));
+
+    // Values the user entered over what was read, and a sheet only checked, which keeps them.
+    const struct {
+        const char* name;
+        int page;
+        std::function<void()> edit;
+        const char* line;
+    } edits[] = {
+        { "checked", 4, [&] { model.markChecked(); }, "Read from the PDF’s text. Confidence 100%." },
+        { "number", 0, [&] { model.setNumber(0, QStringLiteral("G-002")); },
+            "Sheet number entered by you." },
+        { "and title", 0, [&] { model.setTitle(0, QStringLiteral("COVER")); },
+            "Sheet number and title entered by you." },
+        { "number back", 0, [&] { model.setNumber(0, QStringLiteral("G-001")); },
+            "Title entered by you." },
+    };
+    for (const auto& e : edits) {
+        const ReadSource source = model.records()[static_cast<std::size_t>(e.page)].source;
+        model.setSelection({ e.page });
+        e.edit();
+        EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("sourceLine"))->text(),
+            QString::fromUtf8(e.line))
+            << e.name;
+        EXPECT_EQ(model.records()[static_cast<std::size_t>(e.page)].source, source) << e.name;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/screens/ReviewTable.h"
 
 #include "app/model/AppModel.h"
+#include "app/screens/InspectorView.h"
 #include "app/screens/OCRCleanupButton.h"
 #include "app/screens/ReviewTableModel.h"
 #include "app/screens/ReviewView.h"
@@ -8,9 +9,11 @@
 #include "ReviewTestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
@@ -206,6 +209,59 @@ TEST_F(ReviewTableTest, SelectionFollowsTheModelBothWays)
     model.setFilter(AppModel::Filter::all);
     ASSERT_EQ(table()->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(table()->selectionModel()->selectedRows()[0].row(), 3);
+}
+
+TEST_F(ReviewTableTest, TabLeavesTheTableForTheInspectorInItsOrderAndComesBack)
+{
+    std::vector<SheetRecord> records = model.records();
+    records[1].alternatives = { QStringLiteral("A-102"), QStringLiteral("A-103") };
+    model.setRecords(records);
+    model.setSelection({ 1 });
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    table()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(table()->hasFocus());
+    auto focused = [] { return QApplication::focusWidget(); };
+
+    // The arrow keys move between cells.
+    const QModelIndex start = table()->currentIndex();
+    QTest::keyClick(table(), Qt::Key_Down);
+    EXPECT_EQ(table()->currentIndex().row(), start.row() + 1);
+    EXPECT_EQ(model.selection(), std::set<int>({ 2 }));
+    QTest::keyClick(table(), Qt::Key_Up);
+    EXPECT_EQ(model.selection(), std::set<int>({ 1 }));
+    const QModelIndex current = table()->currentIndex();
+
+    // Tab goes on through the window's controls, into the inspector, in the order shown there.
+    SheetDetail* detail = view->inspector()->sheetDetail();
+    const QList<QPushButton*> alternatives
+        = detail->alternativesRow()->findChildren<QPushButton*>();
+    ASSERT_EQ(alternatives.size(), 2);
+    ASSERT_NE(detail->markCheckedButton(), nullptr);
+    const QList<QWidget*> shown = { detail->numberField(), detail->titleField(), alternatives[0],
+        alternatives[1], detail->includeSwitch(), detail->markCheckedButton() };
+    QList<QWidget*> reached;
+    for (int i = 0; i < 40 && focused() != detail->markCheckedButton(); ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        ASSERT_NE(focused(), table()) << "went round without reaching the inspector";
+        if (shown.contains(focused()))
+            reached << focused();
+    }
+    EXPECT_EQ(reached, shown);
+    EXPECT_EQ(table()->currentIndex(), current) << "Tab moved no cell";
+
+    // Shift+Tab comes back through the same controls to the table.
+    reached.clear();
+    for (int i = 0; i < 40 && focused() != table(); ++i) {
+        if (shown.contains(focused()))
+            reached.prepend(focused());
+        QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    EXPECT_TRUE(table()->hasFocus());
+    EXPECT_EQ(reached, shown);
+    EXPECT_EQ(table()->currentIndex(), current);
+    // Tab from the table again leaves it at once: it is not a cell that Tab moves to.
+    QTest::keyClick(table(), Qt::Key_Tab);
+    EXPECT_FALSE(table()->hasFocus());
 }
 
 TEST_F(ReviewTableTest, FileNamesWandAndAccessibleTexts)

@@ -3,6 +3,7 @@
 #include "platform/desktop/AppDisplayName.h"
 #include "app/model/AppModel.h"
 #include "app/screens/EmptyStateView.h"
+#include "app/screens/PagePreview.h"
 #include "app/screens/ProgressPane.h"
 #include "app/screens/RegionEditorView.h"
 #include "app/screens/ReviewView.h"
@@ -183,6 +184,37 @@ TEST_F(RootViewTest, AlertShowsTheModelsTextLiterally)
     model.setErrorMessage(std::nullopt);
     QApplication::processEvents();
     EXPECT_EQ(root->alert(), nullptr);
+}
+
+// Browsing a set whose file was replaced after the read: the sheet picked next is not drawn
+// from the other file, and the alert says why.
+TEST_F(RootViewTest, PagesOfAReplacedFileAreNotShownAndTheAlertSaysWhy)
+{
+    qwtest::TempDir dir;
+    const std::filesystem::path source = dir / "qed.pdf";
+    std::filesystem::copy_file(qwtest::planset("qed-6.pdf"), source);
+    model.setUseOCR(false);
+    model.open(QUrl::fromLocalFile(QString::fromStdString(source.string())),
+        TitleBlockRegion(NormRect(0.022, 0.885, 0.957, 0.09), 2448, 1584), true);
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review));
+    const QString firstThumbnail = PageImages::key(0, std::nullopt, PageImages::kThumbnailPixels);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.images().contains(firstThumbnail); }, 60000));
+
+    // A sheet not shown yet: its preview has not been drawn.
+    const int next = model.selection().count(5) ? 4 : 5;
+    qwtest::writeFile(source, qwtest::readFile(qwtest::planset("kegonsa-15-rot.pdf")));
+    model.setSelection({ next });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->alert() != nullptr; }, 60000));
+    auto* label = root->alert()->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(),
+        QStringLiteral("The plan set changed on disk since it was read. Open it again to read "
+                       "the new version."));
+    QTest::qWait(300);
+    EXPECT_FALSE(
+        model.images().contains(PageImages::key(next, std::nullopt, PagePreview::kPixels)));
+    EXPECT_TRUE(model.images().contains(firstThumbnail));
+    root->alert()->done(QMessageBox::Ok);
 }
 
 TEST_F(RootViewTest, DragOverTheEmptyScreenLightsTheOutline)

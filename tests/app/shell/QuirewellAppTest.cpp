@@ -1,6 +1,7 @@
 #include "app/shell/QuirewellApp.h"
 
 #include "app/model/AppModel.h"
+#include "app/screens/RegionSidebar.h"
 #include "app/screens/RootView.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDelegate.h"
@@ -8,6 +9,7 @@
 #include "tests/support/gui/NoDesktopPrograms.h"
 
 #include <QAction>
+#include <QMessageBox>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSettings>
@@ -15,6 +17,8 @@
 #include <QUuid>
 #include <QTest>
 #include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -127,26 +131,115 @@ TEST_F(QuirewellAppTest, ClosingOrQuittingDuringAnExportAsks)
     }
 }
 
-TEST_F(QuirewellAppTest, ShowInFolderThatNothingOpensSaysWhereTheSheetsAre)
+// "Show in Folder" and Help on a desktop where nothing opens a folder or a link: an alert says
+// so and gives the place as plain text.
+TEST_F(QuirewellAppTest, WhatNothingOpensIsSaidWithWhereItIs)
 {
     const NoDesktopPrograms none;
     const QString folder = QStringLiteral("/tmp/out/Tower <b>A</b> - Sheets");
-    model().setExportSummary(
-        ExportSummary { QUuid::createUuid(), QUrl::fromLocalFile(folder), 3, true });
-    QPushButton* show = nullptr;
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        const char* alert;
+        QString title;
+        QString text;
+    } cases[] = {
+        { "Show in Folder",
+            [&] {
+                model().setExportSummary(
+                    ExportSummary { QUuid::createUuid(), QUrl::fromLocalFile(folder), 3, true });
+                QPushButton* show = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        return (show = window->findChild<QPushButton*>("showInFolder")) != nullptr;
+                    },
+                    5000));
+                show->click();
+            },
+            "showFolderFailed", QStringLiteral("Couldn’t Show the Folder"),
+            QStringLiteral("No file manager opened the folder. The sheets are in:\n") + folder },
+        { "Help", [&] { app->commands()->help()->trigger(); }, "openLinkFailed",
+            QStringLiteral("Couldn’t Open the Link"),
+            QStringLiteral("No web browser opened it. The address is:\n")
+                + AppCommands::helpUrl().toString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.press();
+        QMessageBox* alert = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (alert = window->findChild<QMessageBox*>(c.alert)) != nullptr; }, 5000));
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+        EXPECT_EQ(alert->text(), c.text);
+        EXPECT_EQ(alert->windowTitle(), c.title);
+        alert->close();
+        QTest::qWait(50);
+        model().setExportSummary(std::nullopt);
+    }
+}
+
+// Ctrl+R and the box step's read button: with corrections not exported, each asks first;
+// "Cancel" keeps the records and their corrections, "Read Again" reads the set anew.
+TEST_F(QuirewellAppTest, ANewReadAsksBeforeTheCorrectionsAreLost)
+{
+    model().setUseOCR(false);
+    model().open(QUrl::fromLocalFile(test::planSet(QStringLiteral("qed-6.pdf"))),
+        TitleBlockRegion(NormRect(0.022, 0.885, 0.957, 0.09), 2448, 1584), true);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (show = window->findChild<QPushButton*>("showInFolder")) != nullptr; }, 5000));
-    show->click();
-    QMessageBox* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (alert = window->findChild<QMessageBox*>("showFolderFailed")) != nullptr; },
-        5000));
-    EXPECT_TRUE(alert->isVisible());
-    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
-    EXPECT_EQ(alert->text(),
-        QStringLiteral("No file manager opened the folder. The sheets are in:\n") + folder);
-    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Couldn’t Show the Folder"));
-    alert->close();
+        [&] { return model().phase() == AppModel::Phase::review; }, 120000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::vector<SheetRecord> read = model().records();
+    const std::function<void()> readAgainKey = [&] {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        // From whatever holds the focus inside the window.
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
+        QTest::keySequence(focus, QKeySequence(Qt::CTRL | Qt::Key_R));
+    };
+    const std::function<void()> readButton = [&] {
+        app->commands()->titleBlockRegion()->trigger();
+        ASSERT_EQ(model().phase(), AppModel::Phase::region);
+        auto* sidebar = app->rootView()->findChild<RegionSidebar*>();
+        ASSERT_NE(sidebar, nullptr);
+        QTest::keyClick(sidebar->readButton(), Qt::Key_Space);
+    };
+    const struct {
+        const char* name;
+        const std::function<void()>& press;
+        AppModel::Phase declined;
+    } entries[] = {
+        { "Ctrl+R", readAgainKey, AppModel::Phase::review },
+        { "Read N Pages", readButton, AppModel::Phase::region },
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        model().setNumber(0, QStringLiteral("X-900"));
+        const std::vector<SheetRecord> corrected = model().records();
+        {
+            test::AlertAnswerer answerer(QStringLiteral("Cancel"));
+            entry.press();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
+            EXPECT_EQ(answerer.lastText(),
+                QStringLiteral("Read the sheets again with sheet edits not exported?"));
+            QTest::qWait(200);
+            EXPECT_EQ(model().phase(), entry.declined);
+            EXPECT_EQ(model().records(), corrected);
+            EXPECT_TRUE(model().edits().unexported);
+        }
+        if (model().phase() == AppModel::Phase::region)
+            model().leaveRegion();
+        {
+            test::AlertAnswerer answerer(QStringLiteral("Read Again"));
+            entry.press();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return model().phase() == AppModel::Phase::review; }, 120000));
+            EXPECT_EQ(model().records(), read);
+            EXPECT_FALSE(model().edits().unexported);
+            EXPECT_FALSE(model().edits().needsConfirmation(EditGuard::Action::quit));
+        }
+    }
 }
 
 TEST_F(QuirewellAppTest, QuitAsksWithEditsAndCancelKeepsEverything)

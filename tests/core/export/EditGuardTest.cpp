@@ -33,6 +33,12 @@ TEST(EditGuard, EveryActionAgainstEveryState)
         { true, true, Action::openAnother, true, { false, true } },
         { true, true, Action::closeWindow, false, { true, true } },
         { true, true, Action::quit, false, { true, true } },
+        // A new read asks like leaving the set, but the edits are lost only when it replaces
+        // the records.
+        { false, false, Action::readAgain, false, { false, false } },
+        { false, true, Action::readAgain, false, { false, true } },
+        { true, false, Action::readAgain, true, { true, false } },
+        { true, true, Action::readAgain, true, { true, true } },
     };
     for (const auto& c : cases) {
         EditGuard guard { c.unexported, c.quitConfirmed };

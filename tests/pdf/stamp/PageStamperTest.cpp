@@ -349,6 +349,35 @@ TEST(PageStamper, MuPDFShowsTheStampOfFilesItOnceGotWrong)
     }
 }
 
+TEST(PageStamper, RefusesWhenNoObjectNumberIsLeft)
+{
+    // Numbers 0 to 6 are listed and /Size is 7; the stamp adds four objects (its two streams,
+    // the form and the overlay's font). With the largest number lowered, 10 leaves room for
+    // them and 9 doesn't.
+    TempDir dir;
+    const std::string source = sourcePdf({ { "/MediaBox [0 0 612 792]" } });
+    writeFile(dir / "source.pdf", source);
+    PageStamper stamper(readBytes(dir / "source.pdf"), never);
+    for (const std::int64_t largest : { 9, 10 }) {
+        SCOPED_TRACE(largest);
+        stamper.numbers = StampNumbers::of(*stamper.source, largest);
+        const auto got = outcome([&] {
+            stamper.stamp(bytesOf(overlayPdf(612, 792)), { 0 }, dir / "out.pdf", 1 << 30, never, {});
+        });
+        if (largest == 9) {
+            EXPECT_EQ(got, "damaged: no object number left for the stamp");
+            // Nothing was left behind, and the source is as it was.
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+                1);
+            EXPECT_EQ(readFile(dir / "source.pdf"), source);
+        } else {
+            EXPECT_EQ(got, "ok");
+            EXPECT_TRUE(qpdfChecks(dir / "out.pdf"));
+        }
+    }
+}
+
 namespace {
 
 // One page whose drawing is a bomb for the renderer: forms nested four deep, each drawing the next

@@ -168,9 +168,10 @@ bool PDFSource::rawReferences(std::int64_t num, const Place& place,
         // Whatever the object holds lies before the next object the file lists.
         const auto nextListed = listed.upper_bound(place.a);
         const std::int64_t from = std::clamp<std::int64_t>(place.a, 0, bytes.count());
-        const std::int64_t to = nextListed == listed.end() ? bytes.count() : nextListed->first;
-        eachReferenceShape(std::span(bytes.base() + from, std::size_t(std::max(from, to) - from)),
-            named);
+        const std::int64_t to = nextListed == listed.end()
+            ? bytes.count()
+            : std::clamp<std::int64_t>(nextListed->first, from, bytes.count());
+        eachReferenceShape(std::span(bytes.base() + from, std::size_t(to - from)), named);
         return true;
     }
     // Packed: its object stream decoded, whole, through any filter the reader knows.

@@ -3,8 +3,19 @@
 #include "pdf/stamp/ExactStampError.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qw {
+
+namespace {
+
+// num + 1, kept from overflowing.
+std::int64_t past(std::int64_t num)
+{
+    return num < std::numeric_limits<std::int64_t>::max() ? num + 1 : num;
+}
+
+}  // namespace
 
 StampNumbers::StampNumbers(std::int64_t largest)
     : m_largest(std::max<std::int64_t>(largest, 0))
@@ -28,7 +39,7 @@ void StampNumbers::mark(std::int64_t num)
 {
     if (num < 0)
         return;
-    m_above = std::max(m_above, num + 1);
+    m_above = std::max(m_above, past(num));
     if (num <= m_largest)
         m_taken[std::size_t(num)] = true;
 }
@@ -36,7 +47,7 @@ void StampNumbers::mark(std::int64_t num)
 void StampNumbers::define(std::int64_t num)
 {
     mark(num);
-    m_size = std::max(m_size, num + 1);
+    m_size = std::max(m_size, past(num));
 }
 
 void StampNumbers::refer(std::int64_t num)

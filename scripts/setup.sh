@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-translations-l10n qt6-base-private-dev
   libpoppler-qt6-dev poppler-utils
   libqpdf-dev qpdf
+  mupdf-tools
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa
   nettle-dev zlib1g-dev libicu-dev
   fonts-urw-base35

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -154,8 +155,15 @@ public:
     // Every reference held by the newest trailer or by a listed object, as (holder, referred
     // number); the trailer's holder is 0. Reads every listed object once; references to numbers
     // that are listed nowhere count too, since other readers take them as null only until
-    // something takes that number.
+    // something takes that number. An object that can't be read is held to name every number its
+    // raw bytes show shaped as a reference (see eachReferenceShape): from its header to the next
+    // listed offset, or inside its object stream, decoded; a packed object whose object stream
+    // can't be decoded at all throws the error that reading it gave.
     void eachReference(const std::function<void(std::int64_t holder, std::int64_t num)>& visit);
+    // Every "N G R" in `text` (digits, white space, digits, white space, R), as a lenient reader
+    // might take it whatever surrounds it; numbers too long to count are left out.
+    static void eachReferenceShape(
+        std::span<const std::uint8_t> text, const std::function<void(std::int64_t num)>& visit);
     // The page tree's leaves in document order, under its own 90-second deadline; fills pageNodes.
     std::vector<Page> pages();
 
@@ -186,6 +194,10 @@ private:
     void scanBody();
     void walkPageTree(const PDFObj& node, const PDFDict& inherited, int depth,
         std::vector<Page>& pages, std::set<std::int64_t>& seen);
+    // The references an unreadable listed object could hold, as eachReference counts them; false
+    // when nothing bounds them.
+    bool rawReferences(std::int64_t num, const Place& place,
+        const std::function<void(std::int64_t holder, std::int64_t num)>& visit);
     // Caches an unpacked object stream, dropping the oldest while the cache is over its budget.
     void keepPack(std::int64_t num, const std::shared_ptr<const Pack>& pack);
 

@@ -3,6 +3,8 @@
 
 #include "pdf/reader/PDFError.h"
 
+#include <algorithm>
+
 namespace qw {
 
 namespace {
@@ -145,8 +147,100 @@ void PDFSource::eachReference(
     for (const auto& [num, place] : places) {
         if (place.kind != Place::Kind::offset && place.kind != Place::Kind::packed)
             continue;
-        if (const auto found = lookupObject(num, place.kind == Place::Kind::offset ? place.b : 0))
+        std::optional<Found> found;
+        try {
+            found = lookupObject(num, place.kind == Place::Kind::offset ? place.b : 0);
+        } catch (const PDFError& e) {
+            if (!e.isDamaged() || !rawReferences(num, place, visit))
+                throw;
+            continue;
+        }
+        if (found)
             eachRef(found->value, num, visit);
+    }
+}
+
+bool PDFSource::rawReferences(std::int64_t num, const Place& place,
+    const std::function<void(std::int64_t holder, std::int64_t num)>& visit)
+{
+    const auto named = [&](std::int64_t referred) { visit(num, referred); };
+    if (place.kind == Place::Kind::offset) {
+        // Whatever the object holds lies before the next object the file lists.
+        const auto nextListed = listed.upper_bound(place.a);
+        const std::int64_t from = std::clamp<std::int64_t>(place.a, 0, bytes.count());
+        const std::int64_t to = nextListed == listed.end()
+            ? bytes.count()
+            : std::clamp<std::int64_t>(nextListed->first, from, bytes.count());
+        eachReferenceShape(std::span(bytes.base() + from, std::size_t(to - from)), named);
+        return true;
+    }
+    // Packed: its object stream decoded, whole, through any filter the reader knows.
+    std::optional<Bytes> decoded;
+    try {
+        const std::shared_ptr<const Pack> pack = unpackObjectStream(place.a);
+        eachReferenceShape(std::span(pack->bytes.base(), std::size_t(pack->bytes.count())), named);
+        return true;
+    } catch (const PDFError& e) {
+        if (!e.isDamaged())
+            throw;
+    }
+    try {
+        const auto stream = lookupObject(place.a, 0);
+        const PDFDict* dict = stream ? stream->value.asDict() : nullptr;
+        if (dict && stream->stream)
+            decoded = streamData(*dict, stream->stream->from, stream->stream->to, kPackCap,
+                decodableFilters(), place.a, 0, false);
+    } catch (const PDFError& e) {
+        if (!e.isDamaged())
+            throw;
+    }
+    if (!decoded)
+        return false;
+    eachReferenceShape(*decoded, named);
+    return true;
+}
+
+void PDFSource::eachReferenceShape(
+    std::span<const std::uint8_t> text, const std::function<void(std::int64_t num)>& visit)
+{
+    constexpr int kLongest = 15;  // digits of a number worth counting, leading zeros aside
+    const std::size_t n = text.size();
+    // The digits at i: their value (none when too long) and where they end.
+    const auto digits = [&](std::size_t i, std::optional<std::int64_t>& value) {
+        std::int64_t v = 0;
+        int significant = 0;
+        for (; i < n && pdfchar::isDigit(text[i]); ++i) {
+            if (v != 0 || text[i] != '0')
+                ++significant;
+            v = significant > kLongest ? 0 : v * 10 + (text[i] - '0');
+        }
+        value = significant > kLongest ? std::nullopt : std::optional(v);
+        return i;
+    };
+    const auto spaces = [&](std::size_t i) {
+        while (i < n && pdfchar::isSpace(text[i]))
+            ++i;
+        return i;
+    };
+    std::size_t i = 0;
+    while (i < n) {
+        if (!pdfchar::isDigit(text[i]) || (i > 0 && pdfchar::isDigit(text[i - 1]))) {
+            ++i;
+            continue;
+        }
+        std::optional<std::int64_t> num;
+        const std::size_t numEnd = digits(i, num);
+        const std::size_t genStart = spaces(numEnd);
+        i = numEnd;
+        if (genStart == numEnd || genStart >= n || !pdfchar::isDigit(text[genStart]))
+            continue;
+        std::optional<std::int64_t> gen;
+        const std::size_t genEnd = digits(genStart, gen);
+        const std::size_t r = spaces(genEnd);
+        if (num && r > genEnd && r < n && text[r] == 'R')
+            visit(*num);
+        // The generation's digits may begin the next reference.
+        i = genStart;
     }
 }
 

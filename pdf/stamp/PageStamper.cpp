@@ -72,9 +72,7 @@ PageStamper::PageStamper(Bytes sourceBytes, std::function<bool()> cancelled)
     if (pages.empty())
         throw ExactStampError::damaged("it has no pages");
     try {
-        source->eachReference([this](std::int64_t, std::int64_t num) {
-            largestReferenced = std::max(largestReferenced, num);
-        });
+        numbers = StampNumbers::of(*source);
     } catch (...) {
         rethrowStampError();
     }

@@ -8,6 +8,7 @@
 #include "pdf/stamp/ExactStampError.h"
 #include "pdf/stamp/PageRecord.h"
 #include "pdf/stamp/StampFault.h"
+#include "pdf/stamp/StampNumbers.h"
 #include "platform/qpdf/SecondDocument.h"
 
 #include <chrono>
@@ -118,8 +119,8 @@ public:
     // Time the renderer may spend on one stamped page over the whole stamp; once it is spent the
     // page is refused as too much drawing and not drawn again.
     std::chrono::steady_clock::duration pageBudget = std::chrono::seconds(30);
-    // The largest object number any reference of the source names (0 for none).
-    std::int64_t largestReferenced = 0;
+    // The numbers the stamp's new objects may take: none the source defines or refers to.
+    StampNumbers numbers;
 };
 
 // The decoded bytes of stream object num (generation 0), at most 1,048,576; none otherwise.

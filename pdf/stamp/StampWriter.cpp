@@ -37,13 +37,6 @@ std::string decimal(std::int64_t n)
 
 }  // namespace
 
-std::optional<std::int64_t> largestObjectNumber(const std::map<std::int64_t, PDFSource::Place>& places)
-{
-    if (places.empty())
-        return std::nullopt;
-    return places.rbegin()->first;
-}
-
 StampWriter::StampWriter(
     PageStamper& stamper, Bytes bytes, std::vector<int> targets, std::int64_t allowance)
     : s(stamper)
@@ -51,6 +44,7 @@ StampWriter::StampWriter(
     , security(stamper.source->security)
     , onto(std::move(targets))
     , room(allowance)
+    , numbers(stamper.numbers)
 {
     overlayData = std::make_shared<const Bytes>(std::move(bytes));
     const auto holder = overlayData;
@@ -76,14 +70,6 @@ StampWriter::StampWriter(
             throw PDFError::damaged("the stamp's page size");
     }
 
-    std::int64_t size = 0;
-    if (const auto v = src.resolve(src.trailer.lookup("Size")))
-        size = v->integer().value_or(0);
-    const auto largest = largestObjectNumber(src.places);
-    // Above every number the file names too: a dangling reference reads as null, and must not
-    // come to name one of the stamp's objects.
-    next = std::max<std::int64_t>(
-        { size, largest ? *largest + 1 : 1, s.largestReferenced + 1 });
 }
 
 void StampWriter::flush(bool force)
@@ -262,7 +248,7 @@ void StampWriter::writeImportedValue(const PDFObj& value, std::int64_t toNum, st
         if (it == imported.end()) {
             if (importQueue.size() >= kMaxImportQueue)
                 throw PDFError::damaged("the stamp");
-            const std::int64_t m = next++;
+            const std::int64_t m = numbers.take();
             added.insert(m);
             it = imported.emplace(value.num(), m).first;
             importQueue.push_back(value.num());
@@ -371,7 +357,7 @@ void StampWriter::writeXref()
     }
 
     if (src.newestIsStream) {
-        const std::int64_t streamNumber = next++;
+        const std::int64_t streamNumber = numbers.take();
         added.insert(streamNumber);
         const std::int64_t here = offsetHere();
         offsets[streamNumber] = { here, 0 };
@@ -393,7 +379,7 @@ void StampWriter::writeXref()
                 index += ' ';
             index += decimal(first) + " " + decimal(count);
         }
-        append(decimal(streamNumber) + " 0 obj\n<</Type /XRef /Size " + decimal(next)
+        append(decimal(streamNumber) + " 0 obj\n<</Type /XRef /Size " + decimal(numbers.size())
             + " /W [1 8 2] /Index [" + index + "] /Prev " + decimal(src.newestTable) + entries
             + " /Length " + decimal(std::int64_t(rows.size())) + ">>\nstream\n");
         append(rows);
@@ -420,7 +406,7 @@ void StampWriter::writeXref()
             append(std::string_view(line, 20));
         }
     }
-    append("trailer\n<</Size " + decimal(next) + " /Prev " + decimal(src.newestTable) + entries
+    append("trailer\n<</Size " + decimal(numbers.size()) + " /Prev " + decimal(src.newestTable) + entries
         + ">>\nstartxref\n" + decimal(here) + "\n%%EOF\n");
 }
 

@@ -8,6 +8,7 @@
 #include "pdf/reader/PDFSource.h"
 #include "pdf/stamp/PageStamper.h"
 #include "pdf/stamp/StampFault.h"
+#include "pdf/stamp/StampNumbers.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/files/NewFile.h"
 
@@ -80,7 +81,7 @@ public:
     std::int64_t position = 0;
     Bytes digest;
     Bytes sourceDigest;
-    std::int64_t next = 0;
+    StampNumbers numbers;  // the stamper's, taken from as objects are added
     std::map<std::int64_t, Offset> offsets;
     std::map<std::int64_t, std::int64_t> imported;
     std::deque<std::int64_t> importQueue;
@@ -133,8 +134,5 @@ private:
     void writeRewrite();
     bool faultIs(StampFault::Kind kind) const { return fault && fault->kind == kind; }
 };
-
-// The largest object number of a table of places; none when it is empty.
-std::optional<std::int64_t> largestObjectNumber(const std::map<std::int64_t, PDFSource::Place>& places);
 
 }  // namespace qw

@@ -284,9 +284,9 @@ void StampWriter::stampPage(int overlayIndex, int pageIndex)
     record.page = pageIndex;
     record.overlayPage = overlayIndex;
     record.matrix = pageRecord.toPage;
-    record.before = next++;
-    record.after = next++;
-    record.form = next++;
+    record.before = numbers.take();
+    record.after = numbers.take();
+    record.form = numbers.take();
     added.insert({ record.before, record.after, record.form });
 
     const Resources resources = inheritedResources(page.num, page.generation, page.own);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <span>
+
 using namespace qw;
 using namespace qwtest;
 
@@ -277,3 +281,86 @@ TEST(PDFSourceChecks, OlderCopiesOfUpdatedObjectsCountAsListed)
 }
 
 }  // namespace
+
+TEST(PDFSourceReferences, ShapesALenientReaderMightTakeForAReference)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::int64_t> named;
+    };
+    const Case cases[] = {
+        { "<</A 1 0 R /B [12 3 R 4 0 R]>>", { 1, 12, 4 } },
+        { "[1 2 3 R]", { 2 } },  // the generation may begin the reference
+        { "007\n0\r\nR", { 7 } },
+        { "1 0 RG 2 0 R", { 1, 2 } },  // whatever follows the R
+        { "1.5 0 R -8 0 R", { 5, 8 } },
+        { "000000000000000000000042 0 R", { 42 } },
+        { "1234567890123456 0 R 9 0 R", { 9 } },  // too long to count
+        { "1 0R 1 0 obj 1R 1 0 ", {} },
+        { "3 0 R", { 3 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        std::vector<std::int64_t> named;
+        PDFSource::eachReferenceShape(
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+            [&](std::int64_t num) { named.push_back(num); });
+        EXPECT_EQ(named, c.named);
+    }
+}
+
+namespace {
+
+// What eachReference visits: each holder with the numbers it names.
+std::map<std::int64_t, std::set<std::int64_t>> references(PDFSource& source)
+{
+    std::map<std::int64_t, std::set<std::int64_t>> out;
+    source.eachReference([&](std::int64_t holder, std::int64_t num) { out[holder].insert(num); });
+    return out;
+}
+
+// An array nested deeper than the reader follows, around `inner`.
+std::string tooDeep(const std::string& inner)
+{
+    return std::string(120, '[') + inner + std::string(120, ']');
+}
+
+}  // namespace
+
+TEST(PDFSourceReferences, AnUnreadableObjectNamesWhatItsBytesShow)
+{
+    // Object 5 can't be read; what it names is read from its bytes up to object 6.
+    std::vector<std::string> bodies = onePage();
+    bodies.push_back(tooDeep("9 0 R"));
+    bodies.push_back("<</X 7 0 R>>");
+    auto plain = openText(buildPdf(bodies));
+    EXPECT_EQ(phraseOf([&] { plain->lookupObject(5, 0); }), "objects nested too deep");
+    const auto named = references(*plain);
+    EXPECT_EQ(named.at(5), std::set<std::int64_t> { 9 });
+    EXPECT_EQ(named.at(6), std::set<std::int64_t> { 7 });
+
+    // A packed object that can't be read: everything its object stream holds counts.
+    PackedFile packed = packedPage();
+    packed.packed.push_back({ 8, tooDeep("12 0 R") });
+    auto unpacked = openText(buildPacked(packed));
+    EXPECT_EQ(phraseOf([&] { unpacked->lookupObject(8, 0); }), "objects nested too deep");
+    EXPECT_EQ(references(*unpacked).at(8), (std::set<std::int64_t> { 2, 3, 12 }));
+
+    // Packed in a way the reader refuses for object streams, but can decode: bounded.
+    PackedFile lzw = packedPage();
+    lzw.packed = { lzw.packed.front() };
+    lzw.objStmDict = "/Type/ObjStm/N 1/First 4";
+    lzw.objStmFilter = "/LZWDecode";
+    lzw.objStmData = lzwEncode("6 0 " + lzw.packed.front().second);
+    auto unknown = openText(buildPacked(lzw));
+    EXPECT_EQ(phraseOf([&] { unknown->lookupObject(6, 0); }),
+        "object streams packed in an unknown way");
+    EXPECT_EQ(references(*unknown).at(6), (std::set<std::int64_t> { 2, 3 }));
+
+    // An object stream that can't be decoded at all bounds nothing: reading fails as before.
+    PackedFile undecodable = lzw;
+    undecodable.objStmFilter = "/NoSuchFilter";
+    auto broken = openText(buildPacked(undecodable));
+    EXPECT_EQ(phraseOf([&] { references(*broken); }), "object streams packed in an unknown way");
+}

@@ -143,10 +143,11 @@ std::string buildPacked(const PackedFile& f)
             + std::to_string(f.packed.size()) + "/First " + std::to_string(head.size())
                                                   : f.objStmDict;
     entries[n + 1] = { 1, static_cast<long long>(out.size()), 0 };
-    const std::string packedData = deflateText(data);
+    const std::string packedData = f.objStmFilter == "/FlateDecode" ? deflateText(data) : data;
+    const std::string filter = "/Filter" + f.objStmFilter;
     out += std::to_string(n + 1) + " 0 obj\n"
-        + (f.objStmLength.empty() ? streamBody(dict + "/Filter/FlateDecode", packedData)
-                                  : "<<" + dict + "/Filter/FlateDecode/Length " + f.objStmLength
+        + (f.objStmLength.empty() ? streamBody(dict + filter, packedData)
+                                  : "<<" + dict + filter + "/Length " + f.objStmLength
                     + ">>stream\n" + packedData + "\nendstream")
         + "\nendobj\n";
     // The cross-reference stream.

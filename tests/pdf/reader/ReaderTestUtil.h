@@ -50,6 +50,7 @@ struct PackedFile {
     std::string objStmDict;  // replaces the generated "/Type/ObjStm/N k/First f" when set
     std::string objStmData;  // replaces the generated (uncompressed) object stream data when set
     std::string objStmLength;  // replaces the object stream's real /Length when set
+    std::string objStmFilter = "/FlateDecode";  // any other: the data is written as given
     std::string xrefDict;  // added to the cross-reference stream's dictionary
     std::vector<int> widths = { 1, 4, 2 };
     std::string index;  // an /Index array, written as given, when set

@@ -1,4 +1,5 @@
 #include "platform/base/Cancelled.h"
+#include "pdf/reader/PDFSource.h"
 #include "pdf/stamp/PageStamper.h"
 #include "tests/pdf/stamp/StampTestSupport.h"
 #include "tests/support/HostilePdfs.h"
@@ -250,6 +251,7 @@ TEST(PageStamper, StampsTheRealSetsOnEveryPage)
     }
 }
 
+
 namespace {
 
 std::string replacedOnce(std::string text, const std::string& from, const std::string& to)
@@ -261,45 +263,117 @@ std::string replacedOnce(std::string text, const std::string& from, const std::s
     return text;
 }
 
+struct OnceWrong {
+    const char* name;
+    std::string source;
+    // Numbers the source refers to but never defines: they must still name nothing.
+    std::vector<std::int64_t> dangling;
+    bool mupdfOpens = true;
+};
+
+// Files the stamper once stamped wrong or refused.
+std::vector<OnceWrong> onceWrongOrRefused()
+{
+    // One page: objects 1, 2, 4, 5 and 6, /Size 7, so the stamp's objects once began at 7.
+    const std::string plain = sourcePdf({ { "/MediaBox [0 0 612 792]" } });
+    return {
+        { "a dangling reference to the first free number",
+            appendUpdate(plain, { { 1, "<</Type /Catalog /Pages 2 0 R /AlsoDangling [7 0 R]>>" } }),
+            { 7 } },
+        // Numbering above it would pass the largest number readers accept.
+        { "a dangling reference to the largest number readers accept",
+            appendUpdate(plain,
+                { { 1, "<</Type /Catalog /Pages 2 0 R /Unread <</Far 8388607 0 R>>>>" } }),
+            { 8388607 } },
+        // Object 8, which the catalog names, nests deeper than our reader follows (other
+        // readers take it); it names 9, where the stamp's objects would begin.
+        { "an unreadable object off the page naming the next number",
+            appendUpdate(plain,
+                { { 1, "<</Type /Catalog /Pages 2 0 R /Deep 8 0 R>>" },
+                    { 8, std::string(120, '[') + "9 0 R" + std::string(120, ']') } }),
+            { 9 } },
+        { "100 bookmarks at one level", withBookmarks(plain, 100), {} },
+        { "a null /ID in the trailer",
+            replacedOnce(plain,
+                "/ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>]",
+                "/ID null"),
+            {} },
+        { "AES-256 with an empty owner password",
+            qpdfVariant(plain, { "--encrypt", "user", "", "256", "--allow-insecure", "--" }),
+            {}, false },  // MuPDF asks for the user password
+    };
+}
+
+// Stamps the first page with a red square; "ok" or the failure.
+std::string stampFirstPage(const std::string& source, const std::filesystem::path& out)
+{
+    return outcome([&] {
+        PageStamper stamper(bytesOf(source), never);
+        stamper.stamp(bytesOf(overlayPdf(612, 792)), { 0 }, out, 1 << 30, never, {});
+    });
+}
+
 }  // namespace
 
 TEST(PageStamper, StampsFilesItOnceGotWrongOrRefused)
 {
-    // One page: objects 1, 2, 4, 5 and 6, /Size 7, so the stamp's objects once began at 7.
-    const std::string plain = sourcePdf({ { "/MediaBox [0 0 612 792]" } });
-    struct Case {
-        const char* name;
-        std::string source;
-        bool dangling = false;
-    };
-    const Case cases[] = {
-        { "a dangling reference to the first free number",
-            appendUpdate(plain, { { 1, "<</Type /Catalog /Pages 2 0 R /AlsoDangling [7 0 R]>>" } }),
-            true },
-        { "100 bookmarks at one level", withBookmarks(plain, 100) },
-        { "a null /ID in the trailer",
-            replacedOnce(plain,
-                "/ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>]",
-                "/ID null") },
-        { "AES-256 with an empty owner password",
-            qpdfVariant(plain, { "--encrypt", "user", "", "256", "--allow-insecure", "--" }) },
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : onceWrongOrRefused()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        EXPECT_EQ(outcome([&] {
-            PageStamper stamper(bytesOf(c.source), never);
-            stamper.stamp(bytesOf(overlayPdf(612, 792)), { 0 }, dir / "out.pdf", 1 << 30, never, {});
-        }),
-            "ok");
+        ASSERT_EQ(stampFirstPage(c.source, dir / "out.pdf"), "ok");
         EXPECT_TRUE(qpdfChecks(dir / "out.pdf"));
-        if (c.dangling) {
-            // The reference still names nothing.
-            const auto shown = [&](const char* object) {
-                return run("qpdf", { std::string("--show-object=") + object, (dir / "out.pdf").string() }).out;
-            };
-            EXPECT_NE(shown("1").find("/AlsoDangling [ 7 0 R ]"), std::string::npos) << shown("1");
-            EXPECT_EQ(shown("7"), "null\n");
+        // Poppler shows the 100-point red square (2,500 pixels at 36 dpi).
+        EXPECT_GT(render(dir / "out.pdf", 1, 36).count(255, 0, 0), 2000);
+        const auto shown = [&](std::int64_t object) {
+            return run("qpdf", { "--show-object=" + std::to_string(object), (dir / "out.pdf").string() }).out;
+        };
+        for (const std::int64_t num : c.dangling)
+            EXPECT_EQ(shown(num), "null\n") << num;
+        // Every object the update writes has a number readers accept.
+        const PDFSource written(PDFBytes::fromFile(dir / "out.pdf"), never, true);
+        EXPECT_LE(written.places.rbegin()->first, 8388607);
+    }
+}
+
+TEST(PageStamper, MuPDFShowsTheStampOfFilesItOnceGotWrong)
+{
+    if (!haveMutool())
+        GTEST_SKIP() << "mutool is not installed";
+    for (const auto& c : onceWrongOrRefused()) {
+        if (!c.mupdfOpens)
+            continue;
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(stampFirstPage(c.source, dir / "out.pdf"), "ok");
+        EXPECT_GT(renderWithMutool(dir / "out.pdf", 1, 36).count(255, 0, 0), 2000);
+    }
+}
+
+TEST(PageStamper, RefusesWhenNoObjectNumberIsLeft)
+{
+    // Numbers 0 to 6 are listed and /Size is 7; the stamp adds four objects (its two streams,
+    // the form and the overlay's font). With the largest number lowered, 10 leaves room for
+    // them and 9 doesn't.
+    TempDir dir;
+    const std::string source = sourcePdf({ { "/MediaBox [0 0 612 792]" } });
+    writeFile(dir / "source.pdf", source);
+    PageStamper stamper(readBytes(dir / "source.pdf"), never);
+    for (const std::int64_t largest : { 9, 10 }) {
+        SCOPED_TRACE(largest);
+        stamper.numbers = StampNumbers::of(*stamper.source, largest);
+        const auto got = outcome([&] {
+            stamper.stamp(bytesOf(overlayPdf(612, 792)), { 0 }, dir / "out.pdf", 1 << 30, never, {});
+        });
+        if (largest == 9) {
+            EXPECT_EQ(got, "damaged: no object number left for the stamp");
+            // Nothing was left behind, and the source is as it was.
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+                1);
+            EXPECT_EQ(readFile(dir / "source.pdf"), source);
+        } else {
+            EXPECT_EQ(got, "ok");
+            EXPECT_TRUE(qpdfChecks(dir / "out.pdf"));
         }
     }
 }

@@ -212,10 +212,14 @@ TEST(StructuralRecheck, RefusesNewObjectsThatOldReferencesName)
         { { 1, "<</Type /Catalog /Pages 2 0 R /AlsoDangling [7 0 R]>>" } });
     TempDir dir;
     PageStamper stamper(bytesOf(source), never);
-    EXPECT_EQ(stamper.largestReferenced, 7);
     StampWriter writer(stamper, bytesOf(overlayPdf(612, 792)), { 0 }, 1 << 30);
-    EXPECT_EQ(writer.next, 8);
-    writer.next = 7;  // the old numbering
+    EXPECT_EQ(StampNumbers(writer.numbers).take(), 8);
+    // The old numbering: above every number defined, whatever the references name.
+    StampNumbers old;
+    old.sizeAtLeast(7);
+    for (const auto& entry : stamper.source->places)
+        old.define(entry.first);
+    writer.numbers = old;
     writer.write(dir / "w.pdf");
     try {
         stamper.checkStructure(dir / "w.pdf", writer);

@@ -210,6 +210,29 @@ int Raster::count(int r, int g, int b) const
     return n;
 }
 
+namespace {
+
+// A binary PPM (P6, 8 bits) as written by pdftoppm and mutool.
+Raster readP6(const std::filesystem::path& file, const std::string& tool)
+{
+    const std::string ppm = readFile(file);
+    std::istringstream in(ppm);
+    std::string magic;
+    Raster out;
+    int maxval = 0;
+    in >> magic >> out.width >> out.height >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255)
+        throw std::runtime_error(tool + " wrote no P6 image");
+    const auto at = std::size_t(in.tellg());
+    out.rgb.assign(ppm.begin() + std::ptrdiff_t(at), ppm.end());
+    if (out.rgb.size() != std::size_t(out.width) * std::size_t(out.height) * 3)
+        throw std::runtime_error("short image");
+    return out;
+}
+
+}  // namespace
+
 Raster render(const std::filesystem::path& pdf, int page, int dpi)
 {
     TempDir dir;
@@ -218,20 +241,22 @@ Raster render(const std::filesystem::path& pdf, int page, int dpi)
                                        (dir / "out").string() });
     if (r.exitCode != 0)
         throw std::runtime_error("pdftoppm failed: " + r.err);
-    const std::string ppm = readFile(dir / "out.ppm");
-    std::istringstream in(ppm);
-    std::string magic;
-    Raster out;
-    int maxval = 0;
-    in >> magic >> out.width >> out.height >> maxval;
-    in.get();
-    if (magic != "P6" || maxval != 255)
-        throw std::runtime_error("pdftoppm wrote no P6 image");
-    const auto at = std::size_t(in.tellg());
-    out.rgb.assign(ppm.begin() + std::ptrdiff_t(at), ppm.end());
-    if (out.rgb.size() != std::size_t(out.width) * std::size_t(out.height) * 3)
-        throw std::runtime_error("short image");
-    return out;
+    return readP6(dir / "out.ppm", "pdftoppm");
+}
+
+bool haveMutool()
+{
+    return run("mutool", { "-v" }).exitCode == 0;
+}
+
+Raster renderWithMutool(const std::filesystem::path& pdf, int page, int dpi)
+{
+    TempDir dir;
+    const auto r = run("mutool", { "draw", "-q", "-r", std::to_string(dpi), "-c", "rgb", "-o",
+                                     (dir / "out.pnm").string(), pdf.string(), std::to_string(page) });
+    if (r.exitCode != 0)
+        throw std::runtime_error("mutool draw failed: " + r.err);
+    return readP6(dir / "out.pnm", "mutool");
 }
 
 std::string appendUpdate(const std::string& pdf,

@@ -58,6 +58,9 @@ struct Raster {
     int count(int r, int g, int b) const;
 };
 Raster render(const std::filesystem::path& pdf, int page, int dpi);
+// The same drawn by MuPDF's mutool, which drops objects numbered above 8,388,607.
+bool haveMutool();
+Raster renderWithMutool(const std::filesystem::path& pdf, int page, int dpi);
 
 // Appends an incremental update that replaces objects (number -> body text, generation 0) to a
 // file, chained to its last startxref and keeping its newest /Root and /ID.

@@ -285,4 +285,27 @@ std::string jbig2ImagePdf(std::uint32_t width, std::uint32_t height, std::uint32
     return fixupPdf(pdf);
 }
 
+std::string secondParserRefuses(std::string pdf)
+{
+    const std::size_t at = pdf.rfind("trailer\n<<");
+    if (at == std::string::npos)
+        throw std::runtime_error("secondParserRefuses: no trailer");
+    pdf.insert(at + 11, " /Encrypt (x)");
+    return pdf;
+}
+
+std::string secondParserRefusesTextPdf()
+{
+    return secondParserRefuses(fixupPdf(
+        "%PDF-1.7\n"
+        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+        "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+        "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>\nendobj\n"
+        "4 0 obj\n<< /Length {{len:4}} >>\nstream\nBT /F1 12 Tf 20 100 Td (Hello PDF-world!) Tj "
+        "ET\nendstream\nendobj\n"
+        "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+        "{{xref}}trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n"));
+}
+
 }  // namespace qwtest::hostile

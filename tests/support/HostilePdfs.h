@@ -53,6 +53,13 @@ std::string jbig2BombPdf(Jbig2Place place, std::uint32_t side = 100'000);
 std::string jbig2ImagePdf(std::uint32_t width, std::uint32_t height, std::uint32_t dataWidth,
     std::uint32_t dataHeight);
 
+// `pdf` with an /Encrypt entry in its trailer that is not a dictionary: the second parser refuses
+// the file, Poppler reads it as not encrypted.
+std::string secondParserRefuses(std::string pdf);
+
+// One 200 x 200 page with the text "Hello PDF-world!", damaged as secondParserRefuses does.
+std::string secondParserRefusesTextPdf();
+
 // Files with a page Poppler would never finish on its own: two form trees that fan out (the only
 // trouble is the form: kept away from Poppler, the page reads and draws as an ordinary one) and
 // two pages of endless tiny paths, one of them with annotations.

@@ -16,9 +16,10 @@ namespace qw::SecondScreen {
 
 namespace {
 
-// How much of an image's stored data is looked at: its headers lie near the start, a JBIG2
-// image's region headers anywhere.
-constexpr std::size_t kHeaderBytes = 1 << 20;
+// How much of an image's stored data is looked at: its headers lie near the start (further only
+// after large metadata), a JBIG2 image's region headers anywhere.
+constexpr std::size_t kHeaderBytes = 1 << 16;
+constexpr std::size_t kFarHeaderBytes = 1 << 20;
 constexpr std::size_t kJbig2Bytes = 64 << 20;
 
 struct Enough : std::exception { };
@@ -211,11 +212,16 @@ bool embeddedLarger(QPDFObjectHandle image, const std::vector<std::string>& chai
     }
     if (chain.size() > 1)
         return false;
-    std::optional<Size> inside;
-    if (last == "/DCTDecode" || last == "/DCT")
-        inside = jpegSize(storedStart(image, kHeaderBytes));
-    else if (last == "/JPXDecode")
-        inside = jpeg2000Size(storedStart(image, kHeaderBytes));
+    const auto sizeInside = [&](std::size_t cap) -> std::optional<Size> {
+        if (last == "/DCTDecode" || last == "/DCT")
+            return jpegSize(storedStart(image, cap));
+        if (last == "/JPXDecode")
+            return jpeg2000Size(storedStart(image, cap));
+        return std::nullopt;
+    };
+    std::optional<Size> inside = sizeInside(kHeaderBytes);
+    if (!inside)
+        inside = sizeInside(kFarHeaderBytes);
     return inside && (inside->width > declared.width || inside->height > declared.height);
 }
 

@@ -2,6 +2,7 @@
 // per second and the share of sheet numbers and titles that match the truth files exactly, beside
 // `pdftotext -bbox-layout` of the same set timed in the same run.
 #include "bench/GeneratedPlanSets.h"
+#include "bench/RepeatedPlanSet.h"
 #include "core/reading/SetReader.h"
 #include "tests/support/TestSupport.h"
 
@@ -107,8 +108,32 @@ void BM_ReadGeneratedSetByRecognition(benchmark::State& state)
     state.counters["exact titles"] = titles / pages;
 }
 
+// The real sets repeated into about 250 pages, read by the text layer. The label is a digest of
+// every record's stored form, to compare builds: equal digests, byte-identical records.
+void BM_ReadLargeSet(benchmark::State& state)
+{
+    const QString path = QString::fromStdString(repeated::largeSet().string());
+    const SetReader::PageSizes sizes = SetReader::pageSizes(path);
+    const Truth t = truth("qed-6", sizes.sizes.front());
+    SetReader::Options options(false, OCRMode::raw);
+    std::vector<SheetRecord> records;
+    repeated::AnonPeak peak;
+    for (auto _ : state)
+        records = SetReader::readSet(path, t.region, options, {}, {});
+    peak.stop();
+    std::uint64_t digest = 14695981039346656037ull;  // FNV-1a
+    for (const SheetRecord& record : records)
+        for (char c : record.toJson())
+            digest = (digest ^ std::uint8_t(c)) * 1099511628211ull;
+    state.SetLabel("records " + QByteArray::number(qulonglong(digest), 16).toStdString());
+    state.counters["pages/s"] = benchmark::Counter(
+        double(state.iterations()) * double(records.size()), benchmark::Counter::kIsRate);
+    state.counters["peak MiB"] = double(peak.peakKib()) / 1024.0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadLargeSet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReadGeneratedSetByRecognition)
     ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond)

@@ -78,6 +78,14 @@
             <numerusform>%n to check</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n pages could not be read</source>
+        <extracomment>Added to the counts line when pages could not be read: &quot;2 pages could not be read&quot;.</extracomment>
+        <translation>
+            <numerusform>%n page could not be read</numerusform>
+            <numerusform>%n pages could not be read</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>qw::SheetDetail</name>

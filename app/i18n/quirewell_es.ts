@@ -424,6 +424,23 @@
         <source>%1 percent confidence</source>
         <translation>%1 por ciento de confianza</translation>
     </message>
+    <message>
+        <source>the PDF reader would never finish this page</source>
+        <translation>el lector de PDF nunca terminaría esta página</translation>
+    </message>
+    <message>
+        <source>the file is damaged, and it holds forms or images that couldn’t be checked first</source>
+        <translation>el archivo está dañado y contiene formularios o imágenes que no se pudieron comprobar antes</translation>
+    </message>
+    <message>
+        <source>the page took longer than its time to read</source>
+        <translation>la página tardó más que el tiempo que tenía para leerse</translation>
+    </message>
+    <message>
+        <source>This page could not be read: %1.</source>
+        <extracomment>Said on a page whose text could not be read at all, with the reason.</extracomment>
+        <translation>No se pudo leer esta página: %1.</translation>
+    </message>
 </context>
 <context>
     <name>OCRCleanupButton</name>
@@ -1250,6 +1267,14 @@
         <source>%1 · %2 · nothing flagged</source>
         <extracomment>The counts line when nothing needs a look: &quot;5 pages&quot;, &quot;4 sheets to export&quot;.</extracomment>
         <translation>%1 · %2 · nada marcado</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pages could not be read</source>
+        <extracomment>Added to the counts line when pages could not be read: &quot;2 pages could not be read&quot;.</extracomment>
+        <translation>
+            <numerusform>%n página no se pudo leer</numerusform>
+            <numerusform>%n páginas no se pudieron leer</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -48,6 +48,10 @@
 #include <utility>
 #include <vector>
 
+namespace qw::poppler {
+class PageBudgets;
+}  // namespace qw::poppler
+
 namespace qw {
 
 class AppModel : public QObject {
@@ -193,8 +197,8 @@ public:
     // The text of an open or read failure.
     static QString openErrorText(const std::exception_ptr& error);
     // The body of every box suggestion (runs on the calling thread).
-    static std::optional<std::pair<TitleBlockRegion, int>> runSuggester(
-        const QUrl& url, bool useOCR);
+    static std::optional<std::pair<TitleBlockRegion, int>> runSuggester(const QUrl& url,
+        bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets = {});
     // Commands that use the box ("Read Sheets Again", "Title Block Region…") are enabled.
     bool canUseRegion() const;
     // A job is running that Stop ends.
@@ -378,6 +382,9 @@ private:
     bool m_findingTitleBlock = false;
     int m_findGeneration = 0;  // a search of an earlier set no longer owns the busy state
     std::shared_ptr<const SourceFingerprint> m_fingerprint;  // the open set as its open read it
+    // The open set's pages' time in the kit, from its box suggestion to its first read: one
+    // budget per page for the whole default path.
+    std::shared_ptr<qw::poppler::PageBudgets> m_pageBudgets;
 
     Token m_task;  // the one long job: open, read or export
     bool m_taskDone = true;

@@ -212,6 +212,7 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
             setPageSizes(out.sizes);
             m_fingerprint = out.fingerprint;
             m_images.checkSource(m_fingerprint);
+            m_pageBudgets = std::make_shared<qw::poppler::PageBudgets>();
             startExactCopyCheck(url);
             if (box) {
                 setRegion(box);
@@ -226,7 +227,8 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
             }
             setProgressText(tr("Looking for the title block…"));
             runJob(
-                m_jobPool, [url, ocr] { return runSuggester(url, ocr); },
+                m_jobPool,
+                [url, ocr, budgets = m_pageBudgets] { return runSuggester(url, ocr, budgets); },
                 [this, token](std::optional<std::pair<TitleBlockRegion, int>> found) {
                     afterSuggestion(token, std::move(found));
                 });
@@ -255,9 +257,10 @@ void AppModel::afterSuggestion(
     setPhase(Phase::region);
 }
 
-std::optional<std::pair<TitleBlockRegion, int>> AppModel::runSuggester(const QUrl& url, bool useOCR)
+std::optional<std::pair<TitleBlockRegion, int>> AppModel::runSuggester(
+    const QUrl& url, bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets)
 {
-    return SetReader::suggestRegion(url.toLocalFile(), kSuggestSamples, useOCR);
+    return SetReader::suggestRegion(url.toLocalFile(), kSuggestSamples, useOCR, std::move(budgets));
 }
 
 void AppModel::startExactCopyCheck(const QUrl& url)

@@ -47,7 +47,9 @@ void AppModel::startReading()
     setProgressText(tr("Reading title blocks…"));
     const CancelFlagPtr flag = std::make_shared<CancelFlag>();
     m_cancelFlag = flag;
-    const SetReader::Options options(useOCR(), ocrCleanup() ? OCRMode::cleanup : OCRMode::raw);
+    SetReader::Options options(useOCR(), ocrCleanup() ? OCRMode::cleanup : OCRMode::raw);
+    // The first read goes on with what the box suggestion spent; a later one starts afresh.
+    options.budgets = std::exchange(m_pageBudgets, {});
     const Token token = startTask();
     const auto relay = makeProgressRelay(token);
     const TitleBlockRegion box = *m_region;

@@ -109,6 +109,28 @@ QString flagHelp(SheetFlag flag)
     return {};
 }
 
+QString unreadText(PageUnread unread)
+{
+    QString why;
+    switch (unread) {
+    case PageUnread::refused:
+        why = QCoreApplication::translate(
+            "FlagPresentation", "the PDF reader would never finish this page");
+        break;
+    case PageUnread::unchecked:
+        why = QCoreApplication::translate("FlagPresentation",
+            "the file is damaged, and it holds forms or images that couldn’t be checked first");
+        break;
+    case PageUnread::outOfTime:
+        why = QCoreApplication::translate(
+            "FlagPresentation", "the page took longer than its time to read");
+        break;
+    }
+    //: Said on a page whose text could not be read at all, with the reason.
+    return QCoreApplication::translate("FlagPresentation", "This page could not be read: %1.")
+        .arg(why);
+}
+
 namespace FlagColors {
 QColor red()
 {

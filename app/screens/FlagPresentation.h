@@ -20,6 +20,8 @@ QString flagLabel(SheetFlag flag);
 QString flagSymbol(SheetFlag flag);
 QString flagHelp(SheetFlag flag);
 QColor flagColor(SheetFlag flag);
+// "This page could not be read: …", with the reason.
+QString unreadText(PageUnread unread);
 
 // The desktop's standard colours the flags and status icons use.
 namespace FlagColors {

@@ -402,7 +402,8 @@ void SheetDetail::showReview(const SheetRecord& record)
         << record.bookmark.value_or(QStringLiteral("\u0001"))
         << QString::number(record.needsReview())
         << QString::number(m_model->numberEntered(record))
-        << QString::number(m_model->titleEntered(record));
+        << QString::number(m_model->titleEntered(record))
+        << (record.unread ? toString(*record.unread) : QString());
     const QString joined = key.join(QLatin1Char('|'));
     if (joined == m_shownReview && m_review->layout()->count() > 0)
         return;
@@ -412,6 +413,11 @@ void SheetDetail::showReview(const SheetRecord& record)
     QLayout* layout = m_review->layout();
 
     const QFont callout = ScreenStyle::smallFont(font());
+    if (record.unread) {
+        QLabel* unread = ReviewStyle::caption(unreadText(*record.unread), m_review);
+        unread->setObjectName(QStringLiteral("unreadReason"));
+        layout->addWidget(unread);
+    }
     if (record.flags.empty()) {
         QWidget* clean = symbolLabel(tr("Read cleanly from the title block."),
             QStringLiteral("check-badge"), FlagColors::green(), callout, m_review);

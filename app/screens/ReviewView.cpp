@@ -16,6 +16,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qw {
 
 namespace {
@@ -104,8 +106,13 @@ void ReviewHeader::refresh()
 {
     const int toCheck = m_model->reviewCount();
     const int exportable = m_model->exportableCount();
-    m_counts->setText(
-        countsText(static_cast<int>(m_model->records().size()), exportable, toCheck));
+    QString counts = countsText(static_cast<int>(m_model->records().size()), exportable, toCheck);
+    const auto unread = std::count_if(m_model->records().begin(), m_model->records().end(),
+        [](const SheetRecord& r) { return r.unread.has_value(); });
+    if (unread > 0)
+        //: Added to the counts line when pages could not be read: "2 pages could not be read".
+        counts += QStringLiteral(" · ") + tr("%n pages could not be read", nullptr, int(unread));
+    m_counts->setText(counts);
     showName();
     m_filter->setTitle(1, tr("To Check (%1)").arg(toCheck));
     m_filter->setCurrent(static_cast<int>(m_model->filter()));

@@ -141,10 +141,10 @@ void rereadWeakEdges(const PageGuard& guard, const std::vector<int>& indices,
 
 }  // namespace
 
-std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
-    const QString& path, int samples, bool allowOCR)
+std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& path, int samples,
+    bool allowOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets)
 {
-    const PageGuard guard(path, {});
+    const PageGuard guard(path, {}, PageGuard::kPageTimeLimit, std::move(budgets));
     const std::unique_ptr<qw::poppler::Document> document = guard.openQuietly();
     if (!document || document->pageCount() < 1)
         return std::nullopt;

@@ -13,9 +13,14 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace qw::poppler {
+class PageBudgets;
+}  // namespace qw::poppler
 
 namespace qw {
 
@@ -27,9 +32,10 @@ inline constexpr int kEdgeThreads = 3;
 inline constexpr double kStrongSupport = 0.7;
 
 // The suggested box with the index of the page it was found on; nothing when there is none.
-// `samples` below 1 gives nothing.
-std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(
-    const QString& path, int samples, bool allowOCR);
+// `samples` below 1 gives nothing. Each page's time comes out of `budgets` (PageGuard), which a
+// read of the same file may go on with; fresh ones when empty.
+std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& path, int samples,
+    bool allowOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets = {});
 
 // The sampled page indices of an n-page set: i × n / k for i below k = min(n, samples), without
 // repeats, ascending.

@@ -2,10 +2,11 @@
 
 namespace qw {
 
-PageGuard::PageGuard(
-    const QString& path, std::function<bool()> stop, std::chrono::milliseconds timeLimit)
+PageGuard::PageGuard(const QString& path, std::function<bool()> stop,
+    std::chrono::milliseconds timeLimit, std::shared_ptr<qw::poppler::PageBudgets> budgets)
     : m_path(path)
-    , m_limits { std::move(stop), timeLimit, std::make_shared<qw::poppler::PageBudgets>() }
+    , m_limits { std::move(stop), timeLimit,
+        budgets ? std::move(budgets) : std::make_shared<qw::poppler::PageBudgets>() }
     , m_notes(PageNotesTable::read(path, m_limits.stop))
 {
 }
@@ -29,6 +30,22 @@ std::unique_ptr<qw::poppler::Document> PageGuard::openQuietly() const
 std::unique_ptr<qw::poppler::Page> PageGuard::page(const qw::poppler::Document& doc, int index) const
 {
     return doc.page(index, m_notes.forPage(index, doc.pageCount()));
+}
+
+std::optional<PageUnread> pageUnreadOf(qw::poppler::Unread unread)
+{
+    switch (unread) {
+    case qw::poppler::Unread::refused:
+        return PageUnread::refused;
+    case qw::poppler::Unread::unchecked:
+        return PageUnread::unchecked;
+    case qw::poppler::Unread::outOfTime:
+        return PageUnread::outOfTime;
+    case qw::poppler::Unread::none:
+    case qw::poppler::Unread::stopped:
+        break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace qw

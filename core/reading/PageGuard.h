@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/reading/PageNotesTable.h"
+#include "core/reading/PageUnread.h"
 #include "platform/poppler/PopplerDocument.h"
 
 #include <QString>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qw {
 
@@ -25,9 +27,11 @@ public:
     // a page that takes longer is one the kit would not finish.
     static constexpr std::chrono::milliseconds kPageTimeLimit { 30'000 };
 
-    // Reads the notes (throws qw::Cancelled when `stop` answers true meanwhile).
+    // Reads the notes (throws qw::Cancelled when `stop` answers true meanwhile). `budgets`: what
+    // the pages have already spent in earlier work on the same file (fresh when empty).
     PageGuard(const QString& path, std::function<bool()> stop,
-        std::chrono::milliseconds timeLimit = kPageTimeLimit);
+        std::chrono::milliseconds timeLimit = kPageTimeLimit,
+        std::shared_ptr<qw::poppler::PageBudgets> budgets = {});
 
     // Opens the file in the kit with the limits set. Throws PopplerError.
     std::unique_ptr<qw::poppler::Document> open() const;
@@ -44,5 +48,8 @@ private:
     qw::poppler::PageLimits m_limits;
     PageNotesTable m_notes;
 };
+
+// What a page the kit left unfinished tells a record; nothing for a finished or stopped page.
+std::optional<PageUnread> pageUnreadOf(qw::poppler::Unread unread);
 
 }  // namespace qw

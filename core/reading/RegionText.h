@@ -1,6 +1,7 @@
 // Everything read from one page's title-block box.
 #pragma once
 
+#include "core/reading/PageUnread.h"
 #include "core/reading/ReadSource.h"
 #include "core/reading/TextLine.h"
 
@@ -17,6 +18,7 @@ struct RegionText {
     QList<TextLine> near;  // close to the box, centre outside it, same frame
     QList<RegionText> again;  // further reads of the same box (set reader)
     QList<RegionText> recognized;  // recognition reads of the same box (set reader)
+    std::optional<PageUnread> unread;  // why the page could not be read (set reader)
 
     RegionText() = default;
     RegionText(int page, QList<TextLine> lines, ReadSource source, QSizeF frame)

@@ -205,7 +205,7 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
     const int pageCount = pageSizes(path).count;
     std::optional<PageGuard> own;
     if (!given)
-        own.emplace(path, isCancelled, options.pageTimeLimit);
+        own.emplace(path, isCancelled, options.pageTimeLimit, options.budgets);
     const PageGuard& guard = given ? *given : *own;
     const std::vector<int> positions = pagesToRead(pages, pageCount);
     const int total = int(positions.size());
@@ -225,8 +225,11 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
                 if (page) {
                     RegionText text = readPage(*page, index, region, options.ocr, options.ocrMode);
                     // A page cut short gives no lines: part of a title block would mislead.
-                    results.put(
-                        std::size_t(pos), page->unfinished() ? emptyText(index) : std::move(text));
+                    if (page->unfinished()) {
+                        text = emptyText(index);
+                        text.unread = pageUnreadOf(page->unread());
+                    }
+                    results.put(std::size_t(pos), std::move(text));
                 }
             }
             const int done = results.finishOne();
@@ -250,7 +253,7 @@ std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& re
     const Options& options, const Progress& progress, const CancelProbe& isCancelled)
 {
     pageSizes(path);  // an unreadable file fails before our own reader takes its time
-    const PageGuard guard(path, isCancelled, options.pageTimeLimit);
+    const PageGuard guard(path, isCancelled, options.pageTimeLimit, options.budgets);
     std::vector<RegionText> texts = detail::readTexts(
         path, region, std::nullopt, options, progress, isCancelled, openDocument, &guard);
     if (options.ocr)

@@ -55,6 +55,9 @@ struct Options {
     int workers = 1;  // most worker threads to use
     // A page whose layout or rendering takes longer reads as empty.
     std::chrono::milliseconds pageTimeLimit = PageGuard::kPageTimeLimit;
+    // What each page has already spent of that time in earlier work on the same file (the box
+    // suggestion), so a page has one budget for all of it; fresh when empty.
+    std::shared_ptr<qw::poppler::PageBudgets> budgets;
 
     // workers = min(active processors, 6).
     Options(bool ocr, OCRMode ocrMode);

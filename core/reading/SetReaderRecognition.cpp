@@ -159,12 +159,15 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
                 return;
             RegionText& text = texts[std::size_t(pos)];
             const auto page = guard.page(doc, text.page);
-            if (!page || page->unfinished())
-                return;
-            const NormRect box = region.rectFor(page->displaySize());
-            RegionText again = read(*page, text.page, ocrMode, box);
-            if (!page->unfinished())
-                text.again = { std::move(again) };
+            if (page && !page->unfinished()) {
+                const NormRect box = region.rectFor(page->displaySize());
+                RegionText again = read(*page, text.page, ocrMode, box);
+                if (!page->unfinished())
+                    text.again = { std::move(again) };
+            }
+            // Where the text layer gave nothing either, the record says why.
+            if (page && !text.unread && text.lines.isEmpty())
+                text.unread = pageUnreadOf(page->unread());
         };
         const int workers = std::max(1, std::min(threads, int(positions.size())));
         if (workers == 1) {

@@ -80,9 +80,11 @@ std::vector<SheetRecord> analyze(const Texts& texts, const Bookmarks& given)
 
     std::vector<SheetRecord> records;
     records.reserve(texts.size());
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         records.push_back(
             resolveSet(i, texts, results, evidence, bookmarks, offSpot, agree, place));
+        records.back().unread = texts[std::size_t(i)].unread;
+    }
     refreshFlags(records);
     return records;
 }

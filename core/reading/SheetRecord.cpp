@@ -140,6 +140,10 @@ void SheetRecord::writeJson(OrderedJsonWriter& writer) const
         writer.key(u"bookmark");
         writer.value(*bookmark);
     }
+    if (unread) {
+        writer.key(u"unread");
+        writer.value(toString(*unread));
+    }
     writer.endObject();
 }
 
@@ -274,7 +278,15 @@ bool readOptionalKeys(const QJsonObject& object, SheetRecord& record)
     const auto numberUnsure = readBool(object, QLatin1StringView("numberUnsure"), false);
     const auto ocrRead = readOptionalString(object, QLatin1StringView("ocrRead"));
     const auto bookmark = readOptionalString(object, QLatin1StringView("bookmark"));
-    if (!include || !edited || !titleUnsure || !numberUnsure || !ocrRead || !bookmark)
+    const auto unreadName = readOptionalString(object, QLatin1StringView("unread"));
+    std::optional<PageUnread> unread;
+    if (unreadName && *unreadName) {
+        unread = pageUnreadFromString(**unreadName);
+        if (!unread)
+            return false;
+    }
+    if (!include || !edited || !titleUnsure || !numberUnsure || !ocrRead || !bookmark
+        || !unreadName)
         return false;
     record.include = *include;
     record.edited = *edited;
@@ -282,6 +294,7 @@ bool readOptionalKeys(const QJsonObject& object, SheetRecord& record)
     record.numberUnsure = *numberUnsure;
     record.ocrRead = *ocrRead;
     record.bookmark = *bookmark;
+    record.unread = unread;
     return true;
 }
 
@@ -318,7 +331,8 @@ size_t qHash(const SheetRecord& r, size_t seed) noexcept
     return qHashMulti(seed, r.page, r.number, r.title, r.confidence, toString(r.source), flagsHash,
         r.include, r.alternatives, r.edited, r.ocrRead.has_value(), r.ocrRead.value_or(QString()),
         r.ocrChanges.size(), r.ocrTies.size(), cleanupHash, r.titleUnsure, r.numberUnsure,
-        r.bookmark.has_value(), r.bookmark.value_or(QString()));
+        r.bookmark.has_value(), r.bookmark.value_or(QString()), r.unread.has_value(),
+        r.unread ? toString(*r.unread) : QString());
 }
 
 // --- The flag pass ---

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/reading/OCRChange.h"
+#include "core/reading/PageUnread.h"
 #include "core/reading/ReadSource.h"
 #include "core/reading/SheetFlag.h"
 
@@ -39,6 +40,7 @@ struct SheetRecord {
     bool titleUnsure = false;  // no title label was found, or the title reads oddly
     bool numberUnsure = false;  // other text in the box also looked like a sheet number
     std::optional<QString> bookmark;  // the page's bookmark, when it disagrees or stood in
+    std::optional<PageUnread> unread;  // why the page's text could not be read, when it couldn't
 
     SheetRecord() = default;
     // No flags, included, not edited, no cleanup traces, both unsure markers off.
@@ -55,7 +57,7 @@ struct SheetRecord {
     // Equal when all fields are; a confidence that is not a number equals nothing.
     friend bool operator==(const SheetRecord&, const SheetRecord&) = default;
 
-    // Keys equal the field names, in field order; ocrRead and bookmark only when present.
+    // Keys equal the field names, in field order; ocrRead, bookmark and unread only when present.
     // Throws std::domain_error when the confidence is not a finite number (JSON has no form
     // for it).
     QByteArray toJson() const;

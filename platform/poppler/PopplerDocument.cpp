@@ -1,6 +1,7 @@
 #include "platform/poppler/PopplerDocument.h"
 
 #include "platform/files/FileIdentity.h"
+#include "platform/poppler/RawScreen.h"
 #include "platform/qpdf/SecondFormless.h"
 
 #include <poppler/qt6/poppler-qt6.h>
@@ -39,12 +40,28 @@ void silencePopplerOnce()
 struct Formless {
     SecondFormless::Result::Kind kind;
     QByteArray bytes;  // the copy Poppler reads instead, when rewritten
+    int leftOut = 0;
 };
 
 std::shared_ptr<const Formless> formless(const SecondFormless::Result& r)
 {
     return std::make_shared<const Formless>(
-        Formless { r.kind, QByteArray(r.bytes.data(), qsizetype(r.bytes.size())) });
+        Formless { r.kind, QByteArray(r.bytes.data(), qsizetype(r.bytes.size())), r.leftOut });
+}
+
+// Whether a file the second parser can't read may go to Poppler as it stands.
+bool rawSafe(const QString& path, const QByteArray& data)
+{
+    if (path.isEmpty())
+        return RawScreen::safe(data);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() == 0)
+        return RawScreen::safe({});
+    const uchar* mapped = file.map(0, file.size());
+    return mapped
+        && RawScreen::safe(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()));
 }
 
 std::shared_ptr<const Formless> formlessData(const QByteArray& data, bool form)
@@ -454,6 +471,7 @@ struct Page::Watch {
     Watch& operator=(const Watch&) = delete;
 
     QVariant closure() { return QVariant::fromValue(reinterpret_cast<quintptr>(this)); }
+    Unread why() const { return outOfTime ? Unread::outOfTime : Unread::stopped; }
     static bool ask(const QVariant& closure)
     {
         auto* watch = reinterpret_cast<Watch*>(closure.value<quintptr>());
@@ -503,13 +521,13 @@ struct Page::Layout {
 };
 
 Page::Page(std::unique_ptr<Poppler::Page> page, int index, Poppler::Document* doc,
-    PageNotes notes, PageLimits limits)
+    PageNotes notes, PageLimits limits, Unread unread)
     : m_page(std::move(page))
     , m_index(index)
     , m_doc(doc)
     , m_notes(std::move(notes))
     , m_limits(std::move(limits))
-    , m_unfinished(m_notes.refused)
+    , m_unread(unread)
 {
 }
 Page::~Page() = default;
@@ -634,7 +652,7 @@ const Page::Layout& Page::layout() const
         return *m_layout;
     auto layout = std::make_unique<Layout>();
 
-    if (m_unfinished) {
+    if (unfinished()) {
         m_layout = std::move(layout);
         return *m_layout;
     }
@@ -646,14 +664,14 @@ const Page::Layout& Page::layout() const
         = m_page->textList(Poppler::Page::Rotate0, &Watch::ask, watch.closure());
     if (watch.fired) {
         // Part of a page's text would read as the whole of it.
-        m_unfinished = true;
+        m_unread = watch.why();
         m_layout = std::move(layout);
         return *m_layout;
     }
     layout->chains = chainWords<Layout::Word>(boxes, drawnByAnnotations);
     fitToGlyphs(layout->chains, size,
         [this](const QRectF& area, double scale) { return render(area, scale, true); });
-    if (m_unfinished)  // the limits cut the measuring short
+    if (unfinished())  // the limits cut the measuring short
         layout->chains.clear();
 
     m_layout = std::move(layout);
@@ -696,7 +714,7 @@ QString Page::text(const QRectF& area) const
 
 QImage Page::render(const QRectF& area, double scale, bool gray) const
 {
-    if (m_unfinished)
+    if (unfinished())
         return {};
     const double dpi = 72.0 * scale;
     int x = -1, y = -1, w = -1, h = -1;
@@ -711,7 +729,7 @@ QImage Page::render(const QRectF& area, double scale, bool gray) const
     QImage image = m_page->renderToImage(dpi, dpi, x, y, w, h, Poppler::Page::Rotate0, nullptr,
         nullptr, &Watch::ask, watch.closure());
     if (watch.fired) {
-        m_unfinished = true;
+        m_unread = watch.why();
         return {};
     }
     if (image.isNull() || !gray)
@@ -721,7 +739,7 @@ QImage Page::render(const QRectF& area, double scale, bool gray) const
 
 QImage Page::renderPixels(const QRect& pixels, double scale, PixelStyle style) const
 {
-    if (pixels.isEmpty() || !(scale > 0) || m_unfinished)
+    if (pixels.isEmpty() || !(scale > 0) || unfinished())
         return {};
     const double dpi = 72.0 * scale;
     Poppler::Page::Rotation rotate = Poppler::Page::Rotate0;
@@ -748,7 +766,7 @@ QImage Page::renderPixels(const QRect& pixels, double scale, PixelStyle style) c
         pixels.height(), rotate, nullptr, nullptr, &Watch::ask, watch.closure());
     m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, ignorePaper);
     if (watch.fired) {
-        m_unfinished = true;
+        m_unread = watch.why();
         return {};
     }
     if (image.isNull())
@@ -798,12 +816,14 @@ void Document::keepFormsAway() const
     const bool form = m_doc->formType() != Poppler::Document::NoForm;
     const std::shared_ptr<const Formless> formless
         = m_path.isEmpty() ? formlessData(m_data, form) : formlessFile(m_path, form);
+    const bool unreadable = formless->kind == SecondFormless::Result::Kind::unreadable;
+    const bool asItStands = unreadable && !form && rawSafe(m_path, m_data);
     m_path.clear();
     m_data.clear();
-    if (formless->kind == SecondFormless::Result::Kind::untouched)
+    if (formless->kind == SecondFormless::Result::Kind::untouched || asItStands)
         return;
     m_refused = true;
-    if (formless->kind != SecondFormless::Result::Kind::rewritten)
+    if (unreadable)
         return;
     std::unique_ptr<Poppler::Document> again = Poppler::Document::loadFromData(formless->bytes);
     if (!again || again->isLocked() || again->numPages() != m_doc->numPages()
@@ -812,6 +832,7 @@ void Document::keepFormsAway() const
     prepare(*again);
     m_doc = std::move(again);
     m_refused = false;
+    m_leftOut = formless->leftOut;
 }
 
 void Document::setLimits(PageLimits limits)
@@ -835,10 +856,17 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
     if (!page)
         return nullptr;
     // A page whose budget is spent is not asked again.
-    notes.refused = notes.refused || m_refused || m_limits.budgets->exhausted(index)
-        || (m_limits.timeLimit.count() > 0 && m_limits.budgets->spent(index) >= m_limits.timeLimit);
+    Unread unread = Unread::none;
+    if (m_refused)
+        unread = Unread::unchecked;
+    else if (notes.refused)
+        unread = Unread::refused;
+    else if (m_limits.budgets->exhausted(index)
+        || (m_limits.timeLimit.count() > 0
+            && m_limits.budgets->spent(index) >= m_limits.timeLimit))
+        unread = Unread::outOfTime;
     return std::unique_ptr<Page>(
-        new Page(std::move(page), index, m_doc.get(), std::move(notes), m_limits));
+        new Page(std::move(page), index, m_doc.get(), std::move(notes), m_limits, unread));
 }
 
 }  // namespace qw::poppler

@@ -14,11 +14,16 @@
 // read. Poppler's own form and annotation objects are never asked for: on some files building
 // them never ends.
 //
-// Forms: Poppler builds a file's whole form tree, with no way to stop it, the first time it lays
-// out or draws a page with annotations. So before the first page is handed out, a file with a
-// form (or with kids under a page annotation, or one the second parser had to repair) is handed
-// to Poppler again as the second parser writes it without them; widgets still draw from their
-// appearance streams. When that can't be done, every page is unfinished from the start.
+// Forms and whole decodings: Poppler builds a file's whole form tree, with no way to stop it, the
+// first time it lays out or draws a page with annotations, and it decodes some streams whole
+// inside one operation (an image-filtered stream read as content, an image beyond any sheet). So
+// before the first page is handed out, a file with a form (or with kids under a page annotation,
+// or such a stream, or one the second parser had to repair) is handed to Poppler again as the
+// second parser writes it without them (SecondFormless.h); widgets still draw from their
+// appearance streams, and a page draws and reads without the streams left out. When the second
+// parser can't read the file, it is handed over as it stands only where Poppler reports no form
+// and its bytes name nothing of the kind (RawScreen.h); otherwise every page is unfinished from
+// the start.
 //
 // Bounds: each page has one time budget (PageLimits) for all its layouts and renderings together,
 // in every Document that shares the limits. A call ends early when the stop probe answers true
@@ -116,6 +121,15 @@ struct PageLimits {
     std::shared_ptr<PageBudgets> budgets;
 };
 
+// Why a page gives no text and no images.
+enum class Unread {
+    none,
+    refused,  // the caller's notes refuse it
+    unchecked,  // the file could not be checked for what Poppler would never finish
+    outOfTime,  // its budget ran out
+    stopped,  // the stop probe ended a call
+};
+
 // What the caller's own reader knows of a page.
 struct PageNotes {
     // Where visible annotations draw text of their own (comments, stamps, form fields), as
@@ -149,7 +163,9 @@ public:
     QImage render(const QRectF& area, double scale, bool gray) const;
 
     // Whether the page was refused, or a layout or rendering was cut short by the limits.
-    bool unfinished() const { return m_unfinished; }
+    bool unfinished() const { return m_unread != Unread::none; }
+    // Why it is unfinished; none while it is not.
+    Unread unread() const { return m_unread; }
 
     // How renderPixels draws.
     struct PixelStyle {
@@ -164,7 +180,7 @@ public:
 private:
     friend class Document;
     Page(std::unique_ptr<Poppler::Page> page, int index, Poppler::Document* doc, PageNotes notes,
-        PageLimits limits);
+        PageLimits limits, Unread unread);
     struct Layout;
     const Layout& layout() const;
     struct Watch;
@@ -174,7 +190,7 @@ private:
     Poppler::Document* m_doc = nullptr;  // for render hints; outlives the page
     PageNotes m_notes;
     PageLimits m_limits;
-    mutable bool m_unfinished = false;
+    mutable Unread m_unread = Unread::none;
     mutable std::unique_ptr<Layout> m_layout;
 };
 
@@ -193,6 +209,8 @@ public:
     // A page of this document (index from 0) with what the caller knows of it; nullptr when out
     // of range or unreadable.
     std::unique_ptr<Page> page(int index, PageNotes notes = {}) const;
+    // How many streams the copy Poppler reads leaves out (known once a page has been handed out).
+    int leftOut() const { return m_leftOut; }
 
     // Limits for the pages handed out from now on.
     void setLimits(PageLimits limits);
@@ -210,6 +228,7 @@ private:
     mutable QByteArray m_data;
     mutable bool m_checked = false;
     mutable bool m_refused = false;  // no page can be handed to Poppler safely
+    mutable int m_leftOut = 0;
 };
 
 }  // namespace qw::poppler

@@ -1,5 +1,7 @@
 #include "platform/qpdf/SecondFormless.h"
 
+#include "platform/qpdf/SecondScreen.h"
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -35,9 +37,11 @@ Result examine(const std::function<void(QPDF&)>& open, bool formKnown) noexcept
         std::vector<QPDFObjectHandle> kids = annotationsWithKids(q);
         const bool form = formKnown || root.hasKey("/AcroForm");
         // A repaired file may read differently to another parser: only the repaired copy is
-        // known to hold nothing.
-        if (!form && kids.empty() && !q.anyWarnings())
-            return { Result::Kind::untouched, {} };
+        // known to hold nothing. Damage met while screening leaves the file as it was judged.
+        const bool repaired = q.anyWarnings();
+        const int leftOut = SecondScreen::screen(q);
+        if (!form && kids.empty() && !repaired && leftOut == 0)
+            return { Result::Kind::untouched, {}, 0 };
         root.removeKey("/AcroForm");
         for (QPDFObjectHandle& annot : kids)
             annot.removeKey("/Kids");
@@ -48,7 +52,8 @@ Result examine(const std::function<void(QPDF&)>& open, bool formKnown) noexcept
         writer.write();
         std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
         return { Result::Kind::rewritten,
-            std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()) };
+            std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()),
+            leftOut };
     } catch (...) {
         return { Result::Kind::unreadable, {} };
     }

@@ -1,9 +1,11 @@
 // A PDF as a page renderer may safely be handed it: without an interactive form, and without
 // kids under any page annotation. A renderer that meets either builds a form-field tree by
-// walking every path of it, with no way to stop; shared kids make that 2^N paths.
+// walking every path of it, with no way to stop; shared kids make that 2^N paths. Nor with what
+// the renderer would decode whole inside one operation (SecondScreen.h): content that only an
+// image filter decodes, images beyond any sheet.
 //
-// The check reads lazily (the page tree and each page's annotations); only a file that has such
-// a thing, or that the second parser had to repair, is written again. The written file reads
+// The check reads every object's dictionary, and the first bytes of images' stored data; only a
+// file that has such a thing, or that the second parser had to repair, is written again. The written file reads
 // back as the second parser saw the original, decrypted, streams as stored.
 #pragma once
 
@@ -19,6 +21,7 @@ struct Result {
     };
     Kind kind = Kind::unreadable;
     std::string bytes;
+    int leftOut = 0;  // streams the copy leaves out (SecondScreen.h)
 };
 
 // `formKnown`: the caller already knows the file has a form, so it is written again at once.

@@ -214,4 +214,98 @@ std::vector<NeverFinishing> neverFinishingFiles()
     };
 }
 
+std::string jbig2Page(std::uint32_t width, std::uint32_t height)
+{
+    auto be32 = [](std::uint32_t v) {
+        return std::string { char(v >> 24), char(v >> 16), char(v >> 8), char(v) };
+    };
+    // Segment 0: page information (type 48), 19 bytes; segment 1: end of page (type 49).
+    return be32(0) + std::string("\x30\x00\x01", 3) + be32(19) + be32(width) + be32(height) + be32(0) + be32(0)
+        + std::string(3, '\0') + be32(1) + std::string("\x31\x00\x01", 3) + be32(0);
+}
+
+std::string jbig2BombPdf(Jbig2Place place, std::uint32_t side)
+{
+    const std::string text = "BT /F1 12 Tf 20 100 Td (A-101 FLOOR PLAN) Tj ET";
+    std::string contents = "4 0 R";
+    std::string draw;
+    std::string stream6 = "<< /Length {{len:6}} /Filter /JBIG2Decode >>";
+    switch (place) {
+    case Jbig2Place::contents:
+        contents = "6 0 R 4 0 R 6 0 R";
+        break;
+    case Jbig2Place::form:
+        draw = " q /Fx Do Q";
+        stream6 = "<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Length {{len:6}} "
+                  "/Filter /JBIG2Decode >>";
+        break;
+    case Jbig2Place::image:
+        draw = " q 100 0 0 100 50 20 cm /Fx Do Q";
+        stream6 = "<< /Type /XObject /Subtype /Image /Width 100 /Height 100 "
+                  "/BitsPerComponent 1 /ColorSpace /DeviceGray /Length {{len:6}} "
+                  "/Filter /JBIG2Decode >>";
+        break;
+    }
+    const std::string pdf = "%PDF-1.7\n"
+                            "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                            "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                            "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+                            "/Contents ["
+        + contents
+        + "] /Resources << /Font << /F1 5 0 R >> /XObject << /Fx 6 0 R >> >> >>\nendobj\n"
+          "4 0 obj\n<< /Length {{len:4}} >>\nstream\n"
+        + text + draw
+        + "\nendstream\nendobj\n"
+          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+          "6 0 obj\n"
+        + stream6 + "\nstream\n" + jbig2Page(side, side)
+        + "\nendstream\nendobj\n"
+          "{{xref}}trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    return fixupPdf(pdf);
+}
+
+std::string jbig2ImagePdf(std::uint32_t width, std::uint32_t height, std::uint32_t dataWidth,
+    std::uint32_t dataHeight)
+{
+    const std::string pdf = "%PDF-1.7\n"
+                            "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                            "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                            "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+                            "/Contents 4 0 R /Resources << /XObject << /Im 5 0 R >> >> >>\n"
+                            "endobj\n"
+                            "4 0 obj\n<< /Length {{len:4}} >>\nstream\n"
+                            "q 200 0 0 200 0 0 cm /Im Do Q\nendstream\nendobj\n"
+                            "5 0 obj\n<< /Type /XObject /Subtype /Image /Width "
+        + std::to_string(width) + " /Height " + std::to_string(height)
+        + " /BitsPerComponent 1 /ColorSpace /DeviceGray /Length {{len:5}} /Filter /JBIG2Decode "
+          ">>\nstream\n"
+        + jbig2Page(dataWidth, dataHeight)
+        + "\nendstream\nendobj\n"
+          "{{xref}}trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    return fixupPdf(pdf);
+}
+
+std::string secondParserRefuses(std::string pdf)
+{
+    const std::size_t at = pdf.rfind("trailer\n<<");
+    if (at == std::string::npos)
+        throw std::runtime_error("secondParserRefuses: no trailer");
+    pdf.insert(at + 11, " /Encrypt (x)");
+    return pdf;
+}
+
+std::string secondParserRefusesTextPdf()
+{
+    return secondParserRefuses(fixupPdf(
+        "%PDF-1.7\n"
+        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+        "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+        "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>\nendobj\n"
+        "4 0 obj\n<< /Length {{len:4}} >>\nstream\nBT /F1 12 Tf 20 100 Td (Hello PDF-world!) Tj "
+        "ET\nendstream\nendobj\n"
+        "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+        "{{xref}}trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n"));
+}
+
 }  // namespace qwtest::hostile

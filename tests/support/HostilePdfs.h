@@ -36,6 +36,30 @@ std::string contentBombPdf(int megabytes, int repeats = 1);
 // the page's own resources draw the same stream (as /Fm0).
 std::string syncFlushedFormPdf();
 
+// JBIG2 data (embedded form) of one page of `width` x `height` pixels and nothing on it: a few
+// dozen bytes that a decoder turns into one bitmap of that size.
+std::string jbig2Page(std::uint32_t width, std::uint32_t height);
+
+// Where jbig2BombPdf puts its JBIG2 data: as content streams in the page's /Contents (twice),
+// as the content of a form the page draws, or as an image the page draws, declared 100 x 100.
+enum class Jbig2Place { contents, form, image };
+
+// One 200 x 200 page with the text "A-101 FLOOR PLAN" in a plain content stream and a JBIG2
+// stream declaring a `side` x `side` page in `place`.
+std::string jbig2BombPdf(Jbig2Place place, std::uint32_t side = 100'000);
+
+// One 200 x 200 page that draws a `width` x `height` 1-bit JBIG2 image whose data declares a
+// `dataWidth` x `dataHeight` page (the image is never decoded by these tests' screening).
+std::string jbig2ImagePdf(std::uint32_t width, std::uint32_t height, std::uint32_t dataWidth,
+    std::uint32_t dataHeight);
+
+// `pdf` with an /Encrypt entry in its trailer that is not a dictionary: the second parser refuses
+// the file, Poppler reads it as not encrypted.
+std::string secondParserRefuses(std::string pdf);
+
+// One 200 x 200 page with the text "Hello PDF-world!", damaged as secondParserRefuses does.
+std::string secondParserRefusesTextPdf();
+
 // Files with a page Poppler would never finish on its own: two form trees that fan out (the only
 // trouble is the form: kept away from Poppler, the page reads and draws as an ordinary one) and
 // two pages of endless tiny paths, one of them with annotations.

@@ -305,6 +305,22 @@ TEST_F(InspectorViewTest, StripCropsScrollAtAReadableSizeToTheirFarEnd)
     }
 }
 
+TEST_F(InspectorViewTest, APageThatCouldNotBeReadSaysWhy)
+{
+    std::vector<SheetRecord> records = model.records();
+    records[1].unread = PageUnread::outOfTime;
+    model.setRecords(records);
+    const auto unreadLine = [&] {
+        return detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("unreadReason"));
+    };
+    model.setSelection({ 1 });
+    ASSERT_NE(unreadLine(), nullptr);
+    EXPECT_EQ(unreadLine()->text(),
+        QStringLiteral("This page could not be read: the page took longer than its time to read."));
+    model.setSelection({ 0 });
+    EXPECT_EQ(unreadLine(), nullptr);
+}
+
 TEST_F(InspectorViewTest, FlagsBookmarkAndSourceLines)
 {
     std::vector<SheetRecord> records = model.records();

@@ -2,6 +2,7 @@
 // rotation, and pages Poppler can't finish read as empty instead of holding the read up.
 #include "core/reading/PageGuard.h"
 
+#include "core/reading/BoxSuggestion.h"
 #include "core/reading/SetReader.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
@@ -162,9 +163,11 @@ TEST(SetReaderBounds, EveryHostilePageEndsWithinItsOneBudget)
             ASSERT_EQ(records.size(), 1u);
             if (file.formOnly) {
                 EXPECT_EQ(records[0].number, "A-101");
+                EXPECT_FALSE(records[0].unread);
             } else {
                 EXPECT_TRUE(records[0].number.isEmpty());
                 EXPECT_TRUE(records[0].flags.contains(SheetFlag::missingNumber));
+                EXPECT_EQ(records[0].unread, PageUnread::outOfTime);
             }
         }
     }
@@ -191,6 +194,80 @@ TEST(SetReaderBounds, StopEndsEveryHostileReadAndItsThreads)
         // No more threads than before: one that was already ending then may be gone now.
         EXPECT_LE(threadCount(before), before);
     }
+}
+
+TEST(SetReaderBounds, WhatWouldBeDecodedWholeIsLeftOutAndThePageStillReads)
+{
+    // Each JBIG2 stream declares a 100,000 x 100,000 page (a 1.2 GB bitmap decoded inside one
+    // operation): in the page's contents, as a form's content, as a 100 x 100 image.
+    using qwtest::hostile::Jbig2Place;
+    qwtest::TempDir dir;
+    constexpr auto budget = 3000ms;
+    for (Jbig2Place place : { Jbig2Place::contents, Jbig2Place::form, Jbig2Place::image }) {
+        const QString path = write(dir, "j.pdf", qwtest::hostile::jbig2BombPdf(place));
+        for (bool ocr : { false, true }) {
+            SCOPED_TRACE(std::to_string(int(place)) + (ocr ? ", recognition on" : ""));
+            SetReader::Options options(ocr, OCRMode::raw);
+            options.pageTimeLimit = budget;
+            const auto start = Clock::now();
+            const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
+            // Once screened the page is an ordinary one: recognizing it takes what it takes.
+            EXPECT_LT(Clock::now() - start, ocr ? 60s : budget + 1s);
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].number, "A-101");
+            EXPECT_FALSE(records[0].unread);
+        }
+    }
+}
+
+TEST(SetReaderBounds, AFileTheSecondParserRefusesReadsOrSaysWhyNot)
+{
+    qwtest::TempDir dir;
+    const SetReader::Options options(false, OCRMode::raw);
+    // Nothing in it could hide a form or a whole decoding: its text is read.
+    const QString text = write(dir, "t.pdf", qwtest::hostile::secondParserRefusesTextPdf());
+    const auto texts = SetReader::readTexts(text, wholePage(), std::nullopt, options, {}, {});
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_EQ(texts[0].lines.size(), 1);
+    EXPECT_EQ(texts[0].lines[0].text, "Hello PDF-world!");
+    EXPECT_FALSE(texts[0].unread);
+
+    // A form of shared kids, or image data, can't be kept away: the record says why.
+    for (const std::string& pdf :
+        { qwtest::hostile::secondParserRefuses(qwtest::hostile::sharedKidsPdf(30, true)),
+            qwtest::hostile::secondParserRefuses(
+                qwtest::hostile::jbig2BombPdf(qwtest::hostile::Jbig2Place::form)) }) {
+        const QString path = write(dir, "r.pdf", pdf);
+        const auto start = Clock::now();
+        const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
+        EXPECT_LT(Clock::now() - start, 5s);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_TRUE(records[0].number.isEmpty());
+        EXPECT_EQ(records[0].unread, PageUnread::unchecked);
+    }
+}
+
+TEST(SetReaderBounds, ThePagesBudgetCarriesOverFromEarlierWork)
+{
+    qwtest::TempDir dir;
+    const QString plain = write(dir, "p.pdf", qwtest::hostile::jbig2BombPdf(
+        qwtest::hostile::Jbig2Place::contents));
+    // The box suggestion charges the budgets it is given.
+    auto budgets = std::make_shared<qw::poppler::PageBudgets>();
+    SetReader::suggestRegion(plain, 1, false, budgets);
+    EXPECT_GT(budgets->spent(0), 0ns);
+
+    // A page that spent its budget before the read is not read again, and its record says so.
+    const QString bomb = write(dir, "b.pdf", qwtest::hostile::pathBombPdf(100));
+    SetReader::Options options(false, OCRMode::raw);
+    options.pageTimeLimit = 2000ms;
+    options.budgets = std::make_shared<qw::poppler::PageBudgets>();
+    options.budgets->charge(0, 2000ms, true);
+    const auto start = Clock::now();
+    const auto records = SetReader::readSet(bomb, wholePage(), options, {}, {});
+    EXPECT_LT(Clock::now() - start, 1s);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].unread, PageUnread::outOfTime);
 }
 
 }  // namespace

@@ -105,6 +105,13 @@ TEST(SheetRecord, JsonKeepsFieldOrderAndRoundTrips)
                    R"("numberUnsure":false})"));
     EXPECT_EQ(SheetRecord::fromJson(json), r);
 
+    // Why a page could not be read: last, and only when there is a why.
+    SheetRecord unread(4, QString(), QString(), 0, ReadSource::none);
+    unread.unread = PageUnread::unchecked;
+    const QByteArray unreadJson = unread.toJson();
+    EXPECT_TRUE(unreadJson.endsWith(R"("numberUnsure":false,"unread":"unchecked"})"));
+    EXPECT_EQ(SheetRecord::fromJson(unreadJson), unread);
+
     SheetRecord nan = r;
     nan.confidence = std::nan("");
     EXPECT_THROW(nan.toJson(), std::domain_error);
@@ -131,6 +138,8 @@ TEST(SheetRecord, JsonReadingDefaultsAndFailures)
             R"({"page":0,"number":"","title":"","confidence":1,"source":"none","flags":["odd"]})" },
         { "include not bool",
             R"({"page":0,"number":"","title":"","confidence":1,"source":"none","include":1})" },
+        { "unknown unread reason",
+            R"({"page":0,"number":"","title":"","confidence":1,"source":"none","unread":"odd"})" },
         { "change lacks kind",
             R"({"page":0,"number":"","title":"","confidence":1,"source":"none",)"
             R"("ocrChanges":[{"read":"a","fixed":"b"}]})" },

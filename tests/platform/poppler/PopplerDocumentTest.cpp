@@ -178,7 +178,7 @@ TEST(PopplerDocument, LimitsCutAPageShort)
     auto page = doc->page(0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(page->lines({ 0, 0, 200, 200 }).empty());
-    EXPECT_TRUE(page->unfinished());
+    EXPECT_EQ(page->unread(), qw::poppler::Unread::outOfTime);
     EXPECT_TRUE(page->render({}, 1, true).isNull());
     auto drawn = doc->page(0);
     EXPECT_TRUE(drawn->render({}, 1, true).isNull());
@@ -190,7 +190,7 @@ TEST(PopplerDocument, LimitsCutAPageShort)
     doc->setLimits({ [&] { return ++asked > 3; }, 0ms });
     auto stopped = doc->page(0);
     EXPECT_TRUE(stopped->text({ 0, 0, 200, 200 }).isEmpty());
-    EXPECT_TRUE(stopped->unfinished());
+    EXPECT_EQ(stopped->unread(), qw::poppler::Unread::stopped);
     EXPECT_GT(asked.load(), 3);
 
     // A whole ordinary page stays within the same limits.
@@ -210,7 +210,7 @@ TEST(PopplerDocument, ARefusedPageIsNeverLaidOutOrDrawn)
     PageNotes notes;
     notes.refused = true;
     auto page = doc->page(0, notes);
-    EXPECT_TRUE(page->unfinished());
+    EXPECT_EQ(page->unread(), qw::poppler::Unread::refused);
     EXPECT_TRUE(page->lines({ 0, 0, 200, 200 }).empty());
     EXPECT_TRUE(page->render({}, 1, false).isNull());
     EXPECT_EQ(page->displaySize(), QSizeF(200, 200));
@@ -311,6 +311,76 @@ TEST(PopplerDocumentForms, WidgetsStillDrawWithoutTheForm)
     EXPECT_EQ(inked(image, QRect(230, 0, 70, 120)), 0);
 }
 
+TEST(PopplerDocumentScreen, WholeDecodingsNeverReachTheLibrary)
+{
+    // Each JBIG2 stream declares a 100,000 x 100,000 page: decoded, a 1.2 GB bitmap in one
+    // operation, read as content or drawn. Left out, the page reads and draws without it.
+    using namespace std::chrono_literals;
+    using qwtest::hostile::Jbig2Place;
+    struct Case {
+        const char* name;
+        Jbig2Place place;
+    };
+    const Case cases[] = {
+        { "in the page's contents", Jbig2Place::contents },
+        { "as a form's content", Jbig2Place::form },
+        { "as a 100 x 100 image", Jbig2Place::image },
+    };
+    qwtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pdf = qwtest::hostile::jbig2BombPdf(c.place);
+        const auto start = std::chrono::steady_clock::now();
+        auto fromFile = Document::open(write(dir, "j.pdf", pdf));
+        auto fromData = Document::openData(QByteArray(pdf.data(), qsizetype(pdf.size())));
+        for (Document* doc : { fromFile.get(), fromData.get() }) {
+            // A stop probe that never answers true: only leaving the stream out ends these.
+            doc->setLimits({ [] { return false; } });
+            auto page = doc->page(0);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
+            EXPECT_FALSE(page->render({}, 2, true).isNull());
+            EXPECT_FALSE(page->unfinished());
+            EXPECT_EQ(doc->leftOut(), 1);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    }
+}
+
+TEST(PopplerDocumentScreen, AFileTheSecondParserRefusesReadsWhereNothingCanHide)
+{
+    using qw::poppler::Unread;
+    using namespace qwtest::hostile;
+    struct Case {
+        const char* name;
+        std::string pdf;
+        Unread unread;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "one page of text", secondParserRefusesTextPdf(), Unread::none, "Hello PDF-world!" },
+        { "a form of shared kids", secondParserRefuses(sharedKidsPdf(30)), Unread::unchecked, "" },
+        { "kids under a widget, no form", secondParserRefuses(sharedKidsPdf(30, true)),
+            Unread::unchecked, "" },
+        { "JBIG2 content", secondParserRefuses(jbig2BombPdf(Jbig2Place::contents)),
+            Unread::unchecked, "" },
+        { "escaped filter name",
+            secondParserRefuses(jbig2BombPdf(Jbig2Place::form)).replace(
+                jbig2BombPdf(Jbig2Place::form).find("/JBIG2Decode"), 12, "/JBIG#32Decode"),
+            Unread::unchecked, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Document::openData(QByteArray(c.pdf.data(), qsizetype(c.pdf.size())));
+        doc->setLimits({ [] { return false; } });
+        auto page = doc->page(0);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->unread(), c.unread);
+        EXPECT_EQ(page->text({ 0, 0, 200, 200 }).toStdString(), c.text);
+        EXPECT_EQ(page->render({}, 1, true).isNull(), c.unread != Unread::none);
+    }
+}
+
 TEST(PopplerDocumentBudgets, APageHasOneBudgetForAllItsCalls)
 {
     using namespace std::chrono_literals;
@@ -338,7 +408,7 @@ TEST(PopplerDocumentBudgets, APageHasOneBudgetForAllItsCalls)
     start = Clock::now();
     for (Document* doc : { first.get(), second.get() }) {
         auto again = doc->page(0);
-        EXPECT_TRUE(again->unfinished());
+        EXPECT_EQ(again->unread(), qw::poppler::Unread::outOfTime);
         EXPECT_TRUE(again->lines({ 0, 0, 200, 200 }).empty());
         EXPECT_TRUE(again->renderPixels({ 0, 0, 10, 10 }, 1, {}).isNull());
     }

@@ -64,6 +64,46 @@ TEST(SecondFormless, TakesFormsAndAnnotationKidsAway)
     }
 }
 
+TEST(SecondFormless, LeavesOutWhatARendererWouldDecodeWhole)
+{
+    using qwtest::hostile::Jbig2Place;
+    struct Case {
+        const char* name;
+        std::string pdf;
+        int leftOut;
+    };
+    const Case cases[] = {
+        { "JBIG2 in the page's contents", qwtest::hostile::jbig2BombPdf(Jbig2Place::contents), 1 },
+        { "JBIG2 as a form's content", qwtest::hostile::jbig2BombPdf(Jbig2Place::form), 1 },
+        { "JBIG2 image declaring a far larger page",
+            qwtest::hostile::jbig2BombPdf(Jbig2Place::image), 1 },
+        { "image declared beyond any sheet",
+            qwtest::hostile::jbig2ImagePdf(100'000, 100'000, 100, 100), 1 },
+        { "image taller than its data says",
+            qwtest::hostile::jbig2ImagePdf(100, 100, 100, 101), 1 },
+        { "36 x 24 in scan at 600 dpi", qwtest::hostile::jbig2ImagePdf(21'600, 14'400, 21'600, 14'400),
+            0 },
+        { "data smaller than the image", qwtest::hostile::jbig2ImagePdf(200, 200, 100, 100), 0 },
+        { "striped page of unknown height",
+            qwtest::hostile::jbig2ImagePdf(100, 100, 100, 0xffffffff), 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SecondFormless::Result result = examine(c.pdf);
+        EXPECT_EQ(result.leftOut, c.leftOut);
+        if (c.leftOut == 0) {
+            EXPECT_EQ(result.kind, Kind::untouched);
+            continue;
+        }
+        ASSERT_EQ(result.kind, Kind::rewritten);
+        EXPECT_EQ(count(result.bytes, "/JBIG2Decode"), 0u);
+        // The page's own text stays.
+        EXPECT_EQ(count(result.bytes, "(A-101 FLOOR PLAN) Tj"), count(c.pdf, "(A-101 FLOOR PLAN) Tj"));
+        const SecondFormless::Result again = examine(result.bytes);
+        EXPECT_EQ(again.kind, Kind::untouched);
+    }
+}
+
 TEST(SecondFormless, RealPlanSetsAreHandedOverAsTheyStand)
 {
     for (const char* name : { "qed-6.pdf", "kegonsa-15-rot.pdf" }) {

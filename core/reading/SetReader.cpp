@@ -52,10 +52,10 @@ public:
         std::lock_guard lock(m_mutex);
         m_items[slot] = std::move(text);
     }
-    int finishOne()
+    int finishOne(int steps)
     {
         std::lock_guard lock(m_mutex);
-        return ++m_done;
+        return m_done += steps;
     }
     std::vector<std::optional<RegionText>> take()
     {
@@ -200,7 +200,8 @@ std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& r
 
 std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockRegion& region,
     const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
-    const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* given)
+    const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* given,
+    const PageSteps& steps)
 {
     const int pageCount = pageSizes(path).count;
     std::optional<PageGuard> own;
@@ -219,19 +220,23 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
         for (int pos = worker; pos < total; pos += threads) {
             if (failed || (isCancelled && isCancelled()))
                 return;
+            int made = steps.most;
             {  // one page's objects go before the next page is read
                 const int index = positions[std::size_t(pos)];
                 const auto page = guard.page(*document, index);
                 if (page) {
                     RegionText text = readPage(*page, index, region, options.ocr, options.ocrMode);
                     // A page cut short gives no lines: part of a title block would mislead.
-                    results.put(
-                        std::size_t(pos), page->unfinished() ? emptyText(index) : std::move(text));
+                    if (page->unfinished())
+                        text = emptyText(index);
+                    if (steps.of)
+                        made = steps.of(text);
+                    results.put(std::size_t(pos), std::move(text));
                 }
             }
-            const int done = results.finishOne();
+            const int done = results.finishOne(made);
             if (progress)
-                progress(done, total);
+                progress(done, total * steps.most);
         }
     };
     try {
@@ -251,10 +256,22 @@ std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& re
 {
     pageSizes(path);  // an unreadable file fails before our own reader takes its time
     const PageGuard guard(path, isCancelled, options.pageTimeLimit);
+    detail::PageSteps steps;
+    if (options.ocr) {
+        steps.most = 2;
+        steps.of = [](const RegionText& text) { return passMayRead(text) ? 1 : 2; };
+    }
     std::vector<RegionText> texts = detail::readTexts(
-        path, region, std::nullopt, options, progress, isCancelled, openDocument, &guard);
-    if (options.ocr)
-        ocrPass(texts, path, region, options.ocrMode, isCancelled, &guard);
+        path, region, std::nullopt, options, progress, isCancelled, openDocument, &guard, steps);
+    if (options.ocr) {
+        // The pass's (done, total) runs over the second steps, after every page's first.
+        const int pages = int(texts.size());
+        const Progress passProgress = [&](int done, int) {
+            if (progress)
+                progress(pages + done, 2 * pages);
+        };
+        ocrPass(texts, path, region, options.ocrMode, isCancelled, &guard, passProgress);
+    }
     if (isCancelled && isCancelled())
         throw Cancelled();
     const SheetAnalyzer::Bookmarks bookmarks = readBookmarks(path);

@@ -129,7 +129,8 @@ TEST_F(RootViewTest, FocusFollowsTheScreenAndProgressCountsRecognition)
     });
     model.startReading();
     EXPECT_TRUE(root->progressPane()->stopButton()->hasFocus());
-    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review));
+    // Recognition on a busy machine: a bound that only catches a hang.
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review, 300000));
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_LT(std::count(shown.begin(), shown.end(), 100), 2);

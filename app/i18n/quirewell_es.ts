@@ -767,10 +767,6 @@
         <translation>Detener</translation>
     </message>
     <message>
-        <source>%1 percent</source>
-        <translation>%1 por ciento</translation>
-    </message>
-    <message>
         <source>%1%</source>
         <translation>%1 %</translation>
     </message>
@@ -989,18 +985,21 @@
     </message>
 </context>
 <context>
-    <name>qw::ProgressPane</name>
+    <name>qw::PercentBar</name>
     <message>
         <source>Progress</source>
         <translation>Progreso</translation>
     </message>
     <message>
-        <source>Stop</source>
-        <translation>Detener</translation>
-    </message>
-    <message>
         <source>%1 percent</source>
         <translation>%1 por ciento</translation>
+    </message>
+</context>
+<context>
+    <name>qw::ProgressPane</name>
+    <message>
+        <source>Stop</source>
+        <translation>Detener</translation>
     </message>
     <message>
         <source>%1%</source>
@@ -1294,6 +1293,10 @@
 </context>
 <context>
     <name>qw::ReviewTableModel</name>
+    <message>
+        <source>Page %1</source>
+        <translation>Página %1</translation>
+    </message>
     <message>
         <source>Export page %1</source>
         <translation>Exportar la página %1</translation>

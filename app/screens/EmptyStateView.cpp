@@ -37,9 +37,8 @@ EmptyStateView::EmptyStateView(AppModel* model, QWidget* parent)
     layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     layout->addStretch(1);
 
-    auto* symbol = new QLabel(this);
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("three-sheets"), kSymbolSize,
-        palette().color(QPalette::Highlight), devicePixelRatioF()));
+    auto* symbol = new Symbols::Decoration(Symbols::pixmap(QStringLiteral("three-sheets"),
+        kSymbolSize, palette().color(QPalette::Highlight), devicePixelRatioF()), this);
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
 
@@ -90,10 +89,9 @@ EmptyStateView::EmptyStateView(AppModel* model, QWidget* parent)
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(6);
-    auto* shield = new QLabel(this);
     const int callout = QFontMetrics(ScreenStyle::smallFont(font())).height();
-    shield->setPixmap(Symbols::pixmap(QStringLiteral("privacy-shield"), callout,
-        ScreenStyle::secondaryColor(palette()), devicePixelRatioF()));
+    auto* shield = new Symbols::Decoration(Symbols::pixmap(QStringLiteral("privacy-shield"),
+        callout, ScreenStyle::secondaryColor(palette()), devicePixelRatioF()), this);
     shield->setAlignment(Qt::AlignTop);
     auto* privacy = new QLabel(tr("Works with PDFs from any CAD program or platform. Scanned sets "
                                   "are read with text recognition on this computer. Your set "

@@ -44,8 +44,6 @@ ExportProgressSheet::ExportProgressSheet(AppModel* model, QWidget* parent)
     m_text->setFont(ReviewStyle::semiboldFont(font()));
     column->addWidget(m_text);
     m_bar = new PercentBar(this);
-    m_bar->setRange(0, 1000);
-    m_bar->setTextVisible(false);
     column->addWidget(m_bar);
     auto* row = new QHBoxLayout;
     m_percent = new QLabel(this);
@@ -69,11 +67,8 @@ void ExportProgressSheet::refresh()
 {
     m_text->setText(m_model->progressText());
     const double value = qBound(0.0, m_model->progress(), 1.0);
-    const int percent = ProgressPane::percent(value);
-    m_bar->setValue(static_cast<int>(value * 1000));
-    m_bar->setSpokenValue(tr("%1 percent").arg(percent));
-    m_bar->setAccessibleDescription(m_bar->spokenValue());
-    m_percent->setText(tr("%1%").arg(percent));
+    m_bar->setFraction(value);
+    m_percent->setText(tr("%1%").arg(m_bar->percent()));
 }
 
 void ExportProgressSheet::stopExport()
@@ -115,10 +110,9 @@ ExportDoneSheet::ExportDoneSheet(AppModel* model, const ExportSummary& summary, 
     heading->setSpacing(8);
     QFont title = ReviewStyle::largeFont(font());
     title.setWeight(QFont::DemiBold);
-    auto* icon = new QLabel(this);
     const int size = QFontMetrics(title).height();
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("check-badge"), size,
-        FlagColors::green(), devicePixelRatioF()));
+    auto* icon = new Symbols::Decoration(Symbols::pixmap(QStringLiteral("check-badge"), size,
+        FlagColors::green(), devicePixelRatioF()), this);
     QLabel* saved = ReviewStyle::label(tr("Sheets saved"), this, false);
     saved->setFont(title);
     QPalette green = saved->palette();

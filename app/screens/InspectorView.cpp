@@ -55,7 +55,7 @@ QWidget* symbolLabel(const QString& text, const QString& symbol, const QColor& c
     auto* icon = new QLabel(row);
     const int size = QFontMetrics(font).height();
     icon->setPixmap(Symbols::pixmap(symbol, size, color, row->devicePixelRatioF()));
-    icon->setAccessibleName(QString());
+    icon->setAccessibleName(text);  // a flag's icon says the flag
     QLabel* words = ReviewStyle::label(text, row);
     words->setFont(font);
     QPalette palette = words->palette();
@@ -134,6 +134,10 @@ SheetDetail::SheetDetail(AppModel* model, QWidget* parent)
     m_number->setObjectName(QStringLiteral("numberField"));
     m_number->setAccessibleName(tr("Sheet number"));
     m_number->setPlaceholderText(tr("None"));
+    // Qt reads a line's placeholder as its description: "None" only while the field is empty.
+    connect(m_number, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_number->setPlaceholderText(text.isEmpty() ? tr("None") : QString());
+    });
     QFont numberFont = ReviewStyle::largeFont(font(), true);
     numberFont.setWeight(QFont::DemiBold);
     m_number->setFont(numberFont);
@@ -615,6 +619,7 @@ InspectorView::InspectorView(AppModel* model, QWidget* parent)
     column->addWidget(divider(this));
 
     m_scroll = new QScrollArea(this);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // a frame around the controls, not a stop of its own
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     // Nothing is meant to be wider than the pane; should something be, it scrolls into view.

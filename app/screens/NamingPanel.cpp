@@ -199,13 +199,17 @@ NamingPanel::NamingPanel(AppModel* model, QWidget* parent)
         return line;
     };
 
-    column->addWidget(headline(tr("File names")));
+    QLabel* fileNames = headline(tr("File names"));
+    column->addWidget(fileNames);
     m_preset = new QComboBox(this);
     m_preset->setObjectName(QStringLiteral("presetPicker"));
     m_preset->setAccessibleName(tr("Preset"));
     m_preset->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_preset->setMinimumContentsLength(10);
     connect(m_preset, &QComboBox::activated, this, &NamingPanel::pickPreset);
+    // Qt's Linux bridge names a combo box by its current item; the label it is tied to gives
+    // its purpose.
+    fileNames->setBuddy(m_preset);
     column->addWidget(m_preset);
 
     auto* patternRow = new QHBoxLayout;
@@ -247,6 +251,7 @@ NamingPanel::NamingPanel(AppModel* model, QWidget* parent)
         picker->setAccessibleName(title);
         picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         picker->setMinimumContentsLength(8);
+        label->setBuddy(picker);
         grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
         grid->addWidget(picker, row, 1);
     };
@@ -291,6 +296,7 @@ NamingPanel::NamingPanel(AppModel* model, QWidget* parent)
     connect(m_length, &Stepper::stepped, this, [this](int value) {
         editOption([&](NamingOptions& o) { o.maxLength = value; });
     });
+    m_lengthLabel->setBuddy(m_length);
     lengthRow->addWidget(m_lengthLabel);
     lengthRow->addStretch(1);
     lengthRow->addWidget(m_length);

@@ -18,18 +18,37 @@ constexpr int kSpacing = 14;
 constexpr int kBarWidth = 360;
 constexpr int kBarSteps = 1000;
 
-class PercentBarAccessible : public QAccessibleWidget {
+// Qt's own object of a progress bar, with the value spoken as "<n> percent": the value
+// interface carries the whole percentage shown, for bridges that read numbers.
+class PercentBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit PercentBarAccessible(PercentBar* bar)
         : QAccessibleWidget(bar, QAccessible::ProgressBar)
     {
     }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return static_cast<PercentBar*>(widget())->spokenValue();
+            return bar()->spokenValue();
         return QAccessibleWidget::text(t);
     }
+    QVariant currentValue() const override
+    {
+        return bar()->maximum() > 0 ? QVariant(bar()->percent()) : QVariant();
+    }
+    void setCurrentValue(const QVariant&) override { }  // progress is shown, never set
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    PercentBar* bar() const { return static_cast<PercentBar*>(widget()); }
 };
 
 QAccessibleInterface* percentBarFactory(const QString& className, QObject* object)
@@ -41,15 +60,43 @@ QAccessibleInterface* percentBarFactory(const QString& className, QObject* objec
 
 }  // namespace
 
-ProgressPane::ProgressPane(QWidget* parent)
-    : QWidget(parent)
+PercentBar::PercentBar(QWidget* parent)
+    : QProgressBar(parent)
 {
     static const bool installed = [] {
         QAccessible::installFactory(percentBarFactory);
         return true;
     }();
     Q_UNUSED(installed);
+    setTextVisible(false);
+    setAccessibleName(tr("Progress"));
+    setRange(0, kBarSteps);
+}
 
+void PercentBar::setBusy()
+{
+    setRange(0, 0);
+    m_percent = 0;
+    m_spoken.clear();
+}
+
+void PercentBar::setFraction(double value)
+{
+    const int shown = ProgressPane::percent(value);
+    const bool changed = maximum() == 0 || shown != m_percent;
+    setRange(0, kBarSteps);
+    setValue(static_cast<int>(std::clamp(value, 0.0, 1.0) * kBarSteps));
+    m_percent = shown;
+    m_spoken = tr("%1 percent").arg(shown);
+    if (changed) {  // one event for each whole percentage, not for every page
+        QAccessibleValueChangeEvent event(this, shown);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+ProgressPane::ProgressPane(QWidget* parent)
+    : QWidget(parent)
+{
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(kSpacing);
     layout->addStretch(1);
@@ -63,9 +110,7 @@ ProgressPane::ProgressPane(QWidget* parent)
     layout->addWidget(m_text);
 
     m_bar = new PercentBar(this);
-    m_bar->setTextVisible(false);
     m_bar->setFixedWidth(kBarWidth);
-    m_bar->setAccessibleName(tr("Progress"));
     layout->addWidget(m_bar, 0, Qt::AlignHCenter);
 
     m_percent = new QLabel(this);
@@ -107,18 +152,11 @@ void ProgressPane::setContent(const QString& text, std::optional<double> value,
     m_stop->setEnabled(static_cast<bool>(m_onStop));
     m_percent->setVisible(value.has_value());
     if (!value) {
-        // No range: the bar becomes a busy indicator.
-        m_bar->setRange(0, 0);
-        m_bar->setSpokenValue(QString());
+        m_bar->setBusy();
         return;
     }
-    const int shown = percent(*value);
-    m_bar->setRange(0, kBarSteps);
-    m_bar->setValue(static_cast<int>(std::clamp(*value, 0.0, 1.0) * kBarSteps));
-    m_bar->setSpokenValue(tr("%1 percent").arg(shown));
-    m_percent->setText(tr("%1%").arg(shown));
-    QAccessibleValueChangeEvent event(m_bar, m_bar->spokenValue());
-    QAccessible::updateAccessibility(&event);
+    m_bar->setFraction(*value);
+    m_percent->setText(tr("%1%").arg(m_bar->percent()));
 }
 
 }  // namespace qw

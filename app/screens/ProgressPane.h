@@ -11,15 +11,24 @@ class QPushButton;
 
 namespace qw {
 
-// A progress bar whose accessible value is "<n> percent" rather than a bare number.
+// A progress bar named "Progress" whose accessible value is "<n> percent" rather than a bare
+// number; its value interface gives the whole percentage, and each new whole percentage is
+// posted to assistive technologies.
 class PercentBar : public QProgressBar {
     Q_OBJECT
 public:
-    using QProgressBar::QProgressBar;
+    explicit PercentBar(QWidget* parent = nullptr);
+
+    // Shows `value`, a fraction from 0 to 1.
+    void setFraction(double value);
+    // No range: the bar becomes a busy indicator without a value.
+    void setBusy();
+
     QString spokenValue() const { return m_spoken; }
-    void setSpokenValue(const QString& spoken) { m_spoken = spoken; }
+    int percent() const { return m_percent; }
 
 private:
+    int m_percent = 0;
     QString m_spoken;
 };
 

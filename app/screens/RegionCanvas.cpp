@@ -20,6 +20,9 @@ namespace {
 // A page size outside the list of pages: a landscape sheet's shape.
 const QSizeF kNoPage(3, 2);
 
+// The page is one element. Its value, the box description, is also its description: Qt's Linux
+// bridge carries no value text, and a screen reader reads a description with the element and
+// again when it changes.
 class RegionCanvasAccessible : public QAccessibleWidget {
 public:
     explicit RegionCanvasAccessible(RegionCanvas* canvas)
@@ -28,8 +31,13 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
+        const auto* canvas = static_cast<RegionCanvas*>(widget());
         if (t == QAccessible::Value)
-            return static_cast<RegionCanvas*>(widget())->boxDescription();
+            return canvas->boxDescription();
+        if (t == QAccessible::Description)
+            return canvas->spokenDescription();
+        if (t == QAccessible::Help)
+            return canvas->keysHelp();
         return QAccessibleWidget::text(t);
     }
     int childCount() const override { return 0; }
@@ -90,9 +98,6 @@ RegionCanvas::RegionCanvas(AppModel* model, QWidget* parent)
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);  // the cursor shows when it is over a handle
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleDescription(
-        tr("Arrow keys move the box. Shift with the arrow keys makes it wider, narrower, taller "
-           "or shorter."));
     auto relabel = [this] {
         setAccessibleName(tr("Page %1. Drag to draw the title-block box.")
                               .arg(m_model->regionPage() + 1));
@@ -102,13 +107,11 @@ RegionCanvas::RegionCanvas(AppModel* model, QWidget* parent)
     connect(model, &AppModel::pageSizesChanged, this, relabel);
     connect(model, &AppModel::regionChanged, this, [this] {
         update();
-        const QString description = boxDescription();
-        QAccessibleValueChangeEvent event(this, description);
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
-        // A value change of a graphic is not passed on to screen readers: say it while the user
-        // is working on the box here.
+        // Said while the user works on the box here, by the keys.
         if (hasFocus())
-            Announcements::announce(description, this);
+            Announcements::announce(boxDescription(), this);
     });
     connect(&model->images(), &PageImages::imagesChanged, this, qOverload<>(&QWidget::update));
     relabel();
@@ -152,6 +155,17 @@ QString RegionCanvas::describeBox(const std::optional<NormRect>& box)
 QString RegionCanvas::boxDescription() const
 {
     return describeBox(m_model->regionRect());
+}
+
+QString RegionCanvas::keysHelp()
+{
+    return tr("Arrow keys move the box. Shift with the arrow keys makes it wider, narrower, taller "
+              "or shorter.");
+}
+
+QString RegionCanvas::spokenDescription() const
+{
+    return boxDescription() + QStringLiteral(". ") + keysHelp();
 }
 
 QPointF RegionCanvas::handlePoint(const QRectF& box, Handle handle)

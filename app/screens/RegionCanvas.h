@@ -40,6 +40,9 @@ public:
     // The box as spoken: "No box yet" or "Box from 72% to 99% across and 70% to 99% down".
     QString boxDescription() const;
     static QString describeBox(const std::optional<NormRect>& box);
+    // What the arrow keys do, and the accessible description: the box, then the keys.
+    static QString keysHelp();
+    QString spokenDescription() const;
     // Where a handle sits on `box` (any rectangle), and the handle within reach of `point`.
     static QPointF handlePoint(const QRectF& box, Handle handle);
     static std::optional<Handle> handleAt(const QRectF& box, const QPointF& point);

@@ -38,10 +38,9 @@ RegionEditorView::RegionEditorView(AppModel* model, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     header->setContentsMargins(16, 10, 16, 10);
-    auto* symbol = new QLabel(column);
     const int symbolSize = QFontMetrics(ScreenStyle::screenTitleFont(font())).height();
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("dashed-box"), symbolSize,
-        palette().color(QPalette::Highlight), devicePixelRatioF()));
+    auto* symbol = new Symbols::Decoration(Symbols::pixmap(QStringLiteral("dashed-box"),
+        symbolSize, palette().color(QPalette::Highlight), devicePixelRatioF()), column);
     header->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);

@@ -66,6 +66,7 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("regionSidebar"));
+    setFocusPolicy(Qt::NoFocus);  // a frame around the controls, not a stop of its own
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
@@ -180,6 +181,7 @@ RegionSidebar::RegionSidebar(AppModel* model, QWidget* parent)
     connect(m_ocr, &QCheckBox::toggled, this, [this](bool on) { m_model->setUseOCR(on); });
     m_ocrLabel = note(m_ocr->accessibleName(), content, ScreenStyle::smallFont(font()));
     m_ocrLabel->installEventFilter(this);
+    m_ocrLabel->setBuddy(m_ocr);
     ocrRow->addWidget(m_ocr, 0, Qt::AlignTop);
     ocrRow->addWidget(m_ocrLabel, 1);
     layout->addLayout(ocrRow);

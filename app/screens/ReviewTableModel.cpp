@@ -91,6 +91,8 @@ QVariant ReviewTableModel::data(const QModelIndex& index, int role) const
     case sheetColumn:
         if (role == Qt::DecorationRole)
             return m_model->images().image(sheet.page, std::nullopt, PageImages::kThumbnailPixels);
+        if (role == Qt::AccessibleTextRole)
+            return tr("Page %1").arg(sheet.page + 1);
         break;
     case numberColumn:
         if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)

@@ -4,7 +4,9 @@
 #include "app/model/AppModel.h"
 #include "app/screens/EmptyStateView.h"
 #include "app/screens/ProgressPane.h"
+#include "app/screens/RegionCanvas.h"
 #include "app/screens/RegionEditorView.h"
+#include "app/screens/ReviewTable.h"
 #include "app/screens/ReviewView.h"
 
 #include <QDragEnterEvent>
@@ -74,6 +76,34 @@ void RootView::showPhase()
         break;
     }
     m_empty->setTargeted(m_dropTargeted && m_model->phase() == AppModel::Phase::empty);
+    focusScreen();
+}
+
+QWidget* RootView::screenFocus() const
+{
+    switch (m_model->phase()) {
+    case AppModel::Phase::empty:
+        return m_empty->openButton();
+    case AppModel::Phase::opening:
+        return nullptr;  // nothing to press while a set opens
+    case AppModel::Phase::reading:
+        return m_progress->stopButton();
+    case AppModel::Phase::region:
+        return m_region->canvas();
+    case AppModel::Phase::review:
+        // The table's current row is the selected sheet.
+        return static_cast<ReviewView*>(m_review)->table();
+    }
+    return nullptr;
+}
+
+void RootView::focusScreen()
+{
+    // A new screen takes the focus, so the keyboard and screen readers start where it matters;
+    // a window not shown yet gets it when it is (showEvent).
+    QWidget* target = screenFocus();
+    if (target && isVisible() && target->isVisibleTo(this))
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void RootView::showProgress()
@@ -167,6 +197,8 @@ void RootView::dropEvent(QDropEvent* event)
 void RootView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!focusWidget())
+        focusScreen();
     showTitle();
     showError();
 }

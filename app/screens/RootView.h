@@ -30,6 +30,9 @@ public:
     // The alert while it is shown, else null.
     QMessageBox* alert() const { return m_alert; }
 
+    // The control the current screen puts the focus on when it comes up, if any.
+    QWidget* screenFocus() const;
+
     // The window title for a set name.
     static QString titleFor(const QString& setName);
 
@@ -42,6 +45,7 @@ protected:
 
 private:
     void showPhase();
+    void focusScreen();
     void showProgress();
     void showTitle();
     void showError();

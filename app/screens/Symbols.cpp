@@ -2,6 +2,8 @@
 
 #include "platform/desktop/SvgImage.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFile>
 
 namespace qw::Symbols {
@@ -13,7 +15,42 @@ QString resourcePath(const QString& name)
     return QStringLiteral(":/symbols/%1.svg").arg(name);
 }
 
+class DecorationAccessible : public QAccessibleWidget {
+public:
+    explicit DecorationAccessible(QWidget* decoration)
+        : QAccessibleWidget(decoration, QAccessible::Graphic)
+    {
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        state.focusable = false;
+        return state;
+    }
+    int childCount() const override { return 0; }
+};
+
+QAccessibleInterface* decorationFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("qw::Symbols::Decoration") && object && object->isWidgetType())
+        return new DecorationAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 }  // namespace
+
+Decoration::Decoration(const QPixmap& pixmap, QWidget* parent)
+    : QLabel(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(decorationFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setPixmap(pixmap);
+}
 
 bool exists(const QString& name)
 {

@@ -1,6 +1,6 @@
 #include "app/shell/KinfolioView.h"
 
-#include "baseline/CloseWindowAction.h"
+#include "app/shell/SecondaryWindow.h"
 #include "otherapps/KinfolioListView.h"
 #include "otherapps/KinfolioNetwork.h"
 
@@ -35,10 +35,8 @@ QWidget* KinfolioView::showWindow()
 {
     static QPointer<QWidget> window;
     if (!window) {
-        window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        window = new SecondaryWindow(tr("More Apps"));
         window->setObjectName(QStringLiteral("moreApps"));
-        closeWithKeys(window);
-        window->setWindowTitle(tr("More Apps"));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new KinfolioView(window));

@@ -65,10 +65,12 @@ ReadingTab::ReadingTab(AppModel* model, QWidget* parent)
 
     QVBoxLayout* boxes = group(form, this);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("Saved title-block boxes"), this));
+    auto* saved = new QLabel(tr("Saved title-block boxes"), this);
+    row->addWidget(saved);
     row->addStretch(1);
     m_forget = new QPushButton(tr("Forget All…"), this);
     m_forget->setAutoDefault(false);
+    saved->setBuddy(m_forget);
     row->addWidget(m_forget);
     boxes->addLayout(row);
     boxes->addWidget(note(tr("%1 keeps the box you used for each set, by its file name without "

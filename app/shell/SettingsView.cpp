@@ -5,7 +5,7 @@
 #include "app/shell/KinfolioView.h"
 #include "app/shell/PrivacyTab.h"
 #include "app/shell/ReadingTab.h"
-#include "baseline/CloseWindowAction.h"
+#include "app/shell/SecondaryWindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -67,10 +67,8 @@ QWidget* SettingsView::showWindow(AppModel* model)
 {
     static QPointer<QWidget> window;
     if (!window) {
-        window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        window = new SecondaryWindow(tr("Settings"));
         window->setObjectName(QStringLiteral("settings"));
-        closeWithKeys(window);
-        window->setWindowTitle(tr("Settings"));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SettingsView(model, window));

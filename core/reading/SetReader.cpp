@@ -52,10 +52,10 @@ public:
         std::lock_guard lock(m_mutex);
         m_items[slot] = std::move(text);
     }
-    int finishOne()
+    int finishOne(int steps)
     {
         std::lock_guard lock(m_mutex);
-        return ++m_done;
+        return m_done += steps;
     }
     std::vector<std::optional<RegionText>> take()
     {
@@ -200,7 +200,8 @@ std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& r
 
 std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockRegion& region,
     const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
-    const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* given)
+    const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* given,
+    const PageSteps& steps)
 {
     const int pageCount = pageSizes(path).count;
     std::optional<PageGuard> own;
@@ -219,6 +220,7 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
         for (int pos = worker; pos < total; pos += threads) {
             if (failed || (isCancelled && isCancelled()))
                 return;
+            int made = steps.most;
             {  // one page's objects go before the next page is read
                 const int index = positions[std::size_t(pos)];
                 const auto page = guard.page(*document, index);
@@ -229,12 +231,14 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
                         text = emptyText(index);
                         text.unread = pageUnreadOf(page->unread());
                     }
+                    if (steps.of)
+                        made = steps.of(text);
                     results.put(std::size_t(pos), std::move(text));
                 }
             }
-            const int done = results.finishOne();
+            const int done = results.finishOne(made);
             if (progress)
-                progress(done, total);
+                progress(done, total * steps.most);
         }
     };
     try {
@@ -254,10 +258,22 @@ std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& re
 {
     pageSizes(path);  // an unreadable file fails before our own reader takes its time
     const PageGuard guard(path, isCancelled, options.pageTimeLimit, options.budgets);
+    detail::PageSteps steps;
+    if (options.ocr) {
+        steps.most = 2;
+        steps.of = [](const RegionText& text) { return passMayRead(text) ? 1 : 2; };
+    }
     std::vector<RegionText> texts = detail::readTexts(
-        path, region, std::nullopt, options, progress, isCancelled, openDocument, &guard);
-    if (options.ocr)
-        ocrPass(texts, path, region, options.ocrMode, isCancelled, &guard);
+        path, region, std::nullopt, options, progress, isCancelled, openDocument, &guard, steps);
+    if (options.ocr) {
+        // The pass's (done, total) runs over the second steps, after every page's first.
+        const int pages = int(texts.size());
+        const Progress passProgress = [&](int done, int) {
+            if (progress)
+                progress(pages + done, 2 * pages);
+        };
+        ocrPass(texts, path, region, options.ocrMode, isCancelled, &guard, passProgress);
+    }
     if (isCancelled && isCancelled())
         throw Cancelled();
     const SheetAnalyzer::Bookmarks bookmarks = readBookmarks(path);

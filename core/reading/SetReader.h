@@ -90,7 +90,9 @@ std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& r
     const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
     const CancelProbe& isCancelled);
 
-// One record per page, in page order, with flags. Throws ReadError and Cancelled.
+// One record per page, in page order, with flags. Throws ReadError and Cancelled. With recognition
+// on, progress counts two steps a page, its read and its turn in the recognition pass (at once for
+// a page the pass won't read), so done reaches total only once the pass is over.
 std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& region,
     const Options& options, const Progress& progress, const CancelProbe& isCancelled);
 
@@ -102,9 +104,16 @@ void runWorkers(int count, const std::function<void(int)>& body);
 namespace detail {
 // How workers open their documents; the tests put a failing opener here.
 using DocumentOpener = std::function<std::unique_ptr<qw::poppler::Document>(const QString&)>;
+// The progress one page's read makes: `of` its text steps out of `most` per page (one of one
+// when `of` is absent). readSet counts a page's turn in the recognition pass as its second step.
+struct PageSteps {
+    int most = 1;
+    std::function<int(const RegionText&)> of;
+};
 std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& region,
     const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
-    const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* guard = nullptr);
+    const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* guard = nullptr,
+    const PageSteps& steps = {});
 }  // namespace detail
 
 }  // namespace SetReader

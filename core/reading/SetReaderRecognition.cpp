@@ -10,6 +10,7 @@
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace qw {
@@ -73,7 +74,69 @@ std::vector<int> notReadAgain(
     return rest;
 }
 
+// The pass's progress, (done, total) over the texts: the pages the pass may still read are what
+// is left. Each group chosen leaves out the pages it doesn't hold, a page read counts once
+// however many groups hold it, and when the pass ends nothing is left.
+class PassProgress {
+public:
+    PassProgress(const std::vector<RegionText>& texts, const Progress& progress)
+        : m_progress(progress)
+        , m_settled(texts.size())
+    {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            m_settled[i] = passMayRead(texts[i]) ? 0 : 1;
+        m_left = int(std::count(m_settled.begin(), m_settled.end(), 0));
+        report();
+    }
+    ~PassProgress() { onlyThese({}); }
+    PassProgress(const PassProgress&) = delete;
+    PassProgress& operator=(const PassProgress&) = delete;
+
+    // Called between groups, on the pass's own thread.
+    void onlyThese(const std::vector<int>& positions)
+    {
+        std::vector<char> listed(m_settled.size());
+        for (int pos : positions)
+            listed[std::size_t(pos)] = 1;
+        for (std::size_t i = 0; i < m_settled.size(); ++i) {
+            if (!listed[i])
+                settle(i);
+        }
+        report();
+    }
+    // Called by the thread reading the page; each position has one reader at a time.
+    void pageRead(int pos)
+    {
+        if (settle(std::size_t(pos)))
+            report();
+    }
+
+private:
+    bool settle(std::size_t pos)
+    {
+        if (m_settled[pos])
+            return false;
+        m_settled[pos] = 1;
+        --m_left;
+        return true;
+    }
+    void report()
+    {
+        if (m_progress)
+            m_progress(int(m_settled.size()) - m_left, int(m_settled.size()));
+    }
+
+    const Progress& m_progress;
+    std::vector<char> m_settled;
+    std::atomic<int> m_left = 0;
+};
+
 }  // namespace
+
+bool passMayRead(const RegionText& text)
+{
+    return text.source == ReadSource::textLayer && text.recognized.isEmpty();
+}
 
 RegionText decideRecognition(const RegionText& text, const RegionRead& recognitionRead)
 {
@@ -117,13 +180,15 @@ RegionText decideRecognition(const RegionText& text, const RegionRead& recogniti
 }
 
 void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
-    OCRMode ocrMode, const CancelProbe& isCancelled, const PageGuard* guard)
+    OCRMode ocrMode, const CancelProbe& isCancelled, const PageGuard* guard,
+    const Progress& progress)
 {
     const auto read
         = [](const qw::poppler::Page& page, int index, OCRMode mode, const NormRect& box) {
               return PageReader::recognizeRegion(page, index, mode, box);
           };
-    detail::ocrPass(texts, path, region, ocrMode, isCancelled, read, kPassThreads, guard);
+    detail::ocrPass(
+        texts, path, region, ocrMode, isCancelled, read, kPassThreads, guard, progress);
 }
 
 std::vector<int> detail::passSample(const std::vector<int>& list, std::size_t textCount)
@@ -139,8 +204,9 @@ std::vector<int> detail::passSample(const std::vector<int>& list, std::size_t te
 
 void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
     const TitleBlockRegion& region, OCRMode ocrMode, const CancelProbe& isCancelled,
-    const PageRegionRead& read, int threads, const PageGuard* given)
+    const PageRegionRead& read, int threads, const PageGuard* given, const Progress& progress)
 {
+    PassProgress done(texts, progress);
     std::optional<PageGuard> own;
     if (!given)
         own.emplace(path, isCancelled);
@@ -168,6 +234,7 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
             // Where the text layer gave nothing either, the record says why.
             if (page && !text.unread && text.lines.isEmpty())
                 text.unread = pageUnreadOf(page->unread());
+            done.pageRead(pos);
         };
         const int workers = std::max(1, std::min(threads, int(positions.size())));
         if (workers == 1) {
@@ -192,11 +259,15 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
     const std::vector<int> unlabelled = SheetAnalyzer::unlabelledTextLayerPages(texts);
     if (unlabelled.empty() || cancelled())
         return;
+    done.onlyThese(unlabelled);
     const std::vector<int> sample = passSample(unlabelled, texts.size());
     readAll(sample);
     // The rest only when the sample shows the text layer's numbers can't be trusted.
-    if (sampleDisagrees(texts, sample))
-        readAll(notReadAgain(texts, unlabelled));
+    if (sampleDisagrees(texts, sample)) {
+        const std::vector<int> rest = notReadAgain(texts, unlabelled);
+        done.onlyThese(rest);
+        readAll(rest);
+    }
 }
 
 }  // namespace SetReader

@@ -54,10 +54,18 @@ using RegionRead = std::function<RegionText()>;
 // lines: it is attached instead.
 RegionText decideRecognition(const RegionText& text, const RegionRead& recognitionRead);
 
+// Whether the pass may read a page of this text: one whose text came from its text layer and
+// got no recognition read beside it.
+bool passMayRead(const RegionText& text);
+
 // The recognition pass over the texts of a read, one per page, changing only `again`.
-// Pages come through `guard` (one is made when none is given).
+// Pages come through `guard` (one is made when none is given). `progress` gets (done, total)
+// with total the number of texts: every text the pass won't read counts as done, so done starts
+// at the count of texts passMayRead refuses, grows as pages are read or left out, and reaches
+// total only when the pass ends.
 void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
-    OCRMode ocrMode, const CancelProbe& isCancelled, const PageGuard* guard = nullptr);
+    OCRMode ocrMode, const CancelProbe& isCancelled, const PageGuard* guard = nullptr,
+    const Progress& progress = {});
 
 namespace detail {
 // How the pass reads a page's box; the set reader's is PageReader::recognizeRegion.
@@ -65,7 +73,7 @@ using PageRegionRead = std::function<RegionText(
     const qw::poppler::Page& page, int index, OCRMode mode, const NormRect& box)>;
 void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
     OCRMode ocrMode, const CancelProbe& isCancelled, const PageRegionRead& read, int threads,
-    const PageGuard* guard = nullptr);
+    const PageGuard* guard = nullptr, const Progress& progress = {});
 // The sample of the unlabelled group: its first, middle and last entries when there are more
 // than kSampleFromTexts texts, otherwise the whole list.
 std::vector<int> passSample(const std::vector<int>& list, std::size_t textCount);

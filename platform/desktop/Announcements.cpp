@@ -3,6 +3,11 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QPointer>
 
 namespace qw {
@@ -45,6 +50,53 @@ public:
     QAccessible::State state() const override { return {}; }
 };
 
+// The name Qt's bridge gives its connection to the accessibility bus, and the paths it gives
+// accessible objects there.
+const QString kBridgeConnection = QStringLiteral("a11y");
+const QString kObjectPaths = QStringLiteral("/org/a11y/atspi/accessible/");
+const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+// AT-SPI's politeness of a live announcement: read when the reader is done speaking.
+constexpr int kPolite = 1;
+
+// An accessible object's reference on the bus: (bus name, object path).
+struct ObjectReference {
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+QString objectPath(QAccessibleInterface* iface)
+{
+    if (!iface || iface->role() == QAccessible::Application)
+        return kRootPath;
+    return kObjectPaths + QString::number(QAccessible::uniqueId(iface));
+}
+
+// The bridge's connection while a screen reader has it open; Qt makes it only then.
+void sendToBridge(const QString& text, QObject* source)
+{
+    const QDBusConnection bus(kBridgeConnection);
+    if (!bus.isConnected())
+        return;
+    QAccessibleInterface* from = QAccessible::queryAccessibleInterface(source);
+    bus.send(atspiAnnouncement(text, from && from->isValid() ? from : nullptr, bus.baseService()));
+}
+
 QAccessibleInterface* announcementFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("qw::Announcements::Announcement") && object)
@@ -77,6 +129,19 @@ void announce(const QString& text, QObject* source)
     previous = new Announcement(text, owner);
     QAccessibleEvent event(previous.data(), QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
+    sendToBridge(text, owner);
+}
+
+QDBusMessage atspiAnnouncement(
+    const QString& text, QAccessibleInterface* from, const QString& busName)
+{
+    static const QMetaType registered = qDBusRegisterMetaType<ObjectReference>();
+    Q_UNUSED(registered);
+    QDBusMessage message = QDBusMessage::createSignal(objectPath(from),
+        QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("Announcement"));
+    message << QString() << kPolite << 0 << QVariant::fromValue(QDBusVariant(text))
+            << QVariant::fromValue(ObjectReference { busName, QDBusObjectPath(kRootPath) });
+    return message;
 }
 
 QStringList recorded()

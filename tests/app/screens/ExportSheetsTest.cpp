@@ -7,6 +7,7 @@
 #include "app/screens/ReviewView.h"
 #include "ReviewTestSupport.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -136,6 +137,12 @@ TEST(ExportProgressSheetTest, ShowsTheWholePercentage)
     EXPECT_EQ(sheet.textLabel()->text(), QStringLiteral("Writing sheets…"));
     EXPECT_EQ(sheet.percentLabel()->text(), QStringLiteral("45%"));
     EXPECT_EQ(sheet.bar()->spokenValue(), QStringLiteral("45 percent"));
+    // A named bar with a value, as the reading progress has.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(sheet.bar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Progress"));
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 45);
     EXPECT_GT(sheet.bar()->value(), sheet.bar()->maximum() * 0.45);
     EXPECT_LT(sheet.bar()->value(), sheet.bar()->maximum() / 2);
     model.setProgress(0.999);

@@ -4,6 +4,7 @@
 #include "core/export/NamingPreset.h"
 #include "ReviewTestSupport.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -54,6 +55,36 @@ protected:
     AppModel model;
     NamingPanel* panel;
 };
+
+// Qt's Linux bridge names a combo box by its current item: the label tied to each picker
+// (labelled-by) says what it is for.
+TEST_F(NamingPanelTest, EachPickerIsLabelledByItsPurpose)
+{
+    const struct {
+        QWidget* control;
+        const char* label;
+    } cases[] = {
+        { panel->presetPicker(), "File names" },
+        { panel->titleCasePicker(), "Title letters" },
+        { panel->spacesPicker(), "Spaces" },
+        { panel->groupingPicker(), "Files" },
+        { panel->lengthStepper(), "Longest name: 64 characters" },
+    };
+    model.setNaming([] {
+        NamingOptions o;
+        o.maxLength = 64;
+        return o;
+    }());
+    for (const auto& c : cases) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.control);
+        ASSERT_NE(iface, nullptr) << c.label;
+        QStringList labels;
+        for (const auto& [other, relation] : iface->relations(QAccessible::Label))
+            labels << other->text(QAccessible::Name);
+        EXPECT_EQ(labels, QStringList { QString::fromUtf8(c.label) })
+            << c.label << " got " << labels.join(u'|').toStdString();
+    }
+}
 
 TEST_F(NamingPanelTest, EachPresetSetsItsOptions)
 {

@@ -111,10 +111,13 @@ TEST_F(RegionCanvasKeysTest, TheBoxDescriptionIsTheValueAndIsSpokenAsItChanges)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(canvas);
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->text(QAccessible::Value), expected);
+    // The description carries the box too (Qt's Linux bridge reads no value text), then the keys.
+    EXPECT_TRUE(iface->text(QAccessible::Description).startsWith(expected + QStringLiteral(". ")))
+        << iface->text(QAccessible::Description).toStdString();
+    EXPECT_TRUE(iface->text(QAccessible::Description).endsWith(RegionCanvas::keysHelp()));
     EXPECT_EQ(Announcements::recorded(),
         (QStringList { QStringLiteral("Box from 71% to 98% across and 70% to 99% down"),
             expected }));
-    EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
 }
 
 TEST_F(RegionCanvasKeysTest, ArrowsWithoutABoxDrawNone)

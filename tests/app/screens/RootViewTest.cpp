@@ -6,7 +6,13 @@
 #include "app/screens/PagePreview.h"
 #include "app/screens/ProgressPane.h"
 #include "app/screens/RegionEditorView.h"
+#include "app/screens/InspectorView.h"
+#include "app/screens/RegionCanvas.h"
+#include "app/screens/ReviewTable.h"
+#include "app/screens/ReviewTableModel.h"
 #include "app/screens/ReviewView.h"
+#include "app/screens/SegmentedPicker.h"
+#include "ReviewTestSupport.h"
 #include "ScreensTestSupport.h"
 
 #include <QAccessible>
@@ -98,6 +104,74 @@ TEST_F(RootViewTest, EachPhaseShowsItsScreen)
     EXPECT_NE(qobject_cast<ReviewView*>(root->currentScreen()), nullptr);
     model.setPhase(AppModel::Phase::empty);
     EXPECT_EQ(root->currentScreen(), root->emptyState());
+}
+
+// The keyboard and screen readers start where each new screen matters: the box step's canvas
+// after an open, the review table at the selected sheet after a read, never the filter.
+// With recognition on, the reading progress shows a value below 100 until the read is done.
+TEST_F(RootViewTest, FocusFollowsTheScreenAndProgressCountsRecognition)
+{
+    model.setUseOCR(true);
+    model.open(QUrl::fromLocalFile(test::planSet(QStringLiteral("qed-6.pdf"))));
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::region));
+    auto* editor = static_cast<RegionEditorView*>(region);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->canvas()->hasFocus(); }, 5000));
+    EXPECT_EQ(root->screenFocus(), editor->canvas());
+
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(root->progressPane()->bar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->minimumValue().toInt(), 0);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
+    std::vector<int> shown;
+    QObject::connect(&model, &AppModel::progressChanged, &window, [&] {
+        if (model.phase() == AppModel::Phase::reading)
+            shown.push_back(bar->valueInterface()->currentValue().toInt());
+    });
+    model.startReading();
+    EXPECT_TRUE(root->progressPane()->stopButton()->hasFocus());
+    // Recognition on a busy machine: a bound that only catches a hang.
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review, 300000));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_LT(std::count(shown.begin(), shown.end(), 100), 2);
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end() - 1, [](int v) { return v < 100; }));
+
+    auto* review = static_cast<ReviewView*>(root->currentScreen());
+    ReviewTable* table = review->table();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->hasFocus(); }, 5000));
+    ASSERT_EQ(model.selection().size(), 1u);
+    EXPECT_EQ(table->currentIndex().data(ReviewTableModel::PageRole).toInt(),
+        *model.selection().begin());
+}
+
+// One-of-several choosers are radio buttons in a named group, checked when picked.
+TEST_F(RootViewTest, ChoosersAreRadioButtons)
+{
+    test::review(model,
+        { test::sheet(0, QStringLiteral("A-101"), QStringLiteral("PLAN")),
+            test::sheet(1, QString(), QStringLiteral("ELEVATIONS")) });
+    auto* review = static_cast<ReviewView*>(root->currentScreen());
+    for (SegmentedPicker* picker : { review->header()->filterPicker(),
+             review->inspector()->tabPicker() }) {
+        QAccessibleInterface* group = QAccessible::queryAccessibleInterface(picker);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->role(), QAccessible::Grouping);
+        EXPECT_FALSE(group->text(QAccessible::Name).isEmpty());
+        ASSERT_EQ(group->childCount(), picker->count());
+        for (int i = 0; i < picker->count(); ++i) {
+            QAccessibleInterface* segment = group->child(i);
+            EXPECT_EQ(segment->role(), QAccessible::RadioButton);
+            EXPECT_EQ(segment->text(QAccessible::Name), picker->segment(i)->text());
+            EXPECT_EQ(segment->state().checked, i == picker->current()) << i;
+        }
+        // Pressing a segment through its accessible action picks it.
+        const int other = picker->current() == 0 ? 1 : 0;
+        group->child(other)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(picker->current(), other);
+        EXPECT_TRUE(group->child(other)->state().checked);
+    }
 }
 
 TEST_F(RootViewTest, EscapePressesStopWhichCancelsTheRead)

@@ -223,8 +223,34 @@ TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
                           : QString::fromStdString(sheets[std::size_t(index)].number);
                       return recognition(labelledBlock(number, "FLOOR PLAN"));
                   };
+            // Progress: (done, pages), reported before the first read and below the total at
+            // every read; the total is reached when the pass ends.
+            std::vector<std::pair<int, int>> progress;
+            std::vector<int> doneAtRead;
+            const auto countingRead = [&](const qw::poppler::Page& page, int index, OCRMode mode,
+                                          const NormRect& box) {
+                {
+                    std::lock_guard lock(mutex);
+                    doneAtRead.push_back(progress.empty() ? -1 : progress.back().first);
+                }
+                return fakeRead(page, index, mode, box);
+            };
             std::vector<RegionText> texts = layerTexts;
-            SetReader::detail::ocrPass(texts, path, region, OCRMode::raw, {}, fakeRead, threads);
+            SetReader::detail::ocrPass(texts, path, region, OCRMode::raw, {}, countingRead,
+                threads, nullptr, [&](int done, int total) {
+                    std::lock_guard lock(mutex);
+                    progress.emplace_back(done, total);
+                });
+            const int pages = int(texts.size());
+            ASSERT_FALSE(progress.empty());
+            EXPECT_EQ(progress.back(), std::make_pair(pages, pages));
+            for (const auto& [done, total] : progress)
+                EXPECT_EQ(total, pages);
+            ASSERT_EQ(doneAtRead.size(), read.size());
+            for (int done : doneAtRead) {
+                EXPECT_GE(done, 0);
+                EXPECT_LT(done, pages);
+            }
             std::sort(read.begin(), read.end());
             const std::vector<int> expected = disagree ? std::vector<int> { 0, 1, 2, 3, 4, 5, 6 }
                                                        : std::vector<int> { 0, 3, 6 };
@@ -250,6 +276,35 @@ TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
     SetReader::ocrPass(
         texts, QString::fromStdString((dir / "missing.pdf").string()), region, OCRMode::raw, {});
     EXPECT_EQ(texts, layerTexts);
+}
+
+TEST(RecognitionPass, ReadSetCountsThePassInItsProgress)
+{
+    qwtest::TempDir dir;
+    const std::vector<Sheet> sheets = firstSheets(7);
+    const QString path
+        = fixtures::writePdf(dir.path().string(), "set.pdf", unlabelledPages(sheets));
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> calls;
+    const auto records = SetReader::readSet(path, stripRegion(),
+        SetReader::Options(true, OCRMode::raw), [&](int done, int total) {
+            std::lock_guard lock(mutex);
+            calls.emplace_back(done, total);
+        },
+        {});
+    ASSERT_EQ(records.size(), sheets.size());
+    // Two steps a page: its read, then its turn in the pass, which reads a sample of these
+    // unlabelled pages. The pass's reads show between the reads' end and the whole.
+    const int pages = int(sheets.size());
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), std::make_pair(2 * pages, 2 * pages));
+    for (const auto& [done, total] : calls) {
+        EXPECT_EQ(total, 2 * pages);
+        EXPECT_LE(done, total);
+    }
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const std::pair<int, int>& c) {
+        return c.first > pages && c.first < 2 * pages;
+    }));
 }
 
 TEST(RecognitionPass, PagesWithTheNumberOffItsUsualPlaceAreReadAgain)

@@ -2,6 +2,9 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
@@ -79,6 +82,41 @@ TEST_F(AnnouncementsTest, EachTextHasItsOwnObjectUnderTheSource)
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left[0]->text(), QStringLiteral("second"));
     EXPECT_EQ(Announcements::recorded(), (QStringList { "first", "second" }));
+}
+
+// Qt's Linux bridge drops alert events: the same text goes to AT-SPI as its own announcement
+// event, from the object path the bridge gives the source, carrying the text itself.
+TEST_F(AnnouncementsTest, TheAtspiAnnouncementCarriesTheTextFromTheSourcesPath)
+{
+    const QString text = QStringLiteral("Box from 72% to 99% across and 70% to 99% down");
+    QObject source;
+    Announcements::Announcement named(QStringLiteral("a source"), &source);
+    QAccessibleInterface* from = QAccessible::queryAccessibleInterface(&named);
+    ASSERT_NE(from, nullptr);
+    const struct {
+        const char* name;
+        QAccessibleInterface* from;
+        QString path;
+    } cases[] = {
+        { "the application", nullptr, QStringLiteral("/org/a11y/atspi/accessible/root") },
+        { "an object", from,
+            QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(from)) },
+    };
+    for (const auto& c : cases) {
+        const QDBusMessage message
+            = Announcements::atspiAnnouncement(text, c.from, QStringLiteral(":1.42"));
+        EXPECT_EQ(message.type(), QDBusMessage::SignalMessage) << c.name;
+        EXPECT_EQ(message.path(), c.path) << c.name;
+        EXPECT_EQ(message.interface(), QStringLiteral("org.a11y.atspi.Event.Object")) << c.name;
+        EXPECT_EQ(message.member(), QStringLiteral("Announcement")) << c.name;
+        const QList<QVariant> args = message.arguments();
+        ASSERT_EQ(args.size(), 5) << c.name;
+        EXPECT_EQ(args[0].toString(), QString()) << c.name;
+        EXPECT_EQ(args[1].toInt(), 1) << c.name << ": polite";
+        EXPECT_EQ(args[3].value<QDBusVariant>().variant().toString(), text) << c.name;
+        // The application's reference: its name on the bus and its root object.
+        EXPECT_STREQ(QDBusMetaType::typeToSignature(args[4].metaType()), "(so)") << c.name;
+    }
 }
 
 }  // namespace

@@ -264,6 +264,27 @@ private:
         m_fromRead = true;
     }
 
+    // Whether the page's own number stands against a read's: the page's bookmark names it and
+    // not the read's, or it is written the way the set writes its numbers and the read's is not.
+    // A recognition read's line takes in whatever marks the recognizer joined to it, so its
+    // number never overrules one the page itself confirms; it is only offered beside it.
+    bool confirmedAgainst(const QString& readNumber) const
+    {
+        if (m_bookmark && m_bookmark->matches(m_number) && !m_bookmark->matches(readNumber))
+            return true;
+        const auto fits = [this](const QString& number) {
+            return m_setEvidence.numbering.contains(numbering(number));
+        };
+        return fits(m_number) && !fits(readNumber);
+    }
+
+    // The read's number goes to the alternatives; the page's own number stays.
+    void offer(const QString& readNumber)
+    {
+        m_alternatives.append(readNumber);
+        m_alternatives.removeAll(m_number);
+    }
+
     // 2. The number sits away from the usual places: a read with its number at a spot wins.
     void preferReadAtSpot()
     {
@@ -281,6 +302,10 @@ private:
                 });
             if (!atSpot)
                 continue;
+            if (confirmedAgainst(readResult.number)) {
+                offer(readResult.number);
+                break;
+            }
             const QString previous = m_number;
             takeNumberOf(readResult);
             if (readResult.number != previous)
@@ -321,13 +346,12 @@ private:
             const bool sizeWins = readResult.numberLabelled == m_parsed.numberLabelled
                 && theirs->size > 1.4 * ours->size
                 && !coversLine(*theirs, read.frame, *ours, m_text.frame);
-            if (labelWins || sizeWins) {
+            if ((labelWins || sizeWins) && !confirmedAgainst(readResult.number)) {
                 const QString previous = m_number;
                 takeNumberOf(readResult);
                 m_alternatives = withFirst(previous, m_alternatives, { readResult.number });
             } else {
-                m_alternatives.append(readResult.number);
-                m_alternatives.removeAll(m_number);
+                offer(readResult.number);
             }
             break;
         }
@@ -365,7 +389,11 @@ private:
             const Result firstResult = TitleBlockParser::parse(firstRead, m_evidence);
             const bool agrees = m_number.isEmpty() || firstResult.number.isEmpty()
                 || SheetNumber::compact(firstResult.number) == SheetNumber::compact(m_number);
-            if (firstResult.titleSource == TitleSource::label && agrees) {
+            // A title the page's bookmark confirms is not given up for another one read.
+            const bool confirmed = m_bookmark && !m_bookmark->title.isEmpty()
+                && sameSheetNumber(m_bookmark->title, m_title)
+                && !sameSheetNumber(m_bookmark->title, firstResult.title);
+            if (firstResult.titleSource == TitleSource::label && agrees && !confirmed) {
                 m_title = firstResult.title;
                 m_titleScore = firstResult.titleScore;
                 m_readConfidence = std::min(m_readConfidence, firstResult.readConfidence);

@@ -53,7 +53,8 @@ inline constexpr int kMaxSpots = 5;
 // Most distinct seed cells tried per spot search: bounds the quadratic search.
 inline constexpr int kMaxSeedCells = 4000;
 
-// Boilerplate, lines on every page, repeated values and spots; no shapes, no bookmark.
+// Boilerplate, lines on every page, repeated values and spots; no shapes, no numbering, no
+// bookmark.
 SetEvidence buildEvidence(const Texts& texts);
 // Lines (upper case, white space collapsed) on at least max(minPages, ⌈share × n⌉) pages; empty
 // for fewer than 4 texts.
@@ -75,6 +76,10 @@ std::vector<int> unlabelledTextLayerPages(const Texts& texts);
 std::map<int, std::vector<int>> groupByValue(const std::vector<int>& values);
 
 // --- Resolution across the set ---
+
+// A number's pattern: its shape (SheetNumber::shape) with the length of its first digit run, so
+// that A151 and A301 share one while A2 and O55 have others. A set writes its numbers in a few.
+QString numbering(const QString& number);
 
 // Where a title's first line sits, in a region's reading frame.
 struct Place {

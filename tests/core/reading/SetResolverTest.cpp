@@ -1,4 +1,5 @@
 #include "core/reading/SheetAnalyzer.h"
+#include "core/reading/SheetNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,11 @@ TEST(SetResolver, ReadNeverOverrulesAConfirmedNumber)
     const auto bookmark = [](const char* text) {
         return SheetAnalyzer::Bookmarks { { 0, *SheetBookmark::parse(text) } };
     };
+    // The misreads share the set's shape; the length of the digit run tells them apart.
+    EXPECT_EQ(SheetNumber::shape("O55"), SheetNumber::shape("A151"));
+    EXPECT_EQ(SheetAnalyzer::numbering("A301"), SheetAnalyzer::numbering("A151"));
+    for (const char* misread : { "O55", "SS3", "Q00", "C5", "A2" })
+        EXPECT_NE(SheetAnalyzer::numbering(misread), SheetAnalyzer::numbering("A151")) << misread;
     const QSet<QString> setNumbering { SheetAnalyzer::numbering("A101") };
     struct Row {
         const char* name;

@@ -6,7 +6,8 @@ bool operator==(const RegionText& a, const RegionText& b)
 {
     return a.page == b.page && a.lines == b.lines && a.source == b.source
         && a.frame.width() == b.frame.width() && a.frame.height() == b.frame.height()
-        && a.near == b.near && a.again == b.again && a.recognized == b.recognized;
+        && a.near == b.near && a.again == b.again && a.recognized == b.recognized
+        && a.replaced == b.replaced;
 }
 
 size_t qHash(const RegionText& text, size_t seed) noexcept
@@ -16,7 +17,8 @@ size_t qHash(const RegionText& text, size_t seed) noexcept
     seed = qHashMulti(seed, text.source, text.frame.width(), text.frame.height());
     seed = qHashRange(text.near.begin(), text.near.end(), seed);
     seed = qHashRange(text.again.begin(), text.again.end(), seed);
-    return qHashRange(text.recognized.begin(), text.recognized.end(), seed);
+    seed = qHashRange(text.recognized.begin(), text.recognized.end(), seed);
+    return qHashRange(text.replaced.begin(), text.replaced.end(), seed);
 }
 
 }  // namespace qw

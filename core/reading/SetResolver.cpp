@@ -104,6 +104,51 @@ bool hasVocabularyWord(const QString& title)
 
 }  // namespace
 
+bool confirmedAgainst(const QString& number, const QString& readNumber, const SetEvidence& evidence)
+{
+    const std::optional<SheetBookmark>& bookmark = evidence.bookmark;
+    if (bookmark && bookmark->matches(number) && !bookmark->matches(readNumber))
+        return true;
+    const auto fits
+        = [&evidence](const QString& n) { return evidence.numbering.contains(numbering(n)); };
+    return fits(number) && !fits(readNumber);
+}
+
+bool titleConfirmedAgainst(
+    const QString& title, const QString& readTitle, const SetEvidence& evidence)
+{
+    const std::optional<SheetBookmark>& bookmark = evidence.bookmark;
+    return bookmark && !bookmark->title.isEmpty() && sameSheetNumber(bookmark->title, title)
+        && !sameSheetNumber(bookmark->title, readTitle);
+}
+
+std::optional<Texts> keptTextLayers(
+    const Texts& texts, const SetEvidence& evidence, const Bookmarks& bookmarks)
+{
+    Texts kept = texts;
+    bool back = false;
+    for (RegionText& text : kept) {
+        if (text.replaced.isEmpty())
+            continue;
+        RegionText layer = text.replaced.takeFirst();
+        text.replaced.clear();
+        const SetEvidence e = pageEvidence(evidence, bookmarks, text.page);
+        const Result own = TitleBlockParser::parse(layer, e);
+        const Result read = TitleBlockParser::parse(text, e);
+        if (own.number.isEmpty())
+            continue;
+        const bool sameNumber
+            = SheetNumber::compact(own.number) == SheetNumber::compact(read.number);
+        if (sameNumber ? titleConfirmedAgainst(own.title, read.title, e)
+                       : confirmedAgainst(own.number, read.number, e)) {
+            layer.recognized = { std::move(text) };
+            text = std::move(layer);
+            back = true;
+        }
+    }
+    return back ? std::optional(std::move(kept)) : std::nullopt;
+}
+
 Results parsePages(const Bookmarks& bookmarks, const Texts& texts, const SetEvidence& evidence)
 {
     Results results;
@@ -264,18 +309,12 @@ private:
         m_fromRead = true;
     }
 
-    // Whether the page's own number stands against a read's: the page's bookmark names it and
-    // not the read's, or it is written the way the set writes its numbers and the read's is not.
-    // A recognition read's line takes in whatever marks the recognizer joined to it, so its
-    // number never overrules one the page itself confirms; it is only offered beside it.
+    // Whether the page's own number stands against a read's. A recognition read's line takes
+    // in whatever marks the recognizer joined to it, so its number never overrules one the page
+    // itself confirms; it is only offered beside it.
     bool confirmedAgainst(const QString& readNumber) const
     {
-        if (m_bookmark && m_bookmark->matches(m_number) && !m_bookmark->matches(readNumber))
-            return true;
-        const auto fits = [this](const QString& number) {
-            return m_setEvidence.numbering.contains(numbering(number));
-        };
-        return fits(m_number) && !fits(readNumber);
+        return SheetAnalyzer::confirmedAgainst(m_number, readNumber, m_evidence);
     }
 
     // The read's number goes to the alternatives; the page's own number stays.
@@ -390,9 +429,7 @@ private:
             const bool agrees = m_number.isEmpty() || firstResult.number.isEmpty()
                 || SheetNumber::compact(firstResult.number) == SheetNumber::compact(m_number);
             // A title the page's bookmark confirms is not given up for another one read.
-            const bool confirmed = m_bookmark && !m_bookmark->title.isEmpty()
-                && sameSheetNumber(m_bookmark->title, m_title)
-                && !sameSheetNumber(m_bookmark->title, firstResult.title);
+            const bool confirmed = titleConfirmedAgainst(m_title, firstResult.title, m_evidence);
             if (firstResult.titleSource == TitleSource::label && agrees && !confirmed) {
                 m_title = firstResult.title;
                 m_titleScore = firstResult.titleScore;

@@ -70,6 +70,10 @@ std::vector<SheetRecord> analyze(const Texts& texts, const Bookmarks& given)
     evidence.shapes = confidentKeys(first, n, SheetNumber::shape);
     evidence.numbering = confidentKeys(first, n, numbering);
     const Bookmarks bookmarks = trustBookmarks(texts, first, given) ? given : Bookmarks {};
+    // A page whose read took the place of a text layer the page confirms goes back to its text
+    // layer, and the set is read again from there (the kept texts replace nothing, so once).
+    if (const std::optional<Texts> kept = keptTextLayers(texts, evidence, bookmarks))
+        return analyze(*kept, given);
     const Results results = parsePages(bookmarks, texts, evidence);
     const std::set<int> offSpot = offSpotPages(texts, results, evidence);
 

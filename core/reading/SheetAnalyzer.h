@@ -81,6 +81,21 @@ std::map<int, std::vector<int>> groupByValue(const std::vector<int>& values);
 // that A151 and A301 share one while A2 and O55 have others. A set writes its numbers in a few.
 QString numbering(const QString& number);
 
+// Whether a page's number stands against a recognition read's: the page's bookmark
+// (evidence.bookmark) names it and not the read's, or it is written the way the set writes its
+// numbers (evidence.numbering) and the read's is not.
+bool confirmedAgainst(
+    const QString& number, const QString& readNumber, const SetEvidence& evidence);
+// Whether the page's bookmark title names `title` and not the read's `readTitle`.
+bool titleConfirmedAgainst(
+    const QString& title, const QString& readTitle, const SetEvidence& evidence);
+// The texts with every page whose recognition read took its text layer's place
+// (RegionText::replaced) and whose text layer the page confirms against the read, by number, or
+// by title where both read the same number, back on its text layer with the read beside it; no
+// page keeps a replaced text layer. Nothing when no page goes back.
+std::optional<Texts> keptTextLayers(
+    const Texts& texts, const SetEvidence& evidence, const Bookmarks& bookmarks);
+
 // Where a title's first line sits, in a region's reading frame.
 struct Place {
     double x = 0;  // left edge

@@ -125,13 +125,13 @@ TEST(RecognitionDecision, WhenTheReadReplacesJoinsOrIsSkipped)
     const RegionText unfilledLabel = layer({ layerLine("SHEET NUMBER", 20, 6),
         layerLine("PROJECT", 40, 6), layerLine("RIVERSIDE LIBRARY", 60, 9),
         layerLine("FLOOR PLAN", 150, 12), layerLine("A-101", 232, 24) });
-    const RegionText bareTitleLabel = layer({ layerLine("PROJECT", 20, 6),
-        layerLine("RIVERSIDE LIBRARY", 30, 9), layerLine("SHEET TITLE", 100, 6),
-        layerLine("FLOOR PLAN", 160, 9), layerLine("SHEET NUMBER", 220, 6),
-        layerLine("A-101", 232, 24) });
-    const RegionText fourLines = layer({ layerLine("RIVERSIDE LIBRARY", 30, 9),
-        layerLine("FLOOR PLAN", 160, 9), layerLine("SHEET NUMBER", 220, 6),
-        layerLine("A-101", 232, 24) });
+    const RegionText bareTitleLabel
+        = layer({ layerLine("PROJECT", 20, 6), layerLine("RIVERSIDE LIBRARY", 30, 9),
+            layerLine("SHEET TITLE", 100, 6), layerLine("FLOOR PLAN", 160, 9),
+            layerLine("SHEET NUMBER", 220, 6), layerLine("A-101", 232, 24) });
+    const RegionText fourLines
+        = layer({ layerLine("RIVERSIDE LIBRARY", 30, 9), layerLine("FLOOR PLAN", 160, 9),
+            layerLine("SHEET NUMBER", 220, 6), layerLine("A-101", 232, 24) });
     for (const RegionText* t : { &unfilledLabel, &bareTitleLabel, &fourLines }) {
         ASSERT_GE(TitleBlockParser::bestNumberScore(*t), 0.75);
         ASSERT_NE(TitleBlockParser::parse(*t, SetEvidence()).titleSource,
@@ -370,9 +370,9 @@ TEST(RecognitionInSetReader, NumberFromTheTextLayerTitleFromRecognition)
 namespace {
 
 // A set whose title strip runs along the bottom: the sheet title ends in the number in brackets,
-// under the project and a street address, and every page has a bookmark naming its sheet. (A
-// title line of six words or more ranks its number below the confident score, and the per-page
-// decision then compares the two reads without the set; the titles here stay shorter.)
+// under the project and a street address, and every page has a bookmark naming its sheet. A title
+// line of six words or more ranks as notes: its number scores below the confident score, and the
+// per-page decision compares the two reads before the bookmarks or the set are known.
 struct BracketedSheet {
     const char* number;
     const char* title;
@@ -383,11 +383,11 @@ const BracketedSheet kBracketedSheets[] = {
     { "A102", "First Floor Plan" },
     { "A103", "Second Floor Plan" },
     { "A104", "Roof Plan" },
-    { "A151", "Reflected Ceiling Plan" },
+    { "A151", "Reflected Ceiling Plan at Foundation" },
     { "A152", "Enlarged Ceiling Plan" },
     { "A201", "Exterior Elevations" },
     { "A202", "Interior Elevations" },
-    { "A300", "Building Sections" },
+    { "A300", "Building Sections Through the Main House" },
     { "A301", "Wall Sections" },
     { "A401", "Stair Details" },
     { "A501", "Door Schedule" },
@@ -439,7 +439,11 @@ TEST(RecognitionInSetReader, ClippedLineAboveNeverOverrulesTheTextLayer)
                                  30, TextDirection::horizontal, 0.9),
             TextLine(title + " -", QRectF(10, 34, 300, 16), 16, TextDirection::horizontal, 0.9) });
     };
+    // A short title line leaves a confident text layer with the read beside it; a long one
+    // sends the page to the comparison, where the tall read takes the text layer's place and
+    // keeps it.
     std::vector<RegionText> texts;
+    int compared = 0;
     for (const RegionText& text : layerTexts) {
         RegionText decided = SetReader::decideRecognition(text, [&] {
             RegionText read = misread(text);
@@ -447,10 +451,15 @@ TEST(RecognitionInSetReader, ClippedLineAboveNeverOverrulesTheTextLayer)
             read.frame = text.frame;
             return read;
         });
-        ASSERT_EQ(decided.source, ReadSource::textLayer);
-        ASSERT_EQ(decided.recognized.size(), 1u) << "the read stands beside the text layer";
+        if (decided.source == ReadSource::textLayer) {
+            EXPECT_EQ(decided.recognized.size(), 1);
+        } else {
+            ++compared;
+            EXPECT_EQ(decided.replaced, QList<RegionText> { text });
+        }
         texts.push_back(std::move(decided));
     }
+    EXPECT_EQ(compared, 2) << "the two long title lines";
     const auto document = qw::SecondDocument::open(std::filesystem::path(path.toStdString()));
     const SheetAnalyzer::Bookmarks bookmarks = SheetBookmark::read(document.get());
     ASSERT_EQ(bookmarks.size(), std::size(kBracketedSheets));
@@ -463,6 +472,8 @@ TEST(RecognitionInSetReader, ClippedLineAboveNeverOverrulesTheTextLayer)
         for (std::size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(records[i].number, kBracketedSheets[i].number) << describe(records);
             EXPECT_EQ(records[i].source, ReadSource::textLayer) << describe(records);
+            if (withBookmarks)
+                EXPECT_EQ(records[i].title, kBracketedSheets[i].title) << describe(records);
         }
     }
 }

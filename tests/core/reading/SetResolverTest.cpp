@@ -400,3 +400,52 @@ TEST(Analyze, BookmarkDecisionAndEmptySets)
 }
 
 }  // namespace
+
+// A read that took its text layer's place gives it back where the page confirms the text layer
+// against it: by number, or by title when both read the same number.
+TEST(SetResolver, KeptTextLayers)
+{
+    const QSizeF frame(200, 400);
+    const RegionText layer(0,
+        { line("FLOOR PLAN", 10, 100, 100, 14), line("A-101", 10, 350, 60, 20) },
+        ReadSource::textLayer, frame);
+    const auto read = [&](const QList<TextLine>& lines) {
+        RegionText r(0, lines, ReadSource::ocr, frame);
+        for (TextLine& l : r.lines)
+            l.confidence = 0.9;
+        return r;
+    };
+    const RegionText otherNumber
+        = read({ line("FLOOR PLAN", 10, 100, 100, 14), line("A-107", 10, 350, 60, 20) });
+    const RegionText otherTitle = read({ line("SHEET TITLE", 10, 90, 60, 6),
+        line("ROOF PLAN", 10, 100, 100, 14), line("A-101", 10, 350, 60, 20) });
+    const struct {
+        const char* name;
+        const RegionText& read;
+        const char* bookmark;
+        bool back;
+    } rows[] = {
+        { "the bookmark names the text layer's number", otherNumber, "A-101 - FLOOR PLAN", true },
+        { "nothing confirms the text layer's number", otherNumber, nullptr, false },
+        { "the bookmark names the read's number", otherNumber, "A-107 - FLOOR PLAN", false },
+        { "one number, the bookmark names the text layer's title", otherTitle, "A-101 - FLOOR PLAN",
+            true },
+        { "one number, the bookmark names the read's title", otherTitle, "A-101 - ROOF PLAN",
+            false },
+    };
+    for (const auto& row : rows) {
+        RegionText replacing = row.read;
+        replacing.replaced = { layer };
+        SheetAnalyzer::Bookmarks bookmarks;
+        if (row.bookmark)
+            bookmarks.emplace(0, *SheetBookmark::parse(row.bookmark));
+        const std::optional<SheetAnalyzer::Texts> kept
+            = SheetAnalyzer::keptTextLayers({ replacing }, SetEvidence(), bookmarks);
+        ASSERT_EQ(kept.has_value(), row.back) << row.name;
+        if (!kept)
+            continue;
+        RegionText expected = layer;
+        expected.recognized = { row.read };
+        EXPECT_EQ(*kept, SheetAnalyzer::Texts { expected }) << row.name;
+    }
+}

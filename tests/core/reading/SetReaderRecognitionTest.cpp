@@ -171,9 +171,13 @@ TEST(RecognitionDecision, WhenTheReadReplacesJoinsOrIsSkipped)
             return row.read;
         });
         switch (row.outcome) {
-        case Outcome::replaced:
-            EXPECT_EQ(got, row.read);
+        case Outcome::replaced: {
+            // The read keeps the text layer it took the place of, for the set to weigh.
+            RegionText expected = row.read;
+            expected.replaced = { row.text };
+            EXPECT_EQ(got, expected);
             break;
+        }
         case Outcome::joined: {
             RegionText expected = row.text;
             expected.recognized = { row.read };

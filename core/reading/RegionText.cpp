@@ -6,7 +6,8 @@ bool operator==(const RegionText& a, const RegionText& b)
 {
     return a.page == b.page && a.lines == b.lines && a.source == b.source
         && a.frame.width() == b.frame.width() && a.frame.height() == b.frame.height()
-        && a.near == b.near && a.again == b.again && a.recognized == b.recognized && a.unread == b.unread;
+        && a.near == b.near && a.again == b.again && a.recognized == b.recognized
+        && a.replaced == b.replaced && a.unread == b.unread;
 }
 
 size_t qHash(const RegionText& text, size_t seed) noexcept
@@ -17,6 +18,7 @@ size_t qHash(const RegionText& text, size_t seed) noexcept
     seed = qHashRange(text.near.begin(), text.near.end(), seed);
     seed = qHashRange(text.again.begin(), text.again.end(), seed);
     seed = qHashRange(text.recognized.begin(), text.recognized.end(), seed);
+    seed = qHashRange(text.replaced.begin(), text.replaced.end(), seed);
     return qHashMulti(seed, text.unread.has_value(), text.unread ? int(*text.unread) : -1);
 }
 

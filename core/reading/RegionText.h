@@ -18,6 +18,7 @@ struct RegionText {
     QList<TextLine> near;  // close to the box, centre outside it, same frame
     QList<RegionText> again;  // further reads of the same box (set reader)
     QList<RegionText> recognized;  // recognition reads of the same box (set reader)
+    QList<RegionText> replaced;  // the text layer a recognition read took the place of (set reader)
     std::optional<PageUnread> unread;  // why the page could not be read (set reader)
 
     RegionText() = default;

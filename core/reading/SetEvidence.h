@@ -1,6 +1,6 @@
 // What the title-block parser knows of the whole set while it reads one page: lines that repeat
 // over the set's title blocks, number values that repeat, the usual places of the sheet number,
-// the shapes of the set's confident numbers, and the page's own bookmark.
+// the shapes and numbering of the set's confident numbers, and the page's own bookmark.
 //
 // A plain value, copied to the parser on any thread. A default-constructed evidence is the empty
 // evidence used to judge a single read without a set.
@@ -58,6 +58,9 @@ struct SetEvidence {
     QList<Spot> spots;
     // Shapes of the set's confident numbers.
     QSet<QString> shapes;
+    // How the set's confident numbers are written: shape and digit-run length
+    // (SheetAnalyzer::numbering). A number outside it fits none of the set's patterns.
+    QSet<QString> numbering;
     // The outline entry of the page being parsed.
     std::optional<SheetBookmark> bookmark;
 

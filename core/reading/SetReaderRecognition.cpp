@@ -35,6 +35,14 @@ RegionText withRecognized(RegionText text, RegionText read)
     return text;
 }
 
+// The read takes the text layer's place, and keeps it: only the set can tell whether the text
+// layer's number was right after all (SheetAnalyzer::keptTextLayers).
+RegionText inPlaceOf(const RegionText& text, RegionText read)
+{
+    read.replaced = { text };
+    return read;
+}
+
 bool hasBareTitleLabel(const QList<TextLine>& lines)
 {
     return std::any_of(lines.begin(), lines.end(), [](const TextLine& line) {
@@ -160,11 +168,11 @@ RegionText decideRecognition(const RegionText& text, const RegionRead& recogniti
         if (read.lines.isEmpty())
             return withRecognized(text, std::move(read));
         if (lettersAndNumbers(text.lines) < kFewCharacters)
-            return read;
+            return inPlaceOf(text, std::move(read));
         const QList<TitleBlockParser::Scored> ranked
             = TitleBlockParser::rankCandidates(read, SetEvidence());
         if (!ranked.isEmpty() && ranked.first().score > bar)
-            return read;
+            return inPlaceOf(text, std::move(read));
         return withRecognized(text, std::move(read));
     }
 

@@ -104,6 +104,51 @@ bool hasVocabularyWord(const QString& title)
 
 }  // namespace
 
+bool confirmedAgainst(const QString& number, const QString& readNumber, const SetEvidence& evidence)
+{
+    const std::optional<SheetBookmark>& bookmark = evidence.bookmark;
+    if (bookmark && bookmark->matches(number) && !bookmark->matches(readNumber))
+        return true;
+    const auto fits
+        = [&evidence](const QString& n) { return evidence.numbering.contains(numbering(n)); };
+    return fits(number) && !fits(readNumber);
+}
+
+bool titleConfirmedAgainst(
+    const QString& title, const QString& readTitle, const SetEvidence& evidence)
+{
+    const std::optional<SheetBookmark>& bookmark = evidence.bookmark;
+    return bookmark && !bookmark->title.isEmpty() && sameSheetNumber(bookmark->title, title)
+        && !sameSheetNumber(bookmark->title, readTitle);
+}
+
+std::optional<Texts> keptTextLayers(
+    const Texts& texts, const SetEvidence& evidence, const Bookmarks& bookmarks)
+{
+    Texts kept = texts;
+    bool back = false;
+    for (RegionText& text : kept) {
+        if (text.replaced.isEmpty())
+            continue;
+        RegionText layer = text.replaced.takeFirst();
+        text.replaced.clear();
+        const SetEvidence e = pageEvidence(evidence, bookmarks, text.page);
+        const Result own = TitleBlockParser::parse(layer, e);
+        const Result read = TitleBlockParser::parse(text, e);
+        if (own.number.isEmpty())
+            continue;
+        const bool sameNumber
+            = SheetNumber::compact(own.number) == SheetNumber::compact(read.number);
+        if (sameNumber ? titleConfirmedAgainst(own.title, read.title, e)
+                       : confirmedAgainst(own.number, read.number, e)) {
+            layer.recognized = { std::move(text) };
+            text = std::move(layer);
+            back = true;
+        }
+    }
+    return back ? std::optional(std::move(kept)) : std::nullopt;
+}
+
 Results parsePages(const Bookmarks& bookmarks, const Texts& texts, const SetEvidence& evidence)
 {
     Results results;
@@ -264,6 +309,21 @@ private:
         m_fromRead = true;
     }
 
+    // Whether the page's own number stands against a read's. A recognition read's line takes
+    // in whatever marks the recognizer joined to it, so its number never overrules one the page
+    // itself confirms; it is only offered beside it.
+    bool confirmedAgainst(const QString& readNumber) const
+    {
+        return SheetAnalyzer::confirmedAgainst(m_number, readNumber, m_evidence);
+    }
+
+    // The read's number goes to the alternatives; the page's own number stays.
+    void offer(const QString& readNumber)
+    {
+        m_alternatives.append(readNumber);
+        m_alternatives.removeAll(m_number);
+    }
+
     // 2. The number sits away from the usual places: a read with its number at a spot wins.
     void preferReadAtSpot()
     {
@@ -281,6 +341,10 @@ private:
                 });
             if (!atSpot)
                 continue;
+            if (confirmedAgainst(readResult.number)) {
+                offer(readResult.number);
+                break;
+            }
             const QString previous = m_number;
             takeNumberOf(readResult);
             if (readResult.number != previous)
@@ -321,13 +385,12 @@ private:
             const bool sizeWins = readResult.numberLabelled == m_parsed.numberLabelled
                 && theirs->size > 1.4 * ours->size
                 && !coversLine(*theirs, read.frame, *ours, m_text.frame);
-            if (labelWins || sizeWins) {
+            if ((labelWins || sizeWins) && !confirmedAgainst(readResult.number)) {
                 const QString previous = m_number;
                 takeNumberOf(readResult);
                 m_alternatives = withFirst(previous, m_alternatives, { readResult.number });
             } else {
-                m_alternatives.append(readResult.number);
-                m_alternatives.removeAll(m_number);
+                offer(readResult.number);
             }
             break;
         }
@@ -365,7 +428,9 @@ private:
             const Result firstResult = TitleBlockParser::parse(firstRead, m_evidence);
             const bool agrees = m_number.isEmpty() || firstResult.number.isEmpty()
                 || SheetNumber::compact(firstResult.number) == SheetNumber::compact(m_number);
-            if (firstResult.titleSource == TitleSource::label && agrees) {
+            // A title the page's bookmark confirms is not given up for another one read.
+            const bool confirmed = titleConfirmedAgainst(m_title, firstResult.title, m_evidence);
+            if (firstResult.titleSource == TitleSource::label && agrees && !confirmed) {
                 m_title = firstResult.title;
                 m_titleScore = firstResult.titleScore;
                 m_readConfidence = std::min(m_readConfidence, firstResult.readConfidence);

@@ -10,21 +10,22 @@ namespace SheetAnalyzer {
 
 namespace {
 
-// A number read at least this well counts towards the set's confident shapes.
+// A number read at least this well counts towards the set's confident shapes and numbering.
 constexpr double kConfidentScore = 0.8;
 
-QSet<QString> confidentShapes(const Results& first, int n)
+// The keys of the first parse's confident numbers that come up often enough to describe the set.
+template <typename Key> QSet<QString> confidentKeys(const Results& first, int n, Key key)
 {
     QHash<QString, int> counts;
     for (const TitleBlockParser::Result& r : first)
         if (!r.number.isEmpty() && r.numberScore >= kConfidentScore)
-            ++counts[SheetNumber::shape(r.number)];
+            ++counts[key(r.number)];
     const int need = n < 30 ? 3 : n / 10;
-    QSet<QString> shapes;
+    QSet<QString> keys;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (it.value() >= need)
-            shapes.insert(it.key());
-    return shapes;
+            keys.insert(it.key());
+    return keys;
 }
 
 // The bookmarks are trusted unless too few pages have one, or they mostly disagree with what the
@@ -54,6 +55,11 @@ bool trustBookmarks(const Texts& texts, const Results& first, const Bookmarks& b
 
 }  // namespace
 
+QString numbering(const QString& number)
+{
+    return SheetNumber::shape(number) + QLatin1Char('/') + QString::number(digitRunLength(number));
+}
+
 std::vector<SheetRecord> analyze(const Texts& texts, const Bookmarks& given)
 {
     const int n = int(texts.size());
@@ -61,8 +67,13 @@ std::vector<SheetRecord> analyze(const Texts& texts, const Bookmarks& given)
         return {};
     SetEvidence evidence = buildEvidence(texts);
     const Results first = parsePages({}, texts, evidence);
-    evidence.shapes = confidentShapes(first, n);
+    evidence.shapes = confidentKeys(first, n, SheetNumber::shape);
+    evidence.numbering = confidentKeys(first, n, numbering);
     const Bookmarks bookmarks = trustBookmarks(texts, first, given) ? given : Bookmarks {};
+    // A page whose read took the place of a text layer the page confirms goes back to its text
+    // layer, and the set is read again from there (the kept texts replace nothing, so once).
+    if (const std::optional<Texts> kept = keptTextLayers(texts, evidence, bookmarks))
+        return analyze(*kept, given);
     const Results results = parsePages(bookmarks, texts, evidence);
     const std::set<int> offSpot = offSpotPages(texts, results, evidence);
 

@@ -53,7 +53,8 @@ inline constexpr int kMaxSpots = 5;
 // Most distinct seed cells tried per spot search: bounds the quadratic search.
 inline constexpr int kMaxSeedCells = 4000;
 
-// Boilerplate, lines on every page, repeated values and spots; no shapes, no bookmark.
+// Boilerplate, lines on every page, repeated values and spots; no shapes, no numbering, no
+// bookmark.
 SetEvidence buildEvidence(const Texts& texts);
 // Lines (upper case, white space collapsed) on at least max(minPages, ⌈share × n⌉) pages; empty
 // for fewer than 4 texts.
@@ -75,6 +76,25 @@ std::vector<int> unlabelledTextLayerPages(const Texts& texts);
 std::map<int, std::vector<int>> groupByValue(const std::vector<int>& values);
 
 // --- Resolution across the set ---
+
+// A number's pattern: its shape (SheetNumber::shape) with the length of its first digit run, so
+// that A151 and A301 share one while A2 and O55 have others. A set writes its numbers in a few.
+QString numbering(const QString& number);
+
+// Whether a page's number stands against a recognition read's: the page's bookmark
+// (evidence.bookmark) names it and not the read's, or it is written the way the set writes its
+// numbers (evidence.numbering) and the read's is not.
+bool confirmedAgainst(
+    const QString& number, const QString& readNumber, const SetEvidence& evidence);
+// Whether the page's bookmark title names `title` and not the read's `readTitle`.
+bool titleConfirmedAgainst(
+    const QString& title, const QString& readTitle, const SetEvidence& evidence);
+// The texts with every page whose recognition read took its text layer's place
+// (RegionText::replaced) and whose text layer the page confirms against the read, by number, or
+// by title where both read the same number, back on its text layer with the read beside it; no
+// page keeps a replaced text layer. Nothing when no page goes back.
+std::optional<Texts> keptTextLayers(
+    const Texts& texts, const SetEvidence& evidence, const Bookmarks& bookmarks);
 
 // Where a title's first line sits, in a region's reading frame.
 struct Place {

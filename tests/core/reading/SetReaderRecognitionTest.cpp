@@ -4,9 +4,12 @@
 
 #include "core/reading/NumberRanking.h"
 #include "core/reading/SetReader.h"
+#include "core/reading/SheetAnalyzer.h"
+#include "core/reading/SheetBookmark.h"
 #include "core/reading/SheetNumber.h"
 #include "core/reading/TitleBlockParser.h"
 #include "platform/poppler/PopplerDocument.h"
+#include "platform/qpdf/SecondDocument.h"
 #include "tests/support/TestSupport.h"
 
 #include "DrawnFixtures.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 using namespace qw;
@@ -121,13 +125,13 @@ TEST(RecognitionDecision, WhenTheReadReplacesJoinsOrIsSkipped)
     const RegionText unfilledLabel = layer({ layerLine("SHEET NUMBER", 20, 6),
         layerLine("PROJECT", 40, 6), layerLine("RIVERSIDE LIBRARY", 60, 9),
         layerLine("FLOOR PLAN", 150, 12), layerLine("A-101", 232, 24) });
-    const RegionText bareTitleLabel = layer({ layerLine("PROJECT", 20, 6),
-        layerLine("RIVERSIDE LIBRARY", 30, 9), layerLine("SHEET TITLE", 100, 6),
-        layerLine("FLOOR PLAN", 160, 9), layerLine("SHEET NUMBER", 220, 6),
-        layerLine("A-101", 232, 24) });
-    const RegionText fourLines = layer({ layerLine("RIVERSIDE LIBRARY", 30, 9),
-        layerLine("FLOOR PLAN", 160, 9), layerLine("SHEET NUMBER", 220, 6),
-        layerLine("A-101", 232, 24) });
+    const RegionText bareTitleLabel
+        = layer({ layerLine("PROJECT", 20, 6), layerLine("RIVERSIDE LIBRARY", 30, 9),
+            layerLine("SHEET TITLE", 100, 6), layerLine("FLOOR PLAN", 160, 9),
+            layerLine("SHEET NUMBER", 220, 6), layerLine("A-101", 232, 24) });
+    const RegionText fourLines
+        = layer({ layerLine("RIVERSIDE LIBRARY", 30, 9), layerLine("FLOOR PLAN", 160, 9),
+            layerLine("SHEET NUMBER", 220, 6), layerLine("A-101", 232, 24) });
     for (const RegionText* t : { &unfilledLabel, &bareTitleLabel, &fourLines }) {
         ASSERT_GE(TitleBlockParser::bestNumberScore(*t), 0.75);
         ASSERT_NE(TitleBlockParser::parse(*t, SetEvidence()).titleSource,
@@ -167,9 +171,13 @@ TEST(RecognitionDecision, WhenTheReadReplacesJoinsOrIsSkipped)
             return row.read;
         });
         switch (row.outcome) {
-        case Outcome::replaced:
-            EXPECT_EQ(got, row.read);
+        case Outcome::replaced: {
+            // The read keeps the text layer it took the place of, for the set to weigh.
+            RegionText expected = row.read;
+            expected.replaced = { row.text };
+            EXPECT_EQ(got, expected);
             break;
+        }
         case Outcome::joined: {
             RegionText expected = row.text;
             expected.recognized = { row.read };
@@ -415,5 +423,116 @@ TEST(RecognitionInSetReader, NumberFromTheTextLayerTitleFromRecognition)
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].number.toStdString(), sheets[i].number) << describe(records);
         EXPECT_EQ(records[i].title.toStdString(), sheets[i].title) << describe(records);
+    }
+}
+
+namespace {
+
+// A set whose title strip runs along the bottom: the sheet title ends in the number in brackets,
+// under the project and a street address, and every page has a bookmark naming its sheet. A title
+// line of six words or more ranks as notes: its number scores below the confident score, and the
+// per-page decision compares the two reads before the bookmarks or the set are known.
+struct BracketedSheet {
+    const char* number;
+    const char* title;
+};
+
+const BracketedSheet kBracketedSheets[] = {
+    { "A101", "Foundation Plan" },
+    { "A102", "First Floor Plan" },
+    { "A103", "Second Floor Plan" },
+    { "A104", "Roof Plan" },
+    { "A151", "Reflected Ceiling Plan at Foundation" },
+    { "A152", "Enlarged Ceiling Plan" },
+    { "A201", "Exterior Elevations" },
+    { "A202", "Interior Elevations" },
+    { "A300", "Building Sections Through the Main House" },
+    { "A301", "Wall Sections" },
+    { "A401", "Stair Details" },
+    { "A501", "Door Schedule" },
+    { "A601", "Window Schedule" },
+};
+
+QString writeBracketedSet(const std::string& dir)
+{
+    std::vector<fixtures::Page> pages;
+    std::vector<fixtures::Bookmark> bookmarks;
+    for (const BracketedSheet& s : kBracketedSheets) {
+        fixtures::Page page;
+        page.width = 2592;
+        page.height = 1728;
+        page.texts = {
+            { "GENERAL NOTES", 120, 1600, 18 },
+            { "OPENING DESIGN", 80, 70, 16 },
+            { "Kegonsa Home - South", 1400, 100, 16 },
+            { "3232 Aalseth Lane", 1400, 76, 14 },
+            { std::string(s.title) + " - (" + s.number + ")", 1400, 40, 18 },
+        };
+        bookmarks.emplace_back(int(pages.size()), std::string(s.number) + " - " + s.title);
+        pages.push_back(std::move(page));
+    }
+    return fixtures::writePdf(dir, "bracketed.pdf", pages, bookmarks);
+}
+
+}  // namespace
+
+// A short box over the right half of the strip, clipping the address line above the title: the
+// text layer holds few lines, so recognition is read beside it, and the recognizer joins the
+// clipped marks into a tall line it reads as a number. The text layer's numbers, which the
+// bookmarks and the set's numbering confirm, stay.
+TEST(RecognitionInSetReader, ClippedLineAboveNeverOverrulesTheTextLayer)
+{
+    qwtest::TempDir dir;
+    const QString path = writeBracketedSet(dir.path().string());
+    const TitleBlockRegion region(NormRect(0.52, 1 - 80.0 / 1728, 0.46, 60.0 / 1728), 2592, 1728);
+    const std::vector<RegionText> layerTexts = SetReader::readTexts(
+        path, region, std::nullopt, SetReader::Options(false, OCRMode::raw), {}, {});
+    ASSERT_EQ(layerTexts.size(), std::size(kBracketedSheets));
+
+    // The recognizer's read of a box: the clipped marks as one tall line, the title line
+    // without its number.
+    const QStringList misreads { "O55", "SS3", "Q00", "C5", "A2" };
+    const auto misread = [&](const RegionText& text) {
+        const QString title = QString::fromLatin1(kBracketedSheets[text.page].title);
+        return recognition({ TextLine(misreads[text.page % misreads.size()], QRectF(150, 0, 60, 30),
+                                 30, TextDirection::horizontal, 0.9),
+            TextLine(title + " -", QRectF(10, 34, 300, 16), 16, TextDirection::horizontal, 0.9) });
+    };
+    // A short title line leaves a confident text layer with the read beside it; a long one
+    // sends the page to the comparison, where the tall read takes the text layer's place and
+    // keeps it.
+    std::vector<RegionText> texts;
+    int compared = 0;
+    for (const RegionText& text : layerTexts) {
+        RegionText decided = SetReader::decideRecognition(text, [&] {
+            RegionText read = misread(text);
+            read.page = text.page;
+            read.frame = text.frame;
+            return read;
+        });
+        if (decided.source == ReadSource::textLayer) {
+            EXPECT_EQ(decided.recognized.size(), 1);
+        } else {
+            ++compared;
+            EXPECT_EQ(decided.replaced, QList<RegionText> { text });
+        }
+        texts.push_back(std::move(decided));
+    }
+    EXPECT_EQ(compared, 2) << "the two long title lines";
+    const auto document = qw::SecondDocument::open(std::filesystem::path(path.toStdString()));
+    const SheetAnalyzer::Bookmarks bookmarks = SheetBookmark::read(document.get());
+    ASSERT_EQ(bookmarks.size(), std::size(kBracketedSheets));
+
+    for (const bool withBookmarks : { true, false }) {
+        SCOPED_TRACE(withBookmarks ? "with bookmarks" : "without bookmarks");
+        const std::vector<SheetRecord> records = SheetAnalyzer::analyze(
+            texts, withBookmarks ? bookmarks : SheetAnalyzer::Bookmarks {});
+        ASSERT_EQ(records.size(), texts.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].number, kBracketedSheets[i].number) << describe(records);
+            EXPECT_EQ(records[i].source, ReadSource::textLayer) << describe(records);
+            if (withBookmarks)
+                EXPECT_EQ(records[i].title, kBracketedSheets[i].title) << describe(records);
+        }
     }
 }

@@ -1,4 +1,5 @@
 #include "core/reading/SheetAnalyzer.h"
+#include "core/reading/SheetNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -143,8 +144,9 @@ TEST(SetResolver, LabelledReadReplacesUnlabelledNumber)
     EXPECT_TRUE(rec.numberUnsure);
 }
 
-// An off-spot page: a recognition read with its number at the set's usual place wins; without
-// one, an unlabelled number in small type is dropped unless the bookmark agrees.
+// An off-spot page: a recognition read with its number at the set's usual place wins, unless the
+// page's bookmark names the page's own number; without one, an unlabelled number in small type
+// is dropped unless the bookmark agrees.
 TEST(SetResolver, OffSpotPage)
 {
     SetEvidence evidence;
@@ -182,6 +184,8 @@ TEST(SetResolver, OffSpotPage)
         { "an agreeing bookmark keeps it", 5, false, { { 0, *agreeing } }, "A-101", {},
             ReadSource::textLayer, false },
         { "a read at the spot wins", 10, true, {}, "A-107", { "A-101" }, ReadSource::ocr, true },
+        { "but not over a number the bookmark names", 10, true, { { 0, *agreeing } }, "A-101",
+            { "A-107" }, ReadSource::textLayer, false },
     };
     for (const Row& row : rows) {
         RegionText t = page(row.size);
@@ -227,6 +231,113 @@ TEST(SetResolver, ReadNumberNeedsATallerLine)
         EXPECT_EQ(rec.number, row.number) << row.name;
         EXPECT_EQ(rec.alternatives, QStringList { row.alternative }) << row.name;
         EXPECT_TRUE(rec.numberUnsure) << row.name;
+    }
+}
+
+// A recognition read never takes the place of a number the page itself confirms: one its
+// bookmark names, or one written the way the set writes its numbers when the read's is not. The
+// shape of a real set: the title strip's last line ends in "(A151)", a tight box clipped the line
+// above, and the recognizer joined those marks into a tall line it read as "O55".
+TEST(SetResolver, ReadNeverOverrulesAConfirmedNumber)
+{
+    const QSizeF frame(400, 60);
+    const TextLine own = line("Reflected Ceiling Plan at Foundation - (A151)", 10, 36, 380, 12);
+    const auto bookmark = [](const char* text) {
+        return SheetAnalyzer::Bookmarks { { 0, *SheetBookmark::parse(text) } };
+    };
+    // The misreads share the set's shape; the length of the digit run tells them apart.
+    EXPECT_EQ(SheetNumber::shape("O55"), SheetNumber::shape("A151"));
+    EXPECT_EQ(SheetAnalyzer::numbering("A301"), SheetAnalyzer::numbering("A151"));
+    for (const char* misread : { "O55", "SS3", "Q00", "C5", "A2" })
+        EXPECT_NE(SheetAnalyzer::numbering(misread), SheetAnalyzer::numbering("A151")) << misread;
+    const QSet<QString> setNumbering { SheetAnalyzer::numbering("A101") };
+    struct Row {
+        const char* name;
+        const char* readNumber;
+        bool readLabelled;
+        SheetAnalyzer::Bookmarks bookmarks;
+        QSet<QString> numbering;
+        const char* number;
+        QStringList alternatives;
+        ReadSource source;
+    } rows[] = {
+        { "the bookmark names the page's number", "O55", false,
+            bookmark("A151 - Reflected Ceiling Plan at Foundation"), {}, "A151", { "O55" },
+            ReadSource::textLayer },
+        { "the page's number fits the set's numbering, the read's doesn't", "SS3", false, {},
+            setNumbering, "A151", { "SS3" }, ReadSource::textLayer },
+        { "a labelled read against a bookmarked number", "O55", true,
+            bookmark("A151 - Reflected Ceiling Plan at Foundation"), {}, "A151", { "O55" },
+            ReadSource::textLayer },
+        { "nothing confirms the page's number", "O55", false, {}, {}, "O55", { "A151" },
+            ReadSource::ocr },
+        { "both fit the set's numbering", "A153", false, {}, setNumbering, "A153", { "A151" },
+            ReadSource::ocr },
+        { "the bookmark names the read's number", "A153", false,
+            bookmark("A153 - Reflected Ceiling Plan at Foundation"), setNumbering, "A153",
+            { "A151" }, ReadSource::ocr },
+    };
+    for (const Row& row : rows) {
+        RegionText page(
+            0, { line("3232 Aalseth", 200, 0, 100, 4), own }, ReadSource::textLayer, frame);
+        QList<TextLine> readLines { line(row.readNumber, 200, 0, 40, 20) };
+        if (row.readLabelled)
+            readLines.prepend(line("SHEET NO", 150, 5, 40, 6));
+        for (TextLine& l : readLines)
+            l.confidence = 0.9;
+        page.recognized = { RegionText(0, readLines, ReadSource::ocr, frame) };
+        Result r = numbered(
+            "A151", 0.8, 0, 0.5, TitleSource::guess, "Reflected Ceiling Plan at Foundation");
+        r.numberLabelled = false;
+        r.numberLine = 1;
+        SetEvidence evidence;
+        evidence.numbering = row.numbering;
+        const SheetRecord rec = SheetAnalyzer::resolveSet(
+            0, { page }, { r }, evidence, row.bookmarks, {}, false, std::nullopt);
+        EXPECT_EQ(rec.number, row.number) << row.name;
+        EXPECT_EQ(rec.alternatives, row.alternatives) << row.name;
+        EXPECT_EQ(rec.source, row.source) << row.name;
+    }
+}
+
+// A title read under a label replaces a guessed one, unless the page's bookmark confirms the
+// guessed title and not the read's.
+TEST(SetResolver, ReadTitleAgainstTheBookmark)
+{
+    RegionText page(0, { line("FLOOR PLAN", 10, 100, 100, 14), line("A-101", 10, 350, 60, 20) },
+        ReadSource::textLayer, QSizeF(200, 400));
+    RegionText read(0,
+        { line("SHEET TITLE", 10, 90, 60, 6), line("ROOF PLAN", 10, 100, 100, 14),
+            line("A-101", 10, 350, 60, 20) },
+        ReadSource::ocr, QSizeF(200, 400));
+    for (TextLine& l : read.lines)
+        l.confidence = 0.9;
+    page.recognized = { read };
+    ASSERT_EQ(TitleBlockParser::parse(read, SetEvidence()).titleSource, TitleSource::label);
+    Result r = numbered("A-101", 0.8, 0, 0.5, TitleSource::guess, "FLOOR PLAN");
+    r.numberLine = 1;
+    r.titleLines = { 0 };
+    const struct {
+        const char* name;
+        const char* bookmark;
+        const char* title;
+        ReadSource source;
+    } rows[] = {
+        { "no bookmark", nullptr, "ROOF PLAN", ReadSource::ocr },
+        { "the bookmark names the page's title", "A-101 - FLOOR PLAN", "FLOOR PLAN",
+            ReadSource::textLayer },
+        { "the bookmark names the read's title", "A-101 - ROOF PLAN", "ROOF PLAN",
+            ReadSource::ocr },
+    };
+    for (const auto& row : rows) {
+        SheetAnalyzer::Bookmarks bookmarks;
+        if (row.bookmark)
+            bookmarks[0] = *SheetBookmark::parse(row.bookmark);
+        const SheetRecord rec = SheetAnalyzer::resolveSet(
+            0, { page }, { r }, SetEvidence(), bookmarks, {}, false, std::nullopt);
+        EXPECT_EQ(rec.title, row.title) << row.name;
+        EXPECT_EQ(rec.source, row.source) << row.name;
+        EXPECT_FALSE(rec.bookmark) << row.name;
     }
 }
 
@@ -289,3 +400,52 @@ TEST(Analyze, BookmarkDecisionAndEmptySets)
 }
 
 }  // namespace
+
+// A read that took its text layer's place gives it back where the page confirms the text layer
+// against it: by number, or by title when both read the same number.
+TEST(SetResolver, KeptTextLayers)
+{
+    const QSizeF frame(200, 400);
+    const RegionText layer(0,
+        { line("FLOOR PLAN", 10, 100, 100, 14), line("A-101", 10, 350, 60, 20) },
+        ReadSource::textLayer, frame);
+    const auto read = [&](const QList<TextLine>& lines) {
+        RegionText r(0, lines, ReadSource::ocr, frame);
+        for (TextLine& l : r.lines)
+            l.confidence = 0.9;
+        return r;
+    };
+    const RegionText otherNumber
+        = read({ line("FLOOR PLAN", 10, 100, 100, 14), line("A-107", 10, 350, 60, 20) });
+    const RegionText otherTitle = read({ line("SHEET TITLE", 10, 90, 60, 6),
+        line("ROOF PLAN", 10, 100, 100, 14), line("A-101", 10, 350, 60, 20) });
+    const struct {
+        const char* name;
+        const RegionText& read;
+        const char* bookmark;
+        bool back;
+    } rows[] = {
+        { "the bookmark names the text layer's number", otherNumber, "A-101 - FLOOR PLAN", true },
+        { "nothing confirms the text layer's number", otherNumber, nullptr, false },
+        { "the bookmark names the read's number", otherNumber, "A-107 - FLOOR PLAN", false },
+        { "one number, the bookmark names the text layer's title", otherTitle, "A-101 - FLOOR PLAN",
+            true },
+        { "one number, the bookmark names the read's title", otherTitle, "A-101 - ROOF PLAN",
+            false },
+    };
+    for (const auto& row : rows) {
+        RegionText replacing = row.read;
+        replacing.replaced = { layer };
+        SheetAnalyzer::Bookmarks bookmarks;
+        if (row.bookmark)
+            bookmarks.emplace(0, *SheetBookmark::parse(row.bookmark));
+        const std::optional<SheetAnalyzer::Texts> kept
+            = SheetAnalyzer::keptTextLayers({ replacing }, SetEvidence(), bookmarks);
+        ASSERT_EQ(kept.has_value(), row.back) << row.name;
+        if (!kept)
+            continue;
+        RegionText expected = layer;
+        expected.recognized = { row.read };
+        EXPECT_EQ(*kept, SheetAnalyzer::Texts { expected }) << row.name;
+    }
+}

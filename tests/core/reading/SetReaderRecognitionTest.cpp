@@ -531,8 +531,9 @@ TEST(RecognitionInSetReader, ClippedLineAboveNeverOverrulesTheTextLayer)
         for (std::size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(records[i].number, kBracketedSheets[i].number) << describe(records);
             EXPECT_EQ(records[i].source, ReadSource::textLayer) << describe(records);
-            if (withBookmarks)
+            if (withBookmarks) {
                 EXPECT_EQ(records[i].title, kBracketedSheets[i].title) << describe(records);
+            }
         }
     }
 }

@@ -145,7 +145,10 @@ TEST(SetReaderBounds, EveryHostilePageEndsWithinItsOneBudget)
 {
     qwtest::TempDir dir;
     // Room for the readable files' real work on a loaded machine under the sanitizers.
-    constexpr auto budget = 3000ms;
+    constexpr auto readable = 3000ms;
+    // Far less than laying out the endless pages takes even on a fast machine, so that they are
+    // always cut short.
+    constexpr auto endless = 500ms;
     for (const auto& file : neverFinishingFiles()) {
         const QString path = write(dir, "h.pdf", file.pdf);
         if (file.formOnly) {
@@ -154,12 +157,12 @@ TEST(SetReaderBounds, EveryHostilePageEndsWithinItsOneBudget)
         for (bool ocr : { false, true }) {
             SCOPED_TRACE(std::string(file.name) + (ocr ? ", recognition on" : ""));
             SetReader::Options options(ocr, OCRMode::raw);
-            options.pageTimeLimit = budget;
+            options.pageTimeLimit = file.formOnly ? readable : endless;
             const auto start = Clock::now();
             const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
             // The layout and every rendering of the page share one budget. A page read once the
             // form is kept away is an ordinary page: recognizing it takes what it takes.
-            EXPECT_LT(Clock::now() - start, file.formOnly && ocr ? 60s : budget + 1s);
+            EXPECT_LT(Clock::now() - start, file.formOnly && ocr ? 60s : readable + 1s);
             ASSERT_EQ(records.size(), 1u);
             if (file.formOnly) {
                 EXPECT_EQ(records[0].number, "A-101");

@@ -437,6 +437,14 @@
         <translation>la página tardó más que el tiempo que tenía para leerse</translation>
     </message>
     <message>
+        <source>the page needed more memory than a page may use</source>
+        <translation>la página necesitaba más memoria de la que puede usar una página</translation>
+    </message>
+    <message>
+        <source>the PDF reader stopped working on this page</source>
+        <translation>el lector de PDF dejó de funcionar en esta página</translation>
+    </message>
+    <message>
         <source>This page could not be read: %1.</source>
         <extracomment>Said on a page whose text could not be read at all, with the reason.</extracomment>
         <translation>No se pudo leer esta página: %1.</translation>

@@ -125,6 +125,14 @@ QString unreadText(PageUnread unread)
         why = QCoreApplication::translate(
             "FlagPresentation", "the page took longer than its time to read");
         break;
+    case PageUnread::outOfMemory:
+        why = QCoreApplication::translate(
+            "FlagPresentation", "the page needed more memory than a page may use");
+        break;
+    case PageUnread::crashed:
+        why = QCoreApplication::translate(
+            "FlagPresentation", "the PDF reader stopped working on this page");
+        break;
     }
     //: Said on a page whose text could not be read at all, with the reason.
     return QCoreApplication::translate("FlagPresentation", "This page could not be read: %1.")

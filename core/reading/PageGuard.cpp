@@ -41,6 +41,10 @@ std::optional<PageUnread> pageUnreadOf(qw::poppler::Unread unread)
         return PageUnread::unchecked;
     case qw::poppler::Unread::outOfTime:
         return PageUnread::outOfTime;
+    case qw::poppler::Unread::outOfMemory:
+        return PageUnread::outOfMemory;
+    case qw::poppler::Unread::crashed:
+        return PageUnread::crashed;
     case qw::poppler::Unread::none:
     case qw::poppler::Unread::stopped:
         break;

@@ -10,14 +10,19 @@ QString toString(PageUnread unread)
     case PageUnread::unchecked:
         return QStringLiteral("unchecked");
     case PageUnread::outOfTime:
+        return QStringLiteral("outOfTime");
+    case PageUnread::outOfMemory:
+        return QStringLiteral("outOfMemory");
+    case PageUnread::crashed:
         break;
     }
-    return QStringLiteral("outOfTime");
+    return QStringLiteral("crashed");
 }
 
 std::optional<PageUnread> pageUnreadFromString(const QString& name)
 {
-    for (PageUnread u : { PageUnread::refused, PageUnread::unchecked, PageUnread::outOfTime })
+    for (PageUnread u : { PageUnread::refused, PageUnread::unchecked, PageUnread::outOfTime,
+             PageUnread::outOfMemory, PageUnread::crashed })
         if (name == toString(u))
             return u;
     return std::nullopt;

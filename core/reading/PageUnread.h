@@ -12,6 +12,8 @@ enum class PageUnread {
     refused,  // the PDF kit would never finish it
     unchecked,  // the file could not be checked for what the kit would never finish
     outOfTime,  // its time ran out
+    outOfMemory,  // it needed more memory than a page may use
+    crashed,  // the PDF kit failed while working on it
 };
 
 // The stored names equal the case names; any other name gives nothing.

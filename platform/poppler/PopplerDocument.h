@@ -127,6 +127,8 @@ enum class Unread {
     refused,  // the caller's notes refuse it
     unchecked,  // the file could not be checked for what Poppler would never finish
     outOfTime,  // its budget ran out
+    outOfMemory,  // it needed more memory than a page may use
+    crashed,  // the worker drawing it died
     stopped,  // the stop probe ended a call
 };
 

@@ -1,41 +1,29 @@
 #include "platform/poppler/PopplerDocument.h"
 
+#include "platform/base/Cancelled.h"
 #include "platform/files/FileIdentity.h"
+#include "platform/poppler/PageProtocol.h"
+#include "platform/poppler/PageWorker.h"
 #include "platform/poppler/RawScreen.h"
 #include "platform/qpdf/SecondFormless.h"
 
-#include <poppler/qt6/poppler-qt6.h>
-
+#include <QDataStream>
+#include <QIODevice>
 #include <QFile>
-#include <QVariant>
 
-#include <algorithm>
-#include <cmath>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 
 namespace qw::poppler {
 
 namespace {
 
-void silence(const QString&, const QVariant&) { }
+using Clock = std::chrono::steady_clock;
 
-void prepare(Poppler::Document& doc)
-{
-    doc.setRenderHint(Poppler::Document::Antialiasing);
-    doc.setRenderHint(Poppler::Document::TextAntialiasing);
-    doc.setRenderHint(Poppler::Document::HideAnnotations);
-}
-
-// Poppler prints every complaint about a damaged file; the callers report failures themselves.
-void silencePopplerOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { Poppler::setDebugErrorFunction(silence, QVariant()); });
-}
+// How long past a page's deadline its worker is given to answer by itself (its own deadline cut
+// the call short) before it is ended: an answer keeps the worker for the next page.
+constexpr std::chrono::milliseconds kGrace { 250 };
 
 struct Formless {
     SecondFormless::Result::Kind kind;
@@ -107,383 +95,63 @@ std::shared_ptr<const Formless> formlessFile(const QString& path, bool form)
     return made;
 }
 
-QPointF centre(const QRectF& r)
+Unread unreadOf(PageWorker::End end)
 {
-    return { r.x() + r.width() * 0.5, r.y() + r.height() * 0.5 };
+    switch (end) {
+    case PageWorker::End::replied:
+        break;
+    case PageWorker::End::stopped:
+        return Unread::stopped;
+    case PageWorker::End::outOfTime:
+        return Unread::outOfTime;
+    case PageWorker::End::outOfMemory:
+        return Unread::outOfMemory;
+    case PageWorker::End::crashed:
+        return Unread::crashed;
+    }
+    return Unread::none;
 }
 
-// Edges count as inside, as for a selection rectangle.
-bool holds(const QRectF& area, const QPointF& p)
+QByteArray message(const std::function<void(QDataStream&)>& write)
 {
-    return area.left() <= p.x() && p.x() <= area.right() && area.top() <= p.y()
-        && p.y() <= area.bottom();
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    protocol::prepared(out);
+    write(out);
+    return bytes;
 }
 
-// How finely glyph ink is measured, in pixels per point.
-constexpr double kInkScale = 1.0;
-// A character box more than this many times thicker than the line's usual advance was sized by
-// the font's declared ascent and descent or a guessed font size, not by its glyphs.
-constexpr double kThickRatio = 4.0;
-// Words on one baseline further apart than this many glyph sizes are separate lines to a reader.
-constexpr double kWordGap = 2.0;
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
-}
-
-// A box's extent along a line's run and across it.
-struct Span {
-    double lo = 0, hi = 0;
-};
-Span along(const QRectF& r, bool horizontal)
-{
-    return horizontal ? Span { r.left(), r.right() } : Span { r.top(), r.bottom() };
-}
-Span across(const QRectF& r, bool horizontal)
-{
-    return horizontal ? Span { r.top(), r.bottom() } : Span { r.left(), r.right() };
-}
-void setAcross(QRectF& r, Span s, bool horizontal)
-{
-    if (horizontal)
-        r = QRectF(r.left(), s.lo, r.width(), s.hi - s.lo);
-    else
-        r = QRectF(s.lo, r.top(), s.hi - s.lo, r.height());
-}
-
-// A span grown to take in another; the other alone when there is none yet.
-Span widened(const std::optional<Span>& span, Span other)
-{
-    return span ? Span { std::min(span->lo, other.lo), std::max(span->hi, other.hi) } : other;
-}
-
-template <class Word>
-bool runsAcross(const std::vector<Word>& chain)
-{
-    const QRectF* first = nullptr;
-    const QRectF* last = nullptr;
-    for (const Word& word : chain)
-        for (const auto& glyph : word.glyphs) {
-            if (!first)
-                first = &glyph.box;
-            last = &glyph.box;
-        }
-    if (!first || first == last)
-        return true;
-    return std::abs(centre(*last).x() - centre(*first).x())
-        >= std::abs(centre(*last).y() - centre(*first).y());
-}
-
-template <class Glyph>
-bool printed(const Glyph& glyph)
-{
-    return !glyph.text.trimmed().isEmpty();
-}
-
-// Which way each chain runs, which chains have implausibly thick boxes, and the area those
-// boxes cover.
-struct ChainShapes {
-    std::vector<bool> horizontal;
-    std::vector<bool> thick;
-    QRectF thickArea;
+// The worker's answer to an open: status, page count, whether Poppler reports a form.
+struct Opened {
+    protocol::OpenStatus status = protocol::OpenStatus::unreadable;
+    int pageCount = 0;
+    bool form = false;
 };
 
-template <class Word>
-ChainShapes chainShapes(const std::vector<std::vector<Word>>& chains)
+std::optional<Opened> openedFrom(const QByteArray& reply)
 {
-    ChainShapes shapes { std::vector<bool>(chains.size()), std::vector<bool>(chains.size(), false),
-        QRectF() };
-    for (std::size_t c = 0; c < chains.size(); ++c) {
-        const bool horizontal = runsAcross(chains[c]);
-        shapes.horizontal[c] = horizontal;
-        std::vector<double> advances, thicknesses;
-        for (const Word& word : chains[c])
-            for (const auto& glyph : word.glyphs) {
-                const Span advance = along(glyph.box, horizontal);
-                const Span thickness = across(glyph.box, horizontal);
-                if (printed(glyph) && advance.hi > advance.lo) {
-                    advances.push_back(advance.hi - advance.lo);
-                    thicknesses.push_back(thickness.hi - thickness.lo);
-                }
-            }
-        if (!advances.empty() && median(thicknesses) > kThickRatio * median(advances)) {
-            shapes.thick[c] = true;
-            for (const Word& word : chains[c])
-                for (const auto& glyph : word.glyphs) {
-                    shapes.thickArea = shapes.thickArea.isNull()
-                        ? glyph.box
-                        : shapes.thickArea.united(glyph.box);
-                }
-        }
-    }
-    return shapes;
+    QDataStream in(reply);
+    protocol::prepared(in);
+    quint8 status = 0;
+    qint32 count = 0;
+    bool form = false;
+    in >> status >> count >> form;
+    if (in.status() != QDataStream::Ok || status > quint8(protocol::OpenStatus::locked) || count < 0)
+        return std::nullopt;
+    return Opened { protocol::OpenStatus(status), count, form };
 }
 
-// A word's runs of inked rows inside its box, in points across its line.
-struct Inked {
-    double top = 0;  // the box's near edge across the line
-    long thickness = -1;  // the box's thickness in hundredths of a point; -1: nothing printed
-    std::vector<Span> runs;
-};
-
-// One word's inked rows on the rendering `ink` of `area`. A rule crossing the whole word is no
-// glyph's.
-template <class Word>
-Inked inkedRows(const Word& word, bool horizontal, const QImage& ink, const QRectF& area)
+QByteArray openRequest(const QString& path, const QByteArray& data)
 {
-    Inked inked;
-    std::optional<Span> alongWord, acrossWord;
-    for (const auto& glyph : word.glyphs) {
-        if (!printed(glyph))
-            continue;
-        const Span glyphAlong = along(glyph.box, horizontal);
-        const Span glyphAcross = across(glyph.box, horizontal);
-        alongWord = widened(alongWord, glyphAlong);
-        acrossWord = widened(acrossWord, glyphAcross);
-    }
-    if (!alongWord)
-        return inked;
-    inked.top = acrossWord->lo;
-    inked.thickness = std::lround((acrossWord->hi - acrossWord->lo) * 100);
-
-    const double originU = std::floor((horizontal ? area.x() : area.y()) * kInkScale);
-    const double originV = std::floor((horizontal ? area.y() : area.x()) * kInkScale);
-    // Pixel (u along the run, v across it) of the rendering is dark.
-    const auto dark = [&](int u, int v) {
-        const int x = horizontal ? u : v;
-        const int y = horizontal ? v : u;
-        return x >= 0 && y >= 0 && x < ink.width() && y < ink.height()
-            && ink.constScanLine(y)[x] < 128;
-    };
-    const int firstU = int(std::floor(alongWord->lo * kInkScale - originU));
-    const int lastU = int(std::ceil(alongWord->hi * kInkScale - originU)) - 1;
-    const int firstV = int(std::floor(acrossWord->lo * kInkScale - originV));
-    const int lastV = int(std::ceil(acrossWord->hi * kInkScale - originV)) - 1;
-    int runStart = -1;
-    for (int v = firstV; v <= lastV + 1; ++v) {
-        bool any = false, rule = v <= lastV;
-        for (int u = firstU - 2; v <= lastV && u <= lastU + 2; ++u) {
-            const bool isDark = dark(u, v);
-            rule = rule && isDark;
-            any = any || (isDark && u >= firstU && u <= lastU);
-        }
-        const bool glyphRow = any && !rule;
-        if (glyphRow && runStart < 0)
-            runStart = v;
-        if (!glyphRow && runStart >= 0) {
-            inked.runs.push_back({ (runStart + originV) / kInkScale, (v + originV) / kInkScale });
-            runStart = -1;
-        }
-    }
-    return inked;
-}
-
-// Glyphs of one font and size stand at one place in their boxes: the ink's far edge lies at the
-// same distance from the near edge of every box of that thickness. The distance most words of
-// the page agree on, per thickness; other ink inside a box belongs to other lines.
-std::unordered_map<long, std::pair<double, int>> agreedOffsets(
-    const std::vector<std::vector<Inked>>& inked)
-{
-    // Votes per thickness and per whole point of distance, each word voting once per distance.
-    std::map<std::pair<long, long>, int> votes;
-    for (const auto& chain : inked)
-        for (const Inked& word : chain) {
-            std::vector<long> distances;
-            for (const Span& run : word.runs)
-                distances.push_back(std::lround(run.hi - word.top));
-            std::sort(distances.begin(), distances.end());
-            distances.erase(std::unique(distances.begin(), distances.end()), distances.end());
-            for (long distance : distances)
-                ++votes[{ word.thickness, distance }];
-        }
-    std::unordered_map<long, std::pair<double, int>> offsets;  // thickness: (distance, votes)
-    for (const auto& [key, count] : votes) {
-        int near = 0;  // neighbouring distances count too: ink edges fall on whole pixels
-        for (long distance = key.second - 1; distance <= key.second + 1; ++distance)
-            if (auto it = votes.find({ key.first, distance }); it != votes.end())
-                near += it->second;
-        auto& best = offsets[key.first];
-        if (near > best.second)
-            best = { double(key.second), near };
-    }
-    return offsets;
-}
-
-// The run of a word's ink at the agreed distance from its box's near edge, if any.
-const Span* matchingRun(const Inked& word, double offset)
-{
-    constexpr double kAgree = 1.5;
-    const Span* best = nullptr;
-    for (const Span& run : word.runs)
-        if (std::abs(run.hi - word.top - offset) <= kAgree
-            && (!best
-                || std::abs(run.hi - word.top - offset) < std::abs(best->hi - word.top - offset)))
-            best = &run;
-    return best;
-}
-
-// Splits one chain where its words' ink lies in different rows (different lines to a reader,
-// though the layout took them for one at its guessed size), fitting each word's boxes to its
-// row. Appends the rows to `rows`.
-template <class Word>
-void splitByInkRows(std::vector<Word>& chain, bool horizontal, const std::vector<Inked>& inked,
-    const std::unordered_map<long, std::pair<double, int>>& offsets,
-    std::vector<std::pair<bool, std::vector<Word>>>& rows)
-{
-    std::vector<std::pair<Span, std::vector<Word>>> split;
-    std::size_t current = 0;
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        Word& word = chain[i];
-        const auto found = offsets.find(inked[i].thickness);
-        const Span* band
-            = found == offsets.end() ? nullptr : matchingRun(inked[i], found->second.first);
-        if (band) {
-            for (auto& glyph : word.glyphs)
-                setAcross(glyph.box, *band, horizontal);
-            current = split.size();
-            for (std::size_t row = 0; row < split.size(); ++row) {
-                const Span& rowBand = split[row].first;
-                const double overlap
-                    = std::min(rowBand.hi, band->hi) - std::max(rowBand.lo, band->lo);
-                if (overlap > 0.5 * std::min(rowBand.hi - rowBand.lo, band->hi - band->lo)) {
-                    current = row;
-                    break;
-                }
-            }
-            if (current == split.size())
-                split.emplace_back(*band, std::vector<Word> {});
-            Span& rowBand = split[current].first;
-            rowBand = { std::min(rowBand.lo, band->lo), std::max(rowBand.hi, band->hi) };
-        } else if (split.empty()) {
-            split.emplace_back(Span { 0, 0 }, std::vector<Word> {});
-        }
-        split[current].second.push_back(std::move(word));
-    }
-    for (auto& row : split)
-        rows.emplace_back(horizontal, std::move(row.second));
-}
-
-// Each row split into lines where words lie far apart against the glyph size.
-template <class Word>
-std::vector<std::vector<Word>> splitAtWideGaps(
-    std::vector<std::pair<bool, std::vector<Word>>>& rows)
-{
-    std::vector<std::vector<Word>> split;
-    for (auto& [horizontal, chain] : rows) {
-        std::vector<double> thicknesses;
-        for (const Word& word : chain)
-            for (const auto& glyph : word.glyphs)
-                if (printed(glyph)) {
-                    thicknesses.push_back(
-                        across(glyph.box, horizontal).hi - across(glyph.box, horizontal).lo);
-                }
-        const double gapLimit = kWordGap * median(thicknesses);
-        std::vector<Word> line;
-        std::optional<Span> previous;
-        for (Word& word : chain) {
-            std::optional<Span> span;
-            for (const auto& glyph : word.glyphs) {
-                const Span advance = along(glyph.box, horizontal);
-                span = widened(span, advance);
-            }
-            if (span && previous && !line.empty()
-                && std::max(span->lo - previous->hi, previous->lo - span->hi) > gapLimit) {
-                split.push_back(std::move(line));
-                line.clear();
-            }
-            if (span)
-                previous = span;
-            line.push_back(std::move(word));
-        }
-        if (!line.empty())
-            split.push_back(std::move(line));
-    }
-    return split;
-}
-
-// Poppler's character boxes take their thickness from the font's declared ascent and descent
-// (for Type 3 fonts, from a font size guessed from one glyph's width), and it joins words on one
-// baseline when their gap is small against that size. Where the boxes are far thicker than the
-// glyphs, the line's centre leaves its text and words far apart become one line. So: where a
-// line's boxes are implausibly thick, their thickness is taken from the glyphs' ink on a
-// rendering of the line; then lines are split where words lie far apart against the glyph size.
-template <class Word, class Render>
-void fitToGlyphs(std::vector<std::vector<Word>>& chains, const QSizeF& display, Render render)
-{
-    ChainShapes shapes = chainShapes(chains);
-    const QRectF thickArea = shapes.thickArea.intersected(QRectF(QPointF(0, 0), display));
-    const QImage ink = thickArea.isEmpty() ? QImage() : render(thickArea, kInkScale);
-    const bool measured = !ink.isNull() && ink.format() == QImage::Format_Grayscale8;
-
-    std::vector<std::vector<Inked>> inked(chains.size());
-    for (std::size_t c = 0; measured && c < chains.size(); ++c) {
-        if (!shapes.thick[c])
-            continue;
-        for (const Word& word : chains[c])
-            inked[c].push_back(inkedRows(word, shapes.horizontal[c], ink, thickArea));
-    }
-    const auto offsets = agreedOffsets(inked);
-
-    std::vector<std::pair<bool, std::vector<Word>>> rows;  // (horizontal, words)
-    for (std::size_t c = 0; c < chains.size(); ++c) {
-        if (inked[c].empty())
-            rows.emplace_back(shapes.horizontal[c], std::move(chains[c]));
+    return message([&](QDataStream& out) {
+        if (path.isEmpty())
+            out << quint8(protocol::Op::openData) << data;
         else
-            splitByInkRows(chains[c], shapes.horizontal[c], inked[c], offsets, rows);
-    }
-    chains = splitAtWideGaps(rows);
+            out << quint8(protocol::Op::openFile) << path;
+    });
 }
 
 }  // namespace
-
-// One Poppler call's abort state: Poppler asks it through a plain function and a closure. What
-// the call took is charged to the page's budget when it ends.
-struct Page::Watch {
-    const Page& page;
-    std::chrono::steady_clock::time_point start;
-    std::chrono::steady_clock::time_point deadline;
-    bool fired = false;
-    bool outOfTime = false;
-
-    explicit Watch(const Page& p)
-        : page(p)
-        , start(std::chrono::steady_clock::now())
-        , deadline(std::chrono::steady_clock::time_point::max())
-    {
-        const PageLimits& limits = page.m_limits;
-        if (limits.timeLimit.count() > 0)
-            deadline = start + limits.timeLimit
-                - (limits.budgets ? limits.budgets->spent(page.m_index)
-                                  : std::chrono::nanoseconds(0));
-    }
-    ~Watch()
-    {
-        if (page.m_limits.budgets)
-            page.m_limits.budgets->charge(
-                page.m_index, std::chrono::steady_clock::now() - start, outOfTime);
-    }
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
-
-    QVariant closure() { return QVariant::fromValue(reinterpret_cast<quintptr>(this)); }
-    Unread why() const { return outOfTime ? Unread::outOfTime : Unread::stopped; }
-    static bool ask(const QVariant& closure)
-    {
-        auto* watch = reinterpret_cast<Watch*>(closure.value<quintptr>());
-        if (!watch->fired) {
-            if (watch->page.m_limits.stop && watch->page.m_limits.stop())
-                watch->fired = true;
-            else if (std::chrono::steady_clock::now() >= watch->deadline)
-                watch->fired = watch->outOfTime = true;
-        }
-        return watch->fired;
-    }
-};
 
 std::chrono::nanoseconds PageBudgets::spent(int index) const
 {
@@ -507,34 +175,49 @@ void PageBudgets::charge(int index, std::chrono::nanoseconds time, bool exhauste
     entry.exhausted = entry.exhausted || exhausted;
 }
 
-struct Page::Layout {
-    struct Glyph {
-        QString text;  // one code point
-        QRectF box;
-    };
-    struct Word {
-        std::vector<Glyph> glyphs;
-        bool spaceAfter = false;
-    };
-    // Chains of words, each the words of one layout line in order.
-    std::vector<std::vector<Word>> chains;
+// One call's share of the page's budget: its deadline, and what it took, charged when it ends.
+struct Page::Call {
+    const Page& page;
+    Clock::time_point start = Clock::now();
+    Clock::time_point deadline = Clock::time_point::max();
+    bool exhausted = false;
+
+    explicit Call(const Page& p)
+        : page(p)
+    {
+        const PageLimits& limits = page.m_limits;
+        if (limits.timeLimit.count() > 0)
+            deadline = start + limits.timeLimit
+                - (limits.budgets ? limits.budgets->spent(page.m_index)
+                                  : std::chrono::nanoseconds(0));
+    }
+    ~Call()
+    {
+        if (page.m_limits.budgets)
+            page.m_limits.budgets->charge(page.m_index, Clock::now() - start, exhausted);
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
 };
 
-Page::Page(std::unique_ptr<Poppler::Page> page, int index, Poppler::Document* doc,
-    PageNotes notes, PageLimits limits, Unread unread)
-    : m_page(std::move(page))
+Page::Page(const Document* document, int index, PageNotes notes, PageLimits limits)
+    : m_document(document)
     , m_index(index)
-    , m_doc(doc)
     , m_notes(std::move(notes))
     , m_limits(std::move(limits))
-    , m_unread(unread)
 {
 }
-Page::~Page() = default;
+
+Page::~Page()
+{
+    if (m_handle >= 0 && m_generation == m_document->m_generation && m_document->m_worker)
+        m_document->m_worker->post(
+            message([&](QDataStream& out) { out << quint8(protocol::Op::close) << m_handle; }));
+}
 
 QSizeF Page::displaySize() const
 {
-    return m_page->pageSizeF();
+    return m_displaySize;
 }
 
 QSizeF Page::cropSize() const
@@ -546,162 +229,70 @@ QSizeF Page::cropSize() const
 
 int Page::rotation() const
 {
-    switch (m_page->orientation()) {
-    case Poppler::Page::Landscape:
-        return 90;
-    case Poppler::Page::UpsideDown:
-        return 180;
-    case Poppler::Page::Seascape:
-        return 270;
-    case Poppler::Page::Portrait:
-        break;
-    }
-    return 0;
+    return m_rotation;
 }
 
-namespace {
-
-// The areas where annotations draw text, in points of the displayed page.
-std::vector<QRectF> annotationAreas(const std::vector<QRectF>& fractions, const QSizeF& size)
+std::optional<QByteArray> Page::ask(
+    const std::function<QByteArray(qint32 handle, qint64 timeLeft)>& request) const
 {
-    std::vector<QRectF> areas;
-    for (const QRectF& fraction : fractions)
-        areas.emplace_back(fraction.x() * size.width(), fraction.y() * size.height(),
-            fraction.width() * size.width(), fraction.height() * size.height());
-    return areas;
-}
-
-// One text box as a word of glyphs. One box per code point is the normal case; when the counts
-// disagree (a glyph mapped to several characters) the word is kept or dropped as a whole.
-template <class Word> Word wordOf(const Poppler::TextBox& box)
-{
-    Word word;
-    word.spaceAfter = box.hasSpaceAfter();
-    const QString text = box.text();
-    const QList<uint> codes = text.toUcs4();
-    bool perGlyph = !codes.isEmpty() && box.charBoundingBox(codes.size()).isNull();
-    for (qsizetype i = 0; perGlyph && i < codes.size(); ++i)
-        perGlyph = !box.charBoundingBox(int(i)).isNull();
-    if (perGlyph) {
-        for (qsizetype i = 0; i < codes.size(); ++i) {
-            const char32_t codePoint = codes[i];
-            word.glyphs.push_back(
-                { QString::fromUcs4(&codePoint, 1), box.charBoundingBox(int(i)) });
-        }
-    } else if (!text.isEmpty()) {
-        word.glyphs.push_back({ text, box.boundingBox() });
-    }
-    return word;
-}
-
-// The boxes as chains of words along their next-word links, each chain starting at a box no other
-// links to (then at any box left, for links that run in a circle). Boxes whose centre lies in an
-// annotation's text area are left out.
-template <class Word>
-std::vector<std::vector<Word>> chainWords(
-    const std::vector<std::unique_ptr<Poppler::TextBox>>& boxes,
-    const std::vector<QRectF>& drawnByAnnotations)
-{
-    auto fromAnnotation = [&](const QRectF& box) {
-        const QPointF middle = centre(box);
-        for (const QRectF& area : drawnByAnnotations)
-            if (holds(area, middle))
-                return true;
-        return false;
+    if (unfinished())
+        return std::nullopt;
+    Call call(*this);
+    const auto finish = [&](Unread why) -> std::optional<QByteArray> {
+        m_unread = why;
+        call.exhausted = why == Unread::outOfTime;
+        return std::nullopt;
     };
-
-    std::unordered_map<const Poppler::TextBox*, std::size_t> indexOf;
-    std::vector<bool> hasPredecessor(boxes.size(), false);
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        indexOf.emplace(boxes[i].get(), i);
-    for (const auto& box : boxes)
-        if (auto it = indexOf.find(box->nextWord()); box->nextWord() && it != indexOf.end())
-            hasPredecessor[it->second] = true;
-
-    std::vector<std::vector<Word>> chains;
-    std::vector<bool> visited(boxes.size(), false);
-    auto follow = [&](std::size_t start) {
-        std::vector<Word> chain;
-        for (std::size_t i = start; !visited[i];) {
-            visited[i] = true;
-            if (!fromAnnotation(boxes[i]->boundingBox()))
-                chain.push_back(wordOf<Word>(*boxes[i]));
-            const Poppler::TextBox* next = boxes[i]->nextWord();
-            auto it = next ? indexOf.find(next) : indexOf.end();
-            if (it == indexOf.end())
-                break;
-            i = it->second;
-        }
-        if (!chain.empty())
-            chains.push_back(std::move(chain));
-    };
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        if (!hasPredecessor[i] && !visited[i])
-            follow(i);
-    for (std::size_t i = 0; i < boxes.size(); ++i)  // links that run in a circle
-        if (!visited[i])
-            follow(i);
-    return chains;
-}
-
-}  // namespace
-
-const Page::Layout& Page::layout() const
-{
-    if (m_layout)
-        return *m_layout;
-    auto layout = std::make_unique<Layout>();
-
-    if (unfinished()) {
-        m_layout = std::move(layout);
-        return *m_layout;
+    // The worker gives up by itself at the deadline; it is ended only when it doesn't.
+    const Clock::time_point killAt
+        = call.deadline == Clock::time_point::max() ? call.deadline : call.deadline + kGrace;
+    if (const Unread why = m_document->attach(*this, killAt); why != Unread::none)
+        return finish(why);
+    qint64 left = -1;
+    if (call.deadline != Clock::time_point::max()) {
+        left = std::chrono::duration_cast<std::chrono::nanoseconds>(call.deadline - Clock::now())
+                   .count();
+        if (left <= 0)
+            return finish(Unread::outOfTime);
     }
-    const QSizeF size = displaySize();
-    const std::vector<QRectF> drawnByAnnotations = annotationAreas(m_notes.annotationText, size);
-
-    Watch watch(*this);
-    const std::vector<std::unique_ptr<Poppler::TextBox>> boxes
-        = m_page->textList(Poppler::Page::Rotate0, &Watch::ask, watch.closure());
-    if (watch.fired) {
-        // Part of a page's text would read as the whole of it.
-        m_unread = watch.why();
-        m_layout = std::move(layout);
-        return *m_layout;
+    Unread why = Unread::none;
+    std::optional<QByteArray> reply
+        = m_document->call(request(m_handle, left), m_limits.stop, killAt, why);
+    if (!reply)
+        return finish(why);
+    // Every answer about a page starts with how the call ended in the worker.
+    if (reply->isEmpty() || protocol::CallEnd(quint8(reply->at(0))) != protocol::CallEnd::done) {
+        finish(Unread::outOfTime);
+        return std::nullopt;
     }
-    layout->chains = chainWords<Layout::Word>(boxes, drawnByAnnotations);
-    fitToGlyphs(layout->chains, size,
-        [this](const QRectF& area, double scale) { return render(area, scale, true); });
-    if (unfinished())  // the limits cut the measuring short
-        layout->chains.clear();
-
-    m_layout = std::move(layout);
-    return *m_layout;
+    return reply->mid(1);
 }
 
 std::vector<SelectionLine> Page::lines(const QRectF& area) const
 {
-    std::vector<SelectionLine> result;
-    const QRectF a = area.normalized();
-    for (const auto& chain : layout().chains) {
+    const std::optional<QByteArray> reply = ask([&](qint32 handle, qint64 left) {
+        return message([&](QDataStream& out) {
+            out << quint8(protocol::Op::lines) << handle << area << left;
+        });
+    });
+    std::vector<SelectionLine> lines;
+    if (!reply)
+        return lines;
+    QDataStream in(*reply);
+    protocol::prepared(in);
+    qint32 count = 0;
+    in >> count;
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         SelectionLine line;
-        bool pendingSpace = false;
-        for (const auto& word : chain) {
-            for (const auto& glyph : word.glyphs) {
-                if (!holds(a, centre(glyph.box)))
-                    continue;
-                if (pendingSpace && !line.text.isEmpty())
-                    line.text += QLatin1Char(' ');
-                pendingSpace = false;
-                line.text += glyph.text;
-                line.bounds = line.bounds.isNull() ? glyph.box : line.bounds.united(glyph.box);
-            }
-            if (word.spaceAfter && !line.text.isEmpty())
-                pendingSpace = true;
-        }
-        if (!line.text.isEmpty())
-            result.push_back(std::move(line));
+        in >> line.text >> line.bounds;
+        if (in.status() == QDataStream::Ok)
+            lines.push_back(std::move(line));
     }
-    return result;
+    if (in.status() != QDataStream::Ok) {
+        m_unread = Unread::crashed;  // a reply we can't read is no reply
+        lines.clear();
+    }
+    return lines;
 }
 
 QString Page::text(const QRectF& area) const
@@ -712,98 +303,150 @@ QString Page::text(const QRectF& area) const
     return parts.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+QImage imageFrom(const std::optional<QByteArray>& reply)
+{
+    if (!reply)
+        return {};
+    QDataStream in(*reply);
+    protocol::prepared(in);
+    return protocol::readImage(in);
+}
+
+}  // namespace
+
 QImage Page::render(const QRectF& area, double scale, bool gray) const
 {
-    if (unfinished())
-        return {};
-    const double dpi = 72.0 * scale;
-    int x = -1, y = -1, w = -1, h = -1;
-    if (!area.isEmpty()) {
-        const QRectF a = area.normalized();
-        x = int(std::floor(a.x() * scale));
-        y = int(std::floor(a.y() * scale));
-        w = int(std::ceil(a.width() * scale));
-        h = int(std::ceil(a.height() * scale));
-    }
-    Watch watch(*this);
-    QImage image = m_page->renderToImage(dpi, dpi, x, y, w, h, Poppler::Page::Rotate0, nullptr,
-        nullptr, &Watch::ask, watch.closure());
-    if (watch.fired) {
-        m_unread = watch.why();
-        return {};
-    }
-    if (image.isNull() || !gray)
-        return image;
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    return imageFrom(ask([&](qint32 handle, qint64 left) {
+        return message([&](QDataStream& out) {
+            out << quint8(protocol::Op::render) << handle << area << scale << gray << left;
+        });
+    }));
 }
 
 QImage Page::renderPixels(const QRect& pixels, double scale, PixelStyle style) const
 {
-    if (pixels.isEmpty() || !(scale > 0) || unfinished())
+    if (pixels.isEmpty() || !(scale > 0))
         return {};
-    const double dpi = 72.0 * scale;
-    Poppler::Page::Rotation rotate = Poppler::Page::Rotate0;
-    if (style.unrotated) {
-        // The rotate argument adds to the page's own turn; this one cancels it.
-        switch (m_page->orientation()) {
-        case Poppler::Page::Landscape:
-            rotate = Poppler::Page::Rotate270;
-            break;
-        case Poppler::Page::UpsideDown:
-            rotate = Poppler::Page::Rotate180;
-            break;
-        case Poppler::Page::Seascape:
-            rotate = Poppler::Page::Rotate90;
-            break;
-        case Poppler::Page::Portrait:
-            break;
-        }
-    }
-    const bool ignorePaper = m_doc->renderHints().testFlag(Poppler::Document::IgnorePaperColor);
-    m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, style.transparent);
-    Watch watch(*this);
-    QImage image = m_page->renderToImage(dpi, dpi, pixels.x(), pixels.y(), pixels.width(),
-        pixels.height(), rotate, nullptr, nullptr, &Watch::ask, watch.closure());
-    m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, ignorePaper);
-    if (watch.fired) {
-        m_unread = watch.why();
-        return {};
-    }
-    if (image.isNull())
-        return image;
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return imageFrom(ask([&](qint32 handle, qint64 left) {
+        return message([&](QDataStream& out) {
+            out << quint8(protocol::Op::renderPixels) << handle << pixels << scale
+                << style.transparent << style.unrotated << left;
+        });
+    }));
 }
 
-Document::Document(std::unique_ptr<Poppler::Document> doc, QString path, QByteArray data)
-    : m_doc(std::move(doc))
-    , m_path(std::move(path))
+Document::Document(QString path, QByteArray data, PageLimits limits)
+    : m_path(std::move(path))
     , m_data(std::move(data))
 {
-    setLimits({});
+    setLimits(std::move(limits));
 }
+
 Document::~Document() = default;
 
-std::unique_ptr<Document> Document::open(const QString& path)
+std::unique_ptr<Document> Document::open(const QString& path, PageLimits limits)
 {
-    silencePopplerOnce();
-    return finishOpen(Poppler::Document::load(path), path, {});
-}
-
-std::unique_ptr<Document> Document::openData(const QByteArray& bytes)
-{
-    silencePopplerOnce();
-    return finishOpen(Poppler::Document::loadFromData(bytes), {}, bytes);
-}
-
-std::unique_ptr<Document> Document::finishOpen(
-    std::unique_ptr<Poppler::Document> doc, QString path, QByteArray data)
-{
-    if (!doc)
-        throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF");
-    if (doc->isLocked())
+    std::unique_ptr<Document> doc(new Document(path, {}, std::move(limits)));
+    const Clock::time_point deadline = Clock::now() + kOpenTimeLimit;
+    const Unread why = doc->load(doc->m_limits.stop, deadline);
+    if (why == Unread::stopped)
+        throw Cancelled();
+    if (why == Unread::unchecked)
         throw PopplerError(PopplerError::Kind::locked, "the file needs a password");
-    prepare(*doc);
-    return std::unique_ptr<Document>(new Document(std::move(doc), std::move(path), std::move(data)));
+    if (why != Unread::none)
+        throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF");
+    return doc;
+}
+
+std::unique_ptr<Document> Document::openData(const QByteArray& bytes, PageLimits limits)
+{
+    std::unique_ptr<Document> doc(new Document({}, bytes, std::move(limits)));
+    const Clock::time_point deadline = Clock::now() + kOpenTimeLimit;
+    const Unread why = doc->load(doc->m_limits.stop, deadline);
+    if (why == Unread::stopped)
+        throw Cancelled();
+    if (why == Unread::unchecked)
+        throw PopplerError(PopplerError::Kind::locked, "the file needs a password");
+    if (why != Unread::none)
+        throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF");
+    return doc;
+}
+
+std::optional<QByteArray> Document::call(const QByteArray& request,
+    const std::function<bool()>& stop, Clock::time_point deadline, Unread& why) const
+{
+    if (!m_worker) {
+        why = Unread::crashed;
+        return std::nullopt;
+    }
+    PageWorker::Outcome outcome = m_worker->call(request, stop, deadline);
+    if (outcome.end != PageWorker::End::replied) {
+        // A worker that was ended or died is never asked again; the next call starts another.
+        m_worker.reset();
+        why = unreadOf(outcome.end);
+        return std::nullopt;
+    }
+    return std::move(outcome.reply);
+}
+
+Unread Document::load(const std::function<bool()>& stop, Clock::time_point deadline) const
+{
+    if (m_worker && m_worker->alive())
+        return Unread::none;
+    m_worker = PageWorker::start();
+    ++m_generation;
+    Unread why = Unread::none;
+    const std::optional<QByteArray> reply = call(openRequest(m_path, m_data), stop, deadline, why);
+    if (!reply)
+        return why;
+    const std::optional<Opened> opened = openedFrom(*reply);
+    // A file that opened once and no longer opens the same way is another file now.
+    if (!opened || opened->status == protocol::OpenStatus::unreadable
+        || (m_pageCount >= 0 && opened->pageCount != m_pageCount)) {
+        m_worker.reset();
+        return Unread::crashed;
+    }
+    if (opened->status == protocol::OpenStatus::locked) {
+        m_worker.reset();
+        return Unread::unchecked;
+    }
+    m_pageCount = opened->pageCount;
+    m_form = opened->form;
+    return Unread::none;
+}
+
+Unread Document::attach(const Page& page, Clock::time_point deadline) const
+{
+    if (const Unread why = load(page.m_limits.stop, deadline); why != Unread::none)
+        return why;
+    if (page.m_generation == m_generation && page.m_handle >= 0)
+        return Unread::none;
+    const qint32 handle = m_nextHandle++;
+    Unread why = Unread::none;
+    const QList<QRectF> areas(page.m_notes.annotationText.begin(), page.m_notes.annotationText.end());
+    const std::optional<QByteArray> reply = call(message([&](QDataStream& out) {
+        out << quint8(protocol::Op::page) << handle << qint32(page.m_index) << areas;
+    }),
+        page.m_limits.stop, deadline, why);
+    if (!reply)
+        return why;
+    QDataStream in(*reply);
+    protocol::prepared(in);
+    bool found = false;
+    QSizeF size;
+    qint32 rotation = 0;
+    in >> found;
+    if (found)
+        in >> size >> rotation;
+    if (!found || in.status() != QDataStream::Ok)
+        return Unread::crashed;
+    page.m_displaySize = size;
+    page.m_rotation = rotation;
+    page.m_handle = handle;
+    page.m_generation = m_generation;
+    return Unread::none;
 }
 
 void Document::keepFormsAway() const
@@ -813,24 +456,29 @@ void Document::keepFormsAway() const
     m_checked = true;
     // Poppler's own answer costs nothing and builds nothing; the second parser also looks for
     // what Poppler would build a form from without one.
-    const bool form = m_doc->formType() != Poppler::Document::NoForm;
+    const bool form = m_form;
     const std::shared_ptr<const Formless> formless
         = m_path.isEmpty() ? formlessData(m_data, form) : formlessFile(m_path, form);
     const bool unreadable = formless->kind == SecondFormless::Result::Kind::unreadable;
     const bool asItStands = unreadable && !form && rawSafe(m_path, m_data);
-    m_path.clear();
-    m_data.clear();
     if (formless->kind == SecondFormless::Result::Kind::untouched || asItStands)
         return;
     m_refused = true;
     if (unreadable)
         return;
-    std::unique_ptr<Poppler::Document> again = Poppler::Document::loadFromData(formless->bytes);
-    if (!again || again->isLocked() || again->numPages() != m_doc->numPages()
-        || again->formType() != Poppler::Document::NoForm)
+    // The copy replaces the original in this worker and every later one; where it can't, the
+    // original stays for the pages' sizes alone.
+    QString path = std::exchange(m_path, QString());
+    QByteArray data = std::exchange(m_data, formless->bytes);
+    m_worker.reset();
+    const Unread why = load(m_limits.stop, Clock::now() + kOpenTimeLimit);
+    if (why != Unread::none || m_form) {
+        m_worker.reset();
+        m_path = std::move(path);
+        m_data = std::move(data);
+        m_form = form;
         return;
-    prepare(*again);
-    m_doc = std::move(again);
+    }
     m_refused = false;
     m_leftOut = formless->leftOut;
 }
@@ -844,7 +492,7 @@ void Document::setLimits(PageLimits limits)
 
 int Document::pageCount() const
 {
-    return m_doc->numPages();
+    return m_pageCount;
 }
 
 std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
@@ -852,21 +500,20 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
     if (index < 0 || index >= pageCount())
         return nullptr;
     keepFormsAway();
-    std::unique_ptr<Poppler::Page> page = m_doc->page(index);
-    if (!page)
+    std::unique_ptr<Page> page(new Page(this, index, std::move(notes), m_limits));
+    // Its size and turn come from the worker; a page Poppler can't give is no page.
+    if (attach(*page, Clock::now() + kOpenTimeLimit) != Unread::none)
         return nullptr;
     // A page whose budget is spent is not asked again.
-    Unread unread = Unread::none;
     if (m_refused)
-        unread = Unread::unchecked;
-    else if (notes.refused)
-        unread = Unread::refused;
+        page->m_unread = Unread::unchecked;
+    else if (page->m_notes.refused)
+        page->m_unread = Unread::refused;
     else if (m_limits.budgets->exhausted(index)
         || (m_limits.timeLimit.count() > 0
             && m_limits.budgets->spent(index) >= m_limits.timeLimit))
-        unread = Unread::outOfTime;
-    return std::unique_ptr<Page>(
-        new Page(std::move(page), index, m_doc.get(), std::move(notes), m_limits, unread));
+        page->m_unread = Unread::outOfTime;
+    return page;
 }
 
 }  // namespace qw::poppler

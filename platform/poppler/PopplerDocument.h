@@ -1,18 +1,25 @@
 // Our layer over Poppler's Qt 6 binding: opening a document, a page's displayed size and
 // rotation, the text lines inside a rectangle of the displayed page, and rendering an area.
 //
+// Poppler never runs in this process: a Document starts a page worker (PageWorker.h) that opens
+// the file and does every layout and drawing, and this side asks it and waits. Some of Poppler's
+// work can't be stopped from inside (decoders that size their buffers from numbers in the data,
+// drawing loops that never return to their abort callback), so the worker is ended at once when
+// the stop probe answers true, the page's budget runs out, or it holds more memory than a page
+// may use; it costs only that page, and the next call starts a fresh worker.
+//
 // Coordinates: everything here is in points of the displayed page (the crop box turned clockwise
 // by the page's rotation), origin at its top-left corner, y down. Rendering scales points to
 // pixels.
 //
-// Text: a page's text is laid out once (on first use) and kept with the Page. A selection for a
-// rectangle keeps each character whose centre lies in the rectangle; a line is a chain of words as
-// the layout links them, split where words lie far apart against the glyph size. Where a font's
-// character boxes are far thicker than its glyphs, their thickness is measured from the glyphs'
-// ink on a rendering instead (one per page, only then). Text inside the page's annotation-text
-// areas (PageNotes, from the caller's own reader) is left out, so only the page's own drawing is
-// read. Poppler's own form and annotation objects are never asked for: on some files building
-// them never ends.
+// Text: a page's text is laid out once (on first use) and kept with the page in the worker. A
+// selection for a rectangle keeps each character whose centre lies in the rectangle; a line is a
+// chain of words as the layout links them, split where words lie far apart against the glyph
+// size. Where a font's character boxes are far thicker than its glyphs, their thickness is
+// measured from the glyphs' ink on a rendering instead (one per page, only then). Text inside
+// the page's annotation-text areas (PageNotes, from the caller's own reader) is left out, so only
+// the page's own drawing is read. Poppler's own form and annotation objects are never asked for:
+// on some files building them never ends.
 //
 // Forms and whole decodings: Poppler builds a file's whole form tree, with no way to stop it, the
 // first time it lays out or draws a page with annotations, and it decodes some streams whole
@@ -26,15 +33,16 @@
 // the start.
 //
 // Bounds: each page has one time budget (PageLimits) for all its layouts and renderings together,
-// in every Document that shares the limits. A call ends early when the stop probe answers true
-// or the page's budget runs out; the page is then unfinished and gives no text and null images
-// from then on, and once its budget is spent every later Page for it is unfinished from the
-// start. A page the caller's notes refuse is unfinished from the start and is never laid out or
-// drawn.
+// in every Document that shares the limits. A call ends early when the stop probe answers true,
+// the page's budget runs out, or its worker dies; the page is then unfinished and gives no text
+// and null images from then on, and once its budget is spent every later Page for it is
+// unfinished from the start. A page the caller's notes refuse is unfinished from the start and is
+// never laid out or drawn.
 //
-// Errors: Document::open throws PopplerError (unreadable or locked); nothing else throws.
+// Errors: Document::open throws PopplerError (unreadable or locked), and qw::Cancelled when the
+// stop probe answers true while it opens; nothing else throws.
 // Ownership: the caller owns a Document and the Pages it hands out; a Page reads through its
-// Document's data, so use no Page after its Document is gone.
+// Document's worker, so use no Page after its Document is gone.
 // Thread-safety: a Document and its Pages belong to one thread. Open one Document per thread and
 // never hand a Page to another thread. Separate Documents may be used on separate threads.
 #pragma once
@@ -49,17 +57,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
-namespace Poppler {
-class Document;
-class Page;
-class TextBox;
-}  // namespace Poppler
-
 namespace qw::poppler {
+
+class PageWorker;
+class Document;
 
 class PopplerError : public std::runtime_error {
 public:
@@ -181,31 +187,41 @@ public:
 
 private:
     friend class Document;
-    Page(std::unique_ptr<Poppler::Page> page, int index, Poppler::Document* doc, PageNotes notes,
-        PageLimits limits, Unread unread);
-    struct Layout;
-    const Layout& layout() const;
-    struct Watch;
+    Page(const Document* document, int index, PageNotes notes, PageLimits limits);
+    struct Call;
+    // Runs one request on the page in the worker and gives its reply; empty, with the page
+    // unfinished, when the call ended any other way.
+    std::optional<QByteArray> ask(
+        const std::function<QByteArray(qint32 handle, qint64 timeLeft)>& request) const;
 
-    std::unique_ptr<Poppler::Page> m_page;
+    const Document* m_document;
     int m_index = 0;
-    Poppler::Document* m_doc = nullptr;  // for render hints; outlives the page
+    // From the worker, when the page is first known to it.
+    mutable QSizeF m_displaySize;
+    mutable int m_rotation = 0;
     PageNotes m_notes;
     PageLimits m_limits;
     mutable Unread m_unread = Unread::none;
-    mutable std::unique_ptr<Layout> m_layout;
+    // The page's handle in the worker, and which of the document's workers it belongs to.
+    mutable qint32 m_handle = -1;
+    mutable int m_generation = -1;
 };
 
 class Document {
 public:
-    // Opens a PDF file. Throws PopplerError: unreadable when it can't be opened as a PDF, locked
-    // when it needs a password.
-    static std::unique_ptr<Document> open(const QString& path);
+    // Opens a PDF file. Throws PopplerError: unreadable when it can't be opened as a PDF (or the
+    // worker can't be started, or dies opening it), locked when it needs a password; Cancelled
+    // when `limits`' stop probe answers true meanwhile. The limits apply to the pages as with
+    // setLimits.
+    static std::unique_ptr<Document> open(const QString& path, PageLimits limits = {});
     // The same for bytes in memory; the document keeps its own copy.
-    static std::unique_ptr<Document> openData(const QByteArray& bytes);
+    static std::unique_ptr<Document> openData(const QByteArray& bytes, PageLimits limits = {});
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
+
+    // How long opening a file may take, in the worker.
+    static constexpr std::chrono::milliseconds kOpenTimeLimit { 30'000 };
 
     int pageCount() const;
     // A page of this document (index from 0) with what the caller knows of it; nullptr when out
@@ -218,16 +234,28 @@ public:
     void setLimits(PageLimits limits);
 
 private:
-    Document(std::unique_ptr<Poppler::Document> doc, QString path, QByteArray data);
-    static std::unique_ptr<Document> finishOpen(
-        std::unique_ptr<Poppler::Document> doc, QString path, QByteArray data);
+    friend class Page;
+    Document(QString path, QByteArray data, PageLimits limits);
+    // A live worker with the file loaded in its current form (starting one when there is
+    // none); none when ready, else why not.
+    Unread load(const std::function<bool()>& stop,
+        std::chrono::steady_clock::time_point deadline) const;
+    // `page` known to the document's live worker; none when it is, else why not.
+    Unread attach(const Page& page, std::chrono::steady_clock::time_point deadline) const;
+    // The worker's reply to `request`, starting none; empty with why not.
+    std::optional<QByteArray> call(const QByteArray& request, const std::function<bool()>& stop,
+        std::chrono::steady_clock::time_point deadline, Unread& why) const;
     void keepFormsAway() const;
 
-    mutable std::unique_ptr<Poppler::Document> m_doc;
+    mutable std::unique_ptr<PageWorker> m_worker;
+    mutable int m_generation = 0;  // counts the workers started
+    mutable qint32 m_nextHandle = 0;
     PageLimits m_limits;
-    // The original, until keepFormsAway has run.
+    // What a worker loads: the file at m_path, or m_data when the path is empty.
     mutable QString m_path;
     mutable QByteArray m_data;
+    mutable int m_pageCount = -1;  // known once the first worker has opened the file
+    mutable bool m_form = false;  // Poppler reports a form in what the last worker loaded
     mutable bool m_checked = false;
     mutable bool m_refused = false;  // no page can be handed to Poppler safely
     mutable int m_leftOut = 0;

@@ -10,34 +10,6 @@ namespace qwtest::hostile {
 
 namespace {
 
-// Deflates `repeat` copies of `body` between `head` and `tail`, a piece at a time, so a large
-// output never stands in memory unpacked.
-std::string deflateRepeated(
-    std::string_view head, std::string_view body, int repeat, std::string_view tail)
-{
-    z_stream z {};
-    if (deflateInit(&z, 9) != Z_OK)
-        throw std::runtime_error("deflateInit failed");
-    std::string out;
-    char buffer[1 << 16];
-    auto feed = [&](std::string_view piece, int flush) {
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-        z.avail_in = static_cast<uInt>(piece.size());
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(buffer);
-            z.avail_out = sizeof buffer;
-            deflate(&z, flush);
-            out.append(buffer, sizeof buffer - z.avail_out);
-        } while (z.avail_out == 0);
-    };
-    feed(head, Z_NO_FLUSH);
-    for (int i = 0; i < repeat; ++i)
-        feed(body, Z_NO_FLUSH);
-    feed(tail, Z_FINISH);
-    deflateEnd(&z);
-    return out;
-}
-
 // Objects 1 to 5 of a one-page file with the page text "A-101": the catalog (with a form whose
 // top field is object 10, or none) and a page whose one annotation is object `annot`.
 std::string formPagePrelude(bool withForm, int annot)
@@ -283,6 +255,54 @@ std::string jbig2ImagePdf(std::uint32_t width, std::uint32_t height, std::uint32
         + "\nendstream\nendobj\n"
           "{{xref}}trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
     return fixupPdf(pdf);
+}
+
+namespace {
+
+// A one-page file: the page draws `draw` after the text "A-101 FLOOR PLAN", with `resources`
+// beside its font, and object 6 is `object6`.
+std::string textPageWith(
+    const std::string& draw, const std::string& resources, const std::string& object6)
+{
+    return fixupPdf("%PDF-1.7\n"
+                    "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                    "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                    "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+                    "/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
+        + resources
+        + " >> >>\nendobj\n"
+          "4 0 obj\n<< /Length {{len:4}} >>\nstream\n"
+          "BT /F1 12 Tf 20 100 Td (A-101 FLOOR PLAN) Tj ET\n"
+        + draw
+        + "\nendstream\nendobj\n"
+          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+          "6 0 obj\n"
+        + object6
+        + "\nendobj\n"
+          "{{xref}}trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+}  // namespace
+
+std::string tilingBombPdf(double cell)
+{
+    const std::string step = std::to_string(cell);
+    const std::string cellContent = "0 0 " + step + " " + step + " re f";
+    return textPageWith("/Pattern cs /P0 scn 0 0 200 200 re f", "/Pattern << /P0 6 0 R >>",
+        "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + step + " "
+            + step + "] /XStep " + step + " /YStep " + step
+            + " /Resources << >> /Length {{len:6}} >>\nstream\n" + cellContent
+            + "\nendstream");
+}
+
+std::string ccittColumnsPdf(std::uint32_t columns)
+{
+    return textPageWith("q 100 0 0 100 50 20 cm /Im Do Q", "/XObject << /Im 6 0 R >>",
+        "<< /Type /XObject /Subtype /Image /Width 100 /Height 100 /BitsPerComponent 1 "
+        "/ColorSpace /DeviceGray /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns "
+            + std::to_string(columns)
+            + " /Rows 100 >> /Length {{len:6}} >>\nstream\n" + std::string(64, '\0')
+            + "\nendstream");
 }
 
 std::string secondParserRefuses(std::string pdf)

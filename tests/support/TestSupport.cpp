@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -210,6 +212,37 @@ std::string blankPagesPdf(int pages, double width, double height)
     return out;
 }
 
+std::string deflateRepeated(
+    std::string_view head, std::string_view body, int repeat, std::string_view tail)
+{
+    z_stream z {};
+    if (deflateInit(&z, 9) != Z_OK)
+        throw std::runtime_error("deflateInit failed");
+    std::string out;
+    char buffer[1 << 16];
+    auto feed = [&](std::string_view piece, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        z.avail_in = static_cast<uInt>(piece.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    feed(head, Z_NO_FLUSH);
+    for (int i = 0; i < repeat; ++i)
+        feed(body, Z_NO_FLUSH);
+    feed(tail, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string deflate(std::string_view data)
+{
+    return deflateRepeated(data, {}, 0, {});
+}
+
 int threadCount(int expected)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -222,6 +255,36 @@ int threadCount(int expected)
             return n;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::vector<ChildProcess> childProcesses(const std::string& name)
+{
+    std::vector<ChildProcess> found;
+    const int self = int(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string id = entry.path().filename().string();
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line, comm;
+        char state = 0;
+        int parent = -1;
+        long resident = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("Name:", 0) == 0)
+                comm = line.substr(line.find_first_not_of(" \t", 5));
+            else if (line.rfind("State:", 0) == 0)
+                state = line[line.find_first_not_of(" \t", 6)];
+            else if (line.rfind("PPid:", 0) == 0)
+                parent = std::atoi(line.c_str() + 5);
+            else if (line.rfind("VmRSS:", 0) == 0)
+                resident = std::atol(line.c_str() + 6);
+        }
+        // The kernel keeps 15 characters of a program's name.
+        if (parent == self && state != 'Z' && comm == name.substr(0, 15))
+            found.push_back({ std::atoi(id.c_str()), state == 'R', resident });
+    }
+    return found;
 }
 
 }  // namespace qwtest

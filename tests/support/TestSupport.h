@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qwtest {
@@ -49,8 +50,26 @@ std::string fixupPdf(const std::string& templ);
 // Written directly: large sets come cheap, also under the sanitizers.
 std::string blankPagesPdf(int pages, double width, double height);
 
+// Deflates `repeat` copies of `body` between `head` and `tail`, a piece at a time, so a large
+// output never stands in memory unpacked.
+std::string deflateRepeated(
+    std::string_view head, std::string_view body, int repeat, std::string_view tail);
+// `data` deflated (zlib format).
+std::string deflate(std::string_view data);
+
 // Threads of this process, once it has no more than `expected` or a second has passed: a joined
 // thread may take a moment to leave the list.
 int threadCount(int expected = 1 << 20);
+
+// A process of ours as /proc shows it: its id, whether it is running (state R) and its resident
+// memory in KiB.
+struct ChildProcess {
+    int pid = 0;
+    bool running = false;
+    long residentKib = 0;
+};
+// The live children of this process whose program is named `name` (the page workers are
+// "quirewell-pages").
+std::vector<ChildProcess> childProcesses(const std::string& name = "quirewell-pages");
 
 }  // namespace qwtest

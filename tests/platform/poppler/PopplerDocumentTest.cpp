@@ -5,9 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
 
 using namespace qw;
 
@@ -55,6 +63,52 @@ QString write(const qwtest::TempDir& dir, const std::string& name, const std::st
 {
     qwtest::writeFile(dir / name, bytes);
     return QString::fromStdString((dir / name).string());
+}
+
+// A 36 x 24 in sheet holding one full-page scan: 600 dpi, 1 bit per pixel, or 300 dpi colour
+// JPEG. White, with a dark band across the lower right where a title block would be.
+std::string scannedSheetPdf(bool colour)
+{
+    const int dpi = colour ? 300 : 600;
+    const int width = 36 * dpi, height = 24 * dpi;
+    const QRect band(width * 70 / 100, height * 88 / 100, width * 28 / 100, height * 6 / 100);
+    std::string data, filter;
+    if (colour) {
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(QColor(250, 248, 240));
+        QPainter(&image).fillRect(band, QColor(20, 30, 90));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 80);
+        data = jpeg.toStdString();
+        filter = "/DCTDecode /ColorSpace /DeviceRGB /BitsPerComponent 8";
+    } else {
+        // 1 bit per pixel, 0 black: the band's rows have a dark run, the others are white.
+        const int rowBytes = (width + 7) / 8;
+        std::string white(std::size_t(rowBytes), '\xff'), banded = white;
+        for (int x = band.left(); x <= band.right(); ++x)
+            banded[std::size_t(x / 8)] = char(banded[std::size_t(x / 8)] & ~(0x80 >> (x % 8)));
+        std::string raw;
+        raw.reserve(std::size_t(rowBytes) * std::size_t(height));
+        for (int y = 0; y < height; ++y)
+            raw += (y >= band.top() && y <= band.bottom()) ? banded : white;
+        data = qwtest::deflate(raw);
+        filter = "/FlateDecode /ColorSpace /DeviceGray /BitsPerComponent 1";
+    }
+    return qwtest::fixupPdf("%PDF-1.7\n"
+                            "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                            "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                            "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 2592 1728] "
+                            "/Contents 4 0 R /Resources << /XObject << /Im 5 0 R >> >> >>\n"
+                            "endobj\n"
+                            "4 0 obj\n<< /Length {{len:4}} >>\nstream\n"
+                            "q 2592 0 0 1728 0 0 cm /Im Do Q\nendstream\nendobj\n"
+                            "5 0 obj\n<< /Type /XObject /Subtype /Image /Width "
+        + std::to_string(width) + " /Height " + std::to_string(height) + " /Filter " + filter
+        + " /Length {{len:5}} >>\nstream\n" + data
+        + "\nendstream\nendobj\n"
+          "{{xref}}trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
 
 std::vector<std::string> lineTexts(const std::vector<qw::poppler::SelectionLine>& lines)
@@ -422,6 +476,111 @@ TEST(PopplerDocumentBudgets, APageHasOneBudgetForAllItsCalls)
     EXPECT_FALSE(ordinary->render({}, 1, false).isNull());
     EXPECT_FALSE(ordinary->render({}, 2, false).isNull());
     EXPECT_FALSE(ordinary->unfinished());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+using qw::poppler::Unread;
+
+// Sets a flag after `delay`, on a thread of its own (joined when it goes).
+class Later {
+public:
+    Later(std::chrono::milliseconds delay, std::function<void()> act)
+        : m_thread([delay, act = std::move(act)] {
+            std::this_thread::sleep_for(delay);
+            act();
+        })
+    {
+    }
+    ~Later() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+// Poppler runs in worker processes: work it never ends by itself (a tiling fill inside one
+// operation) ends with its worker at the page's budget and at the stop, and the next call gets a
+// fresh worker.
+TEST(PopplerDocumentWorker, DrawingThatNeverReturnsEndsWithItsWorker)
+{
+    qwtest::TempDir dir;
+    auto doc = Document::open(write(dir, "tiling.pdf", qwtest::hostile::tilingBombPdf()));
+    auto budgets = std::make_shared<qw::poppler::PageBudgets>();
+    doc->setLimits({ {}, 1500ms, budgets });
+    auto page = doc->page(0);
+    EXPECT_EQ(page->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
+    EXPECT_TRUE(page->render({}, 2, false).isNull());
+    EXPECT_EQ(page->unread(), Unread::outOfTime);
+    EXPECT_TRUE(budgets->exhausted(0));
+    EXPECT_TRUE(qwtest::childProcesses().empty());  // the worker is gone, not left drawing
+
+    std::atomic<bool> stop = false;
+    doc->setLimits({ [&] { return stop.load(); } });
+    auto stopped = doc->page(0);
+    {
+        Later press(300ms, [&] { stop = true; });
+        EXPECT_TRUE(stopped->render({}, 2, false).isNull());
+    }
+    EXPECT_EQ(stopped->unread(), Unread::stopped);
+    EXPECT_TRUE(qwtest::childProcesses().empty());
+
+    doc->setLimits({});
+    auto again = doc->page(0);
+    EXPECT_EQ(again->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
+    EXPECT_EQ(qwtest::childProcesses().size(), 1u);
+}
+
+// A worker that dies mid-page costs that page only; a page whose drawing asks for more memory
+// than a page may use says so.
+TEST(PopplerDocumentWorker, AWorkerThatDiesCostsOnlyItsPage)
+{
+    qwtest::TempDir dir;
+    auto doc = Document::open(write(dir, "tiling.pdf", qwtest::hostile::tilingBombPdf()));
+    auto page = doc->page(0);
+    {
+        Later kill(300ms, [] {
+            for (const auto& worker : qwtest::childProcesses())
+                ::kill(worker.pid, SIGKILL);
+        });
+        EXPECT_TRUE(page->render({}, 2, false).isNull());
+    }
+    EXPECT_EQ(page->unread(), Unread::crashed);
+    EXPECT_EQ(doc->page(0)->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
+
+    // The CCITT decoder sizes its line buffers from /Columns: 2 GB for a 100 x 100 image.
+    auto columns = Document::open(write(dir, "ccitt.pdf", qwtest::hostile::ccittColumnsPdf()));
+    auto greedy = columns->page(0);
+    EXPECT_TRUE(greedy->render({}, 2, false).isNull());
+    EXPECT_EQ(greedy->unread(), Unread::outOfMemory);
+    // An ordinary image of the same kind draws.
+    auto modest = Document::open(write(dir, "modest.pdf", qwtest::hostile::ccittColumnsPdf(100)));
+    auto drawn = modest->page(0);
+    EXPECT_FALSE(drawn->render({}, 2, false).isNull());
+    EXPECT_EQ(drawn->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
+}
+
+// A 36 x 24 in sheet scanned at 600 dpi in black and white, and one scanned in colour at 300 dpi
+// (JPEG), the largest ordinary pages, draw within what a page may use: whole, and a title block
+// at 300 dpi.
+TEST(PopplerDocumentWorker, LargeScansStillDraw)
+{
+    qwtest::TempDir dir;
+    for (const bool colour : { false, true }) {
+        SCOPED_TRACE(colour ? "colour" : "black and white");
+        auto doc = Document::open(write(dir, "scan.pdf", scannedSheetPdf(colour)));
+        auto page = doc->page(0);
+        EXPECT_EQ(page->displaySize(), QSizeF(2592, 1728));
+        const QImage whole = page->render({}, 1000.0 / 2592, false);
+        const QImage block = page->render({ 1900, 1500, 690, 226 }, 300.0 / 72, true);
+        EXPECT_FALSE(whole.isNull());
+        ASSERT_FALSE(block.isNull());
+        EXPECT_EQ(page->unread(), Unread::none);
+        // The scan's dark band runs through the block.
+        EXPECT_LT(qGray(block.pixel(block.width() / 2, block.height() / 2)), 64);
+    }
 }
 
 }  // namespace

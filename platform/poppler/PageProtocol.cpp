@@ -1,0 +1,69 @@
+#include "platform/poppler/PageProtocol.h"
+
+#include <cstring>
+
+namespace qw::poppler::protocol {
+
+QDataStream& prepared(QDataStream& stream)
+{
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    return stream;
+}
+
+QByteArray framed(const QByteArray& message)
+{
+    QByteArray frame;
+    frame.reserve(message.size() + 4);
+    const auto length = static_cast<std::uint32_t>(message.size());
+    char head[4];
+    for (int i = 0; i < 4; ++i)
+        head[i] = static_cast<char>((length >> (8 * i)) & 0xff);
+    frame.append(head, 4);
+    frame.append(message);
+    return frame;
+}
+
+std::optional<std::uint32_t> frameLength(const QByteArray& buffer)
+{
+    if (buffer.size() < 4)
+        return std::nullopt;
+    std::uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= std::uint32_t(static_cast<unsigned char>(buffer[i])) << (8 * i);
+    return length;
+}
+
+void writeImage(QDataStream& out, const QImage& image)
+{
+    if (image.isNull()) {
+        out << qint32(0) << qint32(0) << qint32(0);
+        return;
+    }
+    const qint32 width = image.width(), height = image.height();
+    out << qint32(image.format()) << width << height;
+    const qsizetype row = image.bytesPerLine();
+    for (int y = 0; y < height; ++y)
+        out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), int(row));
+}
+
+QImage readImage(QDataStream& in)
+{
+    qint32 format = 0, width = 0, height = 0;
+    in >> format >> width >> height;
+    if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 || format <= 0
+        || format >= QImage::NImageFormats)
+        return {};
+    QImage image(width, height, QImage::Format(format));
+    if (image.isNull())
+        return {};
+    const qsizetype row = image.bytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        if (in.readRawData(reinterpret_cast<char*>(image.scanLine(y)), int(row)) != row)
+            return {};
+    }
+    return image;
+}
+
+}  // namespace qw::poppler::protocol

@@ -4,6 +4,8 @@
 #include "platform/desktop/AppDisplayName.h"
 #include "platform/files/MemoryRelease.h"
 
+#include <filesystem>
+
 namespace qw {
 
 namespace {
@@ -45,8 +47,7 @@ AppModel::AppModel(std::shared_ptr<AppSettings::Store> store, bool persist, QObj
     m_previewTimer.setInterval(kPreviewDelayMs);
     connect(&m_previewTimer, &QTimer::timeout, this, &AppModel::runPreview);
     // Pictures are not drawn from a file that replaced the one read; the user hears of it once.
-    connect(&m_images, &PageImages::sourceChanged, this,
-        [this] { setErrorMessage(sourceChangedMessage()); });
+    connect(&m_images, &PageImages::sourceChanged, this, &AppModel::tellSourceChanged);
     // Page reading and copying recurse deeply on some files.
     m_jobPool.setStackSize(4 * 1024 * 1024);
     m_jobPool.setMaxThreadCount(4);
@@ -297,6 +298,24 @@ void AppModel::setErrorMessage(const std::optional<QString>& message)
         return;
     m_errorMessage = message;
     emit errorMessageChanged();
+}
+
+bool AppModel::sourceReplaced()
+{
+    if (!m_fingerprint
+        || !m_fingerprint->changedAt(std::filesystem::path(m_sourceURL.toLocalFile().toStdString())))
+        return false;
+    tellSourceChanged();
+    return true;
+}
+
+void AppModel::tellSourceChanged()
+{
+    // The pictures, the preview and the read each meet the other file; one message says it.
+    if (!m_fingerprint || m_changeToldFor == m_fingerprint)
+        return;
+    m_changeToldFor = m_fingerprint;
+    setErrorMessage(sourceChangedMessage());
 }
 
 void AppModel::setFindingTitleBlock(bool finding)

@@ -338,6 +338,9 @@ private:
     void runPreview();
     void afterSuggestion(const Token& token, std::optional<std::pair<TitleBlockRegion, int>> found);
     void applyEditsChange();
+    // The open set's file is not the one its open read any more; the user is told once.
+    bool sourceReplaced();
+    void tellSourceChanged();
     // No set is open any more: its URL, name, pictures and fingerprint go.
     void forgetSet();
     // Hands the memory a closed or replaced set held back to the system.
@@ -382,6 +385,7 @@ private:
     bool m_findingTitleBlock = false;
     int m_findGeneration = 0;  // a search of an earlier set no longer owns the busy state
     std::shared_ptr<const SourceFingerprint> m_fingerprint;  // the open set as its open read it
+    std::shared_ptr<const SourceFingerprint> m_changeToldFor;  // the open whose change was said
     // The open set's pages' time in the kit, from its box suggestion to its first read: one
     // budget per page for the whole default path.
     std::shared_ptr<qw::poppler::PageBudgets> m_pageBudgets;

@@ -34,6 +34,13 @@ void AppModel::startReading()
 {
     if (m_sourceURL.isEmpty() || !m_region)
         return;
+    // Another file at the set's path is not read: the records and the screen stay as they are,
+    // save that a set whose open reads at once shows its box step rather than stay opening.
+    if (sourceReplaced()) {
+        if (m_phase == Phase::opening)
+            setPhase(Phase::region);
+        return;
+    }
     // A new read replaces every record, and with them the user's corrections.
     if (!confirmDiscard(EditGuard::Action::readAgain))
         return;
@@ -77,6 +84,12 @@ void AppModel::startReading()
             if (flag->isCancelled())
                 return;
             finishTask(token);
+            // Replaced during the read: what it gave may be the other file's; the earlier
+            // records stay.
+            if (sourceReplaced()) {
+                setPhase(m_records.empty() ? Phase::region : Phase::review);
+                return;
+            }
             if (out.error) {
                 openErrorMessage(out.error);
                 return;

@@ -121,6 +121,11 @@ void AppModel::runPreview()
     const Token token = m_previewTask;
     if (!token || token->isCancelled())
         return;
+    // Nothing is read from a file that replaced the one the set's open read.
+    if (sourceReplaced()) {
+        m_previewDone = true;
+        return;
+    }
     const QString path = m_sourceURL.toLocalFile();
     const int page = m_regionPage;
     const TitleBlockRegion box = *m_region;
@@ -151,6 +156,9 @@ void AppModel::runPreview()
             if (token->isCancelled())
                 return;
             m_previewDone = true;
+            // Replaced while the page was read: what came back is the other file's.
+            if (sourceReplaced())
+                return;
             setRegionPreview(record);
             emit previewFinished();
         });

@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace qw;
@@ -178,4 +180,98 @@ TEST(AppModelReadingTest, ReviewQueries)
     EXPECT_EQ(pages(), (std::vector { 3, 4 }));
     EXPECT_EQ(model->reviewCount(), 1);
     EXPECT_EQ(model->exportableCount(), 3);
+}
+
+// The set's file replaced, written over or renamed onto, as its open ends or while it is read:
+// nothing the read gave is applied, the earlier records stay, and the user is told once; a read
+// after that reads nothing.
+TEST(AppModelReadingTest, AReadThatMeetsAReplacedFileKeepsTheEarlierRecords)
+{
+    namespace fs = std::filesystem;
+    const std::string other = qwtest::readFile(qwtest::planset("kegonsa-15-rot.pdf"));
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> replace;
+    } replacements[] = {
+        { "another set copied over it",
+            [&](const fs::path& path) { qwtest::writeFile(path, other); } },
+        { "another set renamed onto it",
+            [&](const fs::path& path) {
+                qwtest::writeFile(path.parent_path() / "other.pdf", other);
+                fs::rename(path.parent_path() / "other.pdf", path);
+            } },
+    };
+    enum class When { openEnds, firstRead, readAgain };
+    const struct {
+        const char* name;
+        When when;
+        AppModel::Phase after;
+    } moments[] = {
+        { "as the open that reads at once ends", When::openEnds, AppModel::Phase::region },
+        { "during the read from the box step", When::firstRead, AppModel::Phase::region },
+        { "during a read again", When::readAgain, AppModel::Phase::review },
+    };
+    const QString changed = QStringLiteral(
+        "The plan set changed on disk since it was read. Open it again to read the new version.");
+    for (const auto& r : replacements) {
+        for (const auto& m : moments) {
+            SCOPED_TRACE(std::string(r.name) + ", " + m.name);
+            qwtest::TempDir dir;
+            const fs::path source = dir / "qed.pdf";
+            fs::copy_file(qwtest::planset("qed-6.pdf"), source);
+            auto model = quietModel();
+            QSignalSpy messages(model.get(), &AppModel::errorMessageChanged);
+            bool onSizes = false;
+            bool onProgress = false;
+            // The page sizes arrive in the turn that starts the open's read; progress comes
+            // before the read's result.
+            QObject::connect(model.get(), &AppModel::pageSizesChanged, [&] {
+                if (onSizes && !model->pageSizes().empty()) {
+                    onSizes = false;
+                    r.replace(source);
+                }
+            });
+            QObject::connect(model.get(), &AppModel::progressChanged, [&] {
+                if (onProgress && model->progress() > 0) {
+                    onProgress = false;
+                    r.replace(source);
+                }
+            });
+            const auto settledIn = [&](AppModel::Phase phase) {
+                return waitUntil([&] { return model->phase() == phase; }, 60000);
+            };
+            std::vector<SheetRecord> earlier;
+            if (m.when == When::openEnds) {
+                onSizes = true;
+                model->open(urlOf(source), kQedBox, true);
+                ASSERT_TRUE(waitUntil([&] {
+                    return model->phase() != AppModel::Phase::opening
+                        && model->phase() != AppModel::Phase::reading;
+                }, 60000));
+            } else {
+                model->open(urlOf(source), kQedBox, m.when == When::readAgain);
+                ASSERT_TRUE(settledIn(m.after));
+                earlier = model->records();
+                ASSERT_EQ(earlier.empty(), m.when == When::firstRead);
+                onProgress = true;
+                model->startReading();
+                ASSERT_EQ(model->phase(), AppModel::Phase::reading);
+                ASSERT_TRUE(waitUntil(
+                    [&] { return model->phase() != AppModel::Phase::reading; }, 60000));
+                EXPECT_FALSE(onProgress) << "the file was replaced during the read";
+            }
+            EXPECT_EQ(model->phase(), m.after);
+            EXPECT_EQ(model->records(), earlier);
+            EXPECT_EQ(model->errorMessage(), changed);
+            settle(500);  // the box step's preview meets the other file too
+            EXPECT_EQ(messages.count(), 1);
+
+            model->setErrorMessage(std::nullopt);
+            model->startReading();
+            EXPECT_EQ(model->phase(), m.after);
+            settle(500);
+            EXPECT_EQ(model->records(), earlier);
+            EXPECT_EQ(messages.count(), 2) << "said once, then put away";
+        }
+    }
 }

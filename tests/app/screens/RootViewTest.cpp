@@ -8,6 +8,7 @@
 #include "app/screens/RegionEditorView.h"
 #include "app/screens/InspectorView.h"
 #include "app/screens/RegionCanvas.h"
+#include "app/screens/RegionSidebar.h"
 #include "app/screens/ReviewTable.h"
 #include "app/screens/ReviewTableModel.h"
 #include "app/screens/ReviewView.h"
@@ -24,6 +25,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +293,83 @@ TEST_F(RootViewTest, PagesOfAReplacedFileAreNotShownAndTheAlertSaysWhy)
         model.images().contains(PageImages::key(next, std::nullopt, PagePreview::kPixels)));
     EXPECT_TRUE(model.images().contains(firstThumbnail));
     root->alert()->done(QMessageBox::Ok);
+}
+
+// The box step and the reading of a set whose file was replaced after it was read: moving the
+// box, "Read 6 Pages" and "Read Sheets Again" read nothing of the other file, the sheets read
+// stay, and the alert says why once.
+TEST_F(RootViewTest, ABoxStepOfAReplacedFileReadsNothingAndTheAlertSaysWhyOnce)
+{
+    namespace fs = std::filesystem;
+    const std::string other = qwtest::readFile(qwtest::planset("kegonsa-15-rot.pdf"));
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> replace;
+    } cases[] = {
+        { "another set copied over it",
+            [&](const fs::path& path) { qwtest::writeFile(path, other); } },
+        { "another set renamed onto it",
+            [&](const fs::path& path) {
+                qwtest::writeFile(path.parent_path() / "other.pdf", other);
+                fs::rename(path.parent_path() / "other.pdf", path);
+            } },
+    };
+    model.setUseOCR(false);
+    auto* editor = static_cast<RegionEditorView*>(region);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qwtest::TempDir dir;
+        const fs::path source = dir / "qed.pdf";
+        fs::copy_file(qwtest::planset("qed-6.pdf"), source);
+        model.open(QUrl::fromLocalFile(QString::fromStdString(source.string())),
+            TitleBlockRegion(NormRect(0.022, 0.885, 0.957, 0.09), 2448, 1584), true);
+        ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review));
+        const std::vector<SheetRecord> read = model.records();
+        model.adjustRegion();  // "Title Block Region…"
+        ASSERT_EQ(root->currentScreen(), region);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return model.regionPreview() && model.regionPreview()->page == model.regionPage()
+                    && !model.previewPending();
+            },
+            30000));
+        const std::optional<SheetRecord> preview = model.regionPreview();
+        const QString shownNumber = editor->sidebar()->previewNumber()->text();
+        QSignalSpy messages(&model, &AppModel::errorMessageChanged);
+
+        c.replace(source);
+        const std::optional<TitleBlockRegion> box = model.region();
+        QTest::keyClick(editor->canvas(), Qt::Key_Right);
+        ASSERT_NE(model.region(), box) << "the arrow key moved the box";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root->alert() != nullptr; }, 10000));
+        auto* label = root->alert()->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(),
+            QStringLiteral("The plan set changed on disk since it was read. Open it again to "
+                           "read the new version."));
+        QTest::mouseClick(root->alert()->button(QMessageBox::Ok), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(model.errorMessage(), std::nullopt);
+
+        // Again, then "Read 6 Pages", then back to the sheets and "Read Sheets Again" (what its
+        // menu command does): nothing is read, nothing more is said.
+        QTest::keyClick(editor->canvas(), Qt::Key_Right);
+        QTest::qWait(AppModel::kPreviewDelayMs + 300);
+        EXPECT_EQ(model.regionPreview(), preview);
+        EXPECT_EQ(editor->sidebar()->previewNumber()->text(), shownNumber);
+        QTest::mouseClick(editor->sidebar()->readButton(), Qt::LeftButton);
+        EXPECT_EQ(model.phase(), AppModel::Phase::region);
+        EXPECT_EQ(root->currentScreen(), region);
+        model.leaveRegion();
+        ASSERT_EQ(model.phase(), AppModel::Phase::review);
+        model.startReading();
+        EXPECT_EQ(model.phase(), AppModel::Phase::review);
+        QTest::qWait(500);
+        EXPECT_EQ(model.records(), read);
+        EXPECT_EQ(root->alert(), nullptr);
+        EXPECT_EQ(messages.count(), 2) << "said once, then put away";
+        model.closeSet();
+    }
 }
 
 TEST_F(RootViewTest, DragOverTheEmptyScreenLightsTheOutline)

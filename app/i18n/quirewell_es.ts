@@ -449,6 +449,16 @@
         <extracomment>Said on a page whose text could not be read at all, with the reason.</extracomment>
         <translation>No se pudo leer esta página: %1.</translation>
     </message>
+    <message>
+        <source>This page could not be drawn.</source>
+        <extracomment>Shown where a page&apos;s picture would be when the file could not be opened to draw it.</extracomment>
+        <translation>No se pudo dibujar esta página.</translation>
+    </message>
+    <message>
+        <source>This page could not be drawn: %1.</source>
+        <extracomment>Shown where a page&apos;s picture would be, with the reason it could not be drawn.</extracomment>
+        <translation>No se pudo dibujar esta página: %1.</translation>
+    </message>
 </context>
 <context>
     <name>OCRCleanupButton</name>

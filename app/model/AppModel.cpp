@@ -38,6 +38,7 @@ AppModel::AppModel(std::shared_ptr<AppSettings::Store> store, bool persist, QObj
     , m_persist(persist)
     , m_settings(std::make_shared<AppSettings>(std::move(store)))
     , m_checkFlag(std::make_shared<CancelFlag>())
+    , m_findFlag(std::make_shared<CancelFlag>())
 {
     // Sets come and go for the whole life of the process: their page bitmaps and buffers must
     // not stay resident after them.
@@ -72,9 +73,11 @@ AppModel::~AppModel()
     if (m_cancelFlag)
         m_cancelFlag->cancel();
     m_checkFlag->cancel();
+    m_findFlag->cancel();
     if (m_previewTask)
         m_previewTask->cancel();
     m_previewTimer.stop();
+    m_images.stop();
     m_jobPool.waitForDone();
     m_checkPool.waitForDone();
 }

@@ -26,6 +26,7 @@
 #include "core/export/IndexLabels.h"
 #include "core/export/NamingOptions.h"
 #include "core/export/SourceFingerprint.h"
+#include "core/reading/PageGuard.h"
 #include "core/reading/RegionMemory.h"
 #include "core/reading/SheetRecord.h"
 #include "core/reading/TitleBlockRegion.h"
@@ -41,7 +42,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -169,6 +172,9 @@ public:
     void setHadRecords(bool had);
     // A "Find It Again" search for the open set is running; another press starts nothing.
     bool findingTitleBlock() const { return m_findingTitleBlock; }
+    // Each page's time for everything done to it, in the sets opened from now on (tests shorten
+    // it).
+    void setPageTimeLimit(std::chrono::milliseconds limit) { m_pageTimeLimit = limit; }
 
     // --- Settings ---
     // Writes the settings changed and not yet written, now (on quitting).
@@ -196,9 +202,10 @@ public:
     void openErrorMessage(const std::exception_ptr& error);
     // The text of an open or read failure.
     static QString openErrorText(const std::exception_ptr& error);
-    // The body of every box suggestion (runs on the calling thread).
+    // The body of every box suggestion (runs on the calling thread); `stop` ends it early.
     static std::optional<std::pair<TitleBlockRegion, int>> runSuggester(const QUrl& url,
-        bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets = {});
+        bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets = {},
+        std::function<bool()> stop = {});
     // Commands that use the box ("Read Sheets Again", "Title Block Region…") are enabled.
     bool canUseRegion() const;
     // A job is running that Stop ends.
@@ -386,14 +393,18 @@ private:
     int m_findGeneration = 0;  // a search of an earlier set no longer owns the busy state
     std::shared_ptr<const SourceFingerprint> m_fingerprint;  // the open set as its open read it
     std::shared_ptr<const SourceFingerprint> m_changeToldFor;  // the open whose change was said
-    // The open set's pages' time in the kit, from its box suggestion to its first read: one
-    // budget per page for the whole default path.
+    // The open set's pages' time in the kit: one budget per page for its box suggestions,
+    // previews, pictures and first read.
     std::shared_ptr<qw::poppler::PageBudgets> m_pageBudgets;
+    std::chrono::milliseconds m_pageTimeLimit = PageGuard::kPageTimeLimit;
+    // A read of the open set has started: a later one, asked for again, starts afresh.
+    bool m_readBefore = false;
 
     Token m_task;  // the one long job: open, read or export
     bool m_taskDone = true;
     CancelFlagPtr m_cancelFlag;  // the flag of the running read or export
     CancelFlagPtr m_checkFlag;  // the open-time exact-copy check
+    CancelFlagPtr m_findFlag;  // the running "Find It Again" search
     Token m_previewTask;  // the pending preview
     bool m_previewDone = true;  // the pending preview's reading came back
     QTimer m_previewTimer;

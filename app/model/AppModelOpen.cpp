@@ -138,6 +138,8 @@ void AppModel::cancel()
 {
     if (m_cancelFlag)
         m_cancelFlag->cancel();
+    // A box found now would be dropped: the read that follows, or the set that goes, owns it.
+    m_findFlag->cancel();
     if (m_task) {
         m_task->cancel();
         m_task.reset();
@@ -177,7 +179,10 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
     if (m_previewTask)
         m_previewTask->cancel();
     m_previewTimer.stop();
-    m_images.open(url);
+    // One budget per page for everything done to the new set's pages.
+    m_pageBudgets = std::make_shared<qw::poppler::PageBudgets>();
+    m_readBefore = false;
+    m_images.open(url, m_pageBudgets, m_pageTimeLimit);
     releaseSetMemory();
     setPhase(Phase::opening);
     setProgressText(tr("Opening the set…"));
@@ -212,7 +217,6 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
             setPageSizes(out.sizes);
             m_fingerprint = out.fingerprint;
             m_images.checkSource(m_fingerprint);
-            m_pageBudgets = std::make_shared<qw::poppler::PageBudgets>();
             startExactCopyCheck(url);
             if (box) {
                 setRegion(box);
@@ -228,7 +232,9 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
             setProgressText(tr("Looking for the title block…"));
             runJob(
                 m_jobPool,
-                [url, ocr, budgets = m_pageBudgets] { return runSuggester(url, ocr, budgets); },
+                [url, ocr, budgets = m_pageBudgets, token] {
+                    return runSuggester(url, ocr, budgets, [token] { return token->isCancelled(); });
+                },
                 [this, token](std::optional<std::pair<TitleBlockRegion, int>> found) {
                     afterSuggestion(token, std::move(found));
                 });
@@ -257,10 +263,11 @@ void AppModel::afterSuggestion(
     setPhase(Phase::region);
 }
 
-std::optional<std::pair<TitleBlockRegion, int>> AppModel::runSuggester(
-    const QUrl& url, bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets)
+std::optional<std::pair<TitleBlockRegion, int>> AppModel::runSuggester(const QUrl& url,
+    bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop)
 {
-    return SetReader::suggestRegion(url.toLocalFile(), kSuggestSamples, useOCR, std::move(budgets));
+    return SetReader::suggestRegion(
+        url.toLocalFile(), kSuggestSamples, useOCR, std::move(budgets), std::move(stop));
 }
 
 void AppModel::startExactCopyCheck(const QUrl& url)
@@ -339,7 +346,9 @@ void AppModel::forgetSet()
     }
     setSetName(QString());
     m_fingerprint.reset();
+    m_pageBudgets.reset();
     m_checkFlag->cancel();
+    m_findFlag->cancel();
     ++m_findGeneration;
     setFindingTitleBlock(false);
     setNotice(std::nullopt);

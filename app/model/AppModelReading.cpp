@@ -55,8 +55,12 @@ void AppModel::startReading()
     const CancelFlagPtr flag = std::make_shared<CancelFlag>();
     m_cancelFlag = flag;
     SetReader::Options options(useOCR(), ocrCleanup() ? OCRMode::cleanup : OCRMode::raw);
-    // The first read goes on with what the box suggestion spent; a later one starts afresh.
-    options.budgets = std::exchange(m_pageBudgets, {});
+    // The first read goes on with what the box step spent, and the pictures with what it spends.
+    // A read asked for again starts afresh (the user may have changed the box or turned
+    // recognition on); the pictures keep the set's budgets, so a page spent stays undrawn.
+    options.pageTimeLimit = m_pageTimeLimit;
+    options.budgets = m_readBefore ? nullptr : m_pageBudgets;
+    m_readBefore = true;
     const Token token = startTask();
     const auto relay = makeProgressRelay(token);
     const TitleBlockRegion box = *m_region;

@@ -54,13 +54,22 @@ void AppModel::findTitleBlockAgain()
     const QUrl url = m_sourceURL;
     const bool ocr = useOCR();
     const int generation = m_findGeneration;
+    const CancelFlagPtr flag = std::make_shared<CancelFlag>();
+    m_findFlag = flag;
     setNotice(std::nullopt);
     setFindingTitleBlock(true);
     runJob(
-        m_jobPool, [url, ocr] { return runSuggester(url, ocr); },
-        [this, url, generation](std::optional<std::pair<TitleBlockRegion, int>> found) {
+        m_jobPool,
+        [url, ocr, flag, budgets = m_pageBudgets] {
+            return runSuggester(url, ocr, budgets, [flag] { return flag->isCancelled(); });
+        },
+        [this, url, generation, flag](std::optional<std::pair<TitleBlockRegion, int>> found) {
             if (generation == m_findGeneration)
                 setFindingTitleBlock(false);
+            if (flag->isCancelled()) {  // what a stopped search found is not the answer
+                emit findFinished(false);
+                return;
+            }
             // Only while the box step still shows this file: a box found for a set that was
             // replaced, or after reading began, would overwrite a box in use.
             if (m_sourceURL != url || m_phase != Phase::region || generation != m_findGeneration) {
@@ -131,19 +140,26 @@ void AppModel::runPreview()
     const TitleBlockRegion box = *m_region;
     const bool ocr = useOCR();
     const OCRMode mode = ocrCleanup() ? OCRMode::cleanup : OCRMode::raw;
+    const auto budgets = m_pageBudgets;  // the page's one budget, shared with its pictures
+    const auto limit = m_pageTimeLimit;
     runJob(
         m_jobPool,
-        [path, page, box, ocr, mode, token]() -> std::optional<SheetRecord> {
+        [path, page, box, ocr, mode, token, budgets, limit]() -> std::optional<SheetRecord> {
             if (token->isCancelled())
                 return std::nullopt;
             try {
                 const auto document = qw::poppler::Document::open(path);
                 document->setLimits(
-                    { [token] { return token->isCancelled(); }, PageGuard::kPageTimeLimit });
+                    { [token] { return token->isCancelled(); }, limit, budgets });
                 const auto pdfPage = document->page(page);
                 if (!pdfPage)
                     return std::nullopt;
-                const RegionText text = SetReader::readPage(*pdfPage, page, box, ocr, mode);
+                RegionText text = SetReader::readPage(*pdfPage, page, box, ocr, mode);
+                // As in the read: a page cut short shows nothing of itself, only why.
+                if (pdfPage->unfinished()) {
+                    text = RegionText(page, {}, ReadSource::none, QSizeF(0, 0));
+                    text.unread = pageUnreadOf(pdfPage->unread());
+                }
                 const std::vector<SheetRecord> records = SheetAnalyzer::analyze({ text }, {});
                 if (records.empty())
                     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "app/model/PageImages.h"
 
 #include "app/model/PageRenderer.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <QLocale>
 #include <QMetaObject>
@@ -31,10 +32,17 @@ PageImages::PageImages(QObject* parent)
 PageImages::~PageImages()
 {
     // Renderer threads post to this object; they must be gone before it is.
-    if (m_renderer)
-        m_renderer->stop();
+    stop();
     m_renderer.reset();
     m_retired.clear();
+}
+
+void PageImages::stop()
+{
+    if (m_renderer)
+        m_renderer->stop();
+    for (const std::shared_ptr<PageRenderer>& retired : m_retired)
+        retired->stop();
 }
 
 QString PageImages::key(int page, const std::optional<NormRect>& crop, double pixels)
@@ -59,16 +67,19 @@ void PageImages::retire()
     std::erase_if(m_retired, [](const std::shared_ptr<PageRenderer>& r) { return r->finished(); });
 }
 
-void PageImages::open(const QUrl& url)
+void PageImages::open(const QUrl& url, std::shared_ptr<qw::poppler::PageBudgets> budgets,
+    std::chrono::milliseconds pageBudget)
 {
-    const bool had = !m_images.isEmpty();
+    const bool had = !m_images.isEmpty() || !m_undrawn.isEmpty();
     m_images.clear();
     m_order.clear();
     m_pending.clear();
+    m_undrawn.clear();
     m_bytes = 0;
     retire();
     if (!url.isEmpty())
-        m_renderer = std::make_shared<PageRenderer>(url.toLocalFile());
+        m_renderer
+            = std::make_shared<PageRenderer>(url.toLocalFile(), pageBudget, std::move(budgets));
     if (had)
         emit imagesChanged();
 }
@@ -96,28 +107,41 @@ QImage PageImages::image(int page, const std::optional<NormRect>& crop, double p
     const auto found = m_images.constFind(k);
     if (found != m_images.constEnd())
         return *found;
-    if (!m_renderer || m_pending.contains(k))
+    if (!m_renderer || m_pending.contains(k) || m_undrawn.contains(page))
         return {};
     m_pending.insert(k);
     const std::weak_ptr<PageRenderer> weak = m_renderer;
-    m_renderer->request(page, crop, pixels, k, [this, weak](const QString& key, QImage image) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, weak, key, image = std::move(image)]() mutable {
-                deliver(weak.lock(), key, std::move(image));
-            },
-            Qt::QueuedConnection);
-    });
+    m_renderer->request(page, crop, pixels, k,
+        [this, weak, page](const QString& key, QImage image, std::optional<PageUndrawn> undrawn) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, weak, page, key, image = std::move(image), undrawn]() mutable {
+                    deliver(weak.lock(), page, key, std::move(image), undrawn);
+                },
+                Qt::QueuedConnection);
+        });
     return {};
 }
 
-void PageImages::deliver(
-    const std::shared_ptr<PageRenderer>& renderer, const QString& key, QImage image)
+std::optional<PageUndrawn> PageImages::undrawn(int page) const
+{
+    const auto found = m_undrawn.constFind(page);
+    if (found == m_undrawn.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void PageImages::deliver(const std::shared_ptr<PageRenderer>& renderer, int page,
+    const QString& key, QImage image, std::optional<PageUndrawn> undrawn)
 {
     // An image of a set that was replaced or closed meanwhile is dropped.
     if (!renderer || renderer != m_renderer)
         return;
     m_pending.remove(key);
+    if (undrawn && !m_undrawn.contains(page)) {
+        m_undrawn.insert(page, *undrawn);
+        emit imagesChanged();
+    }
     if (image.isNull())
         return;
     store(key, std::move(image));

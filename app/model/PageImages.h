@@ -7,10 +7,15 @@
 // meanwhile never gets another set's pictures. At most kMaxImages images and kMaxBytes bytes are
 // kept; past either, the image stored first goes first.
 //
+// A page that can't be drawn (its drawing was cut short, or the file would not open) is
+// remembered with why until another set opens, and is not asked for again.
+//
 // Main thread only.
 #pragma once
 
+#include "app/model/PageRenderer.h"
 #include "core/reading/NormRect.h"
+#include "core/reading/PageGuard.h"
 
 #include <QHash>
 #include <QImage>
@@ -19,6 +24,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -26,7 +32,6 @@
 
 namespace qw {
 
-class PageRenderer;
 struct SourceFingerprint;
 
 class PageImages : public QObject {
@@ -46,9 +51,13 @@ public:
     explicit PageImages(QObject* parent = nullptr);
     ~PageImages() override;
 
-    // Forgets every image and pending render; renders from `url` from now on, or from nothing
-    // when the URL is empty.
-    void open(const QUrl& url);
+    // Forgets every image, pending render and undrawn page; renders from `url` from now on, or
+    // from nothing when the URL is empty. Each page's drawings share `pageBudget` with whatever
+    // else charges `budgets` (their own when empty).
+    void open(const QUrl& url, std::shared_ptr<qw::poppler::PageBudgets> budgets = {},
+        std::chrono::milliseconds pageBudget = PageGuard::kPageTimeLimit);
+    // Ends the drawing under way and every later one, without a signal (the owner is going).
+    void stop();
 
     // What the open set's file was when it was read: its pages are drawn only while the file is
     // still that one, and sourceChanged() tells, once, when it no longer is.
@@ -58,6 +67,9 @@ public:
     // page), `pixels` long on its longer side. Null when it is not there yet: a render starts,
     // unless one for the same key is already on its way or no set is open.
     QImage image(int page, const std::optional<NormRect>& crop, double pixels);
+
+    // Why a page (0-based) gives no image; none while it may still be drawn.
+    std::optional<PageUndrawn> undrawn(int page) const;
 
     // "page|full|pixels" or "page|x,y,w,h|pixels", each number in its shortest round-trip form
     // with ".0" kept on whole numbers, pixels truncated.
@@ -81,13 +93,15 @@ signals:
     void sourceChanged();
 
 private:
-    void deliver(const std::shared_ptr<PageRenderer>& renderer, const QString& key, QImage image);
+    void deliver(const std::shared_ptr<PageRenderer>& renderer, int page, const QString& key,
+        QImage image, std::optional<PageUndrawn> undrawn);
     void store(const QString& key, QImage image);
     void retire();
 
     QHash<QString, QImage> m_images;
     std::deque<QString> m_order;  // keys of m_images, oldest first
     QSet<QString> m_pending;
+    QHash<int, PageUndrawn> m_undrawn;  // by page
     qint64 m_bytes = 0;
     int m_maxImages = kMaxImages;
     qint64 m_maxBytes = kMaxBytes;

@@ -9,13 +9,14 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <unordered_set>
 
 namespace qw {
 
-PageRenderer::PageRenderer(QString path, std::chrono::milliseconds pageBudget)
+PageRenderer::PageRenderer(QString path, std::chrono::milliseconds pageBudget,
+    std::shared_ptr<qw::poppler::PageBudgets> budgets)
     : m_path(std::move(path))
     , m_pageBudget(pageBudget)
+    , m_budgets(budgets ? std::move(budgets) : std::make_shared<qw::poppler::PageBudgets>())
     , m_thread([this] { run(); })
 {
 }
@@ -64,7 +65,7 @@ bool PageRenderer::finished() const
     return m_finished;
 }
 
-QImage PageRenderer::render(const qw::poppler::Document* document, int page,
+PageRenderer::Drawing PageRenderer::render(const qw::poppler::Document* document, int page,
     const std::optional<NormRect>& crop, double pixels)
 {
     if (!document || page < 0 || page >= document->pageCount() || !(pixels > 0)
@@ -78,7 +79,11 @@ QImage PageRenderer::render(const qw::poppler::Document* document, int page,
     const double longest = std::max(rect.width * size.width(), rect.height * size.height());
     const double scale = pixels / std::max(1.0, longest);
     const int limit = static_cast<int>(std::min(pixels, 1e6)) + 2;
-    return PageReader::renderRegion(*pdfPage, limit, false, rect, scale);
+    Drawing drawing { PageReader::renderRegion(*pdfPage, limit, false, rect, scale), {} };
+    // A page cut short may still have given part of a picture: none is shown.
+    if (pdfPage->unfinished())
+        drawing = { QImage(), pageUnreadOf(pdfPage->unread()) };
+    return drawing;
 }
 
 void PageRenderer::run()
@@ -87,8 +92,6 @@ void PageRenderer::run()
     bool opened = false;
     std::shared_ptr<const SourceFingerprint> openedFor;  // what the file had to be then
     bool changed = false;  // the file is another one now: nothing more is drawn
-    // Pages whose drawing ran out of time: never drawn again while the set is open.
-    std::unordered_set<int> outOfTime;
     const std::filesystem::path file(m_path.toStdString());
     for (;;) {
         Request next;
@@ -110,6 +113,9 @@ void PageRenderer::run()
         if (!changed && (!opened || openedFor != print)) {
             try {
                 document = qw::poppler::Document::open(m_path);
+                // A page spent here or by the set's other work is not drawn again.
+                document->setLimits(
+                    { [this] { return m_halt.load(); }, m_pageBudget, m_budgets });
             } catch (...) {
                 document.reset();  // no document: every request gives no image
             }
@@ -118,18 +124,19 @@ void PageRenderer::run()
             changed = isAnother();
         }
         QImage image;
-        if (!changed && document && !outOfTime.contains(next.page)) {
-            // Each image has the page's whole limit: a sound but heavy page is drawn as often as
-            // it is asked for, while one that never finishes costs its limit once.
-            const auto budgets = std::make_shared<qw::poppler::PageBudgets>();
-            document->setLimits({ [this] { return m_halt.load(); }, m_pageBudget, budgets });
-            image = render(document.get(), next.page, next.crop, next.pixels);
-            if (budgets->exhausted(next.page) && !m_halt.load())
-                outOfTime.insert(next.page);
+        std::optional<PageUndrawn> undrawn;
+        if (!changed && !document) {
+            undrawn = PageUndrawn {};
+        } else if (!changed) {
+            Drawing drawing = render(document.get(), next.page, next.crop, next.pixels);
+            image = std::move(drawing.image);
+            if (drawing.unread)
+                undrawn = PageUndrawn { drawing.unread };
             changed = isAnother();
         }
         if (changed) {
             image = QImage();
+            undrawn.reset();
             document.reset();
         }
         // Delivered under the lock so that stop() returning means no delivery is under way
@@ -139,7 +146,7 @@ void PageRenderer::run()
             break;
         if (changed && !wasChanged && m_changed)
             m_changed();
-        next.deliver(next.key, std::move(image));
+        next.deliver(next.key, std::move(image), undrawn);
     }
     document.reset();
     // The set's document and its drawing buffers are free now; give them back to the system.

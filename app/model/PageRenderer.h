@@ -2,9 +2,10 @@
 // (a document and its pages never leave that thread). Requests queue up and are drawn one at a
 // time; each image goes to the request's delivery function on the worker thread.
 //
-// Each image may take the page's time limit; a page whose drawing runs out of it gives null
-// images from then on. stop() drops the queue and every later delivery, and ends the drawing under way; the
-// thread then ends. The destructor stops and joins.
+// A page's images share its one time budget with whatever else shares `budgets` (the set's
+// previews and reads); once a page's budget is spent, or its drawing is cut short for another
+// reason, it gives null images and says why. stop() drops the queue and every later delivery,
+// and ends the drawing under way; the thread then ends. The destructor stops and joins.
 //
 // Once told what the file was when it was read (checkSource), it draws only from that file: the
 // file is looked at before the document is opened, after, and around each image; once it is
@@ -30,16 +31,29 @@
 
 namespace qw::poppler {
 class Document;
-}
+class PageBudgets;
+}  // namespace qw::poppler
 
 namespace qw {
 
+// Why a page gives no image at all: its drawing was cut short (why), or the file would not open
+// (no why).
+struct PageUndrawn {
+    std::optional<PageUnread> why;
+};
+
 class PageRenderer {
 public:
-    using Deliver = std::function<void(const QString& key, QImage image)>;
+    // `undrawn` only when the page can't be drawn at all; a null image without it (an area of no
+    // pixels, a page the file doesn't have, a file that changed) says nothing about the page.
+    using Deliver = std::function<void(
+        const QString& key, QImage image, std::optional<PageUndrawn> undrawn)>;
 
-    explicit PageRenderer(
-        QString path, std::chrono::milliseconds pageBudget = PageGuard::kPageTimeLimit);
+    // `budgets`: what the set's pages have spent so far, shared with the set's other work; the
+    // renderer's own when empty.
+    explicit PageRenderer(QString path,
+        std::chrono::milliseconds pageBudget = PageGuard::kPageTimeLimit,
+        std::shared_ptr<qw::poppler::PageBudgets> budgets = {});
     ~PageRenderer();
     PageRenderer(const PageRenderer&) = delete;
     PageRenderer& operator=(const PageRenderer&) = delete;
@@ -53,9 +67,13 @@ public:
     // The worker thread has ended (after stop()).
     bool finished() const;
 
+    struct Drawing {
+        QImage image;
+        std::optional<PageUnread> unread;  // why the page was cut short
+    };
     // One page, or a rectangle of it, `pixels` long on the longer side; null when the document
-    // has no such page or the area gives no pixel.
-    static QImage render(const qw::poppler::Document* document, int page,
+    // has no such page, the area gives no pixel or the page was cut short.
+    static Drawing render(const qw::poppler::Document* document, int page,
         const std::optional<NormRect>& crop, double pixels);
 
 private:
@@ -70,6 +88,7 @@ private:
 
     const QString m_path;
     const std::chrono::milliseconds m_pageBudget;
+    const std::shared_ptr<qw::poppler::PageBudgets> m_budgets;
     std::atomic<bool> m_halt = false;  // asked while a page is drawn
     mutable std::mutex m_lock;
     std::condition_variable m_wake;

@@ -109,34 +109,44 @@ QString flagHelp(SheetFlag flag)
     return {};
 }
 
-QString unreadText(PageUnread unread)
+QString unreadReason(PageUnread unread)
 {
-    QString why;
     switch (unread) {
     case PageUnread::refused:
-        why = QCoreApplication::translate(
+        return QCoreApplication::translate(
             "FlagPresentation", "the PDF reader would never finish this page");
-        break;
     case PageUnread::unchecked:
-        why = QCoreApplication::translate("FlagPresentation",
+        return QCoreApplication::translate("FlagPresentation",
             "the file is damaged, and it holds forms or images that couldn’t be checked first");
-        break;
     case PageUnread::outOfTime:
-        why = QCoreApplication::translate(
+        return QCoreApplication::translate(
             "FlagPresentation", "the page took longer than its time to read");
-        break;
     case PageUnread::outOfMemory:
-        why = QCoreApplication::translate(
+        return QCoreApplication::translate(
             "FlagPresentation", "the page needed more memory than a page may use");
-        break;
     case PageUnread::crashed:
-        why = QCoreApplication::translate(
+        return QCoreApplication::translate(
             "FlagPresentation", "the PDF reader stopped working on this page");
-        break;
     }
+    return {};
+}
+
+QString unreadText(PageUnread unread)
+{
     //: Said on a page whose text could not be read at all, with the reason.
     return QCoreApplication::translate("FlagPresentation", "This page could not be read: %1.")
-        .arg(why);
+        .arg(unreadReason(unread));
+}
+
+QString undrawnText(const std::optional<PageUnread>& why)
+{
+    if (!why) {
+        //: Shown where a page's picture would be when the file could not be opened to draw it.
+        return QCoreApplication::translate("FlagPresentation", "This page could not be drawn.");
+    }
+    //: Shown where a page's picture would be, with the reason it could not be drawn.
+    return QCoreApplication::translate("FlagPresentation", "This page could not be drawn: %1.")
+        .arg(unreadReason(*why));
 }
 
 namespace FlagColors {

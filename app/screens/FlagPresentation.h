@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QPainter;
 class QPalette;
 class QRect;
@@ -20,8 +22,12 @@ QString flagLabel(SheetFlag flag);
 QString flagSymbol(SheetFlag flag);
 QString flagHelp(SheetFlag flag);
 QColor flagColor(SheetFlag flag);
+// Why a page could not be read or drawn, as the end of a sentence: "the page took longer…".
+QString unreadReason(PageUnread unread);
 // "This page could not be read: …", with the reason.
 QString unreadText(PageUnread unread);
+// "This page could not be drawn: …", with the reason when there is one.
+QString undrawnText(const std::optional<PageUnread>& why);
 
 // The desktop's standard colours the flags and status icons use.
 namespace FlagColors {

@@ -1,6 +1,7 @@
 #include "app/screens/PagePreview.h"
 
 #include "app/model/AppModel.h"
+#include "app/screens/FlagPresentation.h"
 #include "app/screens/ScreenStyle.h"
 
 #include <QPainter>
@@ -24,7 +25,10 @@ PagePreview::PagePreview(AppModel* model, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(&model->images(), &PageImages::imagesChanged, this, qOverload<>(&QWidget::update));
+    connect(&model->images(), &PageImages::imagesChanged, this, [this] {
+        showUndrawn();
+        update();
+    });
     connect(model, &AppModel::regionChanged, this, qOverload<>(&QWidget::update));
     connect(model, &AppModel::pageSizesChanged, this, [this] {
         updateGeometry();
@@ -37,8 +41,17 @@ void PagePreview::setPage(int page)
 {
     m_page = page;
     setAccessibleName(tr("Page %1, with the title-block box outlined").arg(page + 1));
+    showUndrawn();
     updateGeometry();
     update();
+}
+
+void PagePreview::showUndrawn()
+{
+    const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(m_page);
+    const QString text = undrawn ? undrawnText(undrawn->why) : QString();
+    setAccessibleDescription(text);
+    setToolTip(text);
 }
 
 QSizeF PagePreview::pageSize() const
@@ -83,7 +96,10 @@ void PagePreview::paintEvent(QPaintEvent*)
     const QRectF page = pageRect();
     painter.fillRect(page, Qt::white);
     const QImage image = m_model->images().image(m_page, std::nullopt, kPixels);
-    if (image.isNull())
+    const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(m_page);
+    if (image.isNull() && undrawn)
+        ScreenStyle::drawUndrawnPage(painter, page, palette(), undrawnText(undrawn->why));
+    else if (image.isNull())
         ScreenStyle::drawImagePlaceholder(painter, page, palette());
     else
         painter.drawImage(page, image);

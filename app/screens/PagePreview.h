@@ -33,6 +33,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The tooltip and accessible description say why the page could not be drawn, if it couldn't.
+    void showUndrawn();
+
     AppModel* m_model;
     int m_page = 0;
 };

@@ -1,6 +1,8 @@
 #include "app/screens/RegionCanvas.h"
 
 #include "app/model/AppModel.h"
+#include "app/screens/FlagPresentation.h"
+#include "app/screens/ScreenStyle.h"
 #include "core/reading/NormRect.h"
 #include "platform/desktop/Announcements.h"
 
@@ -101,6 +103,7 @@ RegionCanvas::RegionCanvas(AppModel* model, QWidget* parent)
     auto relabel = [this] {
         setAccessibleName(tr("Page %1. Drag to draw the title-block box.")
                               .arg(m_model->regionPage() + 1));
+        m_undrawnSaid = undrawnNote();
         update();
     };
     connect(model, &AppModel::regionPageChanged, this, relabel);
@@ -113,7 +116,16 @@ RegionCanvas::RegionCanvas(AppModel* model, QWidget* parent)
         if (hasFocus())
             Announcements::announce(boxDescription(), this);
     });
-    connect(&model->images(), &PageImages::imagesChanged, this, qOverload<>(&QWidget::update));
+    connect(&model->images(), &PageImages::imagesChanged, this, [this] {
+        update();
+        // A page found undrawn is said, once.
+        const QString undrawn = undrawnNote();
+        if (undrawn != m_undrawnSaid) {
+            m_undrawnSaid = undrawn;
+            QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    });
     relabel();
 }
 
@@ -163,9 +175,17 @@ QString RegionCanvas::keysHelp()
               "or shorter.");
 }
 
+QString RegionCanvas::undrawnNote() const
+{
+    const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(m_model->regionPage());
+    return undrawn ? undrawnText(undrawn->why) : QString();
+}
+
 QString RegionCanvas::spokenDescription() const
 {
-    return boxDescription() + QStringLiteral(". ") + keysHelp();
+    const QString undrawn = undrawnNote();
+    return (undrawn.isEmpty() ? QString() : undrawn + QLatin1Char(' ')) + boxDescription()
+        + QStringLiteral(". ") + keysHelp();
 }
 
 QPointF RegionCanvas::handlePoint(const QRectF& box, Handle handle)
@@ -361,6 +381,8 @@ void RegionCanvas::paintEvent(QPaintEvent*)
         = m_model->images().image(m_model->regionPage(), std::nullopt, PageImages::kEditorPixels);
     if (!image.isNull()) {
         painter.drawImage(local, image);
+    } else if (const QString undrawn = undrawnNote(); !undrawn.isEmpty()) {
+        ScreenStyle::drawUndrawnPage(painter, local, palette(), undrawn);
     } else {
         // Still rendering: a quiet note in the middle of the white page.
         painter.setPen(palette().color(QPalette::PlaceholderText));

@@ -43,6 +43,9 @@ public:
     // What the arrow keys do, and the accessible description: the box, then the keys.
     static QString keysHelp();
     QString spokenDescription() const;
+    // Why the shown page could not be drawn ("This page could not be drawn: …"); empty while it
+    // may still be.
+    QString undrawnNote() const;
     // Where a handle sits on `box` (any rectangle), and the handle within reach of `point`.
     static QPointF handlePoint(const QRectF& box, Handle handle);
     static std::optional<Handle> handleAt(const QRectF& box, const QPointF& point);
@@ -71,6 +74,7 @@ private:
     std::optional<Handle> m_resizing;  // the handle pressed, for a resize instead of a new box
     QRectF m_resizeFrom;  // page points: the box when the handle was pressed
     std::optional<QRectF> m_dragRect;  // page points, while a drag is in progress
+    QString m_undrawnSaid;  // the undrawn note screen readers were last told of
 };
 
 }  // namespace qw

@@ -1,6 +1,7 @@
 #include "app/screens/RegionSidebar.h"
 
 #include "app/model/AppModel.h"
+#include "app/screens/FlagPresentation.h"
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/Symbols.h"
 
@@ -242,6 +243,10 @@ void RegionSidebar::showPreview()
     m_previewRows->setVisible(current);
     m_waiting->setVisible(!current);
     m_noNumber->setVisible(current && preview->number.isEmpty());
+    // A page cut short has no text to look in: why it couldn't be read is the news.
+    if (current)
+        m_noNumber->setText(preview->unread ? unreadText(*preview->unread)
+                                            : tr("No sheet number inside the box."));
     m_ocrNote->setVisible(current && preview->source == ReadSource::ocr);
     if (!current)
         return;

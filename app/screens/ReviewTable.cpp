@@ -82,8 +82,8 @@ public:
     }
 };
 
-// The page thumbnail: the cached image fitted into a white 48 × 32 frame, or a grey box while
-// there is none.
+// The page thumbnail: the cached image fitted into a white 48 × 32 frame, a grey box while there
+// is none, or a warning mark for a page that could not be drawn (its tooltip says why).
 class ThumbnailDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -111,6 +111,9 @@ public:
             target.moveCenter(frame.center());
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
             painter->drawImage(target, image);
+        } else if (const QString undrawn = index.data(ReviewTableModel::UndrawnRole).toString();
+                   !undrawn.isEmpty()) {
+            ScreenStyle::drawUndrawnPage(*painter, frame, option.palette, undrawn);
         } else {
             QColor fill = option.palette.color(QPalette::WindowText);
             fill.setAlphaF(0.08f);

@@ -39,7 +39,11 @@ ReviewTableModel::ReviewTableModel(AppModel* model, QObject* parent)
     connect(model, &AppModel::fileNamesChanged, this,
         [this] { refreshColumn(fileNameColumn, { Qt::DisplayRole, Qt::ToolTipRole }); });
     connect(&model->images(), &PageImages::imagesChanged, this,
-        [this] { refreshColumn(sheetColumn, { Qt::DecorationRole }); });
+        [this] {
+            refreshColumn(sheetColumn,
+                { Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole,
+                    UndrawnRole });
+        });
 }
 
 int ReviewTableModel::rowCount(const QModelIndex& parent) const
@@ -69,6 +73,10 @@ QVariant ReviewTableModel::data(const QModelIndex& index, int role) const
         return sheet.page;
     if (role == RecordRole)
         return QVariant::fromValue(sheet);
+    if (role == UndrawnRole) {
+        const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(sheet.page);
+        return undrawn ? undrawnText(undrawn->why) : QString();
+    }
     const QString pageText = QString::number(sheet.page + 1);
     switch (index.column()) {
     case exportColumn:
@@ -93,6 +101,9 @@ QVariant ReviewTableModel::data(const QModelIndex& index, int role) const
             return m_model->images().image(sheet.page, std::nullopt, PageImages::kThumbnailPixels);
         if (role == Qt::AccessibleTextRole)
             return tr("Page %1").arg(sheet.page + 1);
+        // The thumbnail shows only a mark for a page that could not be drawn: this says why.
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole)
+            return data(index, UndrawnRole);
         break;
     case numberColumn:
         if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)

@@ -27,9 +27,10 @@ public:
     //   PageRole    the row's page index (int).
     //   RecordRole  the row's whole SheetRecord as it stands: what the flags cell and the wand
     //               draw, and what Escape takes the sheet back to when a field opens.
+    //   UndrawnRole why the row's page could not be drawn (undrawnText); empty while it may be.
     // Edits go the other way through setData: Qt::EditRole on the number and title cells,
     // Qt::CheckStateRole on the include box.
-    enum Role { PageRole = Qt::UserRole + 1, RecordRole };
+    enum Role { PageRole = Qt::UserRole + 1, RecordRole, UndrawnRole };
 
     explicit ReviewTableModel(AppModel* model, QObject* parent = nullptr);
 

@@ -1,5 +1,9 @@
 #include "app/screens/ScreenStyle.h"
 
+#include "app/screens/FlagPresentation.h"
+#include "app/screens/ReviewStyle.h"
+
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QWidget>
 
@@ -72,6 +76,33 @@ void drawImagePlaceholder(QPainter& painter, const QRectF& area, const QPalette&
     painter.fillRect(area, fill);
     painter.setPen(palette.color(QPalette::PlaceholderText));
     painter.drawText(area, Qt::AlignCenter, QStringLiteral("…"));
+}
+
+void drawUndrawnPage(
+    QPainter& painter, const QRectF& area, const QPalette& palette, const QString& text)
+{
+    QColor fill = palette.color(QPalette::WindowText);
+    fill.setAlphaF(0.05f);
+    painter.fillRect(area, fill);
+    const qreal margin = std::min<qreal>(12, area.width() / 12);
+    const QRectF inner = area.adjusted(margin, margin, -margin, -margin);
+    constexpr qreal kGap = 8;
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const QFontMetricsF metrics(painter.font());
+    const QRectF words = metrics.boundingRect(QRectF(0, 0, inner.width(), 1e6), flags, text);
+    // Too narrow for a few words a line, or too low for all of them: the mark alone.
+    const bool room = inner.width() >= metrics.averageCharWidth() * 12
+        && kLargeUndrawnMark + kGap + words.height() <= inner.height();
+    const int mark = room ? kLargeUndrawnMark : kUndrawnMarkSize;
+    const qreal height = room ? mark + kGap + words.height() : mark;
+    const qreal top = area.center().y() - height / 2;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawPixmap(QPointF(area.center().x() - mark / 2.0, top),
+        ReviewStyle::symbol(QStringLiteral("warning"), mark, FlagColors::orange(), ratio));
+    if (!room)
+        return;
+    painter.setPen(secondaryColor(palette));
+    painter.drawText(QRectF(inner.x(), top + mark + kGap, inner.width(), words.height()), flags, text);
 }
 
 }  // namespace qw::ScreenStyle

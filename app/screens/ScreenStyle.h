@@ -6,6 +6,7 @@
 #include <QRectF>
 
 class QPainter;
+class QString;
 class QWidget;
 
 namespace qw {
@@ -30,6 +31,14 @@ void makeSecondary(QWidget* label);
 QRectF fitAspect(const QRectF& frame, double aspect);
 // What an image view shows while the page-image cache draws its picture.
 void drawImagePlaceholder(QPainter& painter, const QRectF& area, const QPalette& palette);
+// What it shows for a page that could not be drawn: a warning mark with `text` (undrawnText)
+// wrapped below it, or the mark alone where the text doesn't fit; the view's tooltip and
+// accessible description carry the text then.
+void drawUndrawnPage(
+    QPainter& painter, const QRectF& area, const QPalette& palette, const QString& text);
+// The warning mark's size alone, and above the text.
+constexpr int kUndrawnMarkSize = 16;
+constexpr int kLargeUndrawnMark = 32;
 
 }  // namespace ScreenStyle
 

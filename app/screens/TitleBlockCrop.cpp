@@ -1,6 +1,7 @@
 #include "app/screens/TitleBlockCrop.h"
 
 #include "app/model/AppModel.h"
+#include "app/screens/FlagPresentation.h"
 #include "app/screens/ScreenStyle.h"
 
 #include <QPainter>
@@ -18,7 +19,10 @@ TitleBlockCrop::TitleBlockCrop(AppModel* model, QWidget* parent)
 {
     setObjectName(QStringLiteral("titleBlockCrop"));
     setMinimumHeight(1);
-    connect(&model->images(), &PageImages::imagesChanged, this, qOverload<>(&QWidget::update));
+    connect(&model->images(), &PageImages::imagesChanged, this, [this] {
+        showUndrawn();
+        update();
+    });
     setBox(0, NormRect::full());
 }
 
@@ -27,7 +31,16 @@ void TitleBlockCrop::setBox(int page, const NormRect& rect)
     m_page = page;
     m_rect = rect;
     setAccessibleName(tr("Title block of page %1").arg(page + 1));
+    showUndrawn();
     update();
+}
+
+void TitleBlockCrop::showUndrawn()
+{
+    const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(m_page);
+    const QString text = undrawn ? undrawnText(undrawn->why) : QString();
+    setAccessibleDescription(text);
+    setToolTip(text);
 }
 
 void TitleBlockCrop::setFit(Fit fit)
@@ -94,7 +107,10 @@ void TitleBlockCrop::paintEvent(QPaintEvent*)
     const QRectF area = m_fit == Fit::tall ? ScreenStyle::fitAspect(frame, aspect)
                                            : contentRect(frame, aspect);
     painter.fillRect(area, Qt::white);
-    if (image.isNull())
+    const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(m_page);
+    if (image.isNull() && undrawn)
+        ScreenStyle::drawUndrawnPage(painter, area, palette(), undrawnText(undrawn->why));
+    else if (image.isNull())
         ScreenStyle::drawImagePlaceholder(painter, area, palette());
     else
         painter.drawImage(area, image);

@@ -7,6 +7,7 @@
 #include "core/reading/RegionSuggester.h"
 #include "core/reading/SetReader.h"
 #include "core/reading/SheetNumber.h"
+#include "platform/base/Cancelled.h"
 #include "platform/poppler/PopplerDocument.h"
 #include "platform/qpdf/SecondDocument.h"
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace qw {
 
@@ -142,26 +144,35 @@ void rereadWeakEdges(const PageGuard& guard, const std::vector<int>& indices,
 }  // namespace
 
 std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& path, int samples,
-    bool allowOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets)
+    bool allowOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop)
 {
-    const PageGuard guard(path, {}, PageGuard::kPageTimeLimit, std::move(budgets));
+    const auto stopped = [&stop] { return stop && stop(); };
+    std::optional<PageGuard> made;
+    try {
+        made.emplace(path, stop, PageGuard::kPageTimeLimit, std::move(budgets));
+    } catch (const qw::Cancelled&) {
+        return std::nullopt;
+    }
+    const PageGuard& guard = *made;
     const std::unique_ptr<qw::poppler::Document> document = guard.openQuietly();
     if (!document || document->pageCount() < 1)
         return std::nullopt;
 
     std::vector<int> indices;
     std::vector<RegionSuggester::Sample> sampled = readSamples(guard, *document, samples, indices);
+    if (stopped())
+        return std::nullopt;
     const RegionSuggester::Bookmarks bookmarks = sampleBookmarks(path, indices);
 
     std::optional<RegionSuggester::Suggestion> suggestion
         = RegionSuggester::suggest(sampled, bookmarks);
     const int support = suggestion ? suggestion->support : 0;
-    if (allowOCR && support < kStrongSupport * double(sampled.size())) {
+    if (allowOCR && support < kStrongSupport * double(sampled.size()) && !stopped()) {
         rereadWeakEdges(guard, indices, suggestion, sampled);
         suggestion = RegionSuggester::suggest(sampled, bookmarks);
     }
 
-    if (!suggestion)
+    if (!suggestion || stopped())
         return std::nullopt;
     const RegionSuggester::Sample& anchor = sampled[std::size_t(suggestion->samplePage)];
     return std::make_pair(TitleBlockRegion(suggestion->rect.clamped(), anchor.width, anchor.height),

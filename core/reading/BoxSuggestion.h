@@ -4,15 +4,16 @@
 // by recognition and the suggester is asked again.
 //
 // Threads: sampling and both suggestions run on the caller's thread; the edge reading runs on up
-// to kEdgeThreads threads of its own, each with its own document. There is no cancel probe: the
-// suggestion runs to its end. Nothing throws: a file that doesn't open, a set without pages or no
-// suggestion give nothing.
+// to kEdgeThreads threads of its own, each with its own document. The stop probe ends every page's
+// layout or rendering under way; a stopped suggestion gives nothing. Nothing throws: a file that
+// doesn't open, a set without pages or no suggestion give nothing.
 #pragma once
 
 #include "core/reading/TitleBlockRegion.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,9 +34,10 @@ inline constexpr double kStrongSupport = 0.7;
 
 // The suggested box with the index of the page it was found on; nothing when there is none.
 // `samples` below 1 gives nothing. Each page's time comes out of `budgets` (PageGuard), which a
-// read of the same file may go on with; fresh ones when empty.
+// read of the same file may go on with; fresh ones when empty. `stop` may be empty.
 std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& path, int samples,
-    bool allowOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets = {});
+    bool allowOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets = {},
+    std::function<bool()> stop = {});
 
 // The sampled page indices of an n-page set: i × n / k for i below k = min(n, samples), without
 // repeats, ascending.

@@ -1,6 +1,7 @@
 // The page renderer on files Poppler would never finish: each page's images share one budget,
 // and stop() ends the drawing under way and the renderer's thread.
 #include "app/model/PageRenderer.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,14 +23,15 @@ using namespace std::chrono_literals;
 using qwtest::threadCount;
 using Clock = std::chrono::steady_clock;
 
-// Delivered images in order, each waited for with a bound.
+// Delivered images in order, each waited for with a bound, with why the page was not drawn.
 class Delivery {
 public:
     PageRenderer::Deliver deliver()
     {
-        return [this](const QString&, QImage image) {
+        return [this](const QString&, QImage image, std::optional<PageUndrawn> undrawn) {
             std::lock_guard lock(m_lock);
             m_images.push_back(std::move(image));
+            m_undrawn.push_back(undrawn);
             m_wake.notify_all();
         };
     }
@@ -40,14 +42,24 @@ public:
             return std::nullopt;
         QImage image = std::move(m_images.front());
         m_images.pop_front();
+        lastUndrawn = m_undrawn.front();
+        m_undrawn.pop_front();
         return image;
     }
+    // Why the image last waited for was not drawn.
+    std::optional<PageUndrawn> lastUndrawn;
 
 private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<QImage> m_images;
+    std::deque<std::optional<PageUndrawn>> m_undrawn;
 };
+
+bool outOfTime(const std::optional<PageUndrawn>& undrawn)
+{
+    return undrawn && undrawn->why == PageUnread::outOfTime;
+}
 
 using qwtest::hostile::neverFinishingFiles;
 
@@ -70,6 +82,7 @@ TEST(PageRendererBounds, EveryHostilePageEndsWithinItsLimit)
             ASSERT_TRUE(image) << "request " << i;
             if (!file.formOnly) {
                 EXPECT_TRUE(image->isNull()) << "request " << i;
+                EXPECT_TRUE(outOfTime(delivery.lastUndrawn)) << "request " << i;
             } else if (image->isNull()) {  // a drawable page may come back empty only out of time
                 EXPECT_GE(Clock::now() - start, budget) << "request " << i;
             }
@@ -79,28 +92,53 @@ TEST(PageRendererBounds, EveryHostilePageEndsWithinItsLimit)
     }
 }
 
-// A sound page is drawn as often as it is asked for: each image may take the whole limit, so a
-// limit of four drawings' time still draws it twelve times.
-TEST(PageRendererBounds, ASoundPageIsDrawnEachTimeItIsAsked)
+// A page's images share its one budget: a heavy but sound page is drawn until its budget is
+// spent, then says so and is not drawn again; a budget spent by the set's other work counts too.
+TEST(PageRendererBounds, APagesImagesShareItsOneBudget)
 {
     qwtest::TempDir dir;
     qwtest::writeFile(dir / "h.pdf", qwtest::hostile::pathBombPdf(2));
     const QString path = QString::fromStdString((dir / "h.pdf").string());
-    const auto drawAll = [&](std::chrono::milliseconds limit, int times) {
-        PageRenderer renderer(path, limit);
-        Delivery delivery;
-        int drawn = 0;
-        for (int i = 0; i < times; ++i) {
-            renderer.request(0, std::nullopt, 700, QStringLiteral("p%1").arg(i), delivery.deliver());
-            const std::optional<QImage> image = delivery.wait(60s);
-            drawn += image && !image->isNull() ? 1 : 0;
-        }
-        return drawn;
-    };
     const auto start = Clock::now();
-    ASSERT_EQ(drawAll(0ms, 1), 1);
+    {
+        PageRenderer renderer(path, 0ms);
+        Delivery delivery;
+        renderer.request(0, std::nullopt, 700, "once", delivery.deliver());
+        const std::optional<QImage> image = delivery.wait(60s);
+        ASSERT_TRUE(image && !image->isNull());
+        EXPECT_FALSE(delivery.lastUndrawn);
+    }
     const auto once = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    EXPECT_EQ(drawAll(std::max(4 * once, std::chrono::milliseconds(200)), 12), 12);
+    const auto limit = std::max(3 * once, std::chrono::milliseconds(200));
+
+    PageRenderer renderer(path, limit);
+    Delivery delivery;
+    int drawn = 0;
+    bool spent = false;
+    for (int i = 0; i < 15; ++i) {
+        renderer.request(0, std::nullopt, 700, QStringLiteral("p%1").arg(i), delivery.deliver());
+        const std::optional<QImage> image = delivery.wait(60s);
+        ASSERT_TRUE(image);
+        if (!image->isNull()) {
+            EXPECT_FALSE(spent) << "drawn again after its budget was spent, image " << i;
+            ++drawn;
+        } else {
+            EXPECT_TRUE(outOfTime(delivery.lastUndrawn)) << "image " << i;
+            spent = true;
+        }
+    }
+    EXPECT_GE(drawn, 1);
+    EXPECT_TRUE(spent);
+
+    // Spent elsewhere: not drawn at all.
+    const auto budgets = std::make_shared<qw::poppler::PageBudgets>();
+    budgets->charge(0, limit, true);
+    PageRenderer shared(path, limit, budgets);
+    shared.request(0, std::nullopt, 700, "spent", delivery.deliver());
+    const std::optional<QImage> image = delivery.wait(60s);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->isNull());
+    EXPECT_TRUE(outOfTime(delivery.lastUndrawn));
 }
 
 TEST(PageRendererBounds, StopEndsTheDrawingUnderWayAndTheThread)

@@ -1,0 +1,114 @@
+// A page that can't be drawn says why where its picture would be: in the box step (with the
+// preview saying the page could not be read), the inspector and the review's thumbnail.
+#include "app/model/AppModel.h"
+#include "app/screens/FlagPresentation.h"
+#include "app/screens/InspectorView.h"
+#include "app/screens/PagePreview.h"
+#include "app/screens/RegionCanvas.h"
+#include "app/screens/RegionEditorView.h"
+#include "app/screens/RegionSidebar.h"
+#include "app/screens/ReviewTable.h"
+#include "app/screens/ReviewTableModel.h"
+#include "app/screens/ReviewView.h"
+#include "app/screens/TitleBlockCrop.h"
+#include "ScreensTestSupport.h"
+#include "tests/support/HostilePdfs.h"
+
+#include <QAccessible>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace qw {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Far less than laying out or drawing the endless page takes, so it is always cut short.
+constexpr auto kLimit = 1000ms;
+
+const QString kUndrawn
+    = QStringLiteral("This page could not be drawn: the page took longer than its time to read.");
+
+class UndrawnPageTest : public ::testing::Test {
+protected:
+    UndrawnPageTest() { qwtest::writeFile(dir / "paths.pdf", qwtest::hostile::pathBombPdf(100)); }
+    // Opens the endless page with a box, to the box step or reading it at once.
+    void open(bool read)
+    {
+        model.setPageTimeLimit(kLimit);
+        model.open(QUrl::fromLocalFile(QString::fromStdString((dir / "paths.pdf").string())),
+            TitleBlockRegion(NormRect(0.5, 0.5, 0.5, 0.5), 200, 200), read);
+    }
+
+    qwtest::TempDir dir;
+    AppModel model { false };
+};
+
+TEST_F(UndrawnPageTest, TheBoxStepSaysWhyItCanNeitherDrawNorReadThePage)
+{
+    open(false);
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::region));
+    RegionEditorView editor(&model);
+    editor.resize(1400, 840);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    RegionCanvas* canvas = editor.canvas();
+    QLabel* note = editor.sidebar()->noNumberWarning();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return canvas->undrawnNote() == kUndrawn && note->isVisible(); }, 30000));
+    EXPECT_EQ(note->text(),
+        QStringLiteral("This page could not be read: the page took longer than its time to read."));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(canvas);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_TRUE(spoken->text(QAccessible::Description).startsWith(kUndrawn));
+
+    // Drawn where the page is: the warning mark's orange.
+    const QImage shot = canvas->grab().toImage();
+    const QRect page = canvas->pageRect().toRect();
+    bool orange = false;
+    for (int y = page.top(); y < page.bottom() && !orange; y += 2) {
+        for (int x = page.left(); x < page.right() && !orange; x += 2) {
+            const QColor c = shot.pixelColor(x, y);
+            orange = c.red() > c.green() + 50 && c.green() > c.blue() + 50;
+        }
+    }
+    EXPECT_TRUE(orange);
+}
+
+TEST_F(UndrawnPageTest, TheInspectorAndTheThumbnailSayWhyAndAreNotDrawnAgain)
+{
+    open(true);
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review));
+    ASSERT_EQ(model.records().size(), 1u);
+    EXPECT_EQ(model.records()[0].unread, PageUnread::outOfTime);
+    ReviewView view(&model);
+    view.resize(1200, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    model.setSelection({ 0 });
+    SheetDetail* detail = view.inspector()->sheetDetail();
+    const QModelIndex thumbnail
+        = view.table()->tableModel()->index(0, ReviewTableModel::sheetColumn);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return thumbnail.data(Qt::ToolTipRole).toString() == kUndrawn; }, 30000));
+    EXPECT_EQ(thumbnail.data(Qt::AccessibleDescriptionRole).toString(), kUndrawn);
+    EXPECT_EQ(thumbnail.data(ReviewTableModel::UndrawnRole).toString(), kUndrawn);
+    EXPECT_TRUE(thumbnail.data(Qt::DecorationRole).value<QImage>().isNull());
+    for (QWidget* picture : { static_cast<QWidget*>(detail->preview()),
+             static_cast<QWidget*>(detail->crop()) }) {
+        EXPECT_EQ(picture->toolTip(), kUndrawn) << picture->objectName().toStdString();
+        EXPECT_EQ(picture->accessibleDescription(), kUndrawn)
+            << picture->objectName().toStdString();
+    }
+    // Repainting asks for nothing: the page is not drawn again.
+    view.repaint();
+    EXPECT_FALSE(model.images().isPending(
+        PageImages::key(0, std::nullopt, PageImages::kThumbnailPixels)));
+    EXPECT_FALSE(model.images().isPending(PageImages::key(0, std::nullopt, PagePreview::kPixels)));
+}
+
+}  // namespace
+}  // namespace qw

@@ -148,9 +148,8 @@ void AppModel::runPreview()
             if (token->isCancelled())
                 return std::nullopt;
             try {
-                const auto document = qw::poppler::Document::open(path);
-                document->setLimits(
-                    { [token] { return token->isCancelled(); }, limit, budgets });
+                const auto document = qw::poppler::Document::open(
+                    path, { [token] { return token->isCancelled(); }, limit, budgets });
                 const auto pdfPage = document->page(page);
                 if (!pdfPage)
                     return std::nullopt;

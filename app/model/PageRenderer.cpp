@@ -112,10 +112,9 @@ void PageRenderer::run()
         changed = changed || isAnother();
         if (!changed && (!opened || openedFor != print)) {
             try {
-                document = qw::poppler::Document::open(m_path);
                 // A page spent here or by the set's other work is not drawn again.
-                document->setLimits(
-                    { [this] { return m_halt.load(); }, m_pageBudget, m_budgets });
+                document = qw::poppler::Document::open(
+                    m_path, { [this] { return m_halt.load(); }, m_pageBudget, m_budgets });
             } catch (...) {
                 document.reset();  // no document: every request gives no image
             }

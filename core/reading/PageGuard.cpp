@@ -1,5 +1,7 @@
 #include "core/reading/PageGuard.h"
 
+#include "platform/base/Cancelled.h"
+
 namespace qw {
 
 PageGuard::PageGuard(const QString& path, std::function<bool()> stop,
@@ -13,9 +15,7 @@ PageGuard::PageGuard(const QString& path, std::function<bool()> stop,
 
 std::unique_ptr<qw::poppler::Document> PageGuard::open() const
 {
-    auto doc = qw::poppler::Document::open(m_path);
-    doc->setLimits(m_limits);
-    return doc;
+    return qw::poppler::Document::open(m_path, m_limits);
 }
 
 std::unique_ptr<qw::poppler::Document> PageGuard::openQuietly() const
@@ -24,6 +24,8 @@ std::unique_ptr<qw::poppler::Document> PageGuard::openQuietly() const
         return open();
     } catch (const qw::poppler::PopplerError&) {
         return nullptr;
+    } catch (const qw::Cancelled&) {
+        return nullptr;  // the caller looks at its own stop probe
     }
 }
 

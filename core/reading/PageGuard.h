@@ -33,9 +33,10 @@ public:
         std::chrono::milliseconds timeLimit = kPageTimeLimit,
         std::shared_ptr<qw::poppler::PageBudgets> budgets = {});
 
-    // Opens the file in the kit with the limits set. Throws PopplerError.
+    // Opens the file in the kit with the limits set. Throws PopplerError, and qw::Cancelled when
+    // the stop probe answers true meanwhile.
     std::unique_ptr<qw::poppler::Document> open() const;
-    // As open(), nullptr when the kit can't open the file.
+    // As open(), nullptr when the kit can't open the file or the stop probe answered true.
     std::unique_ptr<qw::poppler::Document> openQuietly() const;
     // A page of `doc` with its notes; nullptr as Document::page gives.
     std::unique_ptr<qw::poppler::Page> page(const qw::poppler::Document& doc, int index) const;

@@ -98,7 +98,8 @@ std::unique_ptr<qw::poppler::Document> openForWorker(const QString& path,
     const detail::DocumentOpener& open, const PageGuard& guard, std::atomic<bool>& failed)
 {
     try {
-        std::unique_ptr<qw::poppler::Document> document = open(path);
+        // The guard's opening heeds the stop probe while the file opens, too.
+        std::unique_ptr<qw::poppler::Document> document = open ? open(path) : guard.open();
         document->setLimits(guard.limits());
         return document;
     } catch (const qw::poppler::PopplerError& error) {
@@ -195,7 +196,7 @@ std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& r
     const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
     const CancelProbe& isCancelled)
 {
-    return detail::readTexts(path, region, pages, options, progress, isCancelled, openDocument);
+    return detail::readTexts(path, region, pages, options, progress, isCancelled, {});
 }
 
 std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockRegion& region,
@@ -264,7 +265,7 @@ std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& re
         steps.of = [](const RegionText& text) { return passMayRead(text) ? 1 : 2; };
     }
     std::vector<RegionText> texts = detail::readTexts(
-        path, region, std::nullopt, options, progress, isCancelled, openDocument, &guard, steps);
+        path, region, std::nullopt, options, progress, isCancelled, {}, &guard, steps);
     if (options.ocr) {
         // The pass's (done, total) runs over the second steps, after every page's first.
         const int pages = int(texts.size());

@@ -102,7 +102,8 @@ std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& re
 void runWorkers(int count, const std::function<void(int)>& body);
 
 namespace detail {
-// How workers open their documents; the tests put a failing opener here.
+// How workers open their documents (empty: through the read's guard); the tests put a failing
+// opener here.
 using DocumentOpener = std::function<std::unique_ptr<qw::poppler::Document>(const QString&)>;
 // The progress one page's read makes: `of` its text steps out of `most` per page (one of one
 // when `of` is absent). readSet counts a page's turn in the recognition pass as its second step.

@@ -349,29 +349,28 @@ Document::~Document() = default;
 std::unique_ptr<Document> Document::open(const QString& path, PageLimits limits)
 {
     std::unique_ptr<Document> doc(new Document(path, {}, std::move(limits)));
-    const Clock::time_point deadline = Clock::now() + kOpenTimeLimit;
-    const Unread why = doc->load(doc->m_limits.stop, deadline);
-    if (why == Unread::stopped)
-        throw Cancelled();
-    if (why == Unread::unchecked)
-        throw PopplerError(PopplerError::Kind::locked, "the file needs a password");
-    if (why != Unread::none)
-        throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF");
+    doc->finishOpen();
     return doc;
 }
 
 std::unique_ptr<Document> Document::openData(const QByteArray& bytes, PageLimits limits)
 {
     std::unique_ptr<Document> doc(new Document({}, bytes, std::move(limits)));
-    const Clock::time_point deadline = Clock::now() + kOpenTimeLimit;
-    const Unread why = doc->load(doc->m_limits.stop, deadline);
+    doc->finishOpen();
+    return doc;
+}
+
+void Document::finishOpen() const
+{
+    if (m_limits.stop && m_limits.stop())
+        throw Cancelled();
+    const Unread why = load(m_limits.stop, Clock::now() + kOpenTimeLimit);
     if (why == Unread::stopped)
         throw Cancelled();
     if (why == Unread::unchecked)
         throw PopplerError(PopplerError::Kind::locked, "the file needs a password");
     if (why != Unread::none)
         throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF");
-    return doc;
 }
 
 std::optional<QByteArray> Document::call(const QByteArray& request,

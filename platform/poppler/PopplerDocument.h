@@ -236,8 +236,10 @@ public:
 private:
     friend class Page;
     Document(QString path, QByteArray data, PageLimits limits);
+    // Loads the file in a first worker; throws as open() says.
+    void finishOpen() const;
     // A live worker with the file loaded in its current form (starting one when there is
-    // none); none when ready, else why not.
+    // none); none when ready, else why not (unchecked: the file needs a password).
     Unread load(const std::function<bool()>& stop,
         std::chrono::steady_clock::time_point deadline) const;
     // `page` known to the document's live worker; none when it is, else why not.

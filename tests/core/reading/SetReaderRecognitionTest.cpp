@@ -220,32 +220,32 @@ TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
                 + std::to_string(threads) + " threads");
             std::mutex mutex;
             std::vector<int> read;
-            const auto fakeRead
-                = [&](const qw::poppler::Page&, int index, OCRMode, const NormRect&) {
-                      {
-                          std::lock_guard lock(mutex);
-                          read.push_back(index);
-                      }
-                      const QString number = disagree
-                          ? QString("Z-9%1").arg(index, 2, 10, QChar('0'))
-                          : QString::fromStdString(sheets[std::size_t(index)].number);
-                      return recognition(labelledBlock(number, "FLOOR PLAN"));
-                  };
+            const auto fakeRead = [&](const qw::poppler::Page&, int index, OCRMode, const NormRect&,
+                                      const OCRReader::Perform&) {
+                {
+                    std::lock_guard lock(mutex);
+                    read.push_back(index);
+                }
+                const QString number = disagree
+                    ? QString("Z-9%1").arg(index, 2, 10, QChar('0'))
+                    : QString::fromStdString(sheets[std::size_t(index)].number);
+                return recognition(labelledBlock(number, "FLOOR PLAN"));
+            };
             // Progress: (done, pages), reported before the first read and below the total at
             // every read; the total is reached when the pass ends.
             std::vector<std::pair<int, int>> progress;
             std::vector<int> doneAtRead;
             const auto countingRead = [&](const qw::poppler::Page& page, int index, OCRMode mode,
-                                          const NormRect& box) {
+                                          const NormRect& box, const OCRReader::Perform& perform) {
                 {
                     std::lock_guard lock(mutex);
                     doneAtRead.push_back(progress.empty() ? -1 : progress.back().first);
                 }
-                return fakeRead(page, index, mode, box);
+                return fakeRead(page, index, mode, box, perform);
             };
             std::vector<RegionText> texts = layerTexts;
-            SetReader::detail::ocrPass(texts, path, region, OCRMode::raw, {}, countingRead,
-                threads, nullptr, [&](int done, int total) {
+            SetReader::detail::ocrPass(texts, path, region, OCRMode::raw, {}, countingRead, threads,
+                nullptr, [&](int done, int total) {
                     std::lock_guard lock(mutex);
                     progress.emplace_back(done, total);
                 });
@@ -275,7 +275,7 @@ TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
     int reads = 0;
     SetReader::detail::ocrPass(
         texts, path, region, OCRMode::raw, [] { return true; },
-        [&](const qw::poppler::Page&, int, OCRMode, const NormRect&) {
+        [&](const qw::poppler::Page&, int, OCRMode, const NormRect&, const OCRReader::Perform&) {
             ++reads;
             return RegionText();
         },
@@ -310,9 +310,8 @@ TEST(RecognitionPass, ReadSetCountsThePassInItsProgress)
         EXPECT_EQ(total, 2 * pages);
         EXPECT_LE(done, total);
     }
-    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const std::pair<int, int>& c) {
-        return c.first > pages && c.first < 2 * pages;
-    }));
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+        [&](const std::pair<int, int>& c) { return c.first > pages && c.first < 2 * pages; }));
 }
 
 TEST(RecognitionPass, PagesWithTheNumberOffItsUsualPlaceAreReadAgain)
@@ -337,7 +336,8 @@ TEST(RecognitionPass, PagesWithTheNumberOffItsUsualPlaceAreReadAgain)
         std::vector<RegionText> texts = layerTexts;
         SetReader::detail::ocrPass(
             texts, path, region, OCRMode::raw, {},
-            [&](const qw::poppler::Page&, int index, OCRMode, const NormRect&) {
+            [&](const qw::poppler::Page&, int index, OCRMode, const NormRect&,
+                const OCRReader::Perform&) {
                 std::lock_guard lock(mutex);
                 read.push_back(index);
                 return recognition(labelledBlock("A-999", "FLOOR PLAN"));
@@ -354,7 +354,7 @@ TEST(RecognitionPass, PagesWithTheNumberOffItsUsualPlaceAreReadAgain)
     int reads = 0;
     SetReader::detail::ocrPass(
         texts, path, region, OCRMode::raw, {},
-        [&](const qw::poppler::Page&, int, OCRMode, const NormRect&) {
+        [&](const qw::poppler::Page&, int, OCRMode, const NormRect&, const OCRReader::Perform&) {
             ++reads;
             return RegionText();
         },

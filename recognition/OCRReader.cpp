@@ -1,5 +1,6 @@
 #include "recognition/OCRReader.h"
 
+#include "platform/base/Cancelled.h"
 #include "platform/text/UnicodeText.h"
 #include "recognition/ModelCache.h"
 
@@ -233,6 +234,14 @@ void perform(const recognizer::ImageRequestHandler& handler,
     recognizer::perform(handler, requests);
 }
 
+Perform performUntil(CancelProbe cancel)
+{
+    return [cancel = std::move(cancel)](const recognizer::ImageRequestHandler& handler,
+               const std::vector<recognizer::Request>& requests) {
+        recognizer::perform(handler, requests, cancel);
+    };
+}
+
 Perform remembering(Perform inner, std::size_t keep)
 {
     struct Kept {
@@ -426,7 +435,8 @@ OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRe
     std::vector<OCRLine> lines = std::move(firstLines);
     bool complete = true;
 
-    // Every exit of the passes goes on to the result; a failed reread only ends them early.
+    // Every exit of the passes goes on to the result; a failed reread only ends them early, a
+    // cancelled one ends the read.
     [&] {
         if (ownCopy && rereadLimit > 0) {
             budget.budget -= 1;
@@ -434,6 +444,8 @@ OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRe
             try {
                 addUpsideDownLines(readUpsideDown(image, orientation, settings, W, H, perform),
                     lines, minimumConfidence);
+            } catch (const qw::Cancelled&) {
+                throw;
             } catch (...) {
                 complete = false;
                 return;
@@ -459,6 +471,8 @@ OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRe
                 try {
                     reread = rereadRegion(
                         image, orientation, settings, 0, false, budget, region, W, H, perform);
+                } catch (const qw::Cancelled&) {
+                    throw;
                 } catch (...) {
                     complete = false;
                     return;

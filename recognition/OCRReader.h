@@ -11,12 +11,14 @@
 //
 // Errors: read, readUpsideDown, rereadRegion, readRegion and textRectangles pass on whatever
 // Perform throws (recognizer::RecognizerError for the real one); read throws only the first
-// pass's error. Nothing else throws.
+// pass's error, and qw::Cancelled from any pass: a cancelled read ends at once. Nothing else
+// throws.
 //
 // Thread-safety: no state is shared but the upside-down gate (ModelCache, which has its own
 // lock); calls may run on several threads at once. Callers bound how many with RecognitionLimit.
 #pragma once
 
+#include "platform/base/CancelProbe.h"
 #include "platform/tesseract/Recognizer.h"
 #include "recognition/OCRLine.h"
 #include "recognition/OCRSettings.h"
@@ -56,6 +58,9 @@ QSizeF orientedSize(const QImage& image, int orientation);
 // The real Perform: runs the requests through the recognizer layer.
 void perform(const recognizer::ImageRequestHandler& handler,
     const std::vector<recognizer::Request>& requests);
+// The real Perform, asking `cancel` while the recognizer works: throws qw::Cancelled once it
+// answers true.
+Perform performUntil(CancelProbe cancel);
 
 // A Perform over `perform` that keeps the results of the last `keep` whole-image recognitions it
 // ran and, asked for one of them again (the same upright pixels, resolution and settings), hands
@@ -83,7 +88,7 @@ OCRResult read(const QImage& image, int orientation, const OCRSettings& settings
     int rereadLimit, const Perform& perform, float minimumConfidence, double gapFactor,
     const OwnCopyProbe& ownCopy = {});
 
-// The passes after the first; never throws. Lines and rectangles in pixels.
+// The passes after the first; throws nothing but qw::Cancelled. Lines and rectangles in pixels.
 OCRResult readPasses(std::vector<OCRLine> firstLines, std::vector<QRectF> textRects,
     const QImage& image, int orientation, const OCRSettings& settings, int rereadLimit, double W,
     double H, float minimumConfidence, double gapFactor, bool ownCopy, const Perform& perform);

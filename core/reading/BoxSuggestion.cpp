@@ -4,6 +4,7 @@
 
 #include "core/reading/PageReader.h"
 #include "core/reading/RegionRecognition.h"
+#include "core/reading/RecognitionWatch.h"
 #include "core/reading/RegionSuggester.h"
 #include "core/reading/SetReader.h"
 #include "core/reading/SheetNumber.h"
@@ -130,9 +131,16 @@ void rereadWeakEdges(const PageGuard& guard, const std::vector<int>& indices,
             return;
         for (std::size_t j = std::size_t(worker); j < weak.size(); j += std::size_t(threads)) {
             const int position = weak[j];
-            const auto page = guard.page(*own, indices[std::size_t(position)]);
-            if (page)
-                edges.put(position, PageReader::edgeLines(*page));
+            const int index = indices[std::size_t(position)];
+            const auto page = guard.page(*own, index);
+            if (!page)
+                continue;
+            // The page's edges take their time from its budget; edges it cuts short give nothing.
+            RecognitionWatch watch(guard.limits(), index);
+            try {
+                edges.put(position, PageReader::edgeLines(*page, watch.perform()));
+            } catch (const Cancelled&) {
+            }
         }
     });
     for (auto& [position, lines] : edges.take()) {

@@ -3,6 +3,7 @@
 #include "core/reading/OCRCleanup.h"
 #include "core/reading/PageGeometry.h"
 #include "core/reading/PageReader.h"
+#include "platform/base/Cancelled.h"
 #include "platform/poppler/PopplerDocument.h"
 #include "platform/text/UnicodeText.h"
 #include "recognition/OCRSettings.h"
@@ -196,6 +197,8 @@ std::vector<Observation> runOCR(const QImage& image, bool fast, int candidates,
     try {
         result = qw::OCRReader::read(
             image, kUpright, settings, !fast, kRereadLimit, run, kMinimumConfidence, kGapFactor);
+    } catch (const qw::Cancelled&) {
+        throw;
     } catch (const std::exception&) {
         return {};
     }

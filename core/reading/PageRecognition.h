@@ -7,7 +7,8 @@
 // Coordinates: regions are NormRects of the displayed page; recognized boxes are fractions of the
 // image, origin top-left, y down.
 //
-// Nothing here throws: a region that can't be drawn gives a null image, a failed recognition
+// Nothing here throws but qw::Cancelled, when `perform` says a recognition was cancelled (see
+// RecognitionWatch.h): a region that can't be drawn gives a null image, a failed recognition
 // gives no lines. Callers treat an empty result as nothing read.
 //
 // Thread-safety: every function may run on any thread that owns its page. runOCR waits, without

@@ -6,8 +6,9 @@
 // points, top-left. Lines come back in the box's reading frame (RegionText) or normalised to the
 // page (PageLine).
 //
-// Nothing throws: an area that can't be drawn gives a text without lines and source none; a
-// failed recognition gives no lines. Every recognition goes through the process-wide limit (see
+// Nothing throws but qw::Cancelled from a cancelled recognition (see RecognitionWatch.h): an area
+// that can't be drawn gives a text without lines and source none; a failed recognition gives no
+// lines. Every recognition goes through the process-wide limit (see
 // PageRecognition.h), so a caller may wait there. Any thread that owns its page may call.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include "core/reading/PageReader.h"
 #include "core/reading/ReadingFrame.h"
+#include "core/reading/RecognitionWatch.h"
 #include "core/reading/RegionRecognition.h"
 #include "core/reading/SetReaderRecognition.h"
 #include "core/reading/SheetAnalyzer.h"
@@ -27,7 +28,7 @@ namespace {
 ReadError::Kind kindOf(const qw::poppler::PopplerError& e)
 {
     return e.kind() == qw::poppler::PopplerError::Kind::locked ? ReadError::Kind::locked
-                                                             : ReadError::Kind::unreadable;
+                                                               : ReadError::Kind::unreadable;
 }
 
 std::unique_ptr<qw::poppler::Document> openDocument(const QString& path)
@@ -147,7 +148,7 @@ PageSizes pageSizes(const QString& path)
 }
 
 RegionText readPage(const qw::poppler::Page& page, int index, const TitleBlockRegion& region,
-    bool ocr, OCRMode ocrMode)
+    bool ocr, OCRMode ocrMode, const qw::poppler::PageLimits& limits)
 {
     const QSizeF size = page.displaySize();
     const NormRect box = region.rectFor(size);
@@ -156,8 +157,19 @@ RegionText readPage(const qw::poppler::Page& page, int index, const TitleBlockRe
     RegionText text = ReadingFrame::make(index, lines.inside, source, lines.near, box.scaled(size));
     if (!ocr)
         return text;
-    return decideRecognition(
-        text, [&] { return PageReader::recognizeRegion(page, index, ocrMode, box); });
+    RecognitionWatch watch(limits, index);
+    try {
+        return decideRecognition(text, [&] {
+            return PageReader::recognizeRegion(page, index, ocrMode, box, watch.perform());
+        });
+    } catch (const Cancelled&) {
+        if (!watch.outOfTime())
+            throw;
+    }
+    // Part of a recognition would mislead: the text layer stands as read.
+    if (text.lines.isEmpty())
+        text.unread = PageUnread::outOfTime;
+    return text;
 }
 
 void runWorkers(int count, const std::function<void(int)>& body)
@@ -226,7 +238,8 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
                 const int index = positions[std::size_t(pos)];
                 const auto page = guard.page(*document, index);
                 if (page) {
-                    RegionText text = readPage(*page, index, region, options.ocr, options.ocrMode);
+                    RegionText text = readPage(
+                        *page, index, region, options.ocr, options.ocrMode, guard.limits());
                     // A page cut short gives no lines: part of a title block would mislead.
                     if (page->unfinished()) {
                         text = emptyText(index);

@@ -13,7 +13,8 @@
 //
 // Bounds: pages are opened through a PageGuard, so no page holds a read up: a page Poppler
 // can't finish within Options::pageTimeLimit, or never could, reads as empty, and the cancel
-// probe ends a page's layout or rendering while it runs.
+// probe ends a page's layout, rendering or recognition while it runs. Recognition takes its
+// time from the same budget as the page's drawing (RecognitionWatch.h).
 #pragma once
 
 #include "core/reading/OCRChange.h"
@@ -79,9 +80,12 @@ PageSizes pageSizes(const QString& path);
 
 // The title-block text of one page: the region fitted to the page, its text-layer lines turned
 // into the box's reading frame; source none when no line lies inside the box. With `ocr` on, a
-// recognition read may replace the text layer or stand beside it (SetReaderRecognition.h).
+// recognition read may replace the text layer or stand beside it (SetReaderRecognition.h); it
+// runs under `limits` (the page's, as the page was opened with): a recognition the page's budget
+// cuts short leaves the text layer alone, and a page without one reads as out of time. Throws
+// Cancelled when the stop probe of `limits` ends a recognition.
 RegionText readPage(const qw::poppler::Page& page, int index, const TitleBlockRegion& region,
-    bool ocr, OCRMode ocrMode);
+    bool ocr, OCRMode ocrMode, const qw::poppler::PageLimits& limits = {});
 
 // The worker part of readSet alone over the given pages (all when absent), in that order. A page
 // index the file doesn't have comes back as an empty text with that index. Throws ReadError and

@@ -2,6 +2,7 @@
 
 #include "core/reading/NumberRanking.h"
 #include "core/reading/ParserTables.h"
+#include "core/reading/RecognitionWatch.h"
 #include "core/reading/RegionRecognition.h"
 #include "core/reading/SheetAnalyzer.h"
 #include "core/reading/SheetNumber.h"
@@ -191,12 +192,11 @@ void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlo
     OCRMode ocrMode, const CancelProbe& isCancelled, const PageGuard* guard,
     const Progress& progress)
 {
-    const auto read
-        = [](const qw::poppler::Page& page, int index, OCRMode mode, const NormRect& box) {
-              return PageReader::recognizeRegion(page, index, mode, box);
-          };
-    detail::ocrPass(
-        texts, path, region, ocrMode, isCancelled, read, kPassThreads, guard, progress);
+    const auto read = [](const qw::poppler::Page& page, int index, OCRMode mode,
+                          const NormRect& box, const qw::OCRReader::Perform& perform) {
+        return PageReader::recognizeRegion(page, index, mode, box, perform);
+    };
+    detail::ocrPass(texts, path, region, ocrMode, isCancelled, read, kPassThreads, guard, progress);
 }
 
 std::vector<int> detail::passSample(const std::vector<int>& list, std::size_t textCount)
@@ -233,15 +233,22 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
                 return;
             RegionText& text = texts[std::size_t(pos)];
             const auto page = guard.page(doc, text.page);
+            RecognitionWatch watch(guard.limits(), text.page);
             if (page && !page->unfinished()) {
                 const NormRect box = region.rectFor(page->displaySize());
-                RegionText again = read(*page, text.page, ocrMode, box);
-                if (!page->unfinished())
-                    text.again = { std::move(again) };
+                try {
+                    RegionText again = read(*page, text.page, ocrMode, box, watch.perform());
+                    if (!page->unfinished())
+                        text.again = { std::move(again) };
+                } catch (const Cancelled&) {
+                    if (!watch.outOfTime())
+                        return;  // stopped: the pass ends
+                }
             }
             // Where the text layer gave nothing either, the record says why.
             if (page && !text.unread && text.lines.isEmpty())
-                text.unread = pageUnreadOf(page->unread());
+                text.unread
+                    = watch.outOfTime() ? PageUnread::outOfTime : pageUnreadOf(page->unread());
             done.pageRead(pos);
         };
         const int workers = std::max(1, std::min(threads, int(positions.size())));

@@ -10,7 +10,9 @@
 // Every recognition waits for a slot of the process-wide limit.
 //
 // Nothing throws: a file that doesn't open ends the pass without changes, a page that can't be
-// had is skipped, and a failed recognition gives a read without lines.
+// had is skipped, and a failed recognition gives a read without lines. A page's recognition runs
+// under the guard's limits (RecognitionWatch.h): the stop probe ends the pass inside a page's
+// read, and a read the page's budget cuts short is left out, as for a page cut short.
 #pragma once
 
 #include "core/reading/NormRect.h"
@@ -18,6 +20,7 @@
 #include "core/reading/RegionText.h"
 #include "core/reading/SetReader.h"
 #include "core/reading/TitleBlockRegion.h"
+#include "recognition/OCRReader.h"
 
 #include <QString>
 
@@ -68,9 +71,10 @@ void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlo
     const Progress& progress = {});
 
 namespace detail {
-// How the pass reads a page's box; the set reader's is PageReader::recognizeRegion.
-using PageRegionRead = std::function<RegionText(
-    const qw::poppler::Page& page, int index, OCRMode mode, const NormRect& box)>;
+// How the pass reads a page's box with the recognizer `perform`, which ends a recognition by
+// throwing qw::Cancelled; the set reader's is PageReader::recognizeRegion.
+using PageRegionRead = std::function<RegionText(const qw::poppler::Page& page, int index,
+    OCRMode mode, const NormRect& box, const qw::OCRReader::Perform& perform)>;
 void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
     OCRMode ocrMode, const CancelProbe& isCancelled, const PageRegionRead& read, int threads,
     const PageGuard* guard = nullptr, const Progress& progress = {});

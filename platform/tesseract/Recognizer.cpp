@@ -1,5 +1,6 @@
 #include "platform/tesseract/Recognizer.h"
 
+#include "platform/base/Cancelled.h"
 #include "platform/tesseract/EnginePool.h"
 
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 
 #include <omp.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
@@ -217,6 +219,35 @@ std::vector<RecognizedTextObservation> collectLines(tesseract::TessBaseAPI& api,
     return lines;
 }
 
+// The caller's cancel probe as the engine asks it: through a plain function, after each line it
+// reads. Once it has answered true it is not asked again.
+class CancelWatch {
+public:
+    explicit CancelWatch(const CancelProbe& probe)
+        : m_probe(probe)
+    {
+    }
+    bool cancelled()
+    {
+        if (!m_fired && m_probe && m_probe())
+            m_fired = true;
+        return m_fired;
+    }
+    void check()
+    {
+        if (cancelled())
+            throw qw::Cancelled();
+    }
+    static bool ask(void* watch, int /*words*/)
+    {
+        return static_cast<CancelWatch*>(watch)->cancelled();
+    }
+
+private:
+    const CancelProbe& m_probe;
+    bool m_fired = false;
+};
+
 struct PixelRect {
     int left, top, width, height;
 };
@@ -244,7 +275,7 @@ void setImage(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler)
 // `layoutFound`: the engine already holds the handler's image and its layout (a detection just
 // ran on it), which a whole-image recognition reuses instead of finding it again.
 void recognise(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler,
-    RecognizeTextRequest& request, bool layoutFound = false)
+    RecognizeTextRequest& request, CancelWatch& watch, bool layoutFound = false)
 {
     const QImage& img = handler.upright();
     const double W = img.width(), H = img.height();
@@ -265,7 +296,14 @@ void recognise(tesseract::TessBaseAPI& api, const ImageRequestHandler& handler,
         if (frame.width <= 0 || frame.height <= 0)
             return;
     }
-    if (api.Recognize(nullptr) != 0)
+    watch.check();
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = &CancelWatch::ask;
+    monitor.cancel_this = &watch;
+    const int failed = api.Recognize(&monitor);
+    // A cancelled engine stops with the rest of the page unread: nothing of it is kept.
+    watch.check();
+    if (failed != 0)
         throw RecognizerError("the text could not be recognised");
 
     std::vector<RecognizedTextObservation> lines = collectLines(api, frame);
@@ -402,13 +440,15 @@ ImageRequestHandler::ImageRequestHandler(const QImage& image, int orientation)
     m_ppi = ppi >= kMinimumPpi && ppi < 100000 ? int(std::lround(ppi)) : kDefaultPpi;
 }
 
-void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests)
+void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests,
+    const CancelProbe& cancel)
 {
     // Recognitions already run side by side; OpenMP threads inside each one only slow them
     // (badly, when the machine is busy: they spin). The OpenMP runtime reads OMP_THREAD_LIMIT
     // when it loads, before any code of ours runs, so parallel regions are switched off here
     // instead, for the calling thread (the setting belongs to each thread).
     omp_set_max_active_levels(0);
+    CancelWatch watch(cancel);
     // Layout analysis needs no particular language: it reuses the batch's recognition engine
     // configuration so that no extra engine is initialised.
     EngineConfiguration config { QStringLiteral("eng"), false, {} };
@@ -444,15 +484,19 @@ void perform(const ImageRequestHandler& handler, const std::vector<Request>& req
         if (auto* const* recognition = std::get_if<RecognizeTextRequest*>(&request)) {
             if (!*recognition || *recognition == withDetection)
                 continue;
+            watch.check();  // before a new engine's slow start
             EnginePool::Lease engine = EnginePool::shared().take(configurationOf(**recognition));
-            recognise(engine.api(), handler, **recognition);
+            recognise(engine.api(), handler, **recognition, watch);
         } else if (auto* const* detection = std::get_if<DetectTextRectanglesRequest*>(&request)) {
             if (!*detection)
                 continue;
+            watch.check();
             EnginePool::Lease engine = EnginePool::shared().take(config);
+            // Layout analysis takes no monitor: the probe is asked after it.
             detect(engine.api(), handler, **detection);
+            watch.check();
             if (withDetection) {
-                recognise(engine.api(), handler, *withDetection, true);
+                recognise(engine.api(), handler, *withDetection, watch, true);
                 withDetection = nullptr;
             }
         }

@@ -19,12 +19,20 @@
 // A batch's detection and its first recognition, when that reads the whole image, share one
 // engine: the recognition reuses the layout the detection found.
 //
+// Cancelling: perform takes a cancel probe, asked before each request and, while the engine
+// recognises, after each line it reads; once it answers true, perform throws qw::Cancelled and
+// the recognition it cut short is left without results. Layout analysis can't be interrupted: the
+// probe is asked after it instead.
+//
 // Errors: RecognizerError for an unknown language, missing or unloadable language data, an image
-// that cannot be read, or a failed recognition. Nothing else is thrown except std::bad_alloc.
+// that cannot be read, or a failed recognition; qw::Cancelled when the cancel probe answered true.
+// Nothing else is thrown except std::bad_alloc.
 //
 // Thread-safety: perform() may run on many threads at once; each call takes its own engine.
 // A handler and its requests belong to one thread at a time.
 #pragma once
+
+#include "platform/base/CancelProbe.h"
 
 #include <QImage>
 #include <QRectF>
@@ -145,8 +153,11 @@ private:
 // The image turned so that it stands upright for the given orientation.
 QImage orientedImage(const QImage& image, int orientation);
 
-// Runs the requests on the handler's image, filling their results. Throws RecognizerError.
-void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests);
+// Runs the requests on the handler's image, filling their results. Throws RecognizerError, and
+// qw::Cancelled once `cancel` answers true (an empty probe never cancels). The probe is called on
+// the calling thread.
+void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests,
+    const CancelProbe& cancel = {});
 
 // The engine's code for a language tag ("en-US" -> "eng", "es-ES" -> "spa"); empty when unknown.
 QString languageCode(const QString& tag);

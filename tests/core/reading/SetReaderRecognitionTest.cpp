@@ -10,6 +10,7 @@
 #include "core/reading/TitleBlockParser.h"
 #include "platform/poppler/PopplerDocument.h"
 #include "platform/qpdf/SecondDocument.h"
+#include "tests/platform/tesseract/TextImages.h"
 #include "tests/support/TestSupport.h"
 
 #include "DrawnFixtures.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -220,32 +223,32 @@ TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
                 + std::to_string(threads) + " threads");
             std::mutex mutex;
             std::vector<int> read;
-            const auto fakeRead
-                = [&](const qw::poppler::Page&, int index, OCRMode, const NormRect&) {
-                      {
-                          std::lock_guard lock(mutex);
-                          read.push_back(index);
-                      }
-                      const QString number = disagree
-                          ? QString("Z-9%1").arg(index, 2, 10, QChar('0'))
-                          : QString::fromStdString(sheets[std::size_t(index)].number);
-                      return recognition(labelledBlock(number, "FLOOR PLAN"));
-                  };
+            const auto fakeRead = [&](const qw::poppler::Page&, int index, OCRMode, const NormRect&,
+                                      const OCRReader::Perform&) {
+                {
+                    std::lock_guard lock(mutex);
+                    read.push_back(index);
+                }
+                const QString number = disagree
+                    ? QString("Z-9%1").arg(index, 2, 10, QChar('0'))
+                    : QString::fromStdString(sheets[std::size_t(index)].number);
+                return recognition(labelledBlock(number, "FLOOR PLAN"));
+            };
             // Progress: (done, pages), reported before the first read and below the total at
             // every read; the total is reached when the pass ends.
             std::vector<std::pair<int, int>> progress;
             std::vector<int> doneAtRead;
             const auto countingRead = [&](const qw::poppler::Page& page, int index, OCRMode mode,
-                                          const NormRect& box) {
+                                          const NormRect& box, const OCRReader::Perform& perform) {
                 {
                     std::lock_guard lock(mutex);
                     doneAtRead.push_back(progress.empty() ? -1 : progress.back().first);
                 }
-                return fakeRead(page, index, mode, box);
+                return fakeRead(page, index, mode, box, perform);
             };
             std::vector<RegionText> texts = layerTexts;
-            SetReader::detail::ocrPass(texts, path, region, OCRMode::raw, {}, countingRead,
-                threads, nullptr, [&](int done, int total) {
+            SetReader::detail::ocrPass(texts, path, region, OCRMode::raw, {}, countingRead, threads,
+                nullptr, [&](int done, int total) {
                     std::lock_guard lock(mutex);
                     progress.emplace_back(done, total);
                 });
@@ -275,7 +278,7 @@ TEST(RecognitionPass, UnlabelledNumbersAreSampledThenReadWhenASampleDisagrees)
     int reads = 0;
     SetReader::detail::ocrPass(
         texts, path, region, OCRMode::raw, [] { return true; },
-        [&](const qw::poppler::Page&, int, OCRMode, const NormRect&) {
+        [&](const qw::poppler::Page&, int, OCRMode, const NormRect&, const OCRReader::Perform&) {
             ++reads;
             return RegionText();
         },
@@ -310,9 +313,8 @@ TEST(RecognitionPass, ReadSetCountsThePassInItsProgress)
         EXPECT_EQ(total, 2 * pages);
         EXPECT_LE(done, total);
     }
-    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const std::pair<int, int>& c) {
-        return c.first > pages && c.first < 2 * pages;
-    }));
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+        [&](const std::pair<int, int>& c) { return c.first > pages && c.first < 2 * pages; }));
 }
 
 TEST(RecognitionPass, PagesWithTheNumberOffItsUsualPlaceAreReadAgain)
@@ -337,7 +339,8 @@ TEST(RecognitionPass, PagesWithTheNumberOffItsUsualPlaceAreReadAgain)
         std::vector<RegionText> texts = layerTexts;
         SetReader::detail::ocrPass(
             texts, path, region, OCRMode::raw, {},
-            [&](const qw::poppler::Page&, int index, OCRMode, const NormRect&) {
+            [&](const qw::poppler::Page&, int index, OCRMode, const NormRect&,
+                const OCRReader::Perform&) {
                 std::lock_guard lock(mutex);
                 read.push_back(index);
                 return recognition(labelledBlock("A-999", "FLOOR PLAN"));
@@ -354,7 +357,7 @@ TEST(RecognitionPass, PagesWithTheNumberOffItsUsualPlaceAreReadAgain)
     int reads = 0;
     SetReader::detail::ocrPass(
         texts, path, region, OCRMode::raw, {},
-        [&](const qw::poppler::Page&, int, OCRMode, const NormRect&) {
+        [&](const qw::poppler::Page&, int, OCRMode, const NormRect&, const OCRReader::Perform&) {
             ++reads;
             return RegionText();
         },
@@ -536,4 +539,77 @@ TEST(RecognitionInSetReader, ClippedLineAboveNeverOverrulesTheTextLayer)
             }
         }
     }
+}
+
+// Stop and the page's budget reach recognition: a stop ends it inside the page's read, and the
+// time it takes comes out of the page's one budget.
+TEST(RecognitionInSetReader, StopAndBudgetEndRecognitionInsideAPage)
+{
+    qwtest::TempDir dir;
+    const std::vector<Sheet> sheets = firstSheets(2);
+    const QString path = fixtures::writeDrawnPdf(dir.path().string(), "outlined.pdf",
+        fixtures::sheetPages(sheets), [](const fixtures::Text&) { return true; });
+    // The page is opened without limits, so only recognition asks these.
+    const auto document = qw::poppler::Document::open(path);
+    const auto page = document->page(0);
+    ASSERT_TRUE(page);
+
+    // A stop that answers true while the page is being recognised ends the read there; it is not
+    // asked again once it has answered.
+    int asked = 0;
+    const qw::poppler::PageLimits stopping(
+        [&] { return ++asked >= 3; }, {}, std::make_shared<qw::poppler::PageBudgets>());
+    EXPECT_THROW(
+        SetReader::readPage(*page, 0, stripRegion(), true, OCRMode::raw, stopping), qw::Cancelled);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(stopping.budgets->exhausted(0));
+    EXPECT_GT(stopping.budgets->spent(0).count(), 0);
+
+    // A budget too small for recognition: the page gave nothing, so it reads as out of time, and
+    // its budget is spent for whatever comes next.
+    const qw::poppler::PageLimits tight(
+        {}, std::chrono::milliseconds(1), std::make_shared<qw::poppler::PageBudgets>());
+    const RegionText cut = SetReader::readPage(*page, 0, stripRegion(), true, OCRMode::raw, tight);
+    EXPECT_TRUE(cut.lines.isEmpty());
+    EXPECT_TRUE(cut.recognized.isEmpty());
+    EXPECT_EQ(cut.unread, PageUnread::outOfTime);
+    EXPECT_TRUE(tight.budgets->exhausted(0));
+
+    // In a whole read the page's drawing and its recognition share the budget: one that drawing
+    // alone leaves room in, recognition overruns.
+    SetReader::Options options(true, OCRMode::raw);
+    options.workers = 1;
+    options.pageTimeLimit = std::chrono::milliseconds(200);
+    options.budgets = std::make_shared<qw::poppler::PageBudgets>();
+    const std::vector<RegionText> texts
+        = SetReader::readTexts(path, stripRegion(), std::nullopt, options, {}, {});
+    ASSERT_EQ(texts.size(), sheets.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_TRUE(texts[i].lines.isEmpty()) << i;
+        EXPECT_EQ(texts[i].unread, PageUnread::outOfTime) << i;
+        EXPECT_TRUE(options.budgets->exhausted(int(i))) << i;
+    }
+
+    // The recognition pass stops inside a page's read too, and attaches nothing for it.
+    const std::vector<Sheet> layered = firstSheets(7);
+    const QString set
+        = fixtures::writePdf(dir.path().string(), "set.pdf", unlabelledPages(layered));
+    const std::vector<RegionText> layerTexts = SetReader::readTexts(
+        set, stripRegion(), std::nullopt, SetReader::Options(false, OCRMode::raw), {}, {});
+    std::vector<RegionText> passTexts = layerTexts;
+    std::atomic<bool> stop = false;
+    std::atomic<int> reads = 0;
+    SetReader::detail::ocrPass(
+        passTexts, set, stripRegion(), OCRMode::raw, [&] { return stop.load(); },
+        [&](const qw::poppler::Page&, int, OCRMode, const NormRect&,
+            const OCRReader::Perform& perform) {
+            ++reads;
+            stop = true;
+            recognizer::RecognizeTextRequest request;
+            perform(recognizer::ImageRequestHandler(qwtest::titleBlockImage(), 1), { &request });
+            return recognition(labelledBlock("A-101", "FLOOR PLAN"));
+        },
+        1);
+    EXPECT_EQ(reads.load(), 1);
+    EXPECT_EQ(passTexts, layerTexts);
 }

@@ -1,11 +1,13 @@
 #include "platform/tesseract/Recognizer.h"
 
+#include "platform/base/Cancelled.h"
 #include "tests/platform/tesseract/TextImages.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace qw;
 
@@ -261,4 +263,70 @@ TEST(Recognizer, RecognitionBatchedWithADetectionReadsAsAlone)
     perform(handler, { &inRegion, &detection });
     EXPECT_EQ(described(inRegion.results), described(regionAlone.results));
     EXPECT_EQ(detection.results, detectedAlone.results);
+}
+
+namespace {
+
+// A sheet of general notes: enough lines that recognising them takes a while.
+QImage notesImage()
+{
+    std::vector<qwtest::Label> labels;
+    for (int i = 0; i < 14; ++i)
+        labels.push_back(
+            { QStringLiteral("NOTE %1: PROVIDE SOLID BLOCKING AT WALL FIXTURES").arg(i + 1), 60,
+                120.0 + 90 * i, 10 });
+    return qwtest::drawLabels(2200, 1440, labels);
+}
+
+// Counts how often it is asked; answers true from its `cancelAt`th ask on (0: never).
+struct CountingProbe {
+    int cancelAt = 0;
+    std::shared_ptr<int> asked = std::make_shared<int>(0);
+    bool operator()() const { return ++*asked >= cancelAt && cancelAt > 0; }
+};
+
+}  // namespace
+
+TEST(Recognizer, CancelProbeIsAskedWhileRecognising)
+{
+    const ImageRequestHandler handler(notesImage(), 1);
+    RecognizeTextRequest alone = pageRequest();
+    perform(handler, { &alone });
+    ASSERT_GE(alone.results.size(), 10u);
+
+    // A probe that never answers true changes nothing, and is asked line by line, not only
+    // around the engine's work.
+    const CountingProbe quiet;
+    RecognizeTextRequest watched = pageRequest();
+    perform(handler, { &watched }, quiet);
+    EXPECT_EQ(described(watched.results), described(alone.results));
+    EXPECT_GE(*quiet.asked, int(alone.results.size()));
+
+    // Once it answers true the batch ends as cancelled, with nothing half read, whatever the
+    // batch holds; the probe is not asked again.
+    const QRectF region(0.0, 0.3, 1.0, 0.7);
+    struct Case {
+        const char* name;
+        int cancelAt;
+        bool detection;
+        std::optional<QRectF> roi;
+    };
+    for (const Case& c : { Case { "at once", 1, false, {} }, Case { "mid-page", 4, false, {} },
+             Case { "with a detection", 4, true, {} }, Case { "in a region", 4, false, region } }) {
+        SCOPED_TRACE(c.name);
+        const CountingProbe probe { c.cancelAt };
+        RecognizeTextRequest request = pageRequest(c.roi);
+        DetectTextRectanglesRequest detection;
+        std::vector<Request> batch { &request };
+        if (c.detection)
+            batch.push_back(&detection);
+        EXPECT_THROW(perform(handler, batch, probe), qw::Cancelled);
+        EXPECT_TRUE(request.results.empty());
+        EXPECT_EQ(*probe.asked, c.cancelAt);
+    }
+
+    // An engine whose recognition was cancelled reads the next image whole.
+    RecognizeTextRequest after = pageRequest();
+    perform(handler, { &after });
+    EXPECT_EQ(described(after.results), described(alone.results));
 }

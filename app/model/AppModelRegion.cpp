@@ -148,12 +148,14 @@ void AppModel::runPreview()
             if (token->isCancelled())
                 return std::nullopt;
             try {
-                const auto document = qw::poppler::Document::open(
-                    path, { [token] { return token->isCancelled(); }, limit, budgets });
+                // Its recognition heeds the same stop and budget as its drawing.
+                const qw::poppler::PageLimits limits {
+                    [token] { return token->isCancelled(); }, limit, budgets };
+                const auto document = qw::poppler::Document::open(path, limits);
                 const auto pdfPage = document->page(page);
                 if (!pdfPage)
                     return std::nullopt;
-                RegionText text = SetReader::readPage(*pdfPage, page, box, ocr, mode);
+                RegionText text = SetReader::readPage(*pdfPage, page, box, ocr, mode, limits);
                 // As in the read: a page cut short shows nothing of itself, only why.
                 if (pdfPage->unfinished()) {
                     text = RegionText(page, {}, ReadSource::none, QSizeF(0, 0));

@@ -92,8 +92,12 @@ TEST_F(UndrawnPageTest, TheInspectorAndTheThumbnailSayWhyAndAreNotDrawnAgain)
     SheetDetail* detail = view.inspector()->sheetDetail();
     const QModelIndex thumbnail
         = view.table()->tableModel()->index(0, ReviewTableModel::sheetColumn);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return thumbnail.data(Qt::ToolTipRole).toString() == kUndrawn; }, 30000));
+    // Each picture's answer arrives on its own.
+    const auto allSay = [&] {
+        return thumbnail.data(Qt::ToolTipRole).toString() == kUndrawn
+            && detail->preview()->toolTip() == kUndrawn && detail->crop()->toolTip() == kUndrawn;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(allSay, 30000));
     EXPECT_EQ(thumbnail.data(Qt::AccessibleDescriptionRole).toString(), kUndrawn);
     EXPECT_EQ(thumbnail.data(ReviewTableModel::UndrawnRole).toString(), kUndrawn);
     EXPECT_TRUE(thumbnail.data(Qt::DecorationRole).value<QImage>().isNull());

@@ -1,7 +1,7 @@
 // The application model's responsiveness: how long the main thread is busy with one event while
 // a 250-page set is read and its thumbnails are drawn (goal: under 50 ms), how soon the first
 // preview follows a box change, and one keystroke's edit on a 2,000-sheet set (goal: under
-// 10 ms). Also the memory a closed set gives back: resident size over 20 opens and closes of the
+// 10 ms), and opening a real set to its box step. Also the memory a closed set gives back: resident size over 20 opens and closes of the
 // same real set (goal: under 20 MB of growth after the first cycle).
 #include "MainThreadTiming.h"
 #include "GeneratedPlanSets.h"
@@ -130,6 +130,28 @@ void BM_FirstPreviewAfterBoxChange(benchmark::State& state)
     state.counters["debounce_ms"] = AppModel::kPreviewDelayMs;
 }
 BENCHMARK(BM_FirstPreviewAfterBoxChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening a real set until its box step shows the suggested box and the first reading of it:
+// page sizes, the box suggestion and the preview, each through the page workers.
+void BM_OpenToBoxStep(benchmark::State& state)
+{
+    const char* name = state.range(0) == 0 ? "qed-6.pdf" : "kegonsa-15-rot.pdf";
+    const QString path = QString::fromStdString(qwtest::planset(name).string());
+    for (auto _ : state) {
+        AppModel model(false);
+        model.setUseOCR(false);
+        int previews = 0;
+        QObject::connect(&model, &AppModel::previewFinished, [&] { ++previews; });
+        model.open(QUrl::fromLocalFile(path));
+        if (!runUntil([&] { return model.phase() == AppModel::Phase::region && previews >= 1; },
+                60000)) {
+            state.SkipWithError("the box step was not reached");
+            return;
+        }
+    }
+    state.SetLabel(name);
+}
+BENCHMARK(BM_OpenToBoxStep)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_KeystrokeOn2000Sheets(benchmark::State& state)
 {

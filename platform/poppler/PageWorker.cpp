@@ -185,6 +185,22 @@ PageWorker::~PageWorker()
     finish(End::replied);
 }
 
+bool PageWorker::alive()
+{
+    if (m_pid <= 0)
+        return false;
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        residents().remove(m_pid);
+        m_pid = -1;  // reaped: finish() has nothing left to end
+        ::close(m_channel);
+        ::close(m_errors);
+        m_channel = m_errors = -1;
+        return false;
+    }
+    return true;
+}
+
 void PageWorker::drainErrors()
 {
     if (m_errors < 0)

@@ -63,7 +63,9 @@ public:
     // Sends a message that has no reply; false when the worker is gone.
     bool post(const QByteArray& message);
 
-    bool alive() const { return m_pid > 0; }
+    // Whether the worker can still be asked: started, and not dead since (a worker that died
+    // while idle is reaped here, so the caller can start another before asking anything).
+    bool alive();
     pid_t pid() const { return m_pid; }
 
     // Where the worker executable was found; empty when nowhere.

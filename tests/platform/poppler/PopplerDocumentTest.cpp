@@ -550,6 +550,15 @@ TEST(PopplerDocumentWorker, AWorkerThatDiesCostsOnlyItsPage)
     EXPECT_EQ(page->unread(), Unread::crashed);
     EXPECT_EQ(doc->page(0)->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
 
+    // One that dies while idle costs nothing: the next call starts another.
+    auto next = doc->page(0);
+    for (const auto& worker : qwtest::childProcesses())
+        ::kill(worker.pid, SIGKILL);
+    while (!qwtest::childProcesses().empty())
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(next->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
+    EXPECT_EQ(next->unread(), Unread::none);
+
     // The CCITT decoder sizes its line buffers from /Columns: 2 GB for a 100 x 100 image.
     auto columns = Document::open(write(dir, "ccitt.pdf", qwtest::hostile::ccittColumnsPdf()));
     auto greedy = columns->page(0);

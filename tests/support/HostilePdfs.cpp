@@ -259,16 +259,19 @@ std::string jbig2ImagePdf(std::uint32_t width, std::uint32_t height, std::uint32
 
 namespace {
 
-// A one-page file: the page draws `draw` after the text "A-101 FLOOR PLAN", with `resources`
-// beside its font, and object 6 is `object6`.
-std::string textPageWith(
-    const std::string& draw, const std::string& resources, const std::string& object6)
+// A file whose first page draws `draw` after the text "A-101 FLOOR PLAN", with `resources`
+// beside its font, and whose object 6 is `object6`; with `secondPage`, an ordinary page with the
+// text "A-102 SITE PLAN" follows.
+std::string textPageWith(const std::string& draw, const std::string& resources,
+    const std::string& object6, bool secondPage)
 {
     return fixupPdf("%PDF-1.7\n"
                     "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-                    "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
-                    "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
-                    "/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
+                    "2 0 obj\n<< /Type /Pages /Kids [3 0 R"
+        + std::string(secondPage ? " 7 0 R] /Count 2" : "] /Count 1")
+        + " >>\nendobj\n"
+          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+          "/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
         + resources
         + " >> >>\nendobj\n"
           "4 0 obj\n<< /Length {{len:4}} >>\nstream\n"
@@ -279,12 +282,16 @@ std::string textPageWith(
           "6 0 obj\n"
         + object6
         + "\nendobj\n"
-          "{{xref}}trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+          "7 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 8 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> >>\nendobj\n"
+          "8 0 obj\n<< /Length {{len:8}} >>\nstream\n"
+          "BT /F1 12 Tf 20 100 Td (A-102 SITE PLAN) Tj ET\nendstream\nendobj\n"
+          "{{xref}}trailer\n<< /Size 9 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
 
 }  // namespace
 
-std::string tilingBombPdf(double cell)
+std::string tilingBombPdf(double cell, bool secondPage)
 {
     const std::string step = std::to_string(cell);
     const std::string cellContent = "0 0 " + step + " " + step + " re f";
@@ -292,17 +299,19 @@ std::string tilingBombPdf(double cell)
         "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + step + " "
             + step + "] /XStep " + step + " /YStep " + step
             + " /Resources << >> /Length {{len:6}} >>\nstream\n" + cellContent
-            + "\nendstream");
+            + "\nendstream",
+        secondPage);
 }
 
-std::string ccittColumnsPdf(std::uint32_t columns)
+std::string ccittColumnsPdf(std::uint32_t columns, bool secondPage)
 {
     return textPageWith("q 100 0 0 100 50 20 cm /Im Do Q", "/XObject << /Im 6 0 R >>",
         "<< /Type /XObject /Subtype /Image /Width 100 /Height 100 /BitsPerComponent 1 "
         "/ColorSpace /DeviceGray /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns "
             + std::to_string(columns)
             + " /Rows 100 >> /Length {{len:6}} >>\nstream\n" + std::string(64, '\0')
-            + "\nendstream");
+            + "\nendstream",
+        secondPage);
 }
 
 std::string secondParserRefuses(std::string pdf)

@@ -56,11 +56,13 @@ std::string jbig2ImagePdf(std::uint32_t width, std::uint32_t height, std::uint32
 // One 200 x 200 page with the text "A-101 FLOOR PLAN" over a fill with a tiling pattern whose
 // cells are `cell` points wide, far smaller than a pixel: drawing it goes on inside one
 // operation, never asking whether to stop.
-std::string tilingBombPdf(double cell = 0.01);
+// With `secondPage`, an ordinary page with the text "A-102 SITE PLAN" follows.
+std::string tilingBombPdf(double cell = 0.01, bool secondPage = false);
 
 // One 200 x 200 page with the text "A-101 FLOOR PLAN" that draws a 100 x 100 CCITT image whose
 // decode parameters declare `columns` columns: a decoder sizes its line buffers from that number.
-std::string ccittColumnsPdf(std::uint32_t columns = 500'000'000);
+// With `secondPage`, an ordinary page with the text "A-102 SITE PLAN" follows.
+std::string ccittColumnsPdf(std::uint32_t columns = 500'000'000, bool secondPage = false);
 
 // `pdf` with an /Encrypt entry in its trailer that is not a dictionary: the second parser refuses
 // the file, Poppler reads it as not encrypted.

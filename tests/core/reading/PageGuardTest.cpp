@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -271,6 +273,62 @@ TEST(SetReaderBounds, ThePagesBudgetCarriesOverFromEarlierWork)
     EXPECT_LT(Clock::now() - start, 1s);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].unread, PageUnread::outOfTime);
+}
+
+}  // namespace
+namespace {
+
+// Work the PDF kit can't be stopped from inside, on pages that pass the screening: a drawing
+// that never returns (with recognition, which draws the page), a decoder that sizes its buffers
+// from the data, a worker killed mid-page. Each costs its own page, which says why; the set's
+// other page reads, and no worker is left behind.
+TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
+{
+    struct Case {
+        const char* name;
+        std::string pdf;
+        bool ocr;
+        std::chrono::milliseconds budget;  // 0: none
+        bool kill;  // every worker is killed half a second into the read
+        PageUnread why;
+    };
+    const std::vector<Case> cases {
+        { "drawing that never returns", qwtest::hostile::tilingBombPdf(0.01, true), true, 1000ms,
+            false, PageUnread::outOfTime },
+        { "memory past the bound", qwtest::hostile::ccittColumnsPdf(500'000'000, true), false,
+            PageGuard::kPageTimeLimit, false, PageUnread::outOfMemory },
+        { "worker killed mid-page", qwtest::hostile::tilingBombPdf(0.01, true), true, 0ms, true,
+            PageUnread::crashed },
+    };
+    qwtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(dir, "k.pdf", c.pdf);
+        SetReader::Options options(c.ocr, OCRMode::raw);
+        options.pageTimeLimit = c.budget;
+        options.workers = 1;
+        std::atomic<bool> done = false;
+        std::thread killer([&] {
+            for (auto until = Clock::now() + 500ms; !done && Clock::now() < until;)
+                std::this_thread::sleep_for(10ms);
+            // The first page is read first (one thread), and its drawing never ends.
+            if (c.kill && !done)
+                for (const auto& worker : qwtest::childProcesses())
+                    ::kill(worker.pid, SIGKILL);
+        });
+        const auto start = Clock::now();
+        const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
+        const auto took = Clock::now() - start;
+        done = true;
+        killer.join();
+        EXPECT_LT(took, (c.kill ? 500ms : c.budget) + 1s + (c.ocr ? 10s : 0s));
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].unread, c.why);
+        EXPECT_TRUE(records[0].number.isEmpty());
+        EXPECT_EQ(records[1].number, "A-102");
+        EXPECT_FALSE(records[1].unread);
+        EXPECT_TRUE(qwtest::childProcesses().empty());
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/poppler/PageWorker.h"
 
 #include "platform/poppler/PageProtocol.h"
+#include "platform/poppler/ProcessMemory.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -75,23 +76,6 @@ Residents& residents()
 {
     static Residents all;
     return all;
-}
-
-// VmRSS of a process in bytes; 0 when it can't be read.
-std::uint64_t residentOf(pid_t pid)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/status", int(pid));
-    std::FILE* status = std::fopen(path, "r");
-    if (!status)
-        return 0;
-    char line[256];
-    unsigned long long kib = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmRSS: %llu kB", &kib) == 1)
-            break;
-    std::fclose(status);
-    return std::uint64_t(kib) * 1024;
 }
 
 bool runnable(const QString& path)
@@ -326,7 +310,7 @@ PageWorker::Outcome PageWorker::call(
             return { finish(End::stopped), {} };
         if (Clock::now() >= deadline)
             return { finish(End::outOfTime), {} };
-        m_resident = residentOf(m_pid);
+        m_resident = processMemory(m_pid, "VmRSS");
         residents().set(m_pid, m_resident);
         if (m_resident > kWorkerMemory || residents().overAll(m_pid))
             return { finish(End::outOfMemory), {} };

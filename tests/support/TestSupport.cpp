@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -241,6 +242,20 @@ std::string deflateRepeated(
 std::string deflate(std::string_view data)
 {
     return deflateRepeated(data, {}, 0, {});
+}
+
+std::vector<FileReplacement> fileReplacements(std::string bytes)
+{
+    auto shared = std::make_shared<const std::string>(std::move(bytes));
+    return {
+        { "another set copied over it",
+            [shared](const std::filesystem::path& path) { writeFile(path, *shared); } },
+        { "another set renamed onto it",
+            [shared](const std::filesystem::path& path) {
+                writeFile(path.parent_path() / "other.pdf", *shared);
+                std::filesystem::rename(path.parent_path() / "other.pdf", path);
+            } },
+    };
 }
 
 int threadCount(int expected)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,13 @@ std::string deflateRepeated(
     std::string_view head, std::string_view body, int repeat, std::string_view tail);
 // `data` deflated (zlib format).
 std::string deflate(std::string_view data);
+
+// Ways another file takes a file's place: `bytes` written over it, or renamed onto it.
+struct FileReplacement {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> replace;
+};
+std::vector<FileReplacement> fileReplacements(std::string bytes);
 
 // Threads of this process, once it has no more than `expected` or a second has passed: a joined
 // thread may take a moment to leave the list.

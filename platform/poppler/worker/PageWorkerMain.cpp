@@ -5,6 +5,7 @@
 //
 // Arguments: the address space it may grow by, in bytes (0: no bound).
 #include "platform/poppler/PageProtocol.h"
+#include "platform/poppler/ProcessMemory.h"
 #include "platform/poppler/worker/PageEngine.h"
 
 #include <QDataStream>
@@ -78,21 +79,6 @@ bool reply(const QByteArray& message)
     return writeAll(g_replies, frame.constData(), std::size_t(frame.size()));
 }
 
-// The address space now in use, from /proc; 0 when it can't be read.
-unsigned long long addressSpace()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    unsigned long long kib = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1)
-            break;
-    std::fclose(status);
-    return kib * 1024;
-}
-
 // Bounds the address space at what the process holds now plus `growth`. The sanitizers reserve
 // terabytes of it up front, so under them the parent's watch on resident memory is the bound.
 void boundMemory(unsigned long long growth)
@@ -102,7 +88,7 @@ void boundMemory(unsigned long long growth)
 #else
     if (growth == 0)
         return;
-    const unsigned long long now = addressSpace();
+    const unsigned long long now = processMemory(0, "VmSize");
     if (now == 0)
         return;
     rlimit limit { rlim_t(now + growth), rlim_t(now + growth) };

@@ -189,18 +189,7 @@ TEST(AppModelReadingTest, AReadThatMeetsAReplacedFileKeepsTheEarlierRecords)
 {
     namespace fs = std::filesystem;
     const std::string other = qwtest::readFile(qwtest::planset("kegonsa-15-rot.pdf"));
-    const struct {
-        const char* name;
-        std::function<void(const fs::path&)> replace;
-    } replacements[] = {
-        { "another set copied over it",
-            [&](const fs::path& path) { qwtest::writeFile(path, other); } },
-        { "another set renamed onto it",
-            [&](const fs::path& path) {
-                qwtest::writeFile(path.parent_path() / "other.pdf", other);
-                fs::rename(path.parent_path() / "other.pdf", path);
-            } },
-    };
+    const auto replacements = qwtest::fileReplacements(other);
     enum class When { openEnds, firstRead, readAgain };
     const struct {
         const char* name;

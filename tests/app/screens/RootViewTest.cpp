@@ -302,18 +302,7 @@ TEST_F(RootViewTest, ABoxStepOfAReplacedFileReadsNothingAndTheAlertSaysWhyOnce)
 {
     namespace fs = std::filesystem;
     const std::string other = qwtest::readFile(qwtest::planset("kegonsa-15-rot.pdf"));
-    const struct {
-        const char* name;
-        std::function<void(const fs::path&)> replace;
-    } cases[] = {
-        { "another set copied over it",
-            [&](const fs::path& path) { qwtest::writeFile(path, other); } },
-        { "another set renamed onto it",
-            [&](const fs::path& path) {
-                qwtest::writeFile(path.parent_path() / "other.pdf", other);
-                fs::rename(path.parent_path() / "other.pdf", path);
-            } },
-    };
+    const auto cases = qwtest::fileReplacements(other);
     model.setUseOCR(false);
     auto* editor = static_cast<RegionEditorView*>(region);
     for (const auto& c : cases) {

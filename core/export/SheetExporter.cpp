@@ -135,6 +135,7 @@ public:
         const std::vector<fs::path>& targets, int workers)
         : m_plan(plan)
         , m_targets(targets)
+        , m_ahead(kAheadPerWorker * static_cast<std::size_t>(std::max(workers, 1)))
         , m_results(plan.items.size())
     {
         const Stop abandoned = [this] { return m_abandon.load(); };
@@ -235,8 +236,7 @@ private:
     std::optional<std::size_t> take()
     {
         std::unique_lock lock(m_mutex);
-        const std::size_t ahead = kAheadPerWorker * std::max<std::size_t>(m_threads.size(), 1);
-        m_changed.wait(lock, [&] { return m_abandon || m_next < m_published + ahead; });
+        m_changed.wait(lock, [&] { return m_abandon || m_next < m_published + m_ahead; });
         if (m_abandon || m_failed || m_next >= m_results.size())
             return std::nullopt;
         return m_next++;
@@ -285,6 +285,8 @@ private:
 
     const ExportPlan& m_plan;
     const std::vector<fs::path>& m_targets;
+    // Set before the first worker starts: the thread list grows while the first ones run.
+    const std::size_t m_ahead;
     std::mutex m_mutex;
     std::mutex m_folderMutex;
     std::condition_variable m_changed;

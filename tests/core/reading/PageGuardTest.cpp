@@ -279,8 +279,7 @@ TEST(SetReaderBounds, ThePagesBudgetCarriesOverFromEarlierWork)
 namespace {
 
 // Work the PDF kit can't be stopped from inside, on pages that pass the screening: a drawing
-// that never returns (with recognition, which draws the page), a decoder that sizes its buffers
-// from the data, a worker killed mid-page. Each costs its own page, which says why; the set's
+// that never returns, a decoder that sizes its buffers from the data, a worker killed mid-page. Each costs its own page, which says why; the set's
 // other page reads, and no worker is left behind.
 TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
 {
@@ -295,7 +294,9 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
     const std::vector<Case> cases {
         { "drawing that never returns", qwtest::hostile::tilingBombPdf(0.01, true), true, 1000ms,
             false, PageUnread::outOfTime },
-        { "memory past the bound", qwtest::hostile::ccittColumnsPdf(500'000'000, true), false,
+        // With recognition, which draws the page: laying out its text alone may never touch the
+        // buffers it was given.
+        { "memory past the bound", qwtest::hostile::ccittColumnsPdf(500'000'000, true), true,
             PageGuard::kPageTimeLimit, false, PageUnread::outOfMemory },
         { "worker killed mid-page", qwtest::hostile::tilingBombPdf(0.01, true), true, 0ms, true,
             PageUnread::crashed },

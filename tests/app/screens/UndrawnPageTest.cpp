@@ -92,10 +92,13 @@ TEST_F(UndrawnPageTest, TheInspectorAndTheThumbnailSayWhyAndAreNotDrawnAgain)
     SheetDetail* detail = view.inspector()->sheetDetail();
     const QModelIndex thumbnail
         = view.table()->tableModel()->index(0, ReviewTableModel::sheetColumn);
-    // Each picture's answer arrives on its own.
+    const QString thumbnailKey = PageImages::key(0, std::nullopt, PageImages::kThumbnailPixels);
+    const QString previewKey = PageImages::key(0, std::nullopt, PagePreview::kPixels);
+    // Each picture's answer arrives on its own; the first tells every picture of the page.
     const auto allSay = [&] {
         return thumbnail.data(Qt::ToolTipRole).toString() == kUndrawn
-            && detail->preview()->toolTip() == kUndrawn && detail->crop()->toolTip() == kUndrawn;
+            && detail->preview()->toolTip() == kUndrawn && detail->crop()->toolTip() == kUndrawn
+            && !model.images().isPending(thumbnailKey) && !model.images().isPending(previewKey);
     };
     EXPECT_TRUE(QTest::qWaitFor(allSay, 30000));
     EXPECT_EQ(thumbnail.data(Qt::AccessibleDescriptionRole).toString(), kUndrawn);
@@ -109,9 +112,8 @@ TEST_F(UndrawnPageTest, TheInspectorAndTheThumbnailSayWhyAndAreNotDrawnAgain)
     }
     // Repainting asks for nothing: the page is not drawn again.
     view.repaint();
-    EXPECT_FALSE(model.images().isPending(
-        PageImages::key(0, std::nullopt, PageImages::kThumbnailPixels)));
-    EXPECT_FALSE(model.images().isPending(PageImages::key(0, std::nullopt, PagePreview::kPixels)));
+    EXPECT_FALSE(model.images().isPending(thumbnailKey));
+    EXPECT_FALSE(model.images().isPending(previewKey));
 }
 
 }  // namespace

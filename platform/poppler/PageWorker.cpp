@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cerrno>
@@ -119,8 +120,16 @@ QString PageWorker::executable()
 std::unique_ptr<PageWorker> PageWorker::start()
 {
     const QString path = executable();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // Every file would then read as one that can't be opened: say once what is missing.
+        static std::once_flag told;
+        std::call_once(told, [] {
+            qWarning("the page worker %s was found neither beside the program, nor where the "
+                     "build put it, nor at QW_PAGE_WORKER",
+                kExecutableName);
+        });
         return nullptr;
+    }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         return nullptr;

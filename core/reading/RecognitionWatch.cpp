@@ -31,22 +31,18 @@ void RecognitionWatch::run(const recognizer::ImageRequestHandler& handler,
     const std::vector<recognizer::Request>& requests)
 {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
     Clock::time_point deadline = Clock::time_point::max();
-    const auto& budgets = m_limits.budgets;
     if (m_limits.timeLimit.count() > 0)
-        deadline = start + m_limits.timeLimit
-            - (budgets ? budgets->spent(m_index) : std::chrono::nanoseconds(0));
-    // Charged however the recognition ends, before the page's next drawing asks what is left.
-    struct Charge {
+        deadline = Clock::now() + m_limits.timeLimit;
+    // A recognition that ran past the budget marks the page, however it ends.
+    struct Mark {
         RecognitionWatch& watch;
-        Clock::time_point start;
-        ~Charge()
+        ~Mark()
         {
-            if (const auto& budgets = watch.m_limits.budgets)
-                budgets->charge(watch.m_index, Clock::now() - start, watch.m_outOfTime);
+            if (watch.m_outOfTime && watch.m_limits.budgets)
+                watch.m_limits.budgets->record(watch.m_index, qw::poppler::Unread::outOfTime);
         }
-    } charge { *this, start };
+    } mark { *this };
 
     const auto probe = [this, deadline] { return cut(deadline); };
     if (probe())

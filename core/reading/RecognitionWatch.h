@@ -1,9 +1,8 @@
 // Text recognition of one page under a read's limits (PageGuard::limits()): the Perform it hands
-// out asks the read's stop probe and what is left of the page's budget while the recognizer
-// works, and charges the time each recognition takes to the page's budget, so drawing a page and
-// recognising it share one budget. A recognition cut short throws qw::Cancelled; outOfTime() then
-// tells a spent budget from a stop, and the budget is marked exhausted, so the page is not drawn
-// or read again.
+// out asks the read's stop probe and the page's budget while the recognizer works, so one
+// recognition takes no longer than one drawing may. A recognition cut short throws qw::Cancelled;
+// outOfTime() then tells a spent budget from a stop, and the page is marked in the budgets, so it
+// is not drawn or read again. A stopped recognition costs the page nothing.
 //
 // Thread-safety: one page's work on one thread. The Perform it hands out must not outlive it.
 #pragma once

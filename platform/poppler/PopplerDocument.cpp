@@ -153,51 +153,36 @@ QByteArray openRequest(const QString& path, const QByteArray& data)
 
 }  // namespace
 
-std::chrono::nanoseconds PageBudgets::spent(int index) const
+Unread PageBudgets::marked(int index) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_pages.find(index);
-    return it == m_pages.end() ? std::chrono::nanoseconds(0) : it->second.spent;
+    return it == m_pages.end() ? Unread::none : it->second.marked;
 }
 
-bool PageBudgets::exhausted(int index) const
+void PageBudgets::record(int index, Unread end)
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_pages.find(index);
-    return it != m_pages.end() && it->second.exhausted;
-}
-
-void PageBudgets::charge(int index, std::chrono::nanoseconds time, bool exhausted)
-{
+    if (end == Unread::none || end == Unread::stopped || end == Unread::refused
+        || end == Unread::unchecked)
+        return;
     std::lock_guard lock(m_mutex);
     Entry& entry = m_pages[index];
-    entry.spent += time;
-    entry.exhausted = entry.exhausted || exhausted;
+    if (entry.marked != Unread::none)
+        return;
+    if (end == Unread::crashed && ++entry.crashes < 2)
+        return;
+    entry.marked = end;
 }
 
-// One call's share of the page's budget: its deadline, and what it took, charged when it ends.
+// One call's deadline: the page's whole budget from when it starts.
 struct Page::Call {
-    const Page& page;
-    Clock::time_point start = Clock::now();
     Clock::time_point deadline = Clock::time_point::max();
-    bool exhausted = false;
 
-    explicit Call(const Page& p)
-        : page(p)
+    explicit Call(const Page& page)
     {
-        const PageLimits& limits = page.m_limits;
-        if (limits.timeLimit.count() > 0)
-            deadline = start + limits.timeLimit
-                - (limits.budgets ? limits.budgets->spent(page.m_index)
-                                  : std::chrono::nanoseconds(0));
+        if (page.m_limits.timeLimit.count() > 0)
+            deadline = Clock::now() + page.m_limits.timeLimit;
     }
-    ~Call()
-    {
-        if (page.m_limits.budgets)
-            page.m_limits.budgets->charge(page.m_index, Clock::now() - start, exhausted);
-    }
-    Call(const Call&) = delete;
-    Call& operator=(const Call&) = delete;
 };
 
 Page::Page(const Document* document, int index, PageNotes notes, PageLimits limits)
@@ -237,10 +222,17 @@ std::optional<QByteArray> Page::ask(
 {
     if (unfinished())
         return std::nullopt;
-    Call call(*this);
+    // Another look at the page, here or in another document, may have marked it meanwhile.
+    if (const Unread marked = m_limits.budgets ? m_limits.budgets->marked(m_index) : Unread::none;
+        marked != Unread::none) {
+        m_unread = marked;
+        return std::nullopt;
+    }
+    const Call call(*this);
     const auto finish = [&](Unread why) -> std::optional<QByteArray> {
         m_unread = why;
-        call.exhausted = why == Unread::outOfTime;
+        if (m_limits.budgets)
+            m_limits.budgets->record(m_index, why);
         return std::nullopt;
     };
     // The worker gives up by itself at the deadline; it is ended only when it doesn't.
@@ -503,15 +495,13 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
     // Its size and turn come from the worker; a page Poppler can't give is no page.
     if (attach(*page, Clock::now() + kOpenTimeLimit) != Unread::none)
         return nullptr;
-    // A page whose budget is spent is not asked again.
+    // A marked page is not asked again.
     if (m_refused)
         page->m_unread = Unread::unchecked;
     else if (page->m_notes.refused)
         page->m_unread = Unread::refused;
-    else if (m_limits.budgets->exhausted(index)
-        || (m_limits.timeLimit.count() > 0
-            && m_limits.budgets->spent(index) >= m_limits.timeLimit))
-        page->m_unread = Unread::outOfTime;
+    else if (const Unread marked = m_limits.budgets->marked(index); marked != Unread::none)
+        page->m_unread = marked;
     return page;
 }
 

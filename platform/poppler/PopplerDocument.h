@@ -32,11 +32,12 @@
 // and its bytes name nothing of the kind (RawScreen.h); otherwise every page is unfinished from
 // the start.
 //
-// Bounds: each page has one time budget (PageLimits) for all its layouts and renderings together,
-// in every Document that shares the limits. A call ends early when the stop probe answers true,
-// the page's budget runs out, or its worker dies; the page is then unfinished and gives no text
-// and null images from then on, and once its budget is spent every later Page for it is
-// unfinished from the start. A page the caller's notes refuse is unfinished from the start and is
+// Bounds: each layout or rendering of a page may take the page's budget (PageLimits), no more. A
+// call ends early when the stop probe answers true, the budget runs out, the worker holds too
+// much memory, or it dies; the page is then unfinished and gives no text and null images from
+// then on. A page that ran out of time or memory, or whose worker died twice, is marked in the
+// budgets shared by every Document with the same limits (PageBudgets), and every later Page for
+// it is unfinished from the start. A page the caller's notes refuse is unfinished from the start and is
 // never laid out or drawn.
 //
 // Errors: Document::open throws PopplerError (unreadable or locked), and qw::Cancelled when the
@@ -91,19 +92,33 @@ struct SelectionLine {
     QRectF bounds;  // display points, top-left
 };
 
-// The time each page has spent in Poppler, by page index. Thread-safe: the Documents of one read
-// on several threads share one.
+// Why a page gives no text and no images.
+enum class Unread {
+    none,
+    refused,  // the caller's notes refuse it
+    unchecked,  // the file could not be checked for what Poppler would never finish
+    outOfTime,  // its budget ran out
+    outOfMemory,  // it needed more memory than a page may use
+    crashed,  // the worker drawing it died
+    stopped,  // the stop probe ended a call
+};
+
+// How work on each page has ended, by page index: what one look at a page tells the next. A page
+// is marked once a call on it ran past its budget or past its memory, or its worker died twice
+// (once may be a worker ended from outside): nothing more is asked of it until the set is read
+// again with fresh budgets. Work that finished, or that the stop probe ended, costs the page
+// nothing later. Thread-safe: the Documents of one read on several threads share one.
 class PageBudgets {
 public:
-    std::chrono::nanoseconds spent(int index) const;
-    // Whether a call on the page was cut short by its budget.
-    bool exhausted(int index) const;
-    void charge(int index, std::chrono::nanoseconds time, bool exhausted);
+    // Why the page is marked; none while it isn't.
+    Unread marked(int index) const;
+    // Records how a call on the page ended (none and stopped change nothing).
+    void record(int index, Unread end);
 
 private:
     struct Entry {
-        std::chrono::nanoseconds spent { 0 };
-        bool exhausted = false;
+        Unread marked = Unread::none;
+        int crashes = 0;
     };
     mutable std::mutex m_mutex;
     std::unordered_map<int, Entry> m_pages;
@@ -120,22 +135,11 @@ struct PageLimits {
     }
 
     std::function<bool()> stop;  // asked while Poppler works; may be empty
-    // Each page's budget for all its layouts and renderings together; 0: none.
+    // How long one layout or rendering of a page may take; 0: no bound.
     std::chrono::milliseconds timeLimit;
-    // What the pages have spent; copies of these limits share it. Document::setLimits makes a
+    // The pages marked so far; copies of these limits share it. Document::setLimits makes a
     // fresh one when none is given.
     std::shared_ptr<PageBudgets> budgets;
-};
-
-// Why a page gives no text and no images.
-enum class Unread {
-    none,
-    refused,  // the caller's notes refuse it
-    unchecked,  // the file could not be checked for what Poppler would never finish
-    outOfTime,  // its budget ran out
-    outOfMemory,  // it needed more memory than a page may use
-    crashed,  // the worker drawing it died
-    stopped,  // the stop probe ended a call
 };
 
 // What the caller's own reader knows of a page.

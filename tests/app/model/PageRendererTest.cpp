@@ -130,9 +130,9 @@ TEST(PageRendererBounds, APagesImagesShareItsOneBudget)
     EXPECT_GE(drawn, 1);
     EXPECT_TRUE(spent);
 
-    // Spent elsewhere: not drawn at all.
+    // Marked elsewhere: not drawn at all.
     const auto budgets = std::make_shared<qw::poppler::PageBudgets>();
-    budgets->charge(0, limit, true);
+    budgets->record(0, qw::poppler::Unread::outOfTime);
     PageRenderer shared(path, limit, budgets);
     shared.request(0, std::nullopt, 700, "spent", delivery.deliver());
     const std::optional<QImage> image = delivery.wait(60s);

@@ -257,17 +257,17 @@ TEST(SetReaderBounds, ThePagesBudgetCarriesOverFromEarlierWork)
     qwtest::TempDir dir;
     const QString plain = write(dir, "p.pdf", qwtest::hostile::jbig2BombPdf(
         qwtest::hostile::Jbig2Place::contents));
-    // The box suggestion charges the budgets it is given.
+    // Work the box suggestion finished costs the page nothing later.
     auto budgets = std::make_shared<qw::poppler::PageBudgets>();
     SetReader::suggestRegion(plain, 1, false, budgets);
-    EXPECT_GT(budgets->spent(0), 0ns);
+    EXPECT_EQ(budgets->marked(0), qw::poppler::Unread::none);
 
-    // A page that spent its budget before the read is not read again, and its record says so.
+    // A page marked before the read is not read again, and its record says so.
     const QString bomb = write(dir, "b.pdf", qwtest::hostile::pathBombPdf(100));
     SetReader::Options options(false, OCRMode::raw);
     options.pageTimeLimit = 2000ms;
     options.budgets = std::make_shared<qw::poppler::PageBudgets>();
-    options.budgets->charge(0, 2000ms, true);
+    options.budgets->record(0, qw::poppler::Unread::outOfTime);
     const auto start = Clock::now();
     const auto records = SetReader::readSet(bomb, wholePage(), options, {}, {});
     EXPECT_LT(Clock::now() - start, 1s);

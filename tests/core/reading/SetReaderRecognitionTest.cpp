@@ -562,21 +562,20 @@ TEST(RecognitionInSetReader, StopAndBudgetEndRecognitionInsideAPage)
     EXPECT_THROW(
         SetReader::readPage(*page, 0, stripRegion(), true, OCRMode::raw, stopping), qw::Cancelled);
     EXPECT_EQ(asked, 3);
-    EXPECT_FALSE(stopping.budgets->exhausted(0));
-    EXPECT_GT(stopping.budgets->spent(0).count(), 0);
+    EXPECT_EQ(stopping.budgets->marked(0), qw::poppler::Unread::none);  // a stop costs nothing
 
     // A budget too small for recognition: the page gave nothing, so it reads as out of time, and
-    // its budget is spent for whatever comes next.
+    // it is marked for whatever comes next.
     const qw::poppler::PageLimits tight(
         {}, std::chrono::milliseconds(1), std::make_shared<qw::poppler::PageBudgets>());
     const RegionText cut = SetReader::readPage(*page, 0, stripRegion(), true, OCRMode::raw, tight);
     EXPECT_TRUE(cut.lines.isEmpty());
     EXPECT_TRUE(cut.recognized.isEmpty());
     EXPECT_EQ(cut.unread, PageUnread::outOfTime);
-    EXPECT_TRUE(tight.budgets->exhausted(0));
+    EXPECT_EQ(tight.budgets->marked(0), qw::poppler::Unread::outOfTime);
 
-    // In a whole read the page's drawing and its recognition share the budget: one that drawing
-    // alone leaves room in, recognition overruns.
+    // In a whole read a recognition keeps to the page's budget as a drawing does: one that the
+    // drawing keeps within, recognition overruns.
     SetReader::Options options(true, OCRMode::raw);
     options.workers = 1;
     options.pageTimeLimit = std::chrono::milliseconds(200);
@@ -587,7 +586,7 @@ TEST(RecognitionInSetReader, StopAndBudgetEndRecognitionInsideAPage)
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_TRUE(texts[i].lines.isEmpty()) << i;
         EXPECT_EQ(texts[i].unread, PageUnread::outOfTime) << i;
-        EXPECT_TRUE(options.budgets->exhausted(int(i))) << i;
+        EXPECT_EQ(options.budgets->marked(int(i)), qw::poppler::Unread::outOfTime) << i;
     }
 
     // The recognition pass stops inside a page's read too, and attaches nothing for it.

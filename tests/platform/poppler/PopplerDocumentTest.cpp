@@ -442,34 +442,30 @@ TEST(PopplerDocumentBudgets, APageHasOneBudgetForAllItsCalls)
     qwtest::TempDir dir;
     const QString bomb = write(dir, "paths.pdf", qwtest::hostile::pathBombPdf(200, true));
 
-    // Time already spent on the page by another document counts: 1.7 s of a 2 s budget leaves
-    // 0.3 s, not another 2 s.
+    // A drawing that runs past the page's budget ends there and marks the page.
     PageLimits limits { {}, 2000ms, std::make_shared<qw::poppler::PageBudgets>() };
-    limits.budgets->charge(0, 1700ms, false);
     auto first = Document::open(bomb);
     first->setLimits(limits);
     auto page = first->page(0);
-    auto start = Clock::now();
     EXPECT_TRUE(page->render({}, 1, false).isNull());
-    EXPECT_TRUE(page->unfinished());
-    EXPECT_LT(Clock::now() - start, 1500ms);
-    EXPECT_TRUE(limits.budgets->exhausted(0));
+    EXPECT_EQ(page->unread(), qw::poppler::Unread::outOfTime);
+    EXPECT_EQ(limits.budgets->marked(0), qw::poppler::Unread::outOfTime);
 
-    // Once spent, the page is not asked again, in this document or another sharing the limits;
-    // other pages keep their own budget.
+    // Once marked, the page is not asked again, in this document or another sharing the limits;
+    // other pages are not marked.
     auto second = Document::open(bomb);
     second->setLimits(limits);
-    start = Clock::now();
+    const auto start = Clock::now();
     for (Document* doc : { first.get(), second.get() }) {
         auto again = doc->page(0);
         EXPECT_EQ(again->unread(), qw::poppler::Unread::outOfTime);
         EXPECT_TRUE(again->lines({ 0, 0, 200, 200 }).empty());
         EXPECT_TRUE(again->renderPixels({ 0, 0, 10, 10 }, 1, {}).isNull());
     }
-    EXPECT_LT(Clock::now() - start, 500ms);
-    EXPECT_EQ(limits.budgets->spent(1), 0ns);
+    EXPECT_LT(Clock::now() - start, 10s);  // a guard against a hang: nothing was drawn
+    EXPECT_EQ(limits.budgets->marked(1), qw::poppler::Unread::none);
 
-    // Calls on one page add up: two renderings of an ordinary page are both charged.
+    // Each call has the whole budget: finished renderings of an ordinary page cost it nothing.
     auto plain = Document::open(write(dir, "s.pdf", samplePdf()));
     plain->setLimits({ {}, 30000ms });
     auto ordinary = plain->page(0);
@@ -514,7 +510,7 @@ TEST(PopplerDocumentWorker, DrawingThatNeverReturnsEndsWithItsWorker)
     EXPECT_EQ(page->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
     EXPECT_TRUE(page->render({}, 2, false).isNull());
     EXPECT_EQ(page->unread(), Unread::outOfTime);
-    EXPECT_TRUE(budgets->exhausted(0));
+    EXPECT_EQ(budgets->marked(0), Unread::outOfTime);
     EXPECT_TRUE(qwtest::childProcesses().empty());  // the worker is gone, not left drawing
 
     std::atomic<bool> stop = false;

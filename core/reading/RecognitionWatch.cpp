@@ -20,11 +20,19 @@ qw::OCRReader::Perform RecognitionWatch::perform()
 
 bool RecognitionWatch::cut(std::chrono::steady_clock::time_point deadline)
 {
+    if (m_ended != qw::poppler::Unread::none)
+        return true;
     if (m_limits.stop && m_limits.stop())
         return true;
     if (std::chrono::steady_clock::now() >= deadline)
-        m_outOfTime = true;
-    return m_outOfTime;
+        m_ended = qw::poppler::Unread::outOfTime;
+    return m_ended != qw::poppler::Unread::none;
+}
+
+void RecognitionWatch::record() const
+{
+    if (m_ended != qw::poppler::Unread::none && m_limits.budgets)
+        m_limits.budgets->record(m_index, m_ended);
 }
 
 void RecognitionWatch::run(const recognizer::ImageRequestHandler& handler,
@@ -34,26 +42,29 @@ void RecognitionWatch::run(const recognizer::ImageRequestHandler& handler,
     Clock::time_point deadline = Clock::time_point::max();
     if (m_limits.timeLimit.count() > 0)
         deadline = Clock::now() + m_limits.timeLimit;
-    // A recognition that ran past the budget marks the page, however it ends.
-    struct Mark {
-        RecognitionWatch& watch;
-        ~Mark()
-        {
-            if (watch.m_outOfTime && watch.m_limits.budgets)
-                watch.m_limits.budgets->record(watch.m_index, qw::poppler::Unread::outOfTime);
-        }
-    } mark { *this };
-
     const auto probe = [this, deadline] { return cut(deadline); };
     if (probe())
         throw qw::Cancelled();
-    if (!m_inner) {
-        qw::OCRReader::performUntil(probe)(handler, requests);
-        return;
-    }
-    m_inner(handler, requests);
-    if (probe())
+    try {
+        if (!m_inner) {
+            qw::OCRReader::performUntil(probe)(handler, requests);
+            return;
+        }
+        m_inner(handler, requests);
+    } catch (const recognizer::RecognitionLost& lost) {
+        m_ended = lost.why() == recognizer::RecognitionLost::Why::outOfMemory
+            ? qw::poppler::Unread::outOfMemory
+            : qw::poppler::Unread::crashed;
+        record();
         throw qw::Cancelled();
+    } catch (const qw::Cancelled&) {
+        record();
+        throw;
+    }
+    if (probe()) {
+        record();
+        throw qw::Cancelled();
+    }
 }
 
 }  // namespace qw

@@ -1,8 +1,10 @@
 // Text recognition of one page under a read's limits (PageGuard::limits()): the Perform it hands
 // out asks the read's stop probe and the page's budget while the recognizer works, so one
-// recognition takes no longer than one drawing may. A recognition cut short throws qw::Cancelled;
-// outOfTime() then tells a spent budget from a stop, and the page is marked in the budgets, so it
-// is not drawn or read again. A stopped recognition costs the page nothing.
+// recognition takes no longer than one drawing may. A recognition cut short throws qw::Cancelled,
+// also one whose worker ran out of memory or died (recognizer::RecognitionLost): what it read is
+// unknown, which is not "no text". ended() then tells those ends from a stop, and the end is
+// recorded in the page's budgets (a spent budget or memory marks the page, so it is not drawn or
+// read again; a crash marks it the second time). A stopped recognition costs the page nothing.
 //
 // Thread-safety: one page's work on one thread. The Perform it hands out must not outlive it.
 #pragma once
@@ -25,18 +27,22 @@ public:
 
     qw::OCRReader::Perform perform();
 
-    // The page's budget ran out during a recognition.
-    bool outOfTime() const { return m_outOfTime; }
+    // How a recognition ended other than with an answer or a stop: outOfTime (the page's budget
+    // ran out), outOfMemory or crashed; none while none has.
+    qw::poppler::Unread ended() const { return m_ended; }
+    bool outOfTime() const { return m_ended == qw::poppler::Unread::outOfTime; }
 
 private:
     void run(const recognizer::ImageRequestHandler& handler,
         const std::vector<recognizer::Request>& requests);
     bool cut(std::chrono::steady_clock::time_point deadline);
+    // Records how the recognition ended in the page's budgets, when it ended other than well.
+    void record() const;
 
     const qw::poppler::PageLimits& m_limits;
     int m_index = 0;
     qw::OCRReader::Perform m_inner;
-    bool m_outOfTime = false;
+    qw::poppler::Unread m_ended = qw::poppler::Unread::none;
 };
 
 }  // namespace qw

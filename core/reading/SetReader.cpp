@@ -163,12 +163,12 @@ RegionText readPage(const qw::poppler::Page& page, int index, const TitleBlockRe
             return PageReader::recognizeRegion(page, index, ocrMode, box, watch.perform());
         });
     } catch (const Cancelled&) {
-        if (!watch.outOfTime())
+        if (watch.ended() == qw::poppler::Unread::none)
             throw;
     }
     // Part of a recognition would mislead: the text layer stands as read.
     if (text.lines.isEmpty())
-        text.unread = PageUnread::outOfTime;
+        text.unread = pageUnreadOf(watch.ended());
     return text;
 }
 

@@ -241,14 +241,15 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
                     if (!page->unfinished())
                         text.again = { std::move(again) };
                 } catch (const Cancelled&) {
-                    if (!watch.outOfTime())
+                    if (watch.ended() == qw::poppler::Unread::none)
                         return;  // stopped: the pass ends
                 }
             }
             // Where the text layer gave nothing either, the record says why.
             if (page && !text.unread && text.lines.isEmpty())
-                text.unread
-                    = watch.outOfTime() ? PageUnread::outOfTime : pageUnreadOf(page->unread());
+                text.unread = pageUnreadOf(watch.ended() != qw::poppler::Unread::none
+                        ? watch.ended()
+                        : page->unread());
             done.pageRead(pos);
         };
         const int workers = std::max(1, std::min(threads, int(positions.size())));

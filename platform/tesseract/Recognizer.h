@@ -12,23 +12,27 @@
 // Resolution: the pixels-per-inch of an image is read from its dots per metre (QImage); callers
 // that render pages set it. Below kMinimumPpi the engine is told kDefaultPpi.
 //
-// Engines: Tesseract's Init is slow, so initialised engines are kept in a pool per configuration
-// (languages, language correction, custom words) and reused. The pool itself does not limit how
-// many recognitions run at once: callers do that (see recognition/RecognitionLimit.h). Each
-// recognition runs on the calling thread alone: perform switches OpenMP off for that thread.
+// Engines and workers: every recognition runs in a recognition worker process
+// (quirewell-recognizer, RecognizerWorkers.h), never in this one. Tesseract's Init is slow, so a
+// worker keeps its initialised engines per configuration (languages, language correction, custom
+// words), and idle workers are kept for the next request. The layer itself does not limit how
+// many recognitions run at once: callers do that (see recognition/RecognitionLimit.h). A worker
+// runs one recognition at a time on one thread.
 // A batch's detection and its first recognition, when that reads the whole image, share one
 // engine: the recognition reuses the layout the detection found.
 //
-// Cancelling: perform takes a cancel probe, asked before each request and, while the engine
-// recognises, after each line it reads; once it answers true, perform throws qw::Cancelled and
-// the recognition it cut short is left without results. Layout analysis can't be interrupted: the
-// probe is asked after it instead.
+// Cancelling: perform takes a cancel probe, asked before the batch is sent and then every few
+// tens of milliseconds while the worker works, whatever the engine is doing; once it answers
+// true the worker is ended at once, perform throws qw::Cancelled and no request of the batch
+// keeps results. Its memory is bounded: a worker that holds more than a recognition may, or
+// dies, ends the batch with RecognitionLost, and the next request gets a fresh worker.
 //
 // Errors: RecognizerError for an unknown language, missing or unloadable language data, an image
-// that cannot be read, or a failed recognition; qw::Cancelled when the cancel probe answered true.
-// Nothing else is thrown except std::bad_alloc.
+// that cannot be read, a failed recognition, or a worker that can't be started; RecognitionLost
+// (a RecognizerError) when the worker ran out of memory or died; qw::Cancelled when the cancel
+// probe answered true. Nothing else is thrown except std::bad_alloc.
 //
-// Thread-safety: perform() may run on many threads at once; each call takes its own engine.
+// Thread-safety: perform() may run on many threads at once; each call takes its own worker.
 // A handler and its requests belong to one thread at a time.
 #pragma once
 
@@ -49,6 +53,20 @@ namespace qw::recognizer {
 class RecognizerError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A recognition that ended without an answer: what it read is unknown, which is not "no text".
+class RecognitionLost : public RecognizerError {
+public:
+    enum class Why {
+        outOfMemory,  // it needed more memory than a recognition may use
+        crashed,  // the worker died, or answered what is no answer
+    };
+    explicit RecognitionLost(Why why);
+    Why why() const { return m_why; }
+
+private:
+    Why m_why;
 };
 
 // Rendered title blocks are 300 ppi; an image that says less than this carries no real density.
@@ -153,7 +171,8 @@ private:
 // The image turned so that it stands upright for the given orientation.
 QImage orientedImage(const QImage& image, int orientation);
 
-// Runs the requests on the handler's image, filling their results. Throws RecognizerError, and
+// Runs the requests on the handler's image in a recognition worker, filling their results.
+// Throws RecognizerError (RecognitionLost when the worker ran out of memory or died), and
 // qw::Cancelled once `cancel` answers true (an empty probe never cancels). The probe is called on
 // the calling thread.
 void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests,
@@ -168,7 +187,8 @@ std::optional<QString> dataFolder();
 // True when every listed language's data file is in the folder (absent or empty list: English).
 bool languageDataPresent(const QString& folder, const std::optional<QStringList>& languages);
 
-// True when an engine can be initialised for the languages with the data in the folder.
+// True when an engine can be initialised for the languages with the data in the folder (asked of
+// a recognition worker; false when none can be started).
 bool languageDataLoadable(const QString& folder, const std::optional<QStringList>& languages);
 
 }  // namespace qw::recognizer

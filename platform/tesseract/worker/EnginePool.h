@@ -1,4 +1,5 @@
-// Initialised Tesseract engines kept for reuse, per configuration. Private to the layer.
+// Initialised Tesseract engines kept for reuse, per configuration, in the recognition worker. A
+// worker runs one batch at a time, and a batch holds one engine at a time.
 #pragma once
 
 #include <QString>
@@ -6,7 +7,6 @@
 
 #include <list>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace tesseract {
@@ -17,6 +17,7 @@ namespace qw::recognizer {
 
 // What is fixed when an engine is initialised.
 struct EngineConfiguration {
+    QString folder;  // the language data's; empty when there is none
     QString languages;  // engine codes joined by '+', e.g. "eng+spa"
     bool correction = true;  // the system and frequent-word dictionaries
     QStringList customWords;
@@ -51,9 +52,9 @@ public:
     Lease take(const EngineConfiguration& config);
 
     // True when an engine for the languages (engine codes joined by '+', no dictionaries or extra
-    // words) initialises from the folder. From the data folder the engine comes from the pool
-    // and goes back to it.
-    static bool canInitialise(const QString& folder, const QString& languages);
+    // words) initialises from the folder. With `keep` the engine comes from the pool and goes
+    // back to it, for the recognitions that follow.
+    static bool canInitialise(const QString& folder, const QString& languages, bool keep);
 
     ~EnginePool();
 
@@ -64,7 +65,6 @@ private:
         EngineConfiguration config;
         std::vector<std::unique_ptr<tesseract::TessBaseAPI>> engines;
     };
-    std::mutex m_lock;
     std::list<Idle> m_idle;  // most recently used configuration first
 };
 

@@ -1,4 +1,4 @@
-#include "platform/tesseract/EnginePool.h"
+#include "platform/tesseract/worker/EnginePool.h"
 
 #include "platform/tesseract/Recognizer.h"
 
@@ -12,15 +12,14 @@ namespace qw::recognizer {
 
 namespace {
 
-// At most four recognitions run at once in the process, so more idle engines of one kind
-// would never be used together.
-constexpr std::size_t kMaxIdlePerConfiguration = 4;
+// The worker runs one recognition at a time, so a second idle engine of one kind would never be
+// used.
+constexpr std::size_t kMaxIdlePerConfiguration = 1;
 // The title-block reader uses two configurations; a few more cover occasional other callers
 // without keeping every engine ever made (each holds tens of megabytes).
 constexpr std::size_t kMaxConfigurations = 4;
 
-std::unique_ptr<tesseract::TessBaseAPI> initialise(
-    const QString& folder, const EngineConfiguration& config)
+std::unique_ptr<tesseract::TessBaseAPI> initialise(const EngineConfiguration& config)
 {
     std::vector<std::string> names { "debug_file" };
     std::vector<std::string> values { "/dev/null" };
@@ -44,7 +43,7 @@ std::unique_ptr<tesseract::TessBaseAPI> initialise(
         values.push_back(words.fileName().toStdString());
     }
     auto api = std::make_unique<tesseract::TessBaseAPI>();
-    const std::string path = folder.toStdString();
+    const std::string path = config.folder.toStdString();
     const std::string languages = config.languages.toStdString();
     if (api->Init(path.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names,
             &values, false)
@@ -90,21 +89,16 @@ EnginePool::~EnginePool() = default;
 
 EnginePool::Lease EnginePool::take(const EngineConfiguration& config)
 {
-    {
-        std::lock_guard lock(m_lock);
-        for (Idle& idle : m_idle) {
-            if (idle.config == config && !idle.engines.empty()) {
-                std::unique_ptr<tesseract::TessBaseAPI> api = std::move(idle.engines.back());
-                idle.engines.pop_back();
-                return Lease(*this, config, std::move(api));
-            }
+    for (Idle& idle : m_idle) {
+        if (idle.config == config && !idle.engines.empty()) {
+            std::unique_ptr<tesseract::TessBaseAPI> api = std::move(idle.engines.back());
+            idle.engines.pop_back();
+            return Lease(*this, config, std::move(api));
         }
     }
-    // Initialising takes about half a second: do it outside the lock.
-    const std::optional<QString> folder = dataFolder();
-    if (!folder)
+    if (config.folder.isEmpty())
         throw RecognizerError("the recognizer's language data is missing");
-    std::unique_ptr<tesseract::TessBaseAPI> api = initialise(*folder, config);
+    std::unique_ptr<tesseract::TessBaseAPI> api = initialise(config);
     if (!api)
         throw RecognizerError(
             "the recognizer's language data cannot be loaded: " + config.languages.toStdString());
@@ -115,9 +109,8 @@ void EnginePool::giveBack(
     const EngineConfiguration& config, std::unique_ptr<tesseract::TessBaseAPI> api)
 {
     api->Clear();  // frees the image and its results
-    std::unique_ptr<tesseract::TessBaseAPI> surplus;  // destroyed outside the lock
+    std::unique_ptr<tesseract::TessBaseAPI> surplus;
     std::list<Idle> dropped;
-    std::lock_guard lock(m_lock);
     auto it = m_idle.begin();
     while (it != m_idle.end() && !(it->config == config))
         ++it;
@@ -133,12 +126,12 @@ void EnginePool::giveBack(
         dropped.splice(dropped.end(), m_idle, std::prev(m_idle.end()));
 }
 
-bool EnginePool::canInitialise(const QString& folder, const QString& languages)
+bool EnginePool::canInitialise(const QString& folder, const QString& languages, bool keep)
 {
     // Asked right after a reading, usually: an idle engine of the kind that reading uses answers
     // at once, and a new one stays for the readings that follow.
-    const EngineConfiguration config { languages, false, {} };
-    if (folder == dataFolder()) {
+    const EngineConfiguration config { folder, languages, false, {} };
+    if (keep) {
         try {
             shared().take(config);
             return true;
@@ -146,7 +139,7 @@ bool EnginePool::canInitialise(const QString& folder, const QString& languages)
             return false;
         }
     }
-    return initialise(folder, config) != nullptr;
+    return initialise(config) != nullptr;
 }
 
 }  // namespace qw::recognizer

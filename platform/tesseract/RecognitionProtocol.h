@@ -1,0 +1,52 @@
+// What the application and its recognition worker (worker/RecognizerMain.cpp) say to each other,
+// in the frames of platform/worker/Framing.h. Every request gets exactly one reply. Private to
+// the layer.
+//
+// recognize: the data folder (empty when there is none), the upright image (raw gray pixels) and
+// its pixels per inch, then each request of the batch with its settings; the reply says ok with
+// every request's results in the batch's order, or failed with why.
+// loadable: a data folder, the languages (engine codes joined by '+') and whether an engine made
+// for the question is kept; the reply says whether one initialises.
+#pragma once
+
+#include "platform/tesseract/Recognizer.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace qw::recognizer::protocol {
+
+enum class Op : quint8 { recognize, loadable };
+
+// The engine's codes for language tags (absent or empty: English); throws RecognizerError for a
+// language it doesn't know.
+QStringList languageCodes(const std::optional<QStringList>& tags);
+enum class Status : quint8 { ok, failed };
+
+// A batch as the worker rebuilds it: the requests it owns, in the batch's order (an empty entry
+// stands for an empty pointer).
+struct Batch {
+    QString folder;
+    QImage upright;
+    int ppi = kDefaultPpi;
+    std::vector<RecognizeTextRequest> recognitions;
+    std::vector<DetectTextRectanglesRequest> detections;
+    std::vector<Request> requests;
+};
+
+QByteArray recognizeMessage(
+    const QString& folder, const ImageRequestHandler& handler, const std::vector<Request>& requests);
+// The batch of a recognize message after its Op; nothing when the message is damaged.
+std::optional<Batch> readBatch(QDataStream& in);
+
+// The results of every request, in order.
+void writeResults(QDataStream& out, const std::vector<Request>& requests);
+// Fills the requests' results from a reply's results; false when the reply is damaged.
+bool readResults(QDataStream& in, const std::vector<Request>& requests);
+
+}  // namespace qw::recognizer::protocol

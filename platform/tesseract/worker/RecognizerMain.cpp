@@ -1,0 +1,101 @@
+// The recognition worker: Tesseract's recognitions for the application, in a process of their
+// own so that one the engine can't be stopped inside (layout analysis asks no monitor) or that
+// needs more memory than a recognition may use costs only this process. It reads requests on
+// standard input and answers on standard output (RecognitionProtocol.h), keeps its initialised
+// engines across requests, and ends when its input ends or its parent goes
+// (platform/worker/WorkerSide.h).
+#include "platform/tesseract/RecognitionProtocol.h"
+#include "platform/tesseract/worker/EnginePool.h"
+#include "platform/tesseract/worker/RecognitionEngine.h"
+#include "platform/worker/Framing.h"
+#include "platform/worker/WorkerSide.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <leptonica/allheaders.h>
+#include <omp.h>
+
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+namespace {
+
+using namespace qw::recognizer;
+namespace side = qw::worker::side;
+
+// Leptonica reports a failed allocation and carries on with what it could not make: the
+// recognition needed more memory than it may have.
+void* allocatePixels(std::size_t size)
+{
+    void* data = std::malloc(size);
+    if (!data && size > 0)
+        side::endOutOfMemory();
+    return data;
+}
+
+// Answers one request; false when it can't be read.
+bool answer(QDataStream& in, QDataStream& out)
+{
+    quint8 code = 0;
+    in >> code;
+    switch (protocol::Op(code)) {
+    case protocol::Op::recognize: {
+        std::optional<protocol::Batch> batch = protocol::readBatch(in);
+        if (!batch)
+            return false;
+        try {
+            const ImageRequestHandler handler(batch->upright, 1);
+            batch->upright = {};
+            engine::run(batch->folder, handler, batch->requests);
+        } catch (const RecognizerError& error) {
+            out << quint8(protocol::Status::failed) << QString::fromUtf8(error.what());
+            return true;
+        }
+        out << quint8(protocol::Status::ok);
+        protocol::writeResults(out, batch->requests);
+        return true;
+    }
+    case protocol::Op::loadable: {
+        QString folder, languages;
+        bool keep = false;
+        in >> folder >> languages >> keep;
+        if (in.status() != QDataStream::Ok)
+            return false;
+        bool loadable = false;
+        try {
+            loadable = EnginePool::canInitialise(folder, languages, keep);
+        } catch (const RecognizerError&) {
+        }
+        out << loadable;
+        return true;
+    }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!side::begin(argc, argv))
+        return 0;
+    // One recognition at a time, on this thread: OpenMP's threads inside it would only spin
+    // against the other workers' on a busy machine.
+    omp_set_max_active_levels(0);
+    std::set_new_handler([] { side::endOutOfMemory(); });
+    setPixMemoryManager(&allocatePixels, &std::free);
+
+    QByteArray message;
+    while (side::readFrame(message)) {
+        QDataStream in(message);
+        qw::worker::prepared(in);
+        QByteArray reply;
+        QDataStream out(&reply, QIODevice::WriteOnly);
+        qw::worker::prepared(out);
+        if (!answer(in, out) || !side::writeFrame(reply))
+            return 0;
+    }
+    return 0;
+}

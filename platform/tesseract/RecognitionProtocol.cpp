@@ -127,12 +127,12 @@ QByteArray recognizeMessage(
     return message;
 }
 
-std::optional<Batch> readBatch(QDataStream& in)
+std::optional<Batch> readBatch(QDataStream& in, bool& outOfMemory)
 {
     Batch batch;
     qint32 ppi = 0;
     in >> batch.folder >> ppi;
-    batch.upright = worker::readImage(in);
+    batch.upright = worker::readImage(in, &outOfMemory);
     if (in.status() != QDataStream::Ok || batch.upright.isNull()
         || batch.upright.format() != QImage::Format_Grayscale8 || ppi < kMinimumPpi)
         return std::nullopt;

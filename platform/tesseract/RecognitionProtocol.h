@@ -41,8 +41,9 @@ struct Batch {
 
 QByteArray recognizeMessage(
     const QString& folder, const ImageRequestHandler& handler, const std::vector<Request>& requests);
-// The batch of a recognize message after its Op; nothing when the message is damaged.
-std::optional<Batch> readBatch(QDataStream& in);
+// The batch of a recognize message after its Op; nothing when the message is damaged, or when
+// the image can't be allocated (then `outOfMemory` is set).
+std::optional<Batch> readBatch(QDataStream& in, bool& outOfMemory);
 
 // The results of every request, in order.
 void writeResults(QDataStream& out, const std::vector<Request>& requests);

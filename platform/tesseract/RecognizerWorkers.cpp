@@ -140,8 +140,12 @@ void perform(const ImageRequestHandler& handler, const std::vector<Request>& req
     if (cancel && cancel())
         throw qw::Cancelled();
     const std::optional<QString> folder = dataFolder();
-    const WorkerProcess::Outcome outcome = called(
-        protocol::recognizeMessage(folder.value_or(QString()), handler, requests), cancel);
+    const QByteArray message
+        = protocol::recognizeMessage(folder.value_or(QString()), handler, requests);
+    // An image larger than any message could never be held by a worker either.
+    if (message.size() > qsizetype(worker::kMaxFrame))
+        throw RecognitionLost(RecognitionLost::Why::outOfMemory);
+    const WorkerProcess::Outcome outcome = called(message, cancel);
     throwUnlessReplied(outcome.end);
 
     QDataStream in(outcome.reply);

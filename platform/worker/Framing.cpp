@@ -48,7 +48,7 @@ void writeImage(QDataStream& out, const QImage& image)
         out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), int(row));
 }
 
-QImage readImage(QDataStream& in)
+QImage readImage(QDataStream& in, bool* outOfMemory)
 {
     qint32 format = 0, width = 0, height = 0;
     in >> format >> width >> height;
@@ -56,8 +56,11 @@ QImage readImage(QDataStream& in)
         || format >= QImage::NImageFormats)
         return {};
     QImage image(width, height, QImage::Format(format));
-    if (image.isNull())
+    if (image.isNull()) {
+        if (outOfMemory)
+            *outOfMemory = true;
         return {};
+    }
     const qsizetype row = image.bytesPerLine();
     for (int y = 0; y < height; ++y) {
         if (in.readRawData(reinterpret_cast<char*>(image.scanLine(y)), int(row)) != row)

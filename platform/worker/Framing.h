@@ -31,7 +31,8 @@ QByteArray framed(const QByteArray& message);
 std::optional<std::uint32_t> frameLength(const QByteArray& buffer);
 
 void writeImage(QDataStream& out, const QImage& image);
-// The image as written; null when the message holds none or is damaged.
-QImage readImage(QDataStream& in);
+// The image as written; null when the message holds none or is damaged, or when its pixels can't
+// be allocated (then `outOfMemory`, when given, is set).
+QImage readImage(QDataStream& in, bool* outOfMemory = nullptr);
 
 }  // namespace qw::worker

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <random>
 #include <stdexcept>
 
 namespace qwtest::hostile {
@@ -312,6 +313,36 @@ std::string ccittColumnsPdf(std::uint32_t columns, bool secondPage)
             + " /Rows 100 >> /Length {{len:6}} >>\nstream\n" + std::string(64, '\0')
             + "\nendstream",
         secondPage);
+}
+
+std::string noisePagePdf(bool secondPage)
+{
+    constexpr int width = 3600, height = 2400;
+    std::mt19937 random(63);
+    std::string dots(std::size_t(width / 8 * height), '\0');
+    for (char& byte : dots)
+        byte = char(random() & 0xff);
+    // The image's length is given: fixupPdf looks for object headers, not inside binary data.
+    return fixupPdf("%PDF-1.7\n"
+                    "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                    "2 0 obj\n<< /Type /Pages /Kids [3 0 R"
+        + std::string(secondPage ? " 7 0 R] /Count 2" : "] /Count 1")
+        + " >>\nendobj\n"
+          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 2592 1728] /Contents 4 0 R "
+          "/Resources << /XObject << /Im 6 0 R >> >> >>\nendobj\n"
+          "4 0 obj\n<< /Length {{len:4}} >>\nstream\nq 2592 0 0 1728 0 0 cm /Im Do Q\n"
+          "endstream\nendobj\n"
+          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+          "7 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 8 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> >>\nendobj\n"
+          "8 0 obj\n<< /Length {{len:8}} >>\nstream\n"
+          "BT /F1 12 Tf 20 100 Td (A-102 SITE PLAN) Tj ET\nendstream\nendobj\n"
+          "6 0 obj\n<< /Type /XObject /Subtype /Image /Width "
+        + std::to_string(width) + " /Height " + std::to_string(height)
+        + " /BitsPerComponent 1 /ColorSpace /DeviceGray /Length "
+        + std::to_string(dots.size()) + " >>\nstream\n" + dots
+        + "\nendstream\nendobj\n"
+          "{{xref}}trailer\n<< /Size 9 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
 
 std::string secondParserRefuses(std::string pdf)

@@ -64,6 +64,11 @@ std::string tilingBombPdf(double cell = 0.01, bool secondPage = false);
 // With `secondPage`, an ordinary page with the text "A-102 SITE PLAN" follows.
 std::string ccittColumnsPdf(std::uint32_t columns = 500'000'000, bool secondPage = false);
 
+// One 36 x 24 in page without text, covered by one 1-bit image of random dots (3600 x 2400, about
+// a megabyte): text recognition's layout analysis works on it for minutes without asking whether
+// to stop. With `secondPage`, an ordinary 200 x 200 page with the text "A-102 SITE PLAN" follows.
+std::string noisePagePdf(bool secondPage = false);
+
 // `pdf` with an /Encrypt entry in its trailer that is not a dictionary: the second parser refuses
 // the file, Poppler reads it as not encrypted.
 std::string secondParserRefuses(std::string pdf);

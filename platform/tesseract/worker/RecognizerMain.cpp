@@ -35,42 +35,65 @@ void* allocatePixels(std::size_t size)
     return data;
 }
 
-// Answers one request; false when it can't be read.
-bool answer(QDataStream& in, QDataStream& out)
+// Answers a recognize request (`message`, released once read: the image is then held once);
+// false when it can't be read.
+bool recognize(QByteArray& message, QDataStream& out)
 {
+    bool outOfMemory = false;
+    std::optional<protocol::Batch> batch;
+    {
+        QDataStream in(message);
+        qw::worker::prepared(in);
+        in.skipRawData(1);  // the Op
+        batch = protocol::readBatch(in, outOfMemory);
+    }
+    message = QByteArray();
+    if (outOfMemory)
+        side::endOutOfMemory();
+    if (!batch)
+        return false;
+    try {
+        const ImageRequestHandler handler(batch->upright, 1);
+        batch->upright = {};
+        engine::run(batch->folder, handler, batch->requests);
+    } catch (const RecognizerError& error) {
+        out << quint8(protocol::Status::failed) << QString::fromUtf8(error.what());
+        return true;
+    }
+    out << quint8(protocol::Status::ok);
+    protocol::writeResults(out, batch->requests);
+    return true;
+}
+
+bool loadable(const QByteArray& message, QDataStream& out)
+{
+    QDataStream in(message);
+    qw::worker::prepared(in);
     quint8 code = 0;
-    in >> code;
-    switch (protocol::Op(code)) {
-    case protocol::Op::recognize: {
-        std::optional<protocol::Batch> batch = protocol::readBatch(in);
-        if (!batch)
-            return false;
-        try {
-            const ImageRequestHandler handler(batch->upright, 1);
-            batch->upright = {};
-            engine::run(batch->folder, handler, batch->requests);
-        } catch (const RecognizerError& error) {
-            out << quint8(protocol::Status::failed) << QString::fromUtf8(error.what());
-            return true;
-        }
-        out << quint8(protocol::Status::ok);
-        protocol::writeResults(out, batch->requests);
-        return true;
+    QString folder, languages;
+    bool keep = false;
+    in >> code >> folder >> languages >> keep;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    bool loadable = false;
+    try {
+        loadable = EnginePool::canInitialise(folder, languages, keep);
+    } catch (const RecognizerError&) {
     }
-    case protocol::Op::loadable: {
-        QString folder, languages;
-        bool keep = false;
-        in >> folder >> languages >> keep;
-        if (in.status() != QDataStream::Ok)
-            return false;
-        bool loadable = false;
-        try {
-            loadable = EnginePool::canInitialise(folder, languages, keep);
-        } catch (const RecognizerError&) {
-        }
-        out << loadable;
-        return true;
-    }
+    out << loadable;
+    return true;
+}
+
+// Answers one request; false when it can't be read.
+bool answer(QByteArray& message, QDataStream& out)
+{
+    if (message.isEmpty())
+        return false;
+    switch (protocol::Op(quint8(message.at(0)))) {
+    case protocol::Op::recognize:
+        return recognize(message, out);
+    case protocol::Op::loadable:
+        return loadable(message, out);
     }
     return false;
 }
@@ -89,12 +112,10 @@ int main(int argc, char** argv)
 
     QByteArray message;
     while (side::readFrame(message)) {
-        QDataStream in(message);
-        qw::worker::prepared(in);
         QByteArray reply;
         QDataStream out(&reply, QIODevice::WriteOnly);
         qw::worker::prepared(out);
-        if (!answer(in, out) || !side::writeFrame(reply))
+        if (!answer(message, out) || !side::writeFrame(reply))
             return 0;
     }
     return 0;

@@ -101,13 +101,8 @@ TEST(RecognitionBounds, APageOfDotsEndsAtStopAndAtItsBudget)
                         ::kill(worker.pid, SIGKILL);
             }
         });
-        const auto stop = [&] {
-            if (c.end != End::stop || Clock::now() - start < 3s)
-                return false;
-            Clock::time_point none = Clock::time_point::max();
-            endedAt.compare_exchange_strong(none, Clock::now());
-            return true;
-        };
+        // Three seconds in, the first page is being recognised.
+        const auto stop = [&] { return c.end == End::stop && Clock::now() - start >= 3s; };
         std::vector<SheetRecord> records;
         try {
             records = SetReader::readSet(path, wholePage, options, {}, stop);
@@ -118,7 +113,9 @@ TEST(RecognitionBounds, APageOfDotsEndsAtStopAndAtItsBudget)
         const Clock::time_point finished = Clock::now();
         done = true;
         killer.join();
-        if (c.end == End::budget)
+        if (c.end == End::stop)
+            endedAt = start + 3s;
+        else if (c.end == End::budget)
             endedAt = start + c.budget;
         // Guards only: the recognition alone would go on for minutes.
         EXPECT_LT(finished - endedAt.load(), c.end == End::budget ? 15s : 5s);

@@ -23,9 +23,9 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kWorker = "quirewell-recognizer";
 
-// 1-bit random dots, as a scanned page of noise: layout analysis works on it for minutes
-// without asking whether to stop.
-QImage noiseImage(int width, int height)
+// 1-bit random dots, as a scanned page of noise (36 x 24 in at 150 dpi): layout analysis works on
+// it for minutes without asking whether to stop.
+QImage noiseImage(int width = 5400, int height = 3600)
 {
     QImage image(width, height, QImage::Format_Mono);
     std::mt19937 random(63);
@@ -70,7 +70,7 @@ void expectReadsAgain()
 // the recognition at once, the worker with it, with or without a detection in the batch.
 TEST(RecognizerWorker, NoiseEndsAtOnceAtTheCancelProbe)
 {
-    const ImageRequestHandler handler(noiseImage(2400, 1600), 1);
+    const ImageRequestHandler handler(noiseImage(), 1);
     for (const bool withDetection : { false, true }) {
         SCOPED_TRACE(withDetection ? "with a detection" : "recognition alone");
         const std::size_t before = qwtest::childProcesses(kWorker).size();
@@ -79,21 +79,16 @@ TEST(RecognizerWorker, NoiseEndsAtOnceAtTheCancelProbe)
         std::vector<Request> batch { &recognition };
         if (withDetection)
             batch.push_back(&detection);
-        const Clock::time_point start = Clock::now();
-        Clock::time_point said = Clock::time_point::max();
+        const Clock::time_point due = Clock::now() + std::chrono::milliseconds(500);
         int asked = 0;
         const auto probe = [&] {
             ++asked;
-            if (Clock::now() - start < std::chrono::milliseconds(500))
-                return false;
-            said = std::min(said, Clock::now());
-            return true;
+            return Clock::now() >= due;
         };
         EXPECT_THROW(perform(handler, batch, probe), qw::Cancelled);
-        const Clock::time_point ended = Clock::now();
-        ASSERT_NE(said, Clock::time_point::max());
         EXPECT_GT(asked, 2);  // asked while the worker worked, not only around it
-        EXPECT_LT(ended - said, std::chrono::seconds(3));  // a guard: the engine would go on
+        // A guard: the engine alone would go on for minutes.
+        EXPECT_LT(Clock::now() - due, std::chrono::seconds(3));
         EXPECT_TRUE(recognition.results.empty());
         EXPECT_FALSE(anyWorkerRunning());
         EXPECT_LE(qwtest::childProcesses(kWorker).size(), before);  // the worker is gone
@@ -105,7 +100,7 @@ TEST(RecognizerWorker, NoiseEndsAtOnceAtTheCancelProbe)
 // crash, not "no text", and the next request gets a fresh worker.
 TEST(RecognizerWorker, AWorkerThatDiesIsLostNotEmpty)
 {
-    const ImageRequestHandler handler(noiseImage(2400, 1600), 1);
+    const ImageRequestHandler handler(noiseImage(), 1);
     RecognizeTextRequest recognition = request();
     int killed = 0;
     const auto killer = [&] {

@@ -1,0 +1,125 @@
+// The worker layer with a program of the tests' own (program/TestWorkerMain.cpp): how each call
+// ends, and that an ended worker is gone.
+#include "platform/worker/Framing.h"
+#include "platform/worker/WorkerProcess.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+using namespace qw::worker;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const WorkerProcess::Program& testProgram()
+{
+    static const WorkerProcess::Program program {
+        "qw_test_worker", "QW_TEST_WORKER_ELSEWHERE", QW_TEST_WORKER, 128ull << 20, 640ull << 20
+    };
+    return program;
+}
+
+QByteArray request(const QByteArray& what, qint64 megabytes = 0, const QByteArray& payload = {})
+{
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    prepared(out);
+    out << what << megabytes << payload;
+    return message;
+}
+
+bool gone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+TEST(WorkerProcess, EachEndIsToldApartAndAnEndedWorkerIsGone)
+{
+    struct Case {
+        const char* name;
+        QByteArray message;
+        int stopAt;  // the stop probe answers true from this ask on; 0: never
+        std::chrono::milliseconds time;
+        WorkerProcess::End end;
+    };
+    const QByteArray large(5 << 20, 'x');  // many times what the channel holds at once
+    const Case cases[] {
+        { "a reply", request("echo", 0, large), 0, 60s, WorkerProcess::End::replied },
+        { "the stop probe", request("hang"), 3, 60s, WorkerProcess::End::stopped },
+        { "the deadline", request("hang"), 0, 300ms, WorkerProcess::End::outOfTime },
+        { "resident memory past the bound", request("grow", 1024), 0, 60s,
+            WorkerProcess::End::outOfMemory },
+        { "a failed allocation the worker told", request("noMemory"), 0, 60s,
+            WorkerProcess::End::outOfMemory },
+        { "a reply after a library gave up on an allocation", request("words"), 0, 60s,
+            WorkerProcess::End::outOfMemory },
+        { "a crash", request("abort"), 0, 60s, WorkerProcess::End::crashed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<WorkerProcess> worker = WorkerProcess::start(testProgram());
+        ASSERT_TRUE(worker);
+        const pid_t pid = worker->pid();
+        int asked = 0;
+        const auto stop = [&] { return c.stopAt > 0 && ++asked >= c.stopAt; };
+        const WorkerProcess::Outcome outcome = worker->call(c.message, stop, Clock::now() + c.time);
+        EXPECT_EQ(outcome.end, c.end);
+        if (c.end == WorkerProcess::End::replied) {
+            EXPECT_EQ(outcome.reply, c.message);
+            EXPECT_TRUE(worker->alive());
+            continue;
+        }
+        EXPECT_TRUE(outcome.reply.isEmpty());
+        EXPECT_FALSE(worker->alive());
+        EXPECT_TRUE(gone(pid));  // ended and reaped
+        if (c.stopAt > 0) {
+            EXPECT_EQ(asked, c.stopAt);  // not asked again once it said stop
+        }
+    }
+}
+
+TEST(WorkerProcess, AWorkerLivesAsLongAsItsObjectNotItsThread)
+{
+    // Started on a thread that has ended since: the worker still answers.
+    std::unique_ptr<WorkerProcess> worker;
+    std::thread([&] { worker = WorkerProcess::start(testProgram()); }).join();
+    ASSERT_TRUE(worker);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(worker->call(request("echo"), {}, Clock::time_point::max()).end,
+        WorkerProcess::End::replied);
+
+    // One that died while idle is seen before anything is asked of it.
+    const pid_t pid = worker->pid();
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    const auto until = Clock::now() + 10s;
+    while (worker->alive() && Clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(worker->alive());
+    EXPECT_TRUE(gone(pid));
+
+    // Its object ends it.
+    worker = WorkerProcess::start(testProgram());
+    ASSERT_TRUE(worker);
+    const pid_t second = worker->pid();
+    worker.reset();
+    EXPECT_TRUE(gone(second));
+}
+
+TEST(WorkerProcess, AProgramFoundNowhereStartsNothing)
+{
+    const WorkerProcess::Program missing { "qw-no-such-worker", "QW_NO_SUCH_WORKER",
+        "/nonexistent/qw-no-such-worker", 1 << 20, 0 };
+    EXPECT_TRUE(WorkerProcess::executable(missing).isEmpty());
+    EXPECT_FALSE(WorkerProcess::start(missing));
+    EXPECT_FALSE(WorkerProcess::executable(testProgram()).isEmpty());
+}

@@ -1,0 +1,52 @@
+// A worker program for the worker layer's tests: each request names what it does.
+#include "platform/worker/Framing.h"
+#include "platform/worker/WorkerSide.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (!qw::worker::side::begin(argc, argv))
+        return 0;
+    QByteArray message;
+    while (qw::worker::side::readFrame(message)) {
+        QDataStream in(message);
+        qw::worker::prepared(in);
+        QByteArray what;
+        qint64 megabytes = 0;
+        in >> what >> megabytes;  // then a payload, sent back as it came
+        if (what == "echo") {
+            if (!qw::worker::side::writeFrame(message))
+                return 0;
+        } else if (what == "hang") {
+            for (;;)
+                ::pause();
+        } else if (what == "grow") {
+            for (qint64 i = 0; i < megabytes; ++i) {
+                char* block = static_cast<char*>(std::malloc(1 << 20));
+                if (!block)
+                    qw::worker::side::endOutOfMemory();
+                std::memset(block, 1, 1 << 20);
+            }
+            for (;;)
+                ::pause();
+        } else if (what == "abort") {
+            std::abort();
+        } else if (what == "words") {
+            // A library that gave up on an allocation and carried on.
+            std::fputs("Out of memory\n", stderr);
+            std::fflush(stderr);
+            if (!qw::worker::side::writeFrame(message))
+                return 0;
+        } else if (what == "noMemory") {
+            qw::worker::side::endOutOfMemory();
+        }
+    }
+    return 0;
+}

@@ -16,8 +16,8 @@
 
 namespace qw::recognizer::workers {
 
-// Resident memory one recognition worker may hold: a 300 dpi title block or page-edge strip
-// with its engines needs a few hundred megabytes at most.
+// Resident memory one recognition worker may hold: with its engines, reading 300 dpi title blocks
+// and page-edge strips (or a page of noise) it held about 110 MB; the rest is room.
 inline constexpr std::uint64_t kWorkerMemory = 1024ull << 20;
 
 const worker::WorkerProcess::Program& program();

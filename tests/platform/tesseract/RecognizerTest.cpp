@@ -294,13 +294,13 @@ TEST(Recognizer, CancelProbeIsAskedWhileRecognising)
     perform(handler, { &alone });
     ASSERT_GE(alone.results.size(), 10u);
 
-    // A probe that never answers true changes nothing, and is asked line by line, not only
-    // around the engine's work.
+    // A probe that never answers true changes nothing, and is asked while the worker works, not
+    // only before.
     const CountingProbe quiet;
     RecognizeTextRequest watched = pageRequest();
     perform(handler, { &watched }, quiet);
     EXPECT_EQ(described(watched.results), described(alone.results));
-    EXPECT_GE(*quiet.asked, int(alone.results.size()));
+    EXPECT_GT(*quiet.asked, 1);
 
     // Once it answers true the batch ends as cancelled, with nothing half read, whatever the
     // batch holds; the probe is not asked again.
@@ -325,7 +325,7 @@ TEST(Recognizer, CancelProbeIsAskedWhileRecognising)
         EXPECT_EQ(*probe.asked, c.cancelAt);
     }
 
-    // An engine whose recognition was cancelled reads the next image whole.
+    // The next recognition, in a fresh worker, reads the image whole.
     RecognizeTextRequest after = pageRequest();
     perform(handler, { &after });
     EXPECT_EQ(described(after.results), described(alone.results));

@@ -226,7 +226,7 @@ TEST(AppModelPageBudgetTest, DestroyingTheModelEndsEveryJobOnAPage)
         QElapsedTimer timer;
         timer.start();
         model.reset();
-        // Quitting is meant to take well under a second (bench/stop_latency_bench.cpp); this
+        // Quitting is meant to take well under a second (bench/page_bounds_bench.cpp); this
         // only guards against a hang.
         EXPECT_LT(timer.elapsed(), 10'000);
         EXPECT_TRUE(qwtest::childProcesses().empty());

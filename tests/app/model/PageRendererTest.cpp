@@ -169,7 +169,7 @@ TEST(PageRendererBounds, StopEndsTheDrawingUnderWayAndTheThread)
         std::this_thread::sleep_for(300ms);
         const auto stopped = Clock::now();
         renderer.stop();
-        // A guard against a hang only (bench/stop_latency_bench.cpp measures how soon).
+        // A guard against a hang only (bench/page_bounds_bench.cpp measures how soon).
         while (!renderer.finished() && Clock::now() - stopped < 10s)
             std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(renderer.finished());

@@ -203,7 +203,7 @@ TEST(SetReaderBounds, StopEndsEveryHostileReadAndItsThreads)
         } catch (const SetReader::Cancelled&) {
             // Every read ends at Stop; only a readable one may also have ended before it.
         }
-        // Only a guard against a hang: bench/stop_latency_bench.cpp measures how soon Stop ends it.
+        // Only a guard against a hang: bench/page_bounds_bench.cpp measures how soon Stop ends it.
         EXPECT_LT(Clock::now() - start, hangGuard(300ms));
         EXPECT_TRUE(qwtest::childProcesses().empty()) << "a worker was left working";
         // No more threads than before: one that was already ending then may be gone now.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 using namespace qw;
@@ -300,7 +301,7 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         std::string pdf;
         bool ocr;
         std::chrono::milliseconds budget;  // 0: none
-        bool kill;  // every worker is killed half a second into the read
+        bool kill;  // the worker drawing the first page is killed half a second into it
         PageUnread why;
     };
     const std::vector<Case> cases {
@@ -321,19 +322,39 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         options.pageTimeLimit = c.budget;
         options.workers = 1;
         std::atomic<bool> done = false;
+        // The worker drawing the first page (one thread reads the pages in order) is the one that
+        // keeps running; the workers that open the file are soon idle. Killing one of those
+        // instead would fail the read, not its page.
         std::thread killer([&] {
-            for (auto until = Clock::now() + 500ms; !done && Clock::now() < until;)
+            std::map<int, Clock::time_point> runningSince;
+            while (c.kill && !done) {
                 std::this_thread::sleep_for(10ms);
-            // The first page is read first (one thread), and its drawing never ends.
-            if (c.kill && !done)
+                std::map<int, Clock::time_point> still;
                 for (const auto& worker : qwtest::childProcesses())
-                    ::kill(worker.pid, SIGKILL);
+                    if (worker.running)
+                        still[worker.pid] = runningSince.count(worker.pid)
+                            ? runningSince[worker.pid]
+                            : Clock::now();
+                runningSince = std::move(still);
+                for (const auto& [pid, since] : runningSince)
+                    if (Clock::now() - since > 500ms) {
+                        ::kill(pid, SIGKILL);
+                        return;
+                    }
+            }
         });
+        struct Joined {
+            std::atomic<bool>& done;
+            std::thread& thread;
+            ~Joined()
+            {
+                done = true;
+                thread.join();
+            }
+        } joined { done, killer };
         const auto start = Clock::now();
         const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
         const auto took = Clock::now() - start;
-        done = true;
-        killer.join();
         // A guard against a hang; what ended the page is its record's reason.
         EXPECT_LT(took, hangGuard(c.kill ? 500ms : c.budget) + (c.ocr ? 30s : 0s));
         ASSERT_EQ(records.size(), 2u);

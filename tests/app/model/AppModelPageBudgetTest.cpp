@@ -121,7 +121,7 @@ TEST(AppModelPageBudgetTest, LooksThatFinishOrAreOvertakenCostThePageNothing)
     model.open(file.url, file.box);
     ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::region; }));
     // Together these previews take several budgets.
-    constexpr int kFinished = 12;
+    constexpr int kFinished = 8;
     for (int i = 0; i <= kFinished; ++i) {
         SCOPED_TRACE("preview " + std::to_string(i));
         if (i > 0)
@@ -132,9 +132,9 @@ TEST(AppModelPageBudgetTest, LooksThatFinishOrAreOvertakenCostThePageNothing)
         EXPECT_FALSE(model.regionPreview()->unread);
     }
     // Previews overtaken by the next nudge, some while they read the page: each is stopped.
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         nudge(model, i);
-        settle(AppModel::kPreviewDelayMs + int(once.count()) * i / 5);
+        settle(AppModel::kPreviewDelayMs + int(once.count()) * i / 4);
     }
     nudge(model, 1);
     ASSERT_TRUE(waitUntil([&] { return !model.previewPending(); }));

@@ -87,7 +87,8 @@ void BM_StopARead(benchmark::State& state)
         std::atomic<bool> stop = false;
         std::thread read([&] {
             try {
-                qw::SetReader::readSet(file.path, kWholePage, options, {}, [&] { return stop.load(); });
+                qw::SetReader::readSet(
+                    file.path, kWholePage, options, {}, [&] { return stop.load(); });
             } catch (...) {
             }
         });

@@ -85,7 +85,8 @@ std::chrono::milliseconds longestLook(const QString& path)
             page->text(QRectF(0, 0, 200, 200));
         else
             page->render({},
-                (look == 1 ? PageImages::kPreviewPixels : PageImages::kThumbnailPixels) / 200, false);
+                (look == 1 ? PageImages::kPreviewPixels : PageImages::kThumbnailPixels) / 200,
+                false);
         longest = std::max(longest, Clock::now() - start);
         EXPECT_FALSE(page->unfinished());
     }
@@ -197,7 +198,8 @@ TEST(AppModelPageBudgetTest, APageSpentOnceIsNotWorkedOnAgain)
     timer.start();
     model.startReading();
     ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::review; }));
-    EXPECT_GE(timer.elapsed(), kLimit.count()) << "a read asked for again has the page's whole time";
+    EXPECT_GE(timer.elapsed(), kLimit.count())
+        << "a read asked for again has the page's whole time";
     EXPECT_EQ(model.records()[0].unread, PageUnread::outOfTime);
     EXPECT_TRUE(undrawnOutOfTime(model, 0));
 }

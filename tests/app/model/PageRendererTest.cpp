@@ -90,7 +90,8 @@ TEST(PageRendererBounds, EveryHostilePageEndsWithinItsLimit)
                 if (!file.formOnly) {
                     EXPECT_TRUE(image->isNull()) << "request " << i;
                     EXPECT_TRUE(outOfTime(delivery.lastUndrawn)) << "request " << i;
-                } else if (image->isNull()) {  // a drawable page may come back empty only out of time
+                } else if (image->isNull()) {
+                    // A drawable page may come back empty only out of time.
                     EXPECT_GE(Clock::now() - start, budget) << "request " << i;
                 }
             }

@@ -134,10 +134,10 @@ TEST(AppModelPageBudgetTest, LooksThatFinishOrAreOvertakenCostThePageNothing)
     }
     // Previews overtaken by the next nudge, some while they read the page: each is stopped.
     for (int i = 0; i < 5; ++i) {
-        nudge(model, i);
+        nudge(model, kFinished + 1 + i);
         settle(AppModel::kPreviewDelayMs + int(once.count()) * i / 4);
     }
-    nudge(model, 1);
+    nudge(model, kFinished + 6);
     ASSERT_TRUE(waitUntil([&] { return !model.previewPending(); }));
     ASSERT_TRUE(model.regionPreview());
     EXPECT_EQ(model.regionPreview()->number, "A-101");

@@ -172,8 +172,8 @@ public:
     void setHadRecords(bool had);
     // A "Find It Again" search for the open set is running; another press starts nothing.
     bool findingTitleBlock() const { return m_findingTitleBlock; }
-    // Each page's time for everything done to it, in the sets opened from now on (tests shorten
-    // it).
+    // How long one look at a page (a layout, a drawing, a recognition) may take, in the sets
+    // opened from now on (tests shorten it).
     void setPageTimeLimit(std::chrono::milliseconds limit) { m_pageTimeLimit = limit; }
 
     // --- Settings ---
@@ -393,8 +393,8 @@ private:
     int m_findGeneration = 0;  // a search of an earlier set no longer owns the busy state
     std::shared_ptr<const SourceFingerprint> m_fingerprint;  // the open set as its open read it
     std::shared_ptr<const SourceFingerprint> m_changeToldFor;  // the open whose change was said
-    // The open set's pages' time in the kit: one budget per page for its box suggestions,
-    // previews, pictures and first read.
+    // The open set's marked pages (a look ran out of time or memory, or the worker died twice),
+    // left alone by its box suggestions, previews, pictures and first read.
     std::shared_ptr<qw::poppler::PageBudgets> m_pageBudgets;
     std::chrono::milliseconds m_pageTimeLimit = PageGuard::kPageTimeLimit;
     // A read of the open set has started: a later one, asked for again, starts afresh.

@@ -179,7 +179,7 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
     if (m_previewTask)
         m_previewTask->cancel();
     m_previewTimer.stop();
-    // One budget per page for everything done to the new set's pages.
+    // The new set's pages, none marked yet.
     m_pageBudgets = std::make_shared<qw::poppler::PageBudgets>();
     m_readBefore = false;
     m_images.open(url, m_pageBudgets, m_pageTimeLimit);

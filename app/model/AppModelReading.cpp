@@ -55,9 +55,9 @@ void AppModel::startReading()
     const CancelFlagPtr flag = std::make_shared<CancelFlag>();
     m_cancelFlag = flag;
     SetReader::Options options(useOCR(), ocrCleanup() ? OCRMode::cleanup : OCRMode::raw);
-    // The first read goes on with what the box step spent, and the pictures with what it spends.
+    // The first read leaves alone the pages the box step marked, and the pictures those it marks.
     // A read asked for again starts afresh (the user may have changed the box or turned
-    // recognition on); the pictures keep the set's budgets, so a page spent stays undrawn.
+    // recognition on); the pictures keep the set's budgets, so a page marked stays undrawn.
     options.pageTimeLimit = m_pageTimeLimit;
     options.budgets = m_readBefore ? nullptr : m_pageBudgets;
     m_readBefore = true;

@@ -140,7 +140,7 @@ void AppModel::runPreview()
     const TitleBlockRegion box = *m_region;
     const bool ocr = useOCR();
     const OCRMode mode = ocrCleanup() ? OCRMode::cleanup : OCRMode::raw;
-    const auto budgets = m_pageBudgets;  // the page's one budget, shared with its pictures
+    const auto budgets = m_pageBudgets;  // the set's marked pages, shared with its pictures
     const auto limit = m_pageTimeLimit;
     runJob(
         m_jobPool,
@@ -148,7 +148,8 @@ void AppModel::runPreview()
             if (token->isCancelled())
                 return std::nullopt;
             try {
-                // Its recognition heeds the same stop and budget as its drawing.
+                // Its recognition heeds the same stop and budget as its drawing. A preview
+                // overtaken by the next nudge is stopped: that costs the page nothing.
                 const qw::poppler::PageLimits limits {
                     [token] { return token->isCancelled(); }, limit, budgets };
                 const auto document = qw::poppler::Document::open(path, limits);

@@ -52,8 +52,8 @@ public:
     ~PageImages() override;
 
     // Forgets every image, pending render and undrawn page; renders from `url` from now on, or
-    // from nothing when the URL is empty. Each page's drawings share `pageBudget` with whatever
-    // else charges `budgets` (their own when empty).
+    // from nothing when the URL is empty. Each drawing may take `pageBudget`; a page marked in
+    // `budgets` (their own when empty), here or by the set's other work, is not drawn again.
     void open(const QUrl& url, std::shared_ptr<qw::poppler::PageBudgets> budgets = {},
         std::chrono::milliseconds pageBudget = PageGuard::kPageTimeLimit);
     // Ends the drawing under way and every later one, without a signal (the owner is going).

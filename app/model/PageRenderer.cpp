@@ -112,7 +112,7 @@ void PageRenderer::run()
         changed = changed || isAnother();
         if (!changed && (!opened || openedFor != print)) {
             try {
-                // A page spent here or by the set's other work is not drawn again.
+                // A page marked here or by the set's other work is not drawn again.
                 document = qw::poppler::Document::open(
                     m_path, { [this] { return m_halt.load(); }, m_pageBudget, m_budgets });
             } catch (...) {

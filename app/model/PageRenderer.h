@@ -2,9 +2,10 @@
 // (a document and its pages never leave that thread). Requests queue up and are drawn one at a
 // time; each image goes to the request's delivery function on the worker thread.
 //
-// A page's images share its one time budget with whatever else shares `budgets` (the set's
-// previews and reads); once a page's budget is spent, or its drawing is cut short for another
-// reason, it gives null images and says why. stop() drops the queue and every later delivery,
+// Each drawing of a page may take the page's budget; a page marked in `budgets` (shared with the
+// set's box search, previews and reads: a look at it ran out of time or memory, or its worker
+// died twice) is not drawn again. A page whose drawing is cut short, or that is marked, gives a
+// null image and says why. stop() drops the queue and every later delivery,
 // and ends the drawing under way; the thread then ends. The destructor stops and joins.
 //
 // Once told what the file was when it was read (checkSource), it draws only from that file: the
@@ -49,8 +50,8 @@ public:
     using Deliver = std::function<void(
         const QString& key, QImage image, std::optional<PageUndrawn> undrawn)>;
 
-    // `budgets`: what the set's pages have spent so far, shared with the set's other work; the
-    // renderer's own when empty.
+    // `pageBudget`: how long one drawing may take. `budgets`: the set's marked pages, shared with
+    // the set's other work; the renderer's own when empty.
     explicit PageRenderer(QString path,
         std::chrono::milliseconds pageBudget = PageGuard::kPageTimeLimit,
         std::shared_ptr<qw::poppler::PageBudgets> budgets = {});

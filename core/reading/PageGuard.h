@@ -1,8 +1,8 @@
 // How reading opens Poppler: every page comes with our own reader's notes (annotation-text
 // areas, pages refused because the kit would never finish them) and every layout or rendering is
-// bounded by the read's stop probe and the page's one budget for the whole read, shared by every
-// document the guard opens. A page cut short reads as unfinished, and once its budget is spent it
-// is not asked again.
+// bounded by the read's stop probe and the page's budget. A page cut short reads as unfinished;
+// once a look at it ran out of time or memory, or its worker died twice, it is marked in the
+// budgets shared by every document the guard opens, and is not asked again.
 //
 // Immutable once made; workers on several threads may share one guard, each with its own
 // Document.
@@ -23,12 +23,12 @@ namespace qw {
 
 class PageGuard {
 public:
-    // Long enough for the heaviest plan sheet's layout and its recognition renderings together;
-    // a page that takes longer is one the kit would not finish.
+    // How long one look at a page may take: long enough for the heaviest plan sheet's layout or
+    // its recognition rendering; a page that takes longer is one the kit would not finish.
     static constexpr std::chrono::milliseconds kPageTimeLimit { 30'000 };
 
-    // Reads the notes (throws qw::Cancelled when `stop` answers true meanwhile). `budgets`: what
-    // the pages have already spent in earlier work on the same file (fresh when empty).
+    // Reads the notes (throws qw::Cancelled when `stop` answers true meanwhile). `budgets`: the
+    // pages marked by earlier work on the same file (fresh when empty).
     PageGuard(const QString& path, std::function<bool()> stop,
         std::chrono::milliseconds timeLimit = kPageTimeLimit,
         std::shared_ptr<qw::poppler::PageBudgets> budgets = {});

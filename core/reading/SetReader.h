@@ -13,8 +13,8 @@
 //
 // Bounds: pages are opened through a PageGuard, so no page holds a read up: a page Poppler
 // can't finish within Options::pageTimeLimit, or never could, reads as empty, and the cancel
-// probe ends a page's layout, rendering or recognition while it runs. Recognition takes its
-// time from the same budget as the page's drawing (RecognitionWatch.h).
+// probe ends a page's layout, rendering or recognition while it runs. A recognition may take as
+// long as one drawing (RecognitionWatch.h).
 #pragma once
 
 #include "core/reading/OCRChange.h"
@@ -54,10 +54,10 @@ struct Options {
     bool ocr = false;  // text recognition may be used
     OCRMode ocrMode = OCRMode::raw;  // how recognized titles are cleaned up
     int workers = 1;  // most worker threads to use
-    // A page whose layout or rendering takes longer reads as empty.
+    // A page whose layout, rendering or recognition takes longer reads as empty.
     std::chrono::milliseconds pageTimeLimit = PageGuard::kPageTimeLimit;
-    // What each page has already spent of that time in earlier work on the same file (the box
-    // suggestion), so a page has one budget for all of it; fresh when empty.
+    // The pages marked by earlier work on the same file (the box suggestion, the previews): they
+    // are not worked on again; fresh when empty.
     std::shared_ptr<qw::poppler::PageBudgets> budgets;
 
     // workers = min(active processors, 6).

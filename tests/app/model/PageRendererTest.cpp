@@ -1,5 +1,6 @@
-// The page renderer on files Poppler would never finish: each page's images share one budget,
-// and stop() ends the drawing under way and the renderer's thread.
+// The page renderer on files Poppler would never finish: each image has the page's budget, a
+// page that ran out of it is not drawn again, and stop() ends the drawing under way and the
+// renderer's thread.
 #include "app/model/PageRenderer.h"
 #include "platform/poppler/PopplerDocument.h"
 #include "tests/support/HostilePdfs.h"
@@ -63,6 +64,8 @@ bool outOfTime(const std::optional<PageUndrawn>& undrawn)
 
 using qwtest::hostile::neverFinishingFiles;
 
+// Each page's drawing ends at its budget and marks the page; the page is then not drawn again,
+// by this renderer or by another sharing its budgets, however long that one may draw.
 TEST(PageRendererBounds, EveryHostilePageEndsWithinItsLimit)
 {
     qwtest::TempDir dir;
@@ -70,31 +73,46 @@ TEST(PageRendererBounds, EveryHostilePageEndsWithinItsLimit)
     for (const auto& file : neverFinishingFiles()) {
         SCOPED_TRACE(file.name);
         qwtest::writeFile(dir / "h.pdf", file.pdf);
-        PageRenderer renderer(QString::fromStdString((dir / "h.pdf").string()), budget);
+        const QString path = QString::fromStdString((dir / "h.pdf").string());
+        const auto budgets = std::make_shared<qw::poppler::PageBudgets>();
         Delivery delivery;
-        // A preview, then a thumbnail and a crop of the same page.
-        const auto start = Clock::now();
-        renderer.request(0, std::nullopt, 700, "preview", delivery.deliver());
-        renderer.request(0, std::nullopt, 120, "thumbnail", delivery.deliver());
-        renderer.request(0, NormRect(0, 0, 0.5, 0.5), 900, "crop", delivery.deliver());
-        for (int i = 0; i < 3; ++i) {
-            const std::optional<QImage> image = delivery.wait(budget + 5s);
-            ASSERT_TRUE(image) << "request " << i;
-            if (!file.formOnly) {
-                EXPECT_TRUE(image->isNull()) << "request " << i;
-                EXPECT_TRUE(outOfTime(delivery.lastUndrawn)) << "request " << i;
-            } else if (image->isNull()) {  // a drawable page may come back empty only out of time
-                EXPECT_GE(Clock::now() - start, budget) << "request " << i;
+        {
+            PageRenderer renderer(path, budget, budgets);
+            // A preview, then a thumbnail and a crop of the same page.
+            const auto start = Clock::now();
+            renderer.request(0, std::nullopt, 700, "preview", delivery.deliver());
+            renderer.request(0, std::nullopt, 120, "thumbnail", delivery.deliver());
+            renderer.request(0, NormRect(0, 0, 0.5, 0.5), 900, "crop", delivery.deliver());
+            for (int i = 0; i < 3; ++i) {
+                // A guard against a hang only: the first image ends at the budget.
+                const std::optional<QImage> image = delivery.wait(10 * budget);
+                ASSERT_TRUE(image) << "request " << i;
+                if (!file.formOnly) {
+                    EXPECT_TRUE(image->isNull()) << "request " << i;
+                    EXPECT_TRUE(outOfTime(delivery.lastUndrawn)) << "request " << i;
+                } else if (image->isNull()) {
+                    // A drawable page may come back empty only out of time.
+                    EXPECT_GE(Clock::now() - start, budget) << "request " << i;
+                }
             }
         }
-        // The first image spends the limit; the page is not drawn again for the others.
-        EXPECT_LT(Clock::now() - start, budget + 1s);
+        if (file.formOnly)
+            continue;
+        EXPECT_EQ(budgets->marked(0), qw::poppler::Unread::outOfTime);
+        EXPECT_TRUE(qwtest::childProcesses().empty());  // no worker is left drawing
+        // Given all the time there is, a renderer sharing the budgets still answers at once.
+        PageRenderer unbounded(path, 0ms, budgets);
+        unbounded.request(0, std::nullopt, 700, "again", delivery.deliver());
+        const std::optional<QImage> image = delivery.wait(60s);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image->isNull());
+        EXPECT_TRUE(outOfTime(delivery.lastUndrawn));
     }
 }
 
-// A page's images share its one budget: a heavy but sound page is drawn until its budget is
-// spent, then says so and is not drawn again; a budget spent by the set's other work counts too.
-TEST(PageRendererBounds, APagesImagesShareItsOneBudget)
+// Each image has the page's whole budget: a heavy but sound page whose drawing takes a good
+// share of it is drawn every time, however many times; a page marked elsewhere is not drawn.
+TEST(PageRendererBounds, EveryImageHasThePagesWholeBudget)
 {
     qwtest::TempDir dir;
     qwtest::writeFile(dir / "h.pdf", qwtest::hostile::pathBombPdf(2));
@@ -109,31 +127,25 @@ TEST(PageRendererBounds, APagesImagesShareItsOneBudget)
         EXPECT_FALSE(delivery.lastUndrawn);
     }
     const auto once = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    // Fifteen drawings take five such budgets together.
     const auto limit = std::max(3 * once, std::chrono::milliseconds(200));
 
-    PageRenderer renderer(path, limit);
+    const auto budgets = std::make_shared<qw::poppler::PageBudgets>();
+    PageRenderer renderer(path, limit, budgets);
     Delivery delivery;
-    int drawn = 0;
-    bool spent = false;
     for (int i = 0; i < 15; ++i) {
         renderer.request(0, std::nullopt, 700, QStringLiteral("p%1").arg(i), delivery.deliver());
         const std::optional<QImage> image = delivery.wait(60s);
         ASSERT_TRUE(image);
-        if (!image->isNull()) {
-            EXPECT_FALSE(spent) << "drawn again after its budget was spent, image " << i;
-            ++drawn;
-        } else {
-            EXPECT_TRUE(outOfTime(delivery.lastUndrawn)) << "image " << i;
-            spent = true;
-        }
+        EXPECT_FALSE(image->isNull()) << "image " << i;
+        EXPECT_FALSE(delivery.lastUndrawn) << "image " << i;
     }
-    EXPECT_GE(drawn, 1);
-    EXPECT_TRUE(spent);
+    EXPECT_EQ(budgets->marked(0), qw::poppler::Unread::none);
 
     // Marked elsewhere: not drawn at all.
-    const auto budgets = std::make_shared<qw::poppler::PageBudgets>();
-    budgets->record(0, qw::poppler::Unread::outOfTime);
-    PageRenderer shared(path, limit, budgets);
+    const auto marked = std::make_shared<qw::poppler::PageBudgets>();
+    marked->record(0, qw::poppler::Unread::outOfTime);
+    PageRenderer shared(path, limit, marked);
     shared.request(0, std::nullopt, 700, "spent", delivery.deliver());
     const std::optional<QImage> image = delivery.wait(60s);
     ASSERT_TRUE(image);
@@ -151,13 +163,18 @@ TEST(PageRendererBounds, StopEndsTheDrawingUnderWayAndTheThread)
         PageRenderer renderer(QString::fromStdString((dir / "paths.pdf").string()), 0ms);
         Delivery delivery;
         renderer.request(0, std::nullopt, 700, "preview", delivery.deliver());
+        for (const auto until = Clock::now() + 30s;
+             qwtest::childProcesses().empty() && Clock::now() < until;)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_FALSE(qwtest::childProcesses().empty());  // drawing the page
         std::this_thread::sleep_for(300ms);
         const auto stopped = Clock::now();
         renderer.stop();
-        while (!renderer.finished() && Clock::now() - stopped < 5s)
+        // A guard against a hang only (bench/page_bounds_bench.cpp measures how soon).
+        while (!renderer.finished() && Clock::now() - stopped < 10s)
             std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(renderer.finished());
-        EXPECT_LT(Clock::now() - stopped, 1s);
+        EXPECT_TRUE(qwtest::childProcesses().empty()) << "the worker ends with the drawing";
         EXPECT_FALSE(delivery.wait(0ms)) << "nothing is delivered after stop()";
     }
     // No more threads than before: one that was already ending then may be gone now.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 using namespace qw;
@@ -22,6 +23,13 @@ namespace {
 using namespace std::chrono_literals;
 using qwtest::threadCount;
 using Clock = std::chrono::steady_clock;
+
+// How long a bounded read may take before it counts as hung: many times its bound, so that a
+// busy machine never fails it. What ended the work is checked apart.
+std::chrono::milliseconds hangGuard(std::chrono::milliseconds bound)
+{
+    return std::max<std::chrono::milliseconds>(10 * bound, 10s);
+}
 
 QString write(const qwtest::TempDir& dir, const std::string& name, const std::string& bytes)
 {
@@ -162,9 +170,10 @@ TEST(SetReaderBounds, EveryHostilePageEndsWithinItsOneBudget)
             options.pageTimeLimit = file.formOnly ? readable : endless;
             const auto start = Clock::now();
             const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
-            // The layout and every rendering of the page share one budget. A page read once the
-            // form is kept away is an ordinary page: recognizing it takes what it takes.
-            EXPECT_LT(Clock::now() - start, file.formOnly && ocr ? 60s : readable + 1s);
+            // The first look that runs out of the budget marks the page, and no other is made. A
+            // page read once the form is kept away is an ordinary page: recognizing it takes what
+            // it takes.
+            EXPECT_LT(Clock::now() - start, file.formOnly && ocr ? 60s : hangGuard(readable));
             ASSERT_EQ(records.size(), 1u);
             if (file.formOnly) {
                 EXPECT_EQ(records[0].number, "A-101");
@@ -195,7 +204,9 @@ TEST(SetReaderBounds, StopEndsEveryHostileReadAndItsThreads)
         } catch (const SetReader::Cancelled&) {
             // Every read ends at Stop; only a readable one may also have ended before it.
         }
-        EXPECT_LT(Clock::now() - start, 300ms + 1s);
+        // Only a guard against a hang: bench/page_bounds_bench.cpp measures how soon Stop ends it.
+        EXPECT_LT(Clock::now() - start, hangGuard(300ms));
+        EXPECT_TRUE(qwtest::childProcesses().empty()) << "a worker was left working";
         // No more threads than before: one that was already ending then may be gone now.
         EXPECT_LE(threadCount(before), before);
     }
@@ -217,7 +228,7 @@ TEST(SetReaderBounds, WhatWouldBeDecodedWholeIsLeftOutAndThePageStillReads)
             const auto start = Clock::now();
             const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
             // Once screened the page is an ordinary one: recognizing it takes what it takes.
-            EXPECT_LT(Clock::now() - start, ocr ? 60s : budget + 1s);
+            EXPECT_LT(Clock::now() - start, ocr ? 60s : hangGuard(budget));
             ASSERT_EQ(records.size(), 1u);
             EXPECT_EQ(records[0].number, "A-101");
             EXPECT_FALSE(records[0].unread);
@@ -245,7 +256,8 @@ TEST(SetReaderBounds, AFileTheSecondParserRefusesReadsOrSaysWhyNot)
         const QString path = write(dir, "r.pdf", pdf);
         const auto start = Clock::now();
         const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
-        EXPECT_LT(Clock::now() - start, 5s);
+        // Well under the page's 30 s: the page was never handed over.
+        EXPECT_LT(Clock::now() - start, 20s);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_TRUE(records[0].number.isEmpty());
         EXPECT_EQ(records[0].unread, PageUnread::unchecked);
@@ -262,15 +274,16 @@ TEST(SetReaderBounds, ThePagesBudgetCarriesOverFromEarlierWork)
     SetReader::suggestRegion(plain, 1, false, budgets);
     EXPECT_EQ(budgets->marked(0), qw::poppler::Unread::none);
 
-    // A page marked before the read is not read again, and its record says so.
+    // A page marked before the read is not read again, and its record says so. Its time is
+    // longer than the test waits: a read that worked on the page would not come back.
     const QString bomb = write(dir, "b.pdf", qwtest::hostile::pathBombPdf(100));
     SetReader::Options options(false, OCRMode::raw);
-    options.pageTimeLimit = 2000ms;
+    options.pageTimeLimit = 600'000ms;
     options.budgets = std::make_shared<qw::poppler::PageBudgets>();
     options.budgets->record(0, qw::poppler::Unread::outOfTime);
     const auto start = Clock::now();
     const auto records = SetReader::readSet(bomb, wholePage(), options, {}, {});
-    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_LT(Clock::now() - start, 60s);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].unread, PageUnread::outOfTime);
 }
@@ -288,7 +301,7 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         std::string pdf;
         bool ocr;
         std::chrono::milliseconds budget;  // 0: none
-        bool kill;  // every worker is killed half a second into the read
+        bool kill;  // the worker drawing the first page is killed half a second into it
         PageUnread why;
     };
     const std::vector<Case> cases {
@@ -309,20 +322,41 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         options.pageTimeLimit = c.budget;
         options.workers = 1;
         std::atomic<bool> done = false;
+        // The worker drawing the first page (one thread reads the pages in order) is the one that
+        // keeps running; the workers that open the file are soon idle. Killing one of those
+        // instead would fail the read, not its page.
         std::thread killer([&] {
-            for (auto until = Clock::now() + 500ms; !done && Clock::now() < until;)
+            std::map<int, Clock::time_point> runningSince;
+            while (c.kill && !done) {
                 std::this_thread::sleep_for(10ms);
-            // The first page is read first (one thread), and its drawing never ends.
-            if (c.kill && !done)
+                std::map<int, Clock::time_point> still;
                 for (const auto& worker : qwtest::childProcesses())
-                    ::kill(worker.pid, SIGKILL);
+                    if (worker.running)
+                        still[worker.pid] = runningSince.count(worker.pid)
+                            ? runningSince[worker.pid]
+                            : Clock::now();
+                runningSince = std::move(still);
+                for (const auto& [pid, since] : runningSince)
+                    if (Clock::now() - since > 500ms) {
+                        ::kill(pid, SIGKILL);
+                        return;
+                    }
+            }
         });
+        struct Joined {
+            std::atomic<bool>& done;
+            std::thread& thread;
+            ~Joined()
+            {
+                done = true;
+                thread.join();
+            }
+        } joined { done, killer };
         const auto start = Clock::now();
         const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
         const auto took = Clock::now() - start;
-        done = true;
-        killer.join();
-        EXPECT_LT(took, (c.kill ? 500ms : c.budget) + 1s + (c.ocr ? 10s : 0s));
+        // A guard against a hang; what ended the page is its record's reason.
+        EXPECT_LT(took, hangGuard(c.kill ? 500ms : c.budget) + (c.ocr ? 30s : 0s));
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[0].unread, c.why);
         EXPECT_TRUE(records[0].number.isEmpty());

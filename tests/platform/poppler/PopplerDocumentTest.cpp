@@ -435,7 +435,7 @@ TEST(PopplerDocumentScreen, AFileTheSecondParserRefusesReadsWhereNothingCanHide)
     }
 }
 
-TEST(PopplerDocumentBudgets, APageHasOneBudgetForAllItsCalls)
+TEST(PopplerDocumentBudgets, APageThatRunsOutIsMarkedAndNotAskedAgain)
 {
     using namespace std::chrono_literals;
     using Clock = std::chrono::steady_clock;
@@ -472,6 +472,35 @@ TEST(PopplerDocumentBudgets, APageHasOneBudgetForAllItsCalls)
     EXPECT_FALSE(ordinary->render({}, 1, false).isNull());
     EXPECT_FALSE(ordinary->render({}, 2, false).isNull());
     EXPECT_FALSE(ordinary->unfinished());
+}
+
+// How a call ended decides whether the page is marked: running out of time or memory marks it
+// at once, a dead worker the second time, a stop or a finished call never; the first mark stays.
+TEST(PopplerDocumentBudgets, HowACallEndedMarksItsPage)
+{
+    using qw::poppler::Unread;
+    struct Case {
+        std::vector<Unread> ends;
+        Unread marked;
+    };
+    const std::vector<Case> cases {
+        { { Unread::none, Unread::stopped, Unread::stopped }, Unread::none },
+        { { Unread::refused, Unread::unchecked }, Unread::none },
+        { { Unread::outOfTime }, Unread::outOfTime },
+        { { Unread::outOfMemory }, Unread::outOfMemory },
+        { { Unread::crashed }, Unread::none },
+        { { Unread::crashed, Unread::stopped, Unread::none, Unread::crashed }, Unread::crashed },
+        { { Unread::outOfTime, Unread::outOfMemory, Unread::crashed, Unread::crashed },
+            Unread::outOfTime },
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        qw::poppler::PageBudgets budgets;
+        for (const Unread end : cases[i].ends)
+            budgets.record(3, end);
+        EXPECT_EQ(budgets.marked(3), cases[i].marked);
+        EXPECT_EQ(budgets.marked(2), Unread::none);
+    }
 }
 
 }  // namespace
@@ -514,13 +543,15 @@ TEST(PopplerDocumentWorker, DrawingThatNeverReturnsEndsWithItsWorker)
     EXPECT_TRUE(qwtest::childProcesses().empty());  // the worker is gone, not left drawing
 
     std::atomic<bool> stop = false;
-    doc->setLimits({ [&] { return stop.load(); } });
+    const auto unmarked = std::make_shared<qw::poppler::PageBudgets>();
+    doc->setLimits({ [&] { return stop.load(); }, {}, unmarked });
     auto stopped = doc->page(0);
     {
         Later press(300ms, [&] { stop = true; });
         EXPECT_TRUE(stopped->render({}, 2, false).isNull());
     }
     EXPECT_EQ(stopped->unread(), Unread::stopped);
+    EXPECT_EQ(unmarked->marked(0), Unread::none) << "a stopped drawing costs the page nothing";
     EXPECT_TRUE(qwtest::childProcesses().empty());
 
     doc->setLimits({});
@@ -535,6 +566,8 @@ TEST(PopplerDocumentWorker, AWorkerThatDiesCostsOnlyItsPage)
 {
     qwtest::TempDir dir;
     auto doc = Document::open(write(dir, "tiling.pdf", qwtest::hostile::tilingBombPdf()));
+    const auto budgets = std::make_shared<qw::poppler::PageBudgets>();
+    doc->setLimits({ {}, {}, budgets });
     auto page = doc->page(0);
     {
         Later kill(300ms, [] {
@@ -544,6 +577,8 @@ TEST(PopplerDocumentWorker, AWorkerThatDiesCostsOnlyItsPage)
         EXPECT_TRUE(page->render({}, 2, false).isNull());
     }
     EXPECT_EQ(page->unread(), Unread::crashed);
+    // Once may be a worker ended from outside: the page is not marked.
+    EXPECT_EQ(budgets->marked(0), Unread::none);
     EXPECT_EQ(doc->page(0)->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
 
     // One that dies while idle costs nothing: the next call starts another.

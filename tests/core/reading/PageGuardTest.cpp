@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 using namespace qw;
@@ -279,8 +280,10 @@ TEST(SetReaderBounds, ThePagesBudgetCarriesOverFromEarlierWork)
 namespace {
 
 // Work the PDF kit can't be stopped from inside, on pages that pass the screening: a drawing
-// that never returns, a decoder that sizes its buffers from the data, a worker killed mid-page. Each costs its own page, which says why; the set's
-// other page reads, and no worker is left behind.
+// that never returns, a decoder that sizes its buffers from the data, a worker killed mid-page.
+// Each costs its own page, which says why: where the text layer was read before the trouble, the
+// page keeps that reading and says which looks it missed. The set's other page reads, and no
+// worker is left behind.
 TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
 {
     struct Case {
@@ -288,18 +291,19 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         std::string pdf;
         bool ocr;
         std::chrono::milliseconds budget;  // 0: none
-        bool kill;  // every worker is killed half a second into the read
+        bool kill;  // every worker is killed from half a second into the read
         PageUnread why;
+        bool layerRead;  // the trouble is in the drawing only, not in laying out the text
     };
     const std::vector<Case> cases {
         { "drawing that never returns", qwtest::hostile::tilingBombPdf(0.01, true), true, 1000ms,
-            false, PageUnread::outOfTime },
+            false, PageUnread::outOfTime, true },
         // With recognition, which draws the page: laying out its text alone may never touch the
         // buffers it was given.
         { "memory past the bound", qwtest::hostile::ccittColumnsPdf(500'000'000, true), true,
-            PageGuard::kPageTimeLimit, false, PageUnread::outOfMemory },
+            PageGuard::kPageTimeLimit, false, PageUnread::outOfMemory, false },
         { "worker killed mid-page", qwtest::hostile::tilingBombPdf(0.01, true), true, 0ms, true,
-            PageUnread::crashed },
+            PageUnread::crashed, true },
     };
     qwtest::TempDir dir;
     for (const Case& c : cases) {
@@ -308,27 +312,52 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         SetReader::Options options(c.ocr, OCRMode::raw);
         options.pageTimeLimit = c.budget;
         options.workers = 1;
+        options.budgets = std::make_shared<qw::poppler::PageBudgets>();
         std::atomic<bool> done = false;
+        std::set<pid_t> killed;
         std::thread killer([&] {
             for (auto until = Clock::now() + 500ms; !done && Clock::now() < until;)
                 std::this_thread::sleep_for(10ms);
-            // The first page is read first (one thread), and its drawing never ends.
-            if (c.kill && !done)
+            // The first page is read first (one thread), and its drawing never ends: its worker
+            // is killed, and so is each fresh one, until the page is marked.
+            while (c.kill && !done && options.budgets->marked(0) == qw::poppler::Unread::none) {
                 for (const auto& worker : qwtest::childProcesses())
-                    ::kill(worker.pid, SIGKILL);
+                    if (::kill(worker.pid, SIGKILL) == 0)
+                        killed.insert(worker.pid);
+                std::this_thread::sleep_for(100ms);
+            }
         });
         const auto start = Clock::now();
         const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
         const auto took = Clock::now() - start;
         done = true;
         killer.join();
-        EXPECT_LT(took, (c.kill ? 500ms : c.budget) + 1s + (c.ocr ? 10s : 0s));
+        EXPECT_LT(took, (c.kill ? 1500ms : c.budget) + 1s + (c.ocr ? 10s : 0s));
         ASSERT_EQ(records.size(), 2u);
-        EXPECT_EQ(records[0].unread, c.why);
-        EXPECT_TRUE(records[0].number.isEmpty());
+        if (c.layerRead) {
+            EXPECT_FALSE(records[0].unread);
+            EXPECT_EQ(records[0].number, "A-101");
+            // The recognition read for the title, and the second reading of its number that the
+            // page, marked by then, could not give either.
+            const std::vector<MissedCheck> missed { { MissedCheck::Look::title, c.why },
+                { MissedCheck::Look::crossCheck, c.why } };
+            EXPECT_EQ(records[0].missedChecks, missed) << records[0].toJson().toStdString();
+            EXPECT_TRUE(records[0].needsReview()) << records[0].toJson().toStdString();
+        } else {
+            EXPECT_EQ(records[0].unread, c.why);
+            EXPECT_TRUE(records[0].number.isEmpty());
+            EXPECT_TRUE(records[0].missedChecks.empty());
+        }
         EXPECT_EQ(records[1].number, "A-102");
         EXPECT_FALSE(records[1].unread);
+        EXPECT_TRUE(records[1].missedChecks.empty());
         EXPECT_TRUE(qwtest::childProcesses().empty());
+        if (c.kill) {
+            // Killed once, the look was made again on a fresh worker; killed twice, the page is
+            // marked and not tried a third time.
+            EXPECT_EQ(killed.size(), 2u);
+            EXPECT_EQ(options.budgets->marked(0), qw::poppler::Unread::crashed);
+        }
     }
 }
 

@@ -258,9 +258,11 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
                 std::optional<RegionText> text;
                 // Once more on a fresh page (and worker) when the worker died under the first.
                 for (int attempt = 0; attempt < 2; ++attempt) {
+                    // A worker that died between pages leaves no page to have: the next try
+                    // starts a fresh one.
                     const auto page = guard.page(*document, index);
                     if (!page)
-                        break;
+                        continue;
                     text = readPage(
                         *page, index, region, options.ocr, options.ocrMode, guard.limits());
                     if (attempt > 0 || !workerDied(*text, guard.limits()))

@@ -291,7 +291,7 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
                     return;
                 const auto page = guard.page(doc, text.page);
                 if (!page)
-                    break;
+                    continue;  // its worker died before it could be had
                 RecognitionWatch watch(guard.limits(), text.page);
                 if (!page->unfinished()) {
                     try {

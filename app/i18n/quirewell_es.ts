@@ -450,6 +450,21 @@
         <translation>No se pudo leer esta página: %1.</translation>
     </message>
     <message>
+        <source>The sheet number could not be checked with text recognition: %1.</source>
+        <extracomment>Said on a page whose number was read from its text but not checked, with the reason.</extracomment>
+        <translation>No se pudo comprobar el número de hoja con el reconocimiento de texto: %1.</translation>
+    </message>
+    <message>
+        <source>The title could not be checked with text recognition: %1.</source>
+        <extracomment>Said on a page whose title was read from its text but not checked, with the reason.</extracomment>
+        <translation>No se pudo comprobar el título con el reconocimiento de texto: %1.</translation>
+    </message>
+    <message>
+        <source>The sheet number could not be checked by a second reading: %1.</source>
+        <extracomment>Said on a page whose number was read but not checked by reading it again, with the reason.</extracomment>
+        <translation>No se pudo comprobar el número de hoja con una segunda lectura: %1.</translation>
+    </message>
+    <message>
         <source>This page could not be drawn.</source>
         <extracomment>Shown where a page&apos;s picture would be when the file could not be opened to draw it.</extracomment>
         <translation>No se pudo dibujar esta página.</translation>

@@ -138,6 +138,29 @@ QString unreadText(PageUnread unread)
         .arg(unreadReason(unread));
 }
 
+QString missedCheckText(const MissedCheck& missed)
+{
+    const QString why = unreadReason(missed.why);
+    switch (missed.look) {
+    case MissedCheck::Look::number:
+        //: Said on a page whose number was read from its text but not checked, with the reason.
+        return QCoreApplication::translate(
+            "FlagPresentation", "The sheet number could not be checked with text recognition: %1.")
+            .arg(why);
+    case MissedCheck::Look::title:
+        //: Said on a page whose title was read from its text but not checked, with the reason.
+        return QCoreApplication::translate(
+            "FlagPresentation", "The title could not be checked with text recognition: %1.")
+            .arg(why);
+    case MissedCheck::Look::crossCheck:
+        break;
+    }
+    //: Said on a page whose number was read but not checked by reading it again, with the reason.
+    return QCoreApplication::translate(
+        "FlagPresentation", "The sheet number could not be checked by a second reading: %1.")
+        .arg(why);
+}
+
 QString undrawnText(const std::optional<PageUnread>& why)
 {
     if (!why) {

@@ -26,6 +26,8 @@ QColor flagColor(SheetFlag flag);
 QString unreadReason(PageUnread unread);
 // "This page could not be read: …", with the reason.
 QString unreadText(PageUnread unread);
+// "The sheet number could not be checked …: …", which look was missed and why.
+QString missedCheckText(const MissedCheck& missed);
 // "This page could not be drawn: …", with the reason when there is one.
 QString undrawnText(const std::optional<PageUnread>& why);
 

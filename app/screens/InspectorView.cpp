@@ -408,6 +408,8 @@ void SheetDetail::showReview(const SheetRecord& record)
         << QString::number(m_model->numberEntered(record))
         << QString::number(m_model->titleEntered(record))
         << (record.unread ? toString(*record.unread) : QString());
+    for (const MissedCheck& missed : record.missedChecks)
+        key << toString(missed.look) + QLatin1Char(':') + toString(missed.why);
     const QString joined = key.join(QLatin1Char('|'));
     if (joined == m_shownReview && m_review->layout()->count() > 0)
         return;
@@ -421,6 +423,11 @@ void SheetDetail::showReview(const SheetRecord& record)
         QLabel* unread = ReviewStyle::caption(unreadText(*record.unread), m_review);
         unread->setObjectName(QStringLiteral("unreadReason"));
         layout->addWidget(unread);
+    }
+    for (const MissedCheck& missed : record.missedChecks) {
+        QLabel* check = ReviewStyle::caption(missedCheckText(missed), m_review);
+        check->setObjectName(QStringLiteral("missedCheck_") + toString(missed.look));
+        layout->addWidget(check);
     }
     if (record.flags.empty()) {
         QWidget* clean = symbolLabel(tr("Read cleanly from the title block."),

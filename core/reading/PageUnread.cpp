@@ -28,4 +28,26 @@ std::optional<PageUnread> pageUnreadFromString(const QString& name)
     return std::nullopt;
 }
 
+QString toString(MissedCheck::Look look)
+{
+    switch (look) {
+    case MissedCheck::Look::number:
+        return QStringLiteral("number");
+    case MissedCheck::Look::title:
+        return QStringLiteral("title");
+    case MissedCheck::Look::crossCheck:
+        break;
+    }
+    return QStringLiteral("crossCheck");
+}
+
+std::optional<MissedCheck::Look> missedLookFromString(const QString& name)
+{
+    for (MissedCheck::Look look :
+        { MissedCheck::Look::number, MissedCheck::Look::title, MissedCheck::Look::crossCheck })
+        if (name == toString(look))
+            return look;
+    return std::nullopt;
+}
+
 }  // namespace qw

@@ -1,5 +1,5 @@
-// Why a page's text could not be read at all; a record keeps it so the user is told, not left to
-// guess from a missing number.
+// Why a page's text could not be read at all, and which further look at a page whose text was
+// read could not be made; a record keeps both so the user is told, not left to guess.
 #pragma once
 
 #include <QString>
@@ -19,5 +19,23 @@ enum class PageUnread {
 // The stored names equal the case names; any other name gives nothing.
 QString toString(PageUnread unread);
 std::optional<PageUnread> pageUnreadFromString(const QString& name);
+
+// A look at a page that was meant to run and ended early. The page keeps what it read before,
+// unchecked by this look.
+struct MissedCheck {
+    enum class Look {
+        number,  // the recognition read that checks the text layer's number
+        title,  // the recognition read for title lines the text layer may lack
+        crossCheck,  // the second reading of a number that sits or stands unlike the set's
+    };
+    Look look = Look::number;
+    PageUnread why = PageUnread::crashed;
+
+    friend bool operator==(const MissedCheck&, const MissedCheck&) = default;
+};
+
+// The stored names equal the case names; any other name gives nothing.
+QString toString(MissedCheck::Look look);
+std::optional<MissedCheck::Look> missedLookFromString(const QString& name);
 
 }  // namespace qw

@@ -7,7 +7,7 @@ bool operator==(const RegionText& a, const RegionText& b)
     return a.page == b.page && a.lines == b.lines && a.source == b.source
         && a.frame.width() == b.frame.width() && a.frame.height() == b.frame.height()
         && a.near == b.near && a.again == b.again && a.recognized == b.recognized
-        && a.replaced == b.replaced && a.unread == b.unread;
+        && a.replaced == b.replaced && a.unread == b.unread && a.missedChecks == b.missedChecks;
 }
 
 size_t qHash(const RegionText& text, size_t seed) noexcept
@@ -19,6 +19,8 @@ size_t qHash(const RegionText& text, size_t seed) noexcept
     seed = qHashRange(text.again.begin(), text.again.end(), seed);
     seed = qHashRange(text.recognized.begin(), text.recognized.end(), seed);
     seed = qHashRange(text.replaced.begin(), text.replaced.end(), seed);
+    for (const MissedCheck& missed : text.missedChecks)
+        seed = qHashMulti(seed, int(missed.look), int(missed.why));
     return qHashMulti(seed, text.unread.has_value(), text.unread ? int(*text.unread) : -1);
 }
 

@@ -20,6 +20,7 @@ struct RegionText {
     QList<RegionText> recognized;  // recognition reads of the same box (set reader)
     QList<RegionText> replaced;  // the text layer a recognition read took the place of (set reader)
     std::optional<PageUnread> unread;  // why the page could not be read (set reader)
+    QList<MissedCheck> missedChecks;  // looks at the page that ended early (set reader)
 
     RegionText() = default;
     RegionText(int page, QList<TextLine> lines, ReadSource source, QSizeF frame)

@@ -123,6 +123,15 @@ std::vector<RegionText> inPageOrder(Results& results, const std::vector<int>& po
     return texts;
 }
 
+// Whether a page's read ended where its worker died, and may be made again.
+bool workerDied(const RegionText& text, const qw::poppler::PageLimits& limits)
+{
+    if (text.unread)
+        return detail::mayLookAgain(*text.unread, limits, text.page);
+    return std::any_of(text.missedChecks.begin(), text.missedChecks.end(),
+        [&](const MissedCheck& m) { return detail::mayLookAgain(m.why, limits, text.page); });
+}
+
 }  // namespace
 
 Options::Options(bool ocr, OCRMode ocrMode)
@@ -153,22 +162,32 @@ RegionText readPage(const qw::poppler::Page& page, int index, const TitleBlockRe
     const QSizeF size = page.displaySize();
     const NormRect box = region.rectFor(size);
     const PageReader::RegionLines lines = PageReader::regionLines(page, box);
+    // A text layer cut short gives no lines: part of a title block would mislead.
+    if (page.unfinished()) {
+        RegionText cut = emptyText(index);
+        cut.unread = pageUnreadOf(page.unread());
+        return cut;
+    }
     const ReadSource source = lines.inside.empty() ? ReadSource::none : ReadSource::textLayer;
     RegionText text = ReadingFrame::make(index, lines.inside, source, lines.near, box.scaled(size));
     if (!ocr)
         return text;
     RecognitionWatch watch(limits, index);
     try {
-        return decideRecognition(text, [&] {
+        RegionText decided = decideRecognition(text, [&] {
             return PageReader::recognizeRegion(page, index, ocrMode, box, watch.perform());
         });
+        if (!page.unfinished() && !detail::lookEnd(watch, page))
+            return decided;
     } catch (const Cancelled&) {
-        if (watch.ended() == qw::poppler::Unread::none)
+        if (!detail::lookEnd(watch, page))
             throw;
     }
-    // Part of a recognition would mislead: the text layer stands as read.
-    if (text.lines.isEmpty())
-        text.unread = pageUnreadOf(watch.ended());
+    // Part of a recognition would mislead: the text layer stands as read, unchecked.
+    if (const std::optional<PageUnread> why = detail::lookEnd(watch, page)) {
+        if (const std::optional<MissedCheck::Look> look = recognitionLook(text))
+            detail::missed(text, *look, *why);
+    }
     return text;
 }
 
@@ -236,18 +255,25 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
             int made = steps.most;
             {  // one page's objects go before the next page is read
                 const int index = positions[std::size_t(pos)];
-                const auto page = guard.page(*document, index);
-                if (page) {
-                    RegionText text = readPage(
+                std::optional<RegionText> text;
+                // Once more on a fresh page (and worker) when the worker died under the first.
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    // A worker that died between pages leaves no page to have: the next try
+                    // starts a fresh one.
+                    const auto page = guard.page(*document, index);
+                    if (!page)
+                        continue;
+                    text = readPage(
                         *page, index, region, options.ocr, options.ocrMode, guard.limits());
-                    // A page cut short gives no lines: part of a title block would mislead.
-                    if (page->unfinished()) {
-                        text = emptyText(index);
-                        text.unread = pageUnreadOf(page->unread());
-                    }
+                    if (attempt > 0 || !workerDied(*text, guard.limits()))
+                        break;
+                    if (isCancelled && isCancelled())
+                        return;
+                }
+                if (text) {
                     if (steps.of)
-                        made = steps.of(text);
-                    results.put(std::size_t(pos), std::move(text));
+                        made = steps.of(*text);
+                    results.put(std::size_t(pos), std::move(*text));
                 }
             }
             const int done = results.finishOne(made);

@@ -79,17 +79,20 @@ struct PageSizes {
 PageSizes pageSizes(const QString& path);
 
 // The title-block text of one page: the region fitted to the page, its text-layer lines turned
-// into the box's reading frame; source none when no line lies inside the box. With `ocr` on, a
+// into the box's reading frame; source none when no line lies inside the box. A page cut short
+// while its text is laid out gives no lines and says why (RegionText::unread). With `ocr` on, a
 // recognition read may replace the text layer or stand beside it (SetReaderRecognition.h); it
-// runs under `limits` (the page's, as the page was opened with): a recognition the page's budget
-// cuts short leaves the text layer alone, and a page without one reads as out of time. Throws
-// Cancelled when the stop probe of `limits` ends a recognition.
+// runs under `limits` (the page's, as the page was opened with): a recognition cut short (its
+// worker died, out of memory, out of time) leaves the text layer standing and names the look it
+// missed and why (RegionText::missedChecks); a page without a text layer says why it could not
+// be read. Throws Cancelled when the stop probe of `limits` ends a recognition.
 RegionText readPage(const qw::poppler::Page& page, int index, const TitleBlockRegion& region,
     bool ocr, OCRMode ocrMode, const qw::poppler::PageLimits& limits = {});
 
 // The worker part of readSet alone over the given pages (all when absent), in that order. A page
-// index the file doesn't have comes back as an empty text with that index. Throws ReadError and
-// Cancelled.
+// index the file doesn't have comes back as an empty text with that index. A page whose worker
+// died under its read is read once more on a fresh worker, unless that made the page marked
+// (PageBudgets). Throws ReadError and Cancelled.
 std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& region,
     const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
     const CancelProbe& isCancelled);

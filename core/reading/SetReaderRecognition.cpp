@@ -147,7 +147,16 @@ bool passMayRead(const RegionText& text)
     return text.source == ReadSource::textLayer && text.recognized.isEmpty();
 }
 
-RegionText decideRecognition(const RegionText& text, const RegionRead& recognitionRead)
+namespace {
+
+// What the per-page decision asks of a recognition read of the page's box.
+struct Ask {
+    std::optional<MissedCheck::Look> look;  // none: the text layer stands alone
+    // Set: the read takes the text layer's place when its best number scores above this.
+    std::optional<double> bar;
+};
+
+Ask askOf(const RegionText& text)
 {
     // 1. The bar a recognition read must clear; a confident text layer skips to step 3.
     double bar = kRecognitionLead;
@@ -162,30 +171,74 @@ RegionText decideRecognition(const RegionText& text, const RegionRead& recogniti
                 bar = ranked.first().score + kRecognitionLead;
         }
     }
-
-    if (!confident) {
-        // 2. Compare. A read that found nothing never takes the text layer's place.
-        RegionText read = recognitionRead();
-        if (read.lines.isEmpty())
-            return withRecognized(text, std::move(read));
-        if (lettersAndNumbers(text.lines) < kFewCharacters)
-            return inPlaceOf(text, std::move(read));
-        const QList<TitleBlockParser::Scored> ranked
-            = TitleBlockParser::rankCandidates(read, SetEvidence());
-        if (!ranked.isEmpty() && ranked.first().score > bar)
-            return inPlaceOf(text, std::move(read));
-        return withRecognized(text, std::move(read));
-    }
+    // 2. An unconvincing text layer is compared with the read.
+    if (!confident)
+        return { MissedCheck::Look::number, bar };
 
     // 3. A confident text layer may still miss outlined lines.
-    const TitleBlockParser::Result parse = TitleBlockParser::parse(text, SetEvidence());
     if (TitleBlockParser::numberLabelUnfilled(text))
-        return withRecognized(text, recognitionRead());
+        return { MissedCheck::Look::number, std::nullopt };
+    const TitleBlockParser::Result parse = TitleBlockParser::parse(text, SetEvidence());
     if (parse.titleSource == TitleBlockParser::TitleSource::label)
-        return text;
+        return {};
     if (text.lines.size() < kFewLines || hasBareTitleLabel(text.lines))
-        return withRecognized(text, recognitionRead());
-    return text;
+        return { MissedCheck::Look::title, std::nullopt };
+    return {};
+}
+
+}  // namespace
+
+std::optional<MissedCheck::Look> recognitionLook(const RegionText& text)
+{
+    return askOf(text).look;
+}
+
+RegionText decideRecognition(const RegionText& text, const RegionRead& recognitionRead)
+{
+    const Ask ask = askOf(text);
+    if (!ask.look)
+        return text;
+    RegionText read = recognitionRead();
+    if (!ask.bar)
+        return withRecognized(text, std::move(read));
+
+    // Compare. A read that found nothing never takes the text layer's place.
+    if (read.lines.isEmpty())
+        return withRecognized(text, std::move(read));
+    if (lettersAndNumbers(text.lines) < kFewCharacters)
+        return inPlaceOf(text, std::move(read));
+    const QList<TitleBlockParser::Scored> ranked
+        = TitleBlockParser::rankCandidates(read, SetEvidence());
+    if (!ranked.isEmpty() && ranked.first().score > *ask.bar)
+        return inPlaceOf(text, std::move(read));
+    return withRecognized(text, std::move(read));
+}
+
+std::optional<PageUnread> detail::lookEnd(
+    const RecognitionWatch& watch, const qw::poppler::Page& page)
+{
+    // How a recognition ended early becomes the page's reason here, and only here.
+    if (const std::optional<PageUnread> why = pageUnreadOf(watch.ended()))
+        return why;
+    return pageUnreadOf(page.unread());
+}
+
+bool detail::mayLookAgain(PageUnread why, const qw::poppler::PageLimits& limits, int index)
+{
+    return why == PageUnread::crashed
+        && (!limits.budgets || limits.budgets->marked(index) == qw::poppler::Unread::none);
+}
+
+void detail::missed(RegionText& text, MissedCheck::Look look, PageUnread why)
+{
+    if (text.lines.isEmpty()) {
+        if (!text.unread)
+            text.unread = why;
+        return;
+    }
+    const MissedCheck check { look, why };
+    if (!text.missedChecks.contains(check))
+        text.missedChecks.append(check);
 }
 
 void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlockRegion& region,
@@ -223,33 +276,45 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
     if (!document)
         return;
     const auto cancelled = [&] { return isCancelled && isCancelled(); };
+    const auto box
+        = [&](const qw::poppler::Page& page) { return region.rectFor(page.displaySize()); };
 
     // Reads the listed positions, each into its own text only.
     const auto readAll = [&](const std::vector<int>& positions) {
         if (positions.empty())
             return;
         const auto readOne = [&](const qw::poppler::Document& doc, int pos) {
-            if (cancelled())
-                return;
             RegionText& text = texts[std::size_t(pos)];
-            const auto page = guard.page(doc, text.page);
-            RecognitionWatch watch(guard.limits(), text.page);
-            if (page && !page->unfinished()) {
-                const NormRect box = region.rectFor(page->displaySize());
-                try {
-                    RegionText again = read(*page, text.page, ocrMode, box, watch.perform());
-                    if (!page->unfinished())
-                        text.again = { std::move(again) };
-                } catch (const Cancelled&) {
-                    if (watch.ended() == qw::poppler::Unread::none)
-                        return;  // stopped: the pass ends
+            // Once more on a fresh page (and worker) when the worker died under the first.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                if (cancelled())
+                    return;
+                const auto page = guard.page(doc, text.page);
+                if (!page)
+                    continue;  // its worker died before it could be had
+                RecognitionWatch watch(guard.limits(), text.page);
+                if (!page->unfinished()) {
+                    try {
+                        RegionText again
+                            = read(*page, text.page, ocrMode, box(*page), watch.perform());
+                        if (!page->unfinished() && !lookEnd(watch, *page)) {
+                            text.again = { std::move(again) };
+                            break;
+                        }
+                    } catch (const Cancelled&) {
+                        if (!lookEnd(watch, *page))
+                            return;  // stopped: the pass ends
+                    }
                 }
+                const std::optional<PageUnread> why = lookEnd(watch, *page);
+                if (!why)
+                    break;
+                if (attempt == 0 && mayLookAgain(*why, guard.limits(), text.page))
+                    continue;
+                // The text layer's reading stands, unchecked.
+                missed(text, MissedCheck::Look::crossCheck, *why);
+                break;
             }
-            // Where the text layer gave nothing either, the record says why.
-            if (page && !text.unread && text.lines.isEmpty())
-                text.unread = pageUnreadOf(watch.ended() != qw::poppler::Unread::none
-                        ? watch.ended()
-                        : page->unread());
             done.pageRead(pos);
         };
         const int workers = std::max(1, std::min(threads, int(positions.size())));

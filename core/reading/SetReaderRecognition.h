@@ -12,7 +12,10 @@
 // Nothing throws: a file that doesn't open ends the pass without changes, a page that can't be
 // had is skipped, and a failed recognition gives a read without lines. A page's recognition runs
 // under the guard's limits (RecognitionWatch.h): the stop probe ends the pass inside a page's
-// read, and a read the page's budget cuts short is left out, as for a page cut short.
+// read. A look that ends early otherwise (its worker died, out of memory, out of time) is left
+// out, and the page keeps its text layer and says which look was missed and why
+// (RegionText::missedChecks), or, with no text layer, why it could not be read. A look whose
+// worker died is made once more on a fresh worker unless the page is marked (PageBudgets).
 #pragma once
 
 #include "core/reading/NormRect.h"
@@ -25,6 +28,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qw::poppler {
@@ -32,6 +36,8 @@ class Page;
 }
 
 namespace qw {
+
+class RecognitionWatch;
 
 namespace SetReader {
 
@@ -57,6 +63,10 @@ using RegionRead = std::function<RegionText()>;
 // lines: it is attached instead.
 RegionText decideRecognition(const RegionText& text, const RegionRead& recognitionRead);
 
+// Which look the per-page decision makes with a recognition read of a page with this text; none
+// when the text layer stands alone.
+std::optional<MissedCheck::Look> recognitionLook(const RegionText& text);
+
 // Whether the pass may read a page of this text: one whose text came from its text layer and
 // got no recognition read beside it.
 bool passMayRead(const RegionText& text);
@@ -71,6 +81,15 @@ void ocrPass(std::vector<RegionText>& texts, const QString& path, const TitleBlo
     const Progress& progress = {});
 
 namespace detail {
+// Why a look at `page` with recognition under `watch` ended early; none when it ran to its end
+// or the stop probe ended it.
+std::optional<PageUnread> lookEnd(const RecognitionWatch& watch, const qw::poppler::Page& page);
+// Whether a look that ended for `why` is made once more: its worker died and the page is not
+// marked in `limits`' budgets.
+bool mayLookAgain(PageUnread why, const qw::poppler::PageLimits& limits, int index);
+// Notes on `text` that `look` was missed for `why`; a text without lines instead could not be
+// read at all.
+void missed(RegionText& text, MissedCheck::Look look, PageUnread why);
 // How the pass reads a page's box with the recognizer `perform`, which ends a recognition by
 // throwing qw::Cancelled; the set reader's is PageReader::recognizeRegion.
 using PageRegionRead = std::function<RegionText(const qw::poppler::Page& page, int index,

@@ -94,7 +94,9 @@ std::vector<SheetRecord> analyze(const Texts& texts, const Bookmarks& given)
     for (int i = 0; i < n; ++i) {
         records.push_back(
             resolveSet(i, texts, results, evidence, bookmarks, offSpot, agree, place));
-        records.back().unread = texts[std::size_t(i)].unread;
+        const RegionText& text = texts[std::size_t(i)];
+        records.back().unread = text.unread;
+        records.back().missedChecks.assign(text.missedChecks.begin(), text.missedChecks.end());
     }
     refreshFlags(records);
     return records;

@@ -9,7 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 // --- SheetFlag ---
@@ -144,6 +146,19 @@ void SheetRecord::writeJson(OrderedJsonWriter& writer) const
         writer.key(u"unread");
         writer.value(toString(*unread));
     }
+    if (!missedChecks.empty()) {
+        writer.key(u"missedChecks");
+        writer.beginArray();
+        for (const MissedCheck& missed : missedChecks) {
+            writer.beginObject();
+            writer.key(u"look");
+            writer.value(toString(missed.look));
+            writer.key(u"why");
+            writer.value(toString(missed.why));
+            writer.endObject();
+        }
+        writer.endArray();
+    }
     writer.endObject();
 }
 
@@ -265,7 +280,20 @@ bool readLists(const QJsonObject& object, SheetRecord& record)
                     out.push_back(*tie);
                 return tie.has_value();
             },
-            record.ocrTies);
+            record.ocrTies)
+        && readArray(
+            object, QLatin1StringView("missedChecks"),
+            [](const QJsonValue& v, std::vector<MissedCheck>& out) {
+                const QJsonValue look = v.toObject().value(QLatin1StringView("look"));
+                const QJsonValue why = v.toObject().value(QLatin1StringView("why"));
+                const auto l
+                    = look.isString() ? missedLookFromString(look.toString()) : std::nullopt;
+                const auto w = why.isString() ? pageUnreadFromString(why.toString()) : std::nullopt;
+                if (l && w)
+                    out.push_back({ *l, *w });
+                return l && w;
+            },
+            record.missedChecks);
 }
 
 // The record's switches and optional texts, defaults where absent; false when one has the wrong
@@ -317,6 +345,18 @@ std::optional<SheetRecord> SheetRecord::fromJson(const QByteArray& json)
     return fromJson(doc.object());
 }
 
+namespace {
+
+size_t missedHash(const std::vector<MissedCheck>& missedChecks)
+{
+    size_t hash = 0;
+    for (const MissedCheck& missed : missedChecks)
+        hash = qHashMulti(hash, toString(missed.look), toString(missed.why));
+    return hash;
+}
+
+}  // namespace
+
 size_t qHash(const SheetRecord& r, size_t seed) noexcept
 {
     // Flags iterate in flag order, so equal sets hash alike.
@@ -332,7 +372,7 @@ size_t qHash(const SheetRecord& r, size_t seed) noexcept
         r.include, r.alternatives, r.edited, r.ocrRead.has_value(), r.ocrRead.value_or(QString()),
         r.ocrChanges.size(), r.ocrTies.size(), cleanupHash, r.titleUnsure, r.numberUnsure,
         r.bookmark.has_value(), r.bookmark.value_or(QString()), r.unread.has_value(),
-        r.unread ? toString(*r.unread) : QString());
+        r.unread ? toString(*r.unread) : QString(), missedHash(r.missedChecks));
 }
 
 // --- The flag pass ---
@@ -428,6 +468,15 @@ SheetFlags flagsFor(const SheetRecord& record, const QString& shape, int run,
 {
     SheetFlags flags;
     const bool hasNumber = !record.number.isEmpty();
+    // What a look that ended early would have checked stands unchecked.
+    const auto missed = [&record](std::initializer_list<MissedCheck::Look> looks) {
+        return std::any_of(record.missedChecks.begin(), record.missedChecks.end(),
+            [&looks](const MissedCheck& m) {
+                return std::find(looks.begin(), looks.end(), m.look) != looks.end();
+            });
+    };
+    const bool numberUnchecked
+        = missed({ MissedCheck::Look::number, MissedCheck::Look::crossCheck });
     if (!hasNumber)
         flags.insert(SheetFlag::missingNumber);
     if (record.title.isEmpty())
@@ -444,13 +493,15 @@ SheetFlags flagsFor(const SheetRecord& record, const QString& shape, int run,
     if (!record.edited) {
         if (pattern.runRule && hasNumber && run < pattern.commonRun)
             flags.insert(SheetFlag::unusualPattern);
-        if (hasNumber && (record.confidence < lowConfidenceThreshold || record.numberUnsure))
+        if (hasNumber
+            && (record.confidence < lowConfidenceThreshold || record.numberUnsure
+                || numberUnchecked))
             flags.insert(SheetFlag::lowConfidence);
     }
     if (record.source == ReadSource::ocr)
         flags.insert(SheetFlag::ocr);
     if (!record.edited) {
-        if (record.titleUnsure && !record.title.isEmpty())
+        if ((record.titleUnsure || missed({ MissedCheck::Look::title })) && !record.title.isEmpty())
             flags.insert(SheetFlag::titleUnsure);
         if (record.bookmark)
             flags.insert(SheetFlag::bookmark);

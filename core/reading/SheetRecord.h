@@ -41,6 +41,8 @@ struct SheetRecord {
     bool numberUnsure = false;  // other text in the box also looked like a sheet number
     std::optional<QString> bookmark;  // the page's bookmark, when it disagrees or stood in
     std::optional<PageUnread> unread;  // why the page's text could not be read, when it couldn't
+    // Looks at the page that ended early: what they would have checked is flagged for a look.
+    std::vector<MissedCheck> missedChecks;
 
     SheetRecord() = default;
     // No flags, included, not edited, no cleanup traces, both unsure markers off.
@@ -57,7 +59,8 @@ struct SheetRecord {
     // Equal when all fields are; a confidence that is not a number equals nothing.
     friend bool operator==(const SheetRecord&, const SheetRecord&) = default;
 
-    // Keys equal the field names, in field order; ocrRead, bookmark and unread only when present.
+    // Keys equal the field names, in field order; ocrRead, bookmark, unread and missedChecks only
+    // when present.
     // Throws std::domain_error when the confidence is not a finite number (JSON has no form
     // for it).
     QByteArray toJson() const;
@@ -73,7 +76,8 @@ size_t qHash(const SheetRecord& record, size_t seed = 0) noexcept;
 // The flag pass. (The analyzer's other operations live in SheetAnalyzer.h.)
 namespace SheetAnalyzer {
 
-// A number read with less confidence than this is flagged lowConfidence.
+// A number read with less confidence than this, or one a missed look would have checked, is
+// flagged lowConfidence; a title a missed look would have checked is flagged titleUnsure.
 inline constexpr double lowConfidenceThreshold = 0.6;
 
 // Replaces every record's flags by the flag pass over the whole set; nothing else changes. Pure

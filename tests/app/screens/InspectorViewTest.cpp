@@ -321,6 +321,43 @@ TEST_F(InspectorViewTest, APageThatCouldNotBeReadSaysWhy)
     EXPECT_EQ(unreadLine(), nullptr);
 }
 
+// A page whose text was read but one of whose checks was cut short keeps what it read, says which
+// check was missed and why, and asks for a look until it is marked as checked.
+TEST_F(InspectorViewTest, APageWhoseCheckWasMissedSaysWhichAndWhy)
+{
+    std::vector<SheetRecord> records = model.records();
+    records[4].missedChecks = { { MissedCheck::Look::crossCheck, PageUnread::crashed },
+        { MissedCheck::Look::title, PageUnread::outOfTime } };
+    SheetAnalyzer::refreshFlags(records);
+    ASSERT_FALSE(model.records()[4].needsReview());
+    const int toCheck = model.reviewCount();
+    model.setRecords(records);
+    EXPECT_EQ(model.reviewCount(), toCheck + 1);
+    model.setSelection({ 4 });
+    const auto line = [&](const char* look) {
+        return detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("missedCheck_") + look);
+    };
+    ASSERT_NE(line("crossCheck"), nullptr);
+    EXPECT_EQ(line("crossCheck")->text(),
+        QStringLiteral("The sheet number could not be checked by a second reading: the PDF "
+                       "reader stopped working on this page."));
+    ASSERT_NE(line("title"), nullptr);
+    EXPECT_EQ(line("title")->text(),
+        QStringLiteral("The title could not be checked with text recognition: the page took "
+                       "longer than its time to read."));
+    EXPECT_TRUE(flagRows().contains(QStringLiteral("lowConfidence")));
+    EXPECT_TRUE(flagRows().contains(QStringLiteral("titleUnsure")));
+    EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("unreadReason")), nullptr);
+
+    // Looked at: no longer to check, and still told what was missed.
+    model.markChecked();
+    EXPECT_EQ(model.reviewCount(), toCheck);
+    EXPECT_TRUE(flagRows().isEmpty());
+    EXPECT_NE(line("crossCheck"), nullptr);
+    model.setSelection({ 0 });
+    EXPECT_EQ(line("crossCheck"), nullptr);
+}
+
 TEST_F(InspectorViewTest, FlagsBookmarkAndSourceLines)
 {
     std::vector<SheetRecord> records = model.records();

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 using namespace qw;
@@ -292,8 +293,10 @@ TEST(SetReaderBounds, ThePagesBudgetCarriesOverFromEarlierWork)
 namespace {
 
 // Work the PDF kit can't be stopped from inside, on pages that pass the screening: a drawing
-// that never returns, a decoder that sizes its buffers from the data, a worker killed mid-page. Each costs its own page, which says why; the set's
-// other page reads, and no worker is left behind.
+// that never returns, a decoder that sizes its buffers from the data, a worker killed mid-page.
+// Each costs its own page, which says why: where the text layer was read before the trouble, the
+// page keeps that reading and says which looks it missed. The set's other page reads, and no
+// worker is left behind.
 TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
 {
     struct Case {
@@ -301,18 +304,19 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         std::string pdf;
         bool ocr;
         std::chrono::milliseconds budget;  // 0: none
-        bool kill;  // the worker drawing the first page is killed half a second into it
+        bool kill;  // each worker drawing the first page is killed half a second into it
         PageUnread why;
+        bool layerRead;  // the trouble is in the drawing only, not in laying out the text
     };
     const std::vector<Case> cases {
         { "drawing that never returns", qwtest::hostile::tilingBombPdf(0.01, true), true, 1000ms,
-            false, PageUnread::outOfTime },
+            false, PageUnread::outOfTime, true },
         // With recognition, which draws the page: laying out its text alone may never touch the
         // buffers it was given.
         { "memory past the bound", qwtest::hostile::ccittColumnsPdf(500'000'000, true), true,
-            PageGuard::kPageTimeLimit, false, PageUnread::outOfMemory },
+            PageGuard::kPageTimeLimit, false, PageUnread::outOfMemory, false },
         { "worker killed mid-page", qwtest::hostile::tilingBombPdf(0.01, true), true, 0ms, true,
-            PageUnread::crashed },
+            PageUnread::crashed, true },
     };
     qwtest::TempDir dir;
     for (const Case& c : cases) {
@@ -321,13 +325,16 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         SetReader::Options options(c.ocr, OCRMode::raw);
         options.pageTimeLimit = c.budget;
         options.workers = 1;
+        options.budgets = std::make_shared<qw::poppler::PageBudgets>();
         std::atomic<bool> done = false;
         // The worker drawing the first page (one thread reads the pages in order) is the one that
         // keeps running; the workers that open the file are soon idle. Killing one of those
-        // instead would fail the read, not its page.
+        // instead would fail the read, not its page. The fresh worker that draws the page again
+        // is killed too, until the page is marked.
+        std::set<pid_t> killed;
         std::thread killer([&] {
             std::map<int, Clock::time_point> runningSince;
-            while (c.kill && !done) {
+            while (c.kill && !done && options.budgets->marked(0) == qw::poppler::Unread::none) {
                 std::this_thread::sleep_for(10ms);
                 std::map<int, Clock::time_point> still;
                 for (const auto& worker : qwtest::childProcesses())
@@ -337,10 +344,9 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
                             : Clock::now();
                 runningSince = std::move(still);
                 for (const auto& [pid, since] : runningSince)
-                    if (Clock::now() - since > 500ms) {
-                        ::kill(pid, SIGKILL);
-                        return;
-                    }
+                    if (Clock::now() - since > 500ms && !killed.count(pid)
+                        && ::kill(pid, SIGKILL) == 0)
+                        killed.insert(pid);
             }
         });
         struct Joined {
@@ -349,20 +355,42 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
             ~Joined()
             {
                 done = true;
-                thread.join();
+                if (thread.joinable())
+                    thread.join();
             }
         } joined { done, killer };
         const auto start = Clock::now();
         const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
         const auto took = Clock::now() - start;
+        done = true;
+        killer.join();
         // A guard against a hang; what ended the page is its record's reason.
-        EXPECT_LT(took, hangGuard(c.kill ? 500ms : c.budget) + (c.ocr ? 30s : 0s));
+        EXPECT_LT(took, hangGuard(c.kill ? 1000ms : c.budget) + (c.ocr ? 30s : 0s));
         ASSERT_EQ(records.size(), 2u);
-        EXPECT_EQ(records[0].unread, c.why);
-        EXPECT_TRUE(records[0].number.isEmpty());
+        if (c.layerRead) {
+            EXPECT_FALSE(records[0].unread);
+            EXPECT_EQ(records[0].number, "A-101");
+            // The recognition read for the title, and the second reading of its number that the
+            // page, marked by then, could not give either.
+            const std::vector<MissedCheck> missed { { MissedCheck::Look::title, c.why },
+                { MissedCheck::Look::crossCheck, c.why } };
+            EXPECT_EQ(records[0].missedChecks, missed) << records[0].toJson().toStdString();
+            EXPECT_TRUE(records[0].needsReview()) << records[0].toJson().toStdString();
+        } else {
+            EXPECT_EQ(records[0].unread, c.why);
+            EXPECT_TRUE(records[0].number.isEmpty());
+            EXPECT_TRUE(records[0].missedChecks.empty());
+        }
         EXPECT_EQ(records[1].number, "A-102");
         EXPECT_FALSE(records[1].unread);
+        EXPECT_TRUE(records[1].missedChecks.empty());
         EXPECT_TRUE(qwtest::childProcesses().empty());
+        if (c.kill) {
+            // Killed once, the look was made again on a fresh worker; killed twice, the page is
+            // marked and not tried a third time.
+            EXPECT_EQ(killed.size(), 2u);
+            EXPECT_EQ(options.budgets->marked(0), qw::poppler::Unread::crashed);
+        }
     }
 }
 

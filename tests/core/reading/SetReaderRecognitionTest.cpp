@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <mutex>
 
@@ -611,4 +612,98 @@ TEST(RecognitionInSetReader, StopAndBudgetEndRecognitionInsideAPage)
         1);
     EXPECT_EQ(reads.load(), 1);
     EXPECT_EQ(passTexts, layerTexts);
+}
+
+// A page worker that dies in the pass's second reading of a page with a text layer: killed once,
+// the reading is made again on a fresh worker and the page reads as if nothing happened; killed
+// twice, the page is marked and not tried a third time, keeps its text layer's reading, says the
+// check was missed and why, and is flagged for a look.
+TEST(RecognitionPass, AWorkerKilledInACheckIsTriedOnceMoreThenNamedAsTheReason)
+{
+    qwtest::TempDir dir;
+    const std::vector<Sheet> sheets = firstSheets(7);
+    const QString set
+        = fixtures::writePdf(dir.path().string(), "set.pdf", unlabelledPages(sheets));
+    const std::vector<RegionText> layerTexts = SetReader::readTexts(
+        set, stripRegion(), std::nullopt, SetReader::Options(false, OCRMode::raw), {}, {});
+    ASSERT_EQ(layerTexts.size(), sheets.size());
+    const int victim = 0;  // the first page of the unlabelled group's sample
+
+    struct Run {
+        std::vector<RegionText> texts;
+        std::shared_ptr<qw::poppler::PageBudgets> budgets
+            = std::make_shared<qw::poppler::PageBudgets>();
+        int victimReads = 0;
+    };
+    // The recognizer reads every page's own number under a label; on the victim it first draws,
+    // as a recognition read does, with the page's worker held still, and the worker is killed
+    // while the drawing waits for it (`kills` times at most).
+    const auto pass = [&](int kills) {
+        Run run;
+        run.texts = layerTexts;
+        std::vector<pid_t> held;
+        // Asked while a call waits for its worker.
+        const auto killHeld = [&] {
+            for (pid_t pid : std::exchange(held, {})) {
+                ::kill(pid, SIGSEGV);
+                ::kill(pid, SIGCONT);
+            }
+            return false;
+        };
+        const PageGuard guard(set, killHeld, PageGuard::kPageTimeLimit, run.budgets);
+        SetReader::detail::ocrPass(
+            run.texts, set, stripRegion(), OCRMode::raw, {},
+            [&](const qw::poppler::Page& page, int index, OCRMode, const NormRect&,
+                const OCRReader::Perform&) {
+                if (index == victim && run.victimReads++ < kills) {
+                    for (const auto& worker : qwtest::childProcesses()) {
+                        ::kill(worker.pid, SIGSTOP);
+                        held.push_back(worker.pid);
+                    }
+                    EXPECT_TRUE(page.render({}, 0.1, true).isNull());
+                    EXPECT_EQ(page.unread(), qw::poppler::Unread::crashed);
+                }
+                RegionText read = recognition(labelledBlock(
+                    QString::fromStdString(sheets[std::size_t(index)].number), "FLOOR PLAN"));
+                read.page = index;
+                return read;
+            },
+            1, &guard);
+        return run;
+    };
+
+    const Run undisturbed = pass(0);
+    ASSERT_EQ(undisturbed.victimReads, 1);
+    ASSERT_EQ(undisturbed.texts[victim].again.size(), 1);
+
+    const Run once = pass(1);
+    EXPECT_EQ(once.victimReads, 2);
+    EXPECT_EQ(once.texts, undisturbed.texts);
+    EXPECT_EQ(once.budgets->marked(victim), qw::poppler::Unread::none);
+
+    const Run twice = pass(2);
+    EXPECT_EQ(twice.victimReads, 2);
+    EXPECT_EQ(twice.budgets->marked(victim), qw::poppler::Unread::crashed);
+    const RegionText& cut = twice.texts[victim];
+    EXPECT_TRUE(cut.again.isEmpty());
+    EXPECT_EQ(cut.lines, layerTexts[victim].lines);
+    EXPECT_FALSE(cut.unread);
+    const QList<MissedCheck> missed { { MissedCheck::Look::crossCheck, PageUnread::crashed } };
+    EXPECT_EQ(cut.missedChecks, missed);
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (int(i) != victim) {
+            EXPECT_EQ(twice.texts[i], undisturbed.texts[i]) << i;
+        }
+    }
+
+    // The record keeps the text layer's number, says which check was missed and why, and asks
+    // for a look.
+    const std::vector<SheetRecord> records = SheetAnalyzer::analyze(twice.texts, {});
+    const std::vector<SheetRecord> plain = SheetAnalyzer::analyze(layerTexts, {});
+    const SheetRecord& record = records[victim];
+    EXPECT_EQ(record.number, plain[victim].number);
+    EXPECT_EQ(record.number.toStdString(), sheets[victim].number);
+    EXPECT_EQ(record.missedChecks, std::vector<MissedCheck>(missed.begin(), missed.end()));
+    EXPECT_TRUE(record.flags.count(SheetFlag::lowConfidence)) << describe(records);
+    EXPECT_TRUE(record.needsReview());
 }

@@ -112,6 +112,20 @@ TEST(SheetRecord, JsonKeepsFieldOrderAndRoundTrips)
     EXPECT_TRUE(unreadJson.endsWith(R"("numberUnsure":false,"unread":"unchecked"})"));
     EXPECT_EQ(SheetRecord::fromJson(unreadJson), unread);
 
+    // Looks that ended early: last, and only when there is one; a record without them loads as
+    // it did.
+    SheetRecord missed(
+        5, QStringLiteral("A-101"), QStringLiteral("PLAN"), 0.9, ReadSource::textLayer);
+    missed.missedChecks = { { MissedCheck::Look::title, PageUnread::outOfTime },
+        { MissedCheck::Look::crossCheck, PageUnread::crashed } };
+    const QByteArray missedJson = missed.toJson();
+    EXPECT_TRUE(missedJson.endsWith(R"("numberUnsure":false,"missedChecks":[)"
+                                    R"({"look":"title","why":"outOfTime"},)"
+                                    R"({"look":"crossCheck","why":"crashed"}]})"))
+        << missedJson.toStdString();
+    EXPECT_EQ(SheetRecord::fromJson(missedJson), missed);
+    EXPECT_FALSE(r.toJson().contains("missedChecks"));
+
     SheetRecord nan = r;
     nan.confidence = std::nan("");
     EXPECT_THROW(nan.toJson(), std::domain_error);
@@ -140,6 +154,12 @@ TEST(SheetRecord, JsonReadingDefaultsAndFailures)
             R"({"page":0,"number":"","title":"","confidence":1,"source":"none","include":1})" },
         { "unknown unread reason",
             R"({"page":0,"number":"","title":"","confidence":1,"source":"none","unread":"odd"})" },
+        { "unknown missed look",
+            R"({"page":0,"number":"","title":"","confidence":1,"source":"none",)"
+            R"("missedChecks":[{"look":"odd","why":"crashed"}]})" },
+        { "missed check lacks why",
+            R"({"page":0,"number":"","title":"","confidence":1,"source":"none",)"
+            R"("missedChecks":[{"look":"number"}]})" },
         { "change lacks kind",
             R"({"page":0,"number":"","title":"","confidence":1,"source":"none",)"
             R"("ocrChanges":[{"read":"a","fixed":"b"}]})" },
@@ -223,6 +243,34 @@ TEST(SheetAnalyzer, ConfidenceAndMissingFields)
     EXPECT_EQ(flags[1], SheetFlags { SheetFlag::lowConfidence });
     EXPECT_EQ(flags[2], SheetFlags { SheetFlag::missingNumber });
     EXPECT_EQ(flags[3], SheetFlags { SheetFlag::missingTitle });  // no titleUnsure without a title
+}
+
+// A look that ended early leaves what it would have checked flagged, until the user has looked.
+TEST(SheetAnalyzer, MissedChecksAskForALook)
+{
+    using Look = MissedCheck::Look;
+    struct Case {
+        const char* name;
+        Look look;
+        const char* number;
+        const char* title;
+        SheetFlags flags;
+    };
+    const Case cases[] = {
+        { "number", Look::number, "A1", "PLAN", { SheetFlag::lowConfidence } },
+        { "second reading", Look::crossCheck, "A1", "PLAN", { SheetFlag::lowConfidence } },
+        { "title", Look::title, "A1", "PLAN", { SheetFlag::titleUnsure } },
+        { "number, none found", Look::number, "", "PLAN", { SheetFlag::missingNumber } },
+        { "title, none found", Look::title, "A1", "", { SheetFlag::missingTitle } },
+    };
+    for (const Case& c : cases) {
+        SheetRecord r = rec(0, c.number, c.title, 0.95);
+        r.missedChecks = { { c.look, PageUnread::crashed } };
+        EXPECT_EQ(flagsAfterPass({ r })[0], c.flags) << c.name;
+        r.edited = true;
+        EXPECT_FALSE(flagsAfterPass({ r })[0].count(SheetFlag::lowConfidence)) << c.name;
+        EXPECT_FALSE(flagsAfterPass({ r })[0].count(SheetFlag::titleUnsure)) << c.name;
+    }
 }
 
 TEST(SheetAnalyzer, EditedRecordKeepsOnlyStructuralFlags)

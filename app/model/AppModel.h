@@ -75,6 +75,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool exporting READ exporting WRITE setExporting NOTIFY exportingChanged)
     Q_PROPERTY(bool hadRecords READ hadRecords WRITE setHadRecords NOTIFY hadRecordsChanged)
     Q_PROPERTY(bool findingTitleBlock READ findingTitleBlock NOTIFY findingTitleBlockChanged)
+    Q_PROPERTY(bool lookingForTitleBlock READ lookingForTitleBlock NOTIFY lookingForTitleBlockChanged)
 
 public:
     // The workflow step the main window shows.
@@ -172,6 +173,8 @@ public:
     void setHadRecords(bool had);
     // A "Find It Again" search for the open set is running; another press starts nothing.
     bool findingTitleBlock() const { return m_findingTitleBlock; }
+    // The set being opened has no box yet and one is being looked for; Stop ends the search.
+    bool lookingForTitleBlock() const { return m_lookingForTitleBlock; }
     // How long one look at a page (a layout, a drawing, a recognition) may take, in the sets
     // opened from now on (tests shorten it).
     void setPageTimeLimit(std::chrono::milliseconds limit) { m_pageTimeLimit = limit; }
@@ -197,15 +200,20 @@ public:
         const QString& actionTitle);
     // Stops the running job (open, read or export).
     void cancel();
+    // Stop while the set being opened is searched for its title block: the search ends at once
+    // and the box step opens as when no title block was found.
+    void stopLookingForTitleBlock();
     void closeSet();
     // Shows the text of an open or read failure and leaves the progress phase.
     void openErrorMessage(const std::exception_ptr& error);
     // The text of an open or read failure.
     static QString openErrorText(const std::exception_ptr& error);
-    // The body of every box suggestion (runs on the calling thread); `stop` ends it early.
+    // The body of every box suggestion (runs on the calling thread); `stop` ends it early. Each
+    // page has `pageTimeLimit` for each look, and the search about that long in all.
     static std::optional<std::pair<TitleBlockRegion, int>> runSuggester(const QUrl& url,
         bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets = {},
-        std::function<bool()> stop = {});
+        std::function<bool()> stop = {},
+        std::chrono::milliseconds pageTimeLimit = PageGuard::kPageTimeLimit);
     // Commands that use the box ("Read Sheets Again", "Title Block Region…") are enabled.
     bool canUseRegion() const;
     // A job is running that Stop ends.
@@ -316,6 +324,7 @@ signals:
     void memoryChanged();
     void hadRecordsChanged();
     void findingTitleBlockChanged();
+    void lookingForTitleBlockChanged();
     // A job's result was applied or dropped and no job runs now (for tests and benchmarks).
     void jobFinished();
     // A preview reading came back and was applied (for tests and benchmarks).
@@ -353,6 +362,7 @@ private:
     // Hands the memory a closed or replaced set held back to the system.
     void releaseSetMemory();
     void setFindingTitleBlock(bool finding);
+    void setLookingForTitleBlock(bool looking);
 
     // Runs `work` on `pool`, then `apply` with its result on the main thread while the model
     // lives.
@@ -390,6 +400,7 @@ private:
     RegionMemory m_memory;
     bool m_hadRecords = false;
     bool m_findingTitleBlock = false;
+    bool m_lookingForTitleBlock = false;
     int m_findGeneration = 0;  // a search of an earlier set no longer owns the busy state
     std::shared_ptr<const SourceFingerprint> m_fingerprint;  // the open set as its open read it
     std::shared_ptr<const SourceFingerprint> m_changeToldFor;  // the open whose change was said
@@ -405,6 +416,7 @@ private:
     CancelFlagPtr m_cancelFlag;  // the flag of the running read or export
     CancelFlagPtr m_checkFlag;  // the open-time exact-copy check
     CancelFlagPtr m_findFlag;  // the running "Find It Again" search
+    CancelFlagPtr m_searchFlag;  // Stop of the opening set's box search
     Token m_previewTask;  // the pending preview
     bool m_previewDone = true;  // the pending preview's reading came back
     QTimer m_previewTimer;

@@ -145,6 +145,7 @@ void AppModel::cancel()
         m_task.reset();
         m_taskDone = true;
     }
+    setLookingForTitleBlock(false);
     if (m_phase == Phase::reading)
         setPhase(m_records.empty() ? Phase::region : Phase::review);
 }
@@ -229,13 +230,21 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
                     setPhase(Phase::region);
                 return;
             }
+            const CancelFlagPtr search = std::make_shared<CancelFlag>();
+            m_searchFlag = search;
+            setLookingForTitleBlock(true);
             setProgressText(tr("Looking for the title block…"));
             runJob(
                 m_jobPool,
-                [url, ocr, budgets = m_pageBudgets, token] {
-                    return runSuggester(url, ocr, budgets, [token] { return token->isCancelled(); });
+                [url, ocr, budgets = m_pageBudgets, limit = m_pageTimeLimit, token, search] {
+                    return runSuggester(
+                        url, ocr, budgets,
+                        [token, search] { return token->isCancelled() || search->isCancelled(); },
+                        limit);
                 },
-                [this, token](std::optional<std::pair<TitleBlockRegion, int>> found) {
+                [this, token, search](std::optional<std::pair<TitleBlockRegion, int>> found) {
+                    if (search->isCancelled())
+                        return;  // stopped: the box step opened without it
                     afterSuggestion(token, std::move(found));
                 });
         });
@@ -261,13 +270,32 @@ void AppModel::afterSuggestion(
     }
     finishTask(token);
     setPhase(Phase::region);
+    setLookingForTitleBlock(false);
+}
+
+void AppModel::stopLookingForTitleBlock()
+{
+    if (!m_lookingForTitleBlock || !m_searchFlag || !isCurrent(m_task))
+        return;
+    // The search's workers end at its next look at the flag; the box step doesn't wait for them.
+    m_searchFlag->cancel();
+    afterSuggestion(m_task, std::nullopt);
+}
+
+void AppModel::setLookingForTitleBlock(bool looking)
+{
+    if (m_lookingForTitleBlock == looking)
+        return;
+    m_lookingForTitleBlock = looking;
+    emit lookingForTitleBlockChanged();
 }
 
 std::optional<std::pair<TitleBlockRegion, int>> AppModel::runSuggester(const QUrl& url,
-    bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop)
+    bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop,
+    std::chrono::milliseconds pageTimeLimit)
 {
-    return SetReader::suggestRegion(
-        url.toLocalFile(), kSuggestSamples, useOCR, std::move(budgets), std::move(stop));
+    return SetReader::suggestRegion(url.toLocalFile(), kSuggestSamples, useOCR, std::move(budgets),
+        std::move(stop), pageTimeLimit);
 }
 
 void AppModel::startExactCopyCheck(const QUrl& url)

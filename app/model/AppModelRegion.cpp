@@ -60,8 +60,9 @@ void AppModel::findTitleBlockAgain()
     setFindingTitleBlock(true);
     runJob(
         m_jobPool,
-        [url, ocr, flag, budgets = m_pageBudgets] {
-            return runSuggester(url, ocr, budgets, [flag] { return flag->isCancelled(); });
+        [url, ocr, flag, budgets = m_pageBudgets, limit = m_pageTimeLimit] {
+            return runSuggester(
+                url, ocr, budgets, [flag] { return flag->isCancelled(); }, limit);
         },
         [this, url, generation, flag](std::optional<std::pair<TitleBlockRegion, int>> found) {
             if (generation == m_findGeneration)

@@ -41,6 +41,12 @@ RootView::RootView(AppModel* model, QWidget* parent)
     connect(model, &AppModel::phaseChanged, this, &RootView::showPhase);
     connect(model, &AppModel::progressChanged, this, &RootView::showProgress);
     connect(model, &AppModel::progressTextChanged, this, &RootView::showProgress);
+    // Stop comes up while the opening set's title block is looked for, and takes the focus.
+    connect(model, &AppModel::lookingForTitleBlockChanged, this, [this] {
+        showProgress();
+        if (m_model->phase() == AppModel::Phase::opening)
+            focusScreen();
+    });
     connect(model, &AppModel::setNameChanged, this, &RootView::showTitle);
     connect(model, &AppModel::errorMessageChanged, this, &RootView::showError);
     showPhase();
@@ -85,7 +91,8 @@ QWidget* RootView::screenFocus() const
     case AppModel::Phase::empty:
         return m_empty->openButton();
     case AppModel::Phase::opening:
-        return nullptr;  // nothing to press while a set opens
+        // Nothing to press while the set's pages are counted; Stop while its box is looked for.
+        return m_model->lookingForTitleBlock() ? m_progress->stopButton() : nullptr;
     case AppModel::Phase::reading:
         return m_progress->stopButton();
     case AppModel::Phase::region:
@@ -110,7 +117,11 @@ void RootView::showProgress()
 {
     switch (m_model->phase()) {
     case AppModel::Phase::opening:
-        m_progress->setContent(m_model->progressText(), std::nullopt, {});
+        if (m_model->lookingForTitleBlock())
+            m_progress->setContent(m_model->progressText(), std::nullopt,
+                [model = m_model] { model->stopLookingForTitleBlock(); });
+        else
+            m_progress->setContent(m_model->progressText(), std::nullopt, {});
         break;
     case AppModel::Phase::reading:
         m_progress->setContent(m_model->progressText(), m_model->progress(),

@@ -15,6 +15,8 @@
 #include <QPointF>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -79,18 +81,42 @@ std::vector<int> samplePages(int pageCount, int samples)
 
 namespace {
 
-// The sampled pages' lines, with each sample's page index beside it in `indices`.
+// The lines of the sampled pages of `first`'s file, in sample order, with each sample's page
+// index beside it in `indices`. Several threads take the next sample as they come free, each with
+// its own document (the first one `first`); none takes another once `over` says so. A page left
+// unfinished, cut short or marked before, says nothing of where the title block is: it is no
+// sample.
 std::vector<RegionSuggester::Sample> readSamples(const PageGuard& guard,
-    const qw::poppler::Document& document, int samples, std::vector<int>& indices)
+    std::unique_ptr<qw::poppler::Document> first, int samples, std::vector<int>& indices,
+    const std::function<bool()>& over)
 {
+    const std::vector<int> pages = samplePages(first->pageCount(), samples);
+    std::vector<std::optional<RegionSuggester::Sample>> read(pages.size());
+    std::atomic<std::size_t> next = 0;
+    const int threads = std::clamp(int(pages.size()), 1, kSampleThreads);
+    runWorkers(threads, [&](int worker) {
+        const std::unique_ptr<qw::poppler::Document> own
+            = worker == 0 ? std::move(first) : guard.openQuietly();
+        if (!own)
+            return;
+        for (std::size_t position = next++; position < pages.size() && !over();
+             position = next++) {
+            const auto page = guard.page(*own, pages[position]);
+            if (!page)
+                continue;
+            const QSizeF size = page->displaySize();
+            std::vector<PageLine> lines = PageReader::pageLines(*page);
+            if (!page->unfinished())
+                read[position] = RegionSuggester::Sample { std::move(lines), size.width(),
+                    size.height() };
+        }
+    });
     std::vector<RegionSuggester::Sample> sampled;
-    for (int index : samplePages(document.pageCount(), samples)) {
-        const auto page = guard.page(document, index);
-        if (!page)
-            continue;
-        const QSizeF size = page->displaySize();
-        sampled.push_back({ PageReader::pageLines(*page), size.width(), size.height() });
-        indices.push_back(index);
+    for (std::size_t position = 0; position < pages.size(); ++position) {
+        if (read[position]) {
+            sampled.push_back(std::move(*read[position]));
+            indices.push_back(pages[position]);
+        }
     }
     return sampled;
 }
@@ -152,22 +178,32 @@ void rereadWeakEdges(const PageGuard& guard, const std::vector<int>& indices,
 }  // namespace
 
 std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& path, int samples,
-    bool allowOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop)
+    bool allowOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop,
+    std::chrono::milliseconds pageTimeLimit)
 {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point bound = pageTimeLimit.count() > 0
+        ? Clock::now() + pageTimeLimit + kSearchGrace
+        : Clock::time_point::max();
     const auto stopped = [&stop] { return stop && stop(); };
+    // The search's bound ends the pages' work as a stop does, so a page it cuts short is not
+    // marked as one that ran past its own budget.
+    const std::function<bool()> over
+        = [stop, bound] { return (stop && stop()) || Clock::now() >= bound; };
     std::optional<PageGuard> made;
     try {
-        made.emplace(path, stop, PageGuard::kPageTimeLimit, std::move(budgets));
+        made.emplace(path, over, pageTimeLimit, std::move(budgets));
     } catch (const qw::Cancelled&) {
         return std::nullopt;
     }
     const PageGuard& guard = *made;
-    const std::unique_ptr<qw::poppler::Document> document = guard.openQuietly();
+    std::unique_ptr<qw::poppler::Document> document = guard.openQuietly();
     if (!document || document->pageCount() < 1)
         return std::nullopt;
 
     std::vector<int> indices;
-    std::vector<RegionSuggester::Sample> sampled = readSamples(guard, *document, samples, indices);
+    std::vector<RegionSuggester::Sample> sampled
+        = readSamples(guard, std::move(document), samples, indices, over);
     if (stopped())
         return std::nullopt;
     const RegionSuggester::Bookmarks bookmarks = sampleBookmarks(path, indices);
@@ -175,7 +211,7 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& pat
     std::optional<RegionSuggester::Suggestion> suggestion
         = RegionSuggester::suggest(sampled, bookmarks);
     const int support = suggestion ? suggestion->support : 0;
-    if (allowOCR && support < kStrongSupport * double(sampled.size()) && !stopped()) {
+    if (allowOCR && support < kStrongSupport * double(sampled.size()) && !over()) {
         rereadWeakEdges(guard, indices, suggestion, sampled);
         suggestion = RegionSuggester::suggest(sampled, bookmarks);
     }

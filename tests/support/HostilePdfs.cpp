@@ -127,6 +127,44 @@ std::string pathBombPdf(int megabytes, bool annotated)
     return fixupPdf(pdf);
 }
 
+std::string pathBombSetPdf(int pages, int firstSlow, int repeats)
+{
+    const std::string body = [] {
+        std::string ops;
+        for (int i = 0; i < 1000; ++i)
+            ops += "1 0 0 1 0.01 0 cm 0 0 0.2 0.2 re f ";
+        return ops;
+    }();
+    const int repeat = int((std::int64_t(100) << 20) / std::int64_t(body.size()));
+    std::string squares;
+    for (int i = 0; i < repeats; ++i)
+        squares += " 4 0 R";
+    // Objects: 1 catalog, 2 pages, 3 font, 4 the squares, then each page and its text.
+    std::string kids;
+    for (int i = 0; i < pages; ++i)
+        kids += std::to_string(5 + 2 * i) + " 0 R ";
+    std::string pdf = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                      "2 0 obj\n<< /Type /Pages /Kids ["
+        + kids + "] /Count " + std::to_string(pages)
+        + " >>\nendobj\n"
+          "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+          "4 0 obj\n<< /Length {{len:4}} /Filter /FlateDecode >>\nstream\n"
+        + deflateRepeated("q 0.5 g 10 10 m ", body, repeat, "Q\n") + "\nendstream\nendobj\n";
+    for (int i = 0; i < pages; ++i) {
+        const std::string page = std::to_string(5 + 2 * i), text = std::to_string(6 + 2 * i);
+        pdf += page + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 792 612] /Contents ["
+            + text + " 0 R" + (i >= firstSlow ? squares : std::string())
+            + "] /Resources << /Font << /F1 3 0 R >> >> >>\nendobj\n" + text
+            + " 0 obj\n<< /Length {{len:" + text
+            + "}} >>\nstream\nBT /F1 10 Tf 640 50 Td (FLOOR PLAN " + std::to_string(i + 1)
+            + ") Tj ET BT /F1 16 Tf 700 24 Td (A-" + std::to_string(101 + i)
+            + ") Tj ET\nendstream\nendobj\n";
+    }
+    pdf += "{{xref}}trailer\n<< /Size " + std::to_string(5 + 2 * pages)
+        + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    return fixupPdf(pdf);
+}
+
 std::string contentBombPdf(int megabytes, int repeats)
 {
     const std::string body = [] {

@@ -28,6 +28,12 @@ std::string sharedKidsPdf(int levels = 30, bool inWidget = false);
 // with appearance streams.
 std::string pathBombPdf(int megabytes, bool annotated = false);
 
+// `pages` pages of 792 x 612, each with its sheet number ("A-101", "A-102" and so on) and a title
+// low on the right; from page `firstSlow` on, drawn over about 100 MB of tiny filled squares
+// `repeats` times (one stream, listed that often in each such page's /Contents): pages that take
+// far too long to lay out or draw.
+std::string pathBombSetPdf(int pages, int firstSlow = 0, int repeats = 1);
+
 // One page whose Flate content unpacks to about `megabytes` MB of text-showing operators, listed
 // `repeats` times in /Contents (a short file that takes far too long to lay out or draw).
 std::string contentBombPdf(int megabytes, int repeats = 1);

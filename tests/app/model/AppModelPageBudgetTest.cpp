@@ -4,6 +4,7 @@
 #include "ModelTestSupport.h"
 
 #include "app/model/AppModel.h"
+#include "core/reading/BoxSuggestion.h"
 #include "platform/poppler/PopplerDocument.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
@@ -202,6 +203,33 @@ TEST(AppModelPageBudgetTest, APageSpentOnceIsNotWorkedOnAgain)
         << "a read asked for again has the page's whole time";
     EXPECT_EQ(model.records()[0].unread, PageUnread::outOfTime);
     EXPECT_TRUE(undrawnOutOfTime(model, 0));
+}
+
+// A set whose every page takes far longer than its budget: the box search gives up after about one
+// budget and the box step opens with the default box. It spent the first page's budget, so the
+// box step's reading of that page says why at once.
+TEST(AppModelPageBudgetTest, TheBoxSearchTakesAboutOnePageBudget)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "slow.pdf", qwtest::hostile::pathBombSetPdf(3, 0, 10));
+    AppModel model(false);
+    model.setPageTimeLimit(kLimit);
+    QSignalSpy previewed(&model, &AppModel::previewFinished);
+    QElapsedTimer timer;
+    timer.start();
+    model.open(urlOf(dir / "slow.pdf"));
+    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::region; }));
+    // Only against a hang: one look at each page in turn would take three budgets.
+    EXPECT_LT(timer.elapsed(), 4 * (kLimit + SetReader::kSearchGrace).count());
+    EXPECT_EQ(model.regionOrigin(), AppModel::RegionOrigin::notFound);
+    ASSERT_TRUE(model.region());
+    EXPECT_EQ(model.region()->rect, AppModel::kDefaultBox.clamped());
+
+    timer.restart();
+    ASSERT_TRUE(waitUntil([&] { return previewed.count() == 1; }));
+    ASSERT_TRUE(model.regionPreview());
+    EXPECT_EQ(model.regionPreview()->unread, PageUnread::outOfTime);
+    EXPECT_LT(timer.elapsed(), AppModel::kPreviewDelayMs + 10 * kLimit.count());  // against a hang
 }
 
 // A box suggestion, a preview and a picture under way on an endless page all end when the model

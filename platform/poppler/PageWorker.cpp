@@ -1,340 +1,42 @@
 #include "platform/poppler/PageWorker.h"
 
-#include "platform/poppler/PageProtocol.h"
-#include "platform/poppler/ProcessMemory.h"
-
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QtGlobal>
-
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <mutex>
-#include <poll.h>
-#include <spawn.h>
-#include <string>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <unordered_map>
-
-extern char** environ;
-
 namespace qw::poppler {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr const char* kExecutableName = "quirewell-pages";
-// How much the worker's address space may grow past what it holds at start: the resident bound
-// and room for what is mapped but never touched.
-constexpr std::uint64_t kAddressGrowth = PageWorker::kWorkerMemory + (512ull << 20);
-// How much of the worker's standard error is kept to tell why it died.
-constexpr qsizetype kErrorTail = 4096;
-// How long a message with no reply may take to leave.
-constexpr std::chrono::seconds kPostTime { 1 };
-
-// The resident memory of every live worker of this process, as last read.
-class Residents {
-public:
-    void set(pid_t pid, std::uint64_t bytes)
-    {
-        std::lock_guard lock(m_mutex);
-        m_bytes[pid] = bytes;
-    }
-    void remove(pid_t pid)
-    {
-        std::lock_guard lock(m_mutex);
-        m_bytes.erase(pid);
-    }
-    // Whether all workers together hold more than they may and `pid` holds the most.
-    bool overAll(pid_t pid) const
-    {
-        std::lock_guard lock(m_mutex);
-        std::uint64_t total = 0, most = 0;
-        for (const auto& [p, bytes] : m_bytes) {
-            total += bytes;
-            most = std::max(most, bytes);
-        }
-        const auto mine = m_bytes.find(pid);
-        return total > PageWorker::kAllWorkersMemory && mine != m_bytes.end()
-            && mine->second == most;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::unordered_map<pid_t, std::uint64_t> m_bytes;
-};
-
-Residents& residents()
+const worker::WorkerProcess::Program& PageWorker::program()
 {
-    static Residents all;
-    return all;
-}
-
-bool runnable(const QString& path)
-{
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.isFile() && info.isExecutable();
-}
-
-QString findExecutable()
-{
-    const QString beside
-        = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath()
-        + QLatin1Char('/') + QLatin1String(kExecutableName);
-    if (runnable(beside))
-        return beside;
+    static const worker::WorkerProcess::Program page {
+        "quirewell-pages",
+        "QW_PAGE_WORKER",
 #ifdef QW_PAGE_WORKER_BUILT
-    if (const QString built = QStringLiteral(QW_PAGE_WORKER_BUILT); runnable(built))
-        return built;
+        QW_PAGE_WORKER_BUILT,
+#else
+        nullptr,
 #endif
-    if (const char* given = std::getenv("QW_PAGE_WORKER"); given && runnable(QFile::decodeName(given)))
-        return QFile::decodeName(given);
-    return {};
+        kWorkerMemory,
+        // The resident bound and room for what is mapped but never touched.
+        kWorkerMemory + (512ull << 20),
+    };
+    return page;
 }
-
-int waitMs(Clock::time_point deadline)
-{
-    if (deadline == Clock::time_point::max())
-        return int(PageWorker::kTick.count());
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return int(std::clamp<long long>(left.count() + 1, 1, PageWorker::kTick.count()));
-}
-
-}  // namespace
 
 QString PageWorker::executable()
 {
-    static const QString found = findExecutable();
-    return found;
+    return worker::WorkerProcess::executable(program());
 }
 
 std::unique_ptr<PageWorker> PageWorker::start()
 {
-    const QString path = executable();
-    if (path.isEmpty()) {
-        // Every file would then read as one that can't be opened: say once what is missing.
-        static std::once_flag told;
-        std::call_once(told, [] {
-            qWarning("the page worker %s was found neither beside the program, nor where the "
-                     "build put it, nor at QW_PAGE_WORKER",
-                kExecutableName);
-        });
+    std::unique_ptr<worker::WorkerProcess> process = worker::WorkerProcess::start(program());
+    if (!process)
         return nullptr;
-    }
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-        return nullptr;
-    int errors[2];
-    if (::pipe2(errors, O_CLOEXEC) != 0) {
-        ::close(pair[0]);
-        ::close(pair[1]);
-        return nullptr;
-    }
-    const std::string program = QFile::encodeName(path).toStdString();
-    const std::string growth = std::to_string(kAddressGrowth);
-    char* argv[] = { const_cast<char*>(program.c_str()), const_cast<char*>(growth.c_str()), nullptr };
-
-    // Only the three standard streams reach the worker: every descriptor of ours is close-on-exec,
-    // so workers started at once on other threads never hold each other's channels open.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
-    pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pair[1]);
-    ::close(errors[1]);
-    if (failed != 0) {
-        ::close(pair[0]);
-        ::close(errors[0]);
-        return nullptr;
-    }
-    ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
-    ::fcntl(errors[0], F_SETFL, ::fcntl(errors[0], F_GETFL) | O_NONBLOCK);
-    residents().set(pid, 0);
-    return std::unique_ptr<PageWorker>(new PageWorker(pid, pair[0], errors[0]));
+    return std::unique_ptr<PageWorker>(new PageWorker(std::move(process)));
 }
 
-PageWorker::PageWorker(pid_t pid, int channel, int errors)
-    : m_pid(pid)
-    , m_channel(channel)
-    , m_errors(errors)
+PageWorker::PageWorker(std::unique_ptr<worker::WorkerProcess> process)
+    : m_process(std::move(process))
 {
 }
 
-PageWorker::~PageWorker()
-{
-    finish(End::replied);
-}
-
-bool PageWorker::alive()
-{
-    if (m_pid <= 0)
-        return false;
-    int status = 0;
-    if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        residents().remove(m_pid);
-        m_pid = -1;  // reaped: finish() has nothing left to end
-        ::close(m_channel);
-        ::close(m_errors);
-        m_channel = m_errors = -1;
-        return false;
-    }
-    return true;
-}
-
-void PageWorker::drainErrors()
-{
-    if (m_errors < 0)
-        return;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(m_errors, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        m_errorTail.append(chunk, got);
-        if (m_errorTail.size() > kErrorTail)
-            m_errorTail.remove(0, m_errorTail.size() - kErrorTail);
-    }
-}
-
-PageWorker::End PageWorker::finish(End why)
-{
-    if (m_pid <= 0)
-        return why;
-    // Ended at once, never waited for: SIGKILL can't be caught or delayed.
-    ::kill(m_pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
-    drainErrors();
-    residents().remove(m_pid);
-    m_pid = -1;
-    ::close(m_channel);
-    ::close(m_errors);
-    m_channel = m_errors = -1;
-    if (why == End::crashed) {
-        const bool noMemory = (WIFEXITED(status) && WEXITSTATUS(status) == protocol::kOutOfMemoryExit)
-            || m_errorTail.contains(protocol::kOutOfMemoryWords);
-        if (noMemory)
-            return End::outOfMemory;
-    }
-    return why;
-}
-
-bool PageWorker::send(const QByteArray& frame, const std::function<bool()>& stop,
-    Clock::time_point deadline, End& why)
-{
-    qsizetype sent = 0;
-    while (sent < frame.size()) {
-        const ssize_t put = ::send(m_channel, frame.constData() + sent,
-            std::size_t(frame.size() - sent), MSG_NOSIGNAL);
-        if (put > 0) {
-            sent += put;
-            continue;
-        }
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            why = End::crashed;
-            return false;
-        }
-        if (stop && stop()) {
-            why = End::stopped;
-            return false;
-        }
-        if (Clock::now() >= deadline) {
-            why = End::outOfTime;
-            return false;
-        }
-        pollfd out { m_channel, POLLOUT, 0 };
-        ::poll(&out, 1, waitMs(deadline));
-        drainErrors();
-    }
-    return true;
-}
-
-PageWorker::Outcome PageWorker::call(
-    const QByteArray& message, const std::function<bool()>& stop, Clock::time_point deadline)
-{
-    if (m_pid <= 0)
-        return { End::crashed, {} };
-    drainErrors();
-    m_errorTail.clear();  // from here on, what this call made it print
-    End why = End::crashed;
-    if (!send(protocol::framed(message), stop, deadline, why))
-        return { finish(why), {} };
-
-    QByteArray buffer;
-    char chunk[1 << 16];
-    for (;;) {
-        pollfd fds[2] = { { m_channel, POLLIN, 0 }, { m_errors, POLLIN, 0 } };
-        ::poll(fds, 2, waitMs(deadline));
-        if (fds[1].revents)
-            drainErrors();
-        if (fds[0].revents) {
-            for (;;) {
-                const ssize_t got = ::recv(m_channel, chunk, sizeof chunk, 0);
-                if (got > 0) {
-                    buffer.append(chunk, got);
-                    continue;
-                }
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                    break;
-                return { finish(End::crashed), {} };  // it died
-            }
-        }
-        if (const auto length = protocol::frameLength(buffer)) {
-            if (*length > protocol::kMaxFrame)
-                return { finish(End::crashed), {} };
-            const qsizetype whole = qsizetype(*length) + 4;
-            if (buffer.size() > whole)
-                return { finish(End::crashed), {} };  // more than one reply: no longer in step
-            if (buffer.size() == whole) {
-                // An allocation Poppler gave up on leaves the page drawn without what it was
-                // for: the page needed more than it may have. The words are printed before the
-                // reply is written, so they are in the pipe by now.
-                drainErrors();
-                if (m_errorTail.contains(protocol::kOutOfMemoryWords))
-                    return { finish(End::outOfMemory), {} };
-                return { End::replied, buffer.mid(4) };
-            }
-            buffer.reserve(whole);
-        }
-        if (stop && stop())
-            return { finish(End::stopped), {} };
-        if (Clock::now() >= deadline)
-            return { finish(End::outOfTime), {} };
-        m_resident = processMemory(m_pid, "VmRSS");
-        residents().set(m_pid, m_resident);
-        if (m_resident > kWorkerMemory || residents().overAll(m_pid))
-            return { finish(End::outOfMemory), {} };
-    }
-}
-
-bool PageWorker::post(const QByteArray& message)
-{
-    if (m_pid <= 0)
-        return false;
-    End why = End::crashed;
-    if (send(protocol::framed(message), {}, Clock::now() + kPostTime, why))
-        return true;
-    finish(why);
-    return false;
-}
+PageWorker::~PageWorker() = default;
 
 }  // namespace qw::poppler

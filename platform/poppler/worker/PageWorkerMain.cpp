@@ -1,100 +1,24 @@
 // The page worker: Poppler's layouts and drawings for the application, in a process of their own
 // so that a page that never finishes or asks for more memory than a page may use costs only this
 // process. It reads requests on standard input and answers on standard output
-// (PageProtocol.h), and ends when its input ends or its parent goes.
-//
-// Arguments: the address space it may grow by, in bytes (0: no bound).
+// (PageProtocol.h), and ends when its input ends or its parent goes
+// (platform/worker/WorkerSide.h).
 #include "platform/poppler/PageProtocol.h"
-#include "platform/poppler/ProcessMemory.h"
 #include "platform/poppler/worker/PageEngine.h"
+#include "platform/worker/WorkerSide.h"
 
 #include <QDataStream>
 #include <QIODevice>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <map>
+#include <memory>
 #include <new>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
 using namespace qw::poppler;
 using namespace qw::poppler::engine;
 namespace protocol = qw::poppler::protocol;
-
-// Where replies go: standard output is pointed at standard error at start, so that nothing a
-// library prints can be taken for a reply.
-int g_replies = -1;
-
-bool readAll(int fd, char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t got = ::read(fd, data, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= std::size_t(got);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        size -= std::size_t(put);
-    }
-    return true;
-}
-
-bool readFrame(QByteArray& message)
-{
-    QByteArray head(4, '\0');
-    if (!readAll(STDIN_FILENO, head.data(), 4))
-        return false;
-    const std::uint32_t length = *protocol::frameLength(head);
-    if (length > protocol::kMaxFrame)
-        return false;
-    message.resize(qsizetype(length));
-    return readAll(STDIN_FILENO, message.data(), length);
-}
-
-bool reply(const QByteArray& message)
-{
-    const QByteArray frame = protocol::framed(message);
-    return writeAll(g_replies, frame.constData(), std::size_t(frame.size()));
-}
-
-// Bounds the address space at what the process holds now plus `growth`. The sanitizers reserve
-// terabytes of it up front, so under them the parent's watch on resident memory is the bound.
-void boundMemory(unsigned long long growth)
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    (void)growth;
-#else
-    if (growth == 0)
-        return;
-    const unsigned long long now = processMemory(0, "VmSize");
-    if (now == 0)
-        return;
-    rlimit limit { rlim_t(now + growth), rlim_t(now + growth) };
-    ::setrlimit(RLIMIT_AS, &limit);
-#endif
-}
 
 struct Worker {
     std::unique_ptr<EngineDocument> document;
@@ -210,20 +134,12 @@ struct Worker {
 
 int main(int argc, char** argv)
 {
-    // Ends with the thread that started it, whatever becomes of the parent.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() == 1)
+    if (!qw::worker::side::begin(argc, argv))
         return 0;
-    g_replies = ::dup(STDOUT_FILENO);
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    ::fcntl(g_replies, F_SETFD, FD_CLOEXEC);
-    ::signal(SIGPIPE, SIG_DFL);
-
-    boundMemory(argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 0);
 
     Worker worker;
     QByteArray message;
-    while (readFrame(message)) {
+    while (qw::worker::side::readFrame(message)) {
         QDataStream in(message);
         protocol::prepared(in);
         QByteArray answer;
@@ -233,12 +149,10 @@ int main(int argc, char** argv)
         try {
             answered = worker.answer(in, out);
         } catch (const std::bad_alloc&) {
-            // What is left of the page's state can't be trusted: say why the way Poppler's own
-            // allocator does, and end.
-            std::fputs("Out of memory\n", stderr);
-            return protocol::kOutOfMemoryExit;
+            // What is left of the page's state can't be trusted.
+            qw::worker::side::endOutOfMemory();
         }
-        if (answered && !reply(answer))
+        if (answered && !qw::worker::side::writeFrame(answer))
             return 0;
     }
     return 0;

@@ -1,8 +1,8 @@
-#include "platform/poppler/PageProtocol.h"
+#include "platform/worker/Framing.h"
 
 #include <cstring>
 
-namespace qw::poppler::protocol {
+namespace qw::worker {
 
 QDataStream& prepared(QDataStream& stream)
 {
@@ -66,4 +66,4 @@ QImage readImage(QDataStream& in)
     return image;
 }
 
-}  // namespace qw::poppler::protocol
+}  // namespace qw::worker

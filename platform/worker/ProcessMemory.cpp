@@ -1,10 +1,10 @@
-#include "platform/poppler/ProcessMemory.h"
+#include "platform/worker/ProcessMemory.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-namespace qw::poppler {
+namespace qw::worker {
 
 std::uint64_t processMemory(pid_t pid, const char* field)
 {
@@ -23,4 +23,4 @@ std::uint64_t processMemory(pid_t pid, const char* field)
     return std::uint64_t(kib) * 1024;
 }
 
-}  // namespace qw::poppler
+}  // namespace qw::worker

@@ -1,0 +1,103 @@
+// One worker process of ours (a small program built beside the application) and the calls made
+// to it. The worker holds a library we can't stop or bound from inside; this side only writes
+// requests and waits for their replies, and while it waits it asks the caller's stop probe,
+// watches the call's deadline and the memory the worker holds, and ends the worker at once
+// (SIGKILL) when any of them says so. A worker that dies or is ended is never used again.
+//
+// Memory: each worker's address space is bounded at its start (outside the sanitizers), and its
+// resident memory is read every few tens of milliseconds while a call waits: past its program's
+// bound, or when all workers of the process together (of every kind) pass kAllWorkersMemory and
+// this one holds the most, it is ended.
+//
+// Workers are started from one thread that lives as long as the process, so a worker asked to
+// die with its parent (WorkerSide.h) dies with the process, not with whichever thread started
+// it: a worker may be kept and used from other threads.
+//
+// Thread-safety: a WorkerProcess belongs to one thread at a time; separate workers may be used
+// on separate threads.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <sys/types.h>
+
+namespace qw::worker {
+
+class WorkerProcess {
+public:
+    // The program a kind of worker runs.
+    struct Program {
+        // The executable's file name, looked for beside this program first.
+        const char* name = nullptr;
+        // The environment variable that may name the executable, looked at last.
+        const char* variable = nullptr;
+        // Where the build put the executable, looked at second; may be null.
+        const char* built = nullptr;
+        // Resident memory one worker of this kind may hold.
+        std::uint64_t memory = 0;
+        // How much its address space may grow past what it holds at start; 0: no bound.
+        std::uint64_t addressGrowth = 0;
+    };
+
+    // Resident memory all workers of the process may hold together: with the application's own
+    // share, the whole stays under 3 GB however many workers run at once.
+    static constexpr std::uint64_t kAllWorkersMemory = 2304ull << 20;
+    // How often a waiting call looks at the probe, the clock and the worker's memory.
+    static constexpr std::chrono::milliseconds kTick { 20 };
+
+    enum class End {
+        replied,
+        stopped,  // the stop probe answered true
+        outOfTime,  // the deadline passed
+        outOfMemory,  // it held more memory than it may, or an allocation failed in it
+        crashed,  // it died, or answered what is no reply
+    };
+    struct Outcome {
+        End end = End::crashed;
+        QByteArray reply;  // the reply's message, when replied
+    };
+
+    // A fresh worker running `program`; nullptr when none can be started (no executable, or no
+    // process). A missing executable is told once per program, as a warning.
+    static std::unique_ptr<WorkerProcess> start(const Program& program);
+    // Ends the worker at once and reaps it.
+    ~WorkerProcess();
+    WorkerProcess(const WorkerProcess&) = delete;
+    WorkerProcess& operator=(const WorkerProcess&) = delete;
+
+    // Sends `message` and waits for its reply. Anything but a reply ends the worker.
+    Outcome call(const QByteArray& message, const std::function<bool()>& stop,
+        std::chrono::steady_clock::time_point deadline);
+    // Sends a message that has no reply; false when the worker is gone.
+    bool post(const QByteArray& message);
+
+    // Whether the worker can still be asked: started, and not dead since (a worker that died
+    // while idle is reaped here, so the caller can start another before asking anything).
+    bool alive();
+    pid_t pid() const { return m_pid; }
+
+    // Where the program's executable was found (beside this program, where the build put it, or
+    // at its environment variable, in that order); empty when nowhere.
+    static QString executable(const Program& program);
+
+private:
+    WorkerProcess(const Program& program, pid_t pid, int channel, int errors);
+    // Ends the worker, reaps it, and says why it ended as `why`, or from how it died.
+    End finish(End why);
+    bool send(const QByteArray& frame, const std::function<bool()>& stop,
+        std::chrono::steady_clock::time_point deadline, End& why);
+    void drainErrors();
+
+    std::uint64_t m_memory = 0;
+    pid_t m_pid = -1;
+    int m_channel = -1;  // requests out, replies in
+    int m_errors = -1;  // the worker's standard error
+    QByteArray m_errorTail;  // the last of what it printed
+};
+
+}  // namespace qw::worker

@@ -345,9 +345,9 @@ namespace {
 // holds them.
 class Deflater {
 public:
-    Deflater()
+    explicit Deflater(int level = 9)
     {
-        if (deflateInit(&m_z, 9) != Z_OK)
+        if (deflateInit(&m_z, level) != Z_OK)
             throw std::runtime_error("deflateInit failed");
     }
     ~Deflater() { deflateEnd(&m_z); }
@@ -404,9 +404,10 @@ using PackedBody = std::function<void(std::uint32_t index, const Put& put)>;
 // A file with the text page as objects 1 to 5 (the page's dictionary takes `pageExtra`, its
 // resources `resourcesExtra`), `count` objects from 6 on packed in object streams of `perStream`
 // each, and `freeCount` free objects after the file's own; its table is a cross-reference stream.
+// Its streams are packed at `level` (zlib's).
 std::string packedPdf(const std::string& pageExtra, const std::string& resourcesExtra,
     std::uint32_t count, std::uint32_t perStream, const PackedBody& body,
-    std::uint32_t freeCount = 0)
+    std::uint32_t freeCount = 0, int level = 9)
 {
     std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
     std::vector<std::uint64_t> offsets;  // of objects 1 to 5, then of the object streams
@@ -431,7 +432,7 @@ std::string packedPdf(const std::string& pageExtra, const std::string& resources
     for (std::uint32_t s = 0; s < streams; ++s) {
         const std::uint32_t from = s * perStream;
         const std::uint32_t n = std::min(perStream, count - from);
-        Deflater packed;
+        Deflater packed(level);
         std::string header;
         if (n == 1) {
             header = std::to_string(6 + from) + " 0 ";
@@ -457,7 +458,7 @@ std::string packedPdf(const std::string& pageExtra, const std::string& resources
     // Entries of 7 bytes: type, a 4-byte offset or object stream, a 2-byte generation or index.
     const std::uint32_t xref = firstStream + streams;
     const std::uint64_t size = std::uint64_t(xref) + 1 + freeCount;
-    Deflater table;
+    Deflater table(level);
     auto entry = [&](int type, std::uint32_t a, std::uint32_t b) {
         const char bytes[7] = { char(type), char(a >> 24), char(a >> 16), char(a >> 8), char(a),
             char(b >> 8), char(b) };
@@ -520,8 +521,10 @@ std::string manyGraphicsStatesPdf(std::uint32_t count)
 
 std::string packedIntegersPdf(std::uint32_t count)
 {
-    return packedPdf("", "", count, 10'000,
-        [](std::uint32_t index, const Put& put) { put(std::to_string(index)); });
+    // Numbers that count up pack poorly: packed fast, not small.
+    return packedPdf(
+        "", "", count, 10'000,
+        [](std::uint32_t index, const Put& put) { put(std::to_string(index)); }, 0, 1);
 }
 
 std::string freeObjectsPdf(std::uint32_t count)

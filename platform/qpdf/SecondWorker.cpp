@@ -40,10 +40,8 @@ Formless formless(worker::WorkerProcess::Outcome outcome)
     quint8 kind = 0;
     qint32 leftOut = 0;
     in >> kind >> result.bytes >> leftOut;
-    if (in.status() != QDataStream::Ok || kind > quint8(Kind::unreadable)) {
-        result.end = End::crashed;
-        return {};
-    }
+    if (in.status() != QDataStream::Ok || kind > quint8(Kind::unreadable))
+        return {};  // no reply: unreadable
     result.kind = Kind(kind);
     result.leftOut = leftOut;
     return result;

@@ -4,12 +4,14 @@
 #include "core/reading/BoxSuggestion.h"
 #include "core/reading/ReadError.h"
 #include "core/reading/SetReader.h"
+#include "platform/base/Cancelled.h"
 #include "platform/worker/ProcessMemory.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <malloc.h>
@@ -87,6 +89,32 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
         EXPECT_LT(peakSinceLast(), 1ull << 30);
         EXPECT_TRUE(noWorkerLeft());
     }
+}
+
+// Stop while every read thread waits on the second parser's look at the file: the read ends at
+// once, and neither its worker nor a page worker is left.
+TEST(SecondParserBounds, StopEndsTheLookAtTheFile)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "s.pdf", qwtest::hostile::manyGraphicsStatesPdf());
+    const QString path = QString::fromStdString((dir / "s.pdf").string());
+    const auto start = Clock::now();
+    std::atomic<bool> stopped = false;
+    std::atomic<Clock::rep> stoppedAt = 0;
+    const SetReader::CancelProbe stop = [&] {
+        if (!stopped && Clock::now() - start > 1s
+            && !qwtest::childProcesses("quirewell-second").empty()) {
+            stoppedAt = Clock::now().time_since_epoch().count();
+            stopped = true;
+        }
+        return stopped.load();
+    };
+    EXPECT_THROW(SetReader::readSet(path, TitleBlockRegion(NormRect(0, 0, 1, 1), 200, 200),
+                     SetReader::Options(false, OCRMode::raw), {}, stop),
+        Cancelled);
+    ASSERT_TRUE(stopped);
+    EXPECT_LT(Clock::now() - Clock::time_point(Clock::duration(stoppedAt.load())), 5s);
+    EXPECT_TRUE(noWorkerLeft());
 }
 
 }  // namespace

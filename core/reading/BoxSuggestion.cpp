@@ -123,10 +123,10 @@ std::vector<RegionSuggester::Sample> readSamples(const PageGuard& guard,
 
 // The sheet bookmarks of the sampled pages, by sample position; none when too few samples have
 // one.
-RegionSuggester::Bookmarks sampleBookmarks(const QString& path, const std::vector<int>& indices)
+RegionSuggester::Bookmarks sampleBookmarks(
+    const QString& path, const std::vector<int>& indices, const std::function<bool()>& stop)
 {
-    const auto second = qw::SecondDocument::open(std::filesystem::path(path.toStdString()));
-    const std::map<int, SheetBookmark> byPage = SheetBookmark::read(second.get());
+    const std::map<int, SheetBookmark> byPage = SheetBookmark::readFile(path, stop);
     RegionSuggester::Bookmarks bookmarks;
     for (std::size_t position = 0; position < indices.size(); ++position) {
         const auto found = byPage.find(indices[position]);
@@ -206,7 +206,7 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& pat
         = readSamples(guard, std::move(document), samples, indices, over);
     if (stopped())
         return std::nullopt;
-    const RegionSuggester::Bookmarks bookmarks = sampleBookmarks(path, indices);
+    const RegionSuggester::Bookmarks bookmarks = sampleBookmarks(path, indices, stop);
 
     std::optional<RegionSuggester::Suggestion> suggestion
         = RegionSuggester::suggest(sampled, bookmarks);

@@ -70,11 +70,11 @@ private:
     int m_done = 0;
 };
 
-// The set's bookmarks by page; a file the second parser can't open has none.
-SheetAnalyzer::Bookmarks readBookmarks(const QString& path)
+// The set's bookmarks by page, read in the second parser's worker; a file the second parser
+// can't read, or one stopped or out of time there, has none.
+SheetAnalyzer::Bookmarks readBookmarks(const QString& path, const CancelProbe& isCancelled)
 {
-    const auto document = qw::SecondDocument::open(std::filesystem::path(path.toStdString()));
-    return SheetBookmark::read(document.get());
+    return SheetBookmark::readFile(path, isCancelled);
 }
 
 RegionText emptyText(int page)
@@ -316,7 +316,9 @@ std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& re
     }
     if (isCancelled && isCancelled())
         throw Cancelled();
-    const SheetAnalyzer::Bookmarks bookmarks = readBookmarks(path);
+    const SheetAnalyzer::Bookmarks bookmarks = readBookmarks(path, isCancelled);
+    if (isCancelled && isCancelled())
+        throw Cancelled();
     return SheetAnalyzer::analyze(texts, bookmarks);
 }
 

@@ -2,9 +2,11 @@
 
 #include "core/reading/SheetNumber.h"
 #include "pdf/copy/OutlineReader.h"
+#include "platform/qpdf/SecondWorker.h"
 #include "platform/text/TextScan.h"
 #include "platform/text/UnicodeText.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -121,13 +123,17 @@ std::optional<SheetBookmark> SheetBookmark::parse(const QString& input)
 
 std::map<int, SheetBookmark> SheetBookmark::read(const qw::SecondDocument* document)
 {
-    std::map<int, SheetBookmark> out;
     if (!document)
-        return out;
-    const std::vector<qw::OutlineReader::Mark> marks = qw::OutlineReader::read(*document);
+        return {};
+    return read(qw::OutlineReader::read(*document));
+}
+
+std::map<int, SheetBookmark> SheetBookmark::read(const std::vector<SecondOutline::Mark>& marks)
+{
+    std::map<int, SheetBookmark> out;
     const std::size_t count = std::min(marks.size(), kMaxEntries);
     for (std::size_t i = 0; i < count; ++i) {
-        const qw::OutlineReader::Mark& mark = marks[i];
+        const SecondOutline::Mark& mark = marks[i];
         if (!mark.page)
             continue;
         const std::optional<SheetBookmark> bookmark
@@ -142,6 +148,17 @@ std::map<int, SheetBookmark> SheetBookmark::read(const qw::SecondDocument* docum
         }
     }
     return out;
+}
+
+std::map<int, SheetBookmark> SheetBookmark::readFile(
+    const QString& path, const std::function<bool()>& stop)
+{
+    // The walk stops where the marks looked at stop: the first entries in pre-order are the same.
+    SecondOutline::Limits limits = qw::OutlineReader::limits();
+    limits.items = std::min(limits.items, kMaxEntries);
+    const SecondWorker::Outline outline = SecondWorker::outline(QFile::encodeName(path).toStdString(),
+        limits, stop, SecondWorker::Clock::now() + SecondWorker::kTimeLimit);
+    return read(outline.marks);
 }
 
 bool SheetBookmark::matches(const QString& value) const

@@ -7,8 +7,12 @@
 #include <QSet>
 #include <QString>
 
+#include "platform/qpdf/SecondOutline.h"
+
+#include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace qw {
 class SecondDocument;
@@ -33,6 +37,13 @@ struct SheetBookmark {
     // wins; a bookmark with endings only holds a page until a numbered one comes. Runs on the
     // caller's thread with the caller's document.
     static std::map<int, SheetBookmark> read(const qw::SecondDocument* document);
+    // The same from marks as the second parser reads them.
+    static std::map<int, SheetBookmark> read(const std::vector<SecondOutline::Mark>& marks);
+    // The bookmarks of the set at `path`, read in the second parser's worker (the file is not
+    // yet known to be safe to parse here); none when it can't read them, when stopped, or past
+    // the time a file may take.
+    static std::map<int, SheetBookmark> readFile(
+        const QString& path, const std::function<bool()>& stop);
     // Outline entries beyond this many are not looked at: sets have a few hundred sheets.
     static constexpr std::size_t kMaxEntries = 50000;
 

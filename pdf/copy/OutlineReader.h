@@ -1,9 +1,11 @@
-// A document's bookmarks, read through the second PDF parser, with the page each one opens. It
-// lives beside the copier, which carries bookmarks over and checks them; the set reader uses it
-// to match bookmarks to sheets.
+// A document's bookmarks, read through the second PDF parser, with the page each one opens, within
+// the copier's limits. It lives beside the copier, which carries bookmarks over and checks them;
+// the walk itself is the second parser's (SecondOutline), which its worker runs for the set
+// reader.
 #pragma once
 
 #include "pdf/reader/PDFBytes.h"
+#include "platform/qpdf/SecondOutline.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,16 +20,11 @@ class SecondDocument;
 
 namespace OutlineReader {
 
-// One bookmark.
-struct Mark {
-    Bytes title;  // the /Title string's bytes as in the file, not decoded
-    std::optional<int> page;  // 0-based page index; none when the destination isn't a page here
-    int depth = 0;  // 0 at the top level
-    int parent = -1;  // index of the parent mark in the list; -1 at the top level
+// One bookmark: its title's bytes as in the file, the page it opens, where it sits in the tree.
+using Mark = SecondOutline::Mark;
 
-    friend bool operator==(const Mark&, const Mark&) = default;
-};
-
+// How far the walk goes (CopyLimits).
+SecondOutline::Limits limits();
 
 // The bookmarks in pre-order (a mark precedes its children; siblings follow /Next). Never fails:
 // no catalog or no /Outlines gives an empty list; loops, excess depth and mistyped entries end

@@ -5,12 +5,14 @@
 #include "platform/poppler/PageProtocol.h"
 #include "platform/poppler/PageWorker.h"
 #include "platform/poppler/RawScreen.h"
-#include "platform/qpdf/SecondFormless.h"
+#include "platform/qpdf/SecondWorker.h"
 
 #include <QDataStream>
 #include <QIODevice>
 #include <QFile>
 
+#include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -31,10 +33,13 @@ struct Formless {
     int leftOut = 0;
 };
 
-std::shared_ptr<const Formless> formless(const SecondFormless::Result& r)
+// The second parser's verdict, from its worker; none when stopped. A worker that was ended or
+// failed leaves the file as one the second parser can't read.
+std::shared_ptr<const Formless> formless(const SecondWorker::Formless& r)
 {
-    return std::make_shared<const Formless>(
-        Formless { r.kind, QByteArray(r.bytes.data(), qsizetype(r.bytes.size())), r.leftOut });
+    if (r.end == SecondWorker::End::stopped)
+        return nullptr;
+    return std::make_shared<const Formless>(Formless { r.kind, r.bytes, r.leftOut });
 }
 
 // Whether a file the second parser can't read may go to Poppler as it stands.
@@ -52,14 +57,19 @@ bool rawSafe(const QString& path, const QByteArray& data)
         && RawScreen::safe(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()));
 }
 
-std::shared_ptr<const Formless> formlessData(const QByteArray& data, bool form)
+std::shared_ptr<const Formless> formlessData(
+    const QByteArray& data, bool form, const std::function<bool()>& stop)
 {
-    return formless(SecondFormless::fromData(data.constData(), std::size_t(data.size()), form));
+    return formless(SecondWorker::formlessData(
+        data, form, stop, Clock::now() + Document::kOpenTimeLimit));
 }
 
 // A read opens the same file once per thread: the verdict on the last few files is kept, by
-// the file's identity, so the second parser reads each file once.
-std::shared_ptr<const Formless> formlessFile(const QString& path, bool form)
+// the file's identity, so the second parser reads each file once. While one thread has the
+// file in a worker, the others wait for its verdict (asking their stop probe) rather than start
+// workers of their own. A stopped look is not kept.
+std::shared_ptr<const Formless> formlessFile(
+    const QString& path, bool form, const std::function<bool()>& stop)
 {
     struct Key {
         std::string name;
@@ -68,7 +78,9 @@ std::shared_ptr<const Formless> formlessFile(const QString& path, bool form)
         bool operator==(const Key&) const = default;
     };
     static std::mutex mutex;
+    static std::condition_variable settled;
     static std::deque<std::pair<Key, std::shared_ptr<const Formless>>> kept;
+    static std::vector<Key> looking;
     constexpr std::size_t kKept = 2;
 
     const std::string name = QFile::encodeName(path).toStdString();
@@ -78,20 +90,35 @@ std::shared_ptr<const Formless> formlessFile(const QString& path, bool form)
     } catch (const std::filesystem::filesystem_error&) {
         // Not looked at: judged afresh, and not kept.
     }
-    const bool known = key.has_value();
-    if (known) {
-        std::lock_guard lock(mutex);
-        for (const auto& [k, v] : kept)
-            if (k == *key)
-                return v;
+    if (!key)
+        return formless(
+            SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit));
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            for (const auto& [k, v] : kept)
+                if (k == *key)
+                    return v;
+            if (std::find(looking.begin(), looking.end(), *key) == looking.end())
+                break;
+            if (stop && stop())
+                return nullptr;
+            settled.wait_for(lock, worker::WorkerProcess::kTick);
+        }
+        looking.push_back(*key);
     }
-    auto made = formless(SecondFormless::fromFile(name, form));
-    if (known) {
+    auto made = formless(
+        SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit));
+    {
         std::lock_guard lock(mutex);
-        kept.emplace_back(*key, made);
-        if (kept.size() > kKept)
-            kept.pop_front();
+        looking.erase(std::find(looking.begin(), looking.end(), *key));
+        if (made) {
+            kept.emplace_back(*key, made);
+            if (kept.size() > kKept)
+                kept.pop_front();
+        }
     }
+    settled.notify_all();
     return made;
 }
 
@@ -440,23 +467,26 @@ Unread Document::attach(const Page& page, Clock::time_point deadline) const
     return Unread::none;
 }
 
-void Document::keepFormsAway() const
+bool Document::keepFormsAway() const
 {
     if (m_checked)
-        return;
-    m_checked = true;
+        return true;
     // Poppler's own answer costs nothing and builds nothing; the second parser also looks for
     // what Poppler would build a form from without one.
     const bool form = m_form;
-    const std::shared_ptr<const Formless> formless
-        = m_path.isEmpty() ? formlessData(m_data, form) : formlessFile(m_path, form);
+    const std::shared_ptr<const Formless> formless = m_path.isEmpty()
+        ? formlessData(m_data, form, m_limits.stop)
+        : formlessFile(m_path, form, m_limits.stop);
+    if (!formless)
+        return false;  // stopped: looked at afresh next time
+    m_checked = true;
     const bool unreadable = formless->kind == SecondFormless::Result::Kind::unreadable;
     const bool asItStands = unreadable && !form && rawSafe(m_path, m_data);
     if (formless->kind == SecondFormless::Result::Kind::untouched || asItStands)
-        return;
+        return true;
     m_refused = true;
     if (unreadable)
-        return;
+        return true;
     // The copy replaces the original in this worker and every later one; where it can't, the
     // original stays for the pages' sizes alone.
     QString path = std::exchange(m_path, QString());
@@ -468,10 +498,11 @@ void Document::keepFormsAway() const
         m_path = std::move(path);
         m_data = std::move(data);
         m_form = form;
-        return;
+        return true;
     }
     m_refused = false;
     m_leftOut = formless->leftOut;
+    return true;
 }
 
 void Document::setLimits(PageLimits limits)
@@ -490,7 +521,8 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
 {
     if (index < 0 || index >= pageCount())
         return nullptr;
-    keepFormsAway();
+    if (!keepFormsAway())
+        return nullptr;
     std::unique_ptr<Page> page(new Page(this, index, std::move(notes), m_limits));
     // Its size and turn come from the worker; a page Poppler can't give is no page.
     if (attach(*page, Clock::now() + kOpenTimeLimit) != Unread::none)

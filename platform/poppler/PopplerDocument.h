@@ -229,7 +229,7 @@ public:
 
     int pageCount() const;
     // A page of this document (index from 0) with what the caller knows of it; nullptr when out
-    // of range or unreadable.
+    // of range or unreadable, or when stopped.
     std::unique_ptr<Page> page(int index, PageNotes notes = {}) const;
     // How many streams the copy Poppler reads leaves out (known once a page has been handed out).
     int leftOut() const { return m_leftOut; }
@@ -251,7 +251,8 @@ private:
     // The worker's reply to `request`, starting none; empty with why not.
     std::optional<QByteArray> call(const QByteArray& request, const std::function<bool()>& stop,
         std::chrono::steady_clock::time_point deadline, Unread& why) const;
-    void keepFormsAway() const;
+    // Hands Poppler the second parser's form-less copy where it must; false when stopped.
+    bool keepFormsAway() const;
 
     mutable std::unique_ptr<PageWorker> m_worker;
     mutable int m_generation = 0;  // counts the workers started

@@ -4,8 +4,9 @@
 // the renderer would decode whole inside one operation (SecondScreen.h): content that only an
 // image filter decodes, images beyond any sheet.
 //
-// The check reads every object's dictionary, and the first bytes of images' stored data; only a
-// file that has such a thing, or that the second parser had to repair, is written again. The written file reads
+// The check reads the dictionary of every object the pages reach (nothing else is parsed), and
+// the first bytes of images' stored data; only a file that has such a thing, or that the second
+// parser had to repair, is written again. The written file reads
 // back as the second parser saw the original, decrypted, streams as stored.
 #pragma once
 

@@ -250,6 +250,34 @@ void empty(QPDFObjectHandle stream)
         std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
 }
 
+// Every stream the page tree reaches, each once: the pages' contents, resources and
+// annotations, inherited attributes, and whatever those refer to. Objects nothing there refers
+// to are never parsed.
+std::vector<QPDFObjectHandle> reachedStreams(QPDF& q)
+{
+    std::vector<QPDFObjectHandle> streams;
+    std::set<QPDFObjGen> seen;
+    std::vector<QPDFObjectHandle> pending { q.getRoot().getKey("/Pages") };
+    while (!pending.empty()) {
+        QPDFObjectHandle object = std::move(pending.back());
+        pending.pop_back();
+        if (object.isIndirect() && !seen.insert(object.getObjGen()).second)
+            continue;
+        if (object.isStream()) {
+            streams.push_back(object);
+            object = object.getDict();
+        }
+        if (object.isArray()) {
+            for (QPDFObjectHandle item : object.aitems())
+                pending.push_back(item);
+        } else if (object.isDictionary()) {
+            for (auto& [key, value] : object.ditems())
+                pending.push_back(value);
+        }
+    }
+    return streams;
+}
+
 }  // namespace
 
 int screen(QPDF& q)
@@ -264,9 +292,7 @@ int screen(QPDF& q)
                 contents.insert(item.getObjGen());
     }
     int leftOut = 0;
-    for (QPDFObjectHandle object : q.getAllObjects()) {
-        if (!object.isStream())
-            continue;
+    for (QPDFObjectHandle object : reachedStreams(q)) {
         QPDFObjectHandle dict = object.getDict();
         const std::vector<std::string> chain = filters(dict);
         const bool image = !contents.contains(object.getObjGen())

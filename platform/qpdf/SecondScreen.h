@@ -2,7 +2,8 @@
 // stopped: streams read as content (page contents, forms, glyph procedures) that only an image
 // filter can decode, and images whose decoded size is beyond any drawing sheet or whose data
 // declares a larger picture than the image itself. The first are emptied, the second replaced by
-// an empty form, in the second parser's object graph; the caller writes the copy.
+// an empty form, in the second parser's object graph; the caller writes the copy. Only streams
+// the page tree reaches are looked at: a renderer drawing pages meets no others.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -404,6 +406,199 @@ std::string secondParserRefusesTextPdf()
         "ET\nendstream\nendobj\n"
         "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
         "{{xref}}trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n"));
+}
+
+namespace {
+
+// Flate data made a piece at a time, so a fixture whose stream unpacks to hundreds of MB never
+// holds them.
+class Deflater {
+public:
+    explicit Deflater(int level = 9)
+    {
+        if (deflateInit(&m_z, level) != Z_OK)
+            throw std::runtime_error("deflateInit failed");
+    }
+    ~Deflater() { deflateEnd(&m_z); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void add(std::string_view data) { run(data, Z_NO_FLUSH); }
+    std::string finish()
+    {
+        run({}, Z_FINISH);
+        return std::move(m_out);
+    }
+
+private:
+    void run(std::string_view data, int flush)
+    {
+        m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        m_z.avail_in = static_cast<uInt>(data.size());
+        char buffer[1 << 16];
+        int ret = Z_OK;
+        do {
+            m_z.next_out = reinterpret_cast<Bytef*>(buffer);
+            m_z.avail_out = sizeof buffer;
+            ret = deflate(&m_z, flush);
+            if (ret == Z_STREAM_ERROR)
+                throw std::runtime_error("deflate failed");
+            m_out.append(buffer, sizeof buffer - m_z.avail_out);
+        } while (m_z.avail_out == 0 || (flush == Z_FINISH && ret != Z_STREAM_END));
+    }
+
+    z_stream m_z {};
+    std::string m_out;
+};
+
+// Hands out the same text `count` times in pieces of about a megabyte.
+void repeated(std::string_view text, std::uint64_t count,
+    const std::function<void(std::string_view)>& put)
+{
+    const std::uint64_t perPiece = std::max<std::uint64_t>(1, (1 << 20) / text.size());
+    std::string piece;
+    for (std::uint64_t i = 0; i < perPiece; ++i)
+        piece += text;
+    while (count >= perPiece) {
+        put(piece);
+        count -= perPiece;
+    }
+    put(std::string_view(piece).substr(0, count * text.size()));
+}
+
+using Put = std::function<void(std::string_view)>;
+// Appends the body of packed object `index` (from 0) through `put`.
+using PackedBody = std::function<void(std::uint32_t index, const Put& put)>;
+
+// A file with the text page as objects 1 to 5 (the page's dictionary takes `pageExtra`, its
+// resources `resourcesExtra`), `count` objects from 6 on packed in object streams of `perStream`
+// each, and `freeCount` free objects after the file's own; its table is a cross-reference stream.
+// Its streams are packed at `level` (zlib's).
+std::string packedPdf(const std::string& pageExtra, const std::string& resourcesExtra,
+    std::uint32_t count, std::uint32_t perStream, const PackedBody& body,
+    std::uint32_t freeCount = 0, int level = 9)
+{
+    std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+    std::vector<std::uint64_t> offsets;  // of objects 1 to 5, then of the object streams
+    auto object = [&](std::uint32_t number, const std::string& text) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    const std::string content = "BT /F1 12 Tf 20 100 Td (A-101 FLOOR PLAN) Tj ET";
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object(3,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << "
+        "/Font << /F1 5 0 R >> "
+            + resourcesExtra + " >> " + pageExtra + " >>");
+    object(4,
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content
+            + "\nendstream");
+    object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+
+    const std::uint32_t streams = (count + perStream - 1) / perStream;
+    const std::uint32_t firstStream = 6 + count;
+    for (std::uint32_t s = 0; s < streams; ++s) {
+        const std::uint32_t from = s * perStream;
+        const std::uint32_t n = std::min(perStream, count - from);
+        Deflater packed(level);
+        std::string header;
+        if (n == 1) {
+            header = std::to_string(6 + from) + " 0 ";
+            packed.add(header);
+            body(from, [&](std::string_view piece) { packed.add(piece); });
+        } else {
+            std::string bodies;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                header += std::to_string(6 + from + i) + " " + std::to_string(bodies.size()) + " ";
+                body(from + i, [&](std::string_view piece) { bodies += piece; });
+                bodies += ' ';
+            }
+            packed.add(header);
+            packed.add(bodies);
+        }
+        const std::string data = packed.finish();
+        object(firstStream + s,
+            "<< /Type /ObjStm /N " + std::to_string(n) + " /First " + std::to_string(header.size())
+                + " /Filter /FlateDecode /Length " + std::to_string(data.size()) + " >>\nstream\n"
+                + data + "\nendstream");
+    }
+
+    // Entries of 7 bytes: type, a 4-byte offset or object stream, a 2-byte generation or index.
+    const std::uint32_t xref = firstStream + streams;
+    const std::uint64_t size = std::uint64_t(xref) + 1 + freeCount;
+    Deflater table(level);
+    auto entry = [&](int type, std::uint32_t a, std::uint32_t b) {
+        const char bytes[7] = { char(type), char(a >> 24), char(a >> 16), char(a >> 8), char(a),
+            char(b >> 8), char(b) };
+        table.add(std::string_view(bytes, 7));
+    };
+    entry(0, 0, 0xffff);
+    for (std::uint32_t i = 0; i < 5; ++i)
+        entry(1, std::uint32_t(offsets[i]), 0);
+    for (std::uint32_t i = 0; i < count; ++i)
+        entry(2, firstStream + i / perStream, i % perStream);
+    for (std::uint32_t s = 0; s < streams; ++s)
+        entry(1, std::uint32_t(offsets[5 + s]), 0);
+    const std::uint64_t xrefOffset = pdf.size();
+    entry(1, std::uint32_t(xrefOffset), 0);
+    repeated(std::string(7, '\0'), freeCount, [&](std::string_view piece) { table.add(piece); });
+    const std::string data = table.finish();
+    pdf += std::to_string(xref) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size)
+        + " /W [1 4 2] /Root 1 0 R /Filter /FlateDecode /Length " + std::to_string(data.size())
+        + " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" + std::to_string(xrefOffset)
+        + "\n%%EOF\n";
+    return pdf;
+}
+
+}  // namespace
+
+std::string unusedArrayPdf(std::uint32_t count)
+{
+    return packedPdf("", "", 1, 1, [&](std::uint32_t, const Put& put) {
+        put("[");
+        repeated("0 ", count, put);
+        put("]");
+    });
+}
+
+std::string manyLinksPdf(std::uint32_t count)
+{
+    return packedPdf("/Annots 6 0 R", "", 1, 1, [&](std::uint32_t, const Put& put) {
+        put("[");
+        repeated("<</Type/Annot/Subtype/Link/Rect[0 0 9 9]/Border[0 0 0]>>", count, put);
+        put("]");
+    });
+}
+
+std::string manyGraphicsStatesPdf(std::uint32_t count)
+{
+    return packedPdf("", "/ExtGState 6 0 R", 1, 1, [&](std::uint32_t, const Put& put) {
+        put("<<");
+        std::string piece;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            piece += "/G" + std::to_string(i) + "<</LW 1>>";
+            if (piece.size() > (1 << 20)) {
+                put(piece);
+                piece.clear();
+            }
+        }
+        put(piece);
+        put(">>");
+    });
+}
+
+std::string packedIntegersPdf(std::uint32_t count)
+{
+    // Numbers that count up pack poorly: packed fast, not small.
+    return packedPdf(
+        "", "", count, 10'000,
+        [](std::uint32_t index, const Put& put) { put(std::to_string(index)); }, 0, 1);
+}
+
+std::string freeObjectsPdf(std::uint32_t count)
+{
+    return packedPdf("", "", 0, 1, [](std::uint32_t, const Put&) { }, count);
 }
 
 }  // namespace qwtest::hostile

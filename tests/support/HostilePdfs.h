@@ -92,4 +92,18 @@ struct NeverFinishing {
 };
 std::vector<NeverFinishing> neverFinishingFiles();
 
+// Files small on disk whose trouble is in how much the second parser builds from them, each with
+// one 200 x 200 page with the text "A-101 FLOOR PLAN" (objects packed in object streams, tables
+// as cross-reference streams):
+// an array of `count` integers in an object stream that nothing refers to;
+std::string unusedArrayPdf(std::uint32_t count = 30'000'000);
+// `count` link annotations on the page;
+std::string manyLinksPdf(std::uint32_t count = 2'000'000);
+// `count` graphics states in the page's resources;
+std::string manyGraphicsStatesPdf(std::uint32_t count = 2'000'000);
+// `count` integer objects that nothing refers to, packed in object streams;
+std::string packedIntegersPdf(std::uint32_t count = 4'000'000);
+// a cross-reference table naming `count` free objects after the file's own.
+std::string freeObjectsPdf(std::uint32_t count = 32'000'000);
+
 }  // namespace qwtest::hostile

@@ -1,0 +1,16 @@
+// What the application and the second parser's worker (worker/SecondWorkerMain.cpp) say to each
+// other, in the frames of platform/worker. Each worker answers one request and is ended: the
+// verdict is kept by the caller, and a fresh process holds nothing of the last file.
+#pragma once
+
+#include <QtGlobal>
+
+namespace qw::SecondProtocol {
+
+enum class Op : quint8 {
+    formlessFile,  // file name bytes, form known; replies kind, bytes, left out
+    formlessData,  // file bytes, form known; replies as formlessFile
+    outline,  // file name bytes, depth, items, name tree depth; replies the marks
+};
+
+}  // namespace qw::SecondProtocol

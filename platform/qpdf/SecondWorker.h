@@ -1,0 +1,61 @@
+// The second parser's work on a file not yet known to be safe, done in its worker process
+// (worker/SecondWorkerMain.cpp, quirewell-second): the form-less copy with its screening
+// (SecondFormless.h) and the bookmark walk (SecondOutline.h). While a call waits, the caller's
+// stop probe, the deadline and the worker's memory are watched, and the worker is ended at once
+// when any of them says so (platform/worker/WorkerProcess.h). Each call has a worker of its own.
+//
+// The executable is looked for beside the program, then where the build put it, then at the
+// path in QW_SECOND_WORKER.
+//
+// Safe on any thread.
+#pragma once
+
+#include "platform/qpdf/SecondFormless.h"
+#include "platform/qpdf/SecondOutline.h"
+#include "platform/worker/WorkerProcess.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qw::SecondWorker {
+
+using Clock = std::chrono::steady_clock;
+using End = worker::WorkerProcess::End;
+using Stop = std::function<bool()>;
+
+// Time a file may take, as opening one for its pages may.
+inline constexpr std::chrono::milliseconds kTimeLimit { 30'000 };
+// Resident memory the worker may hold: the second parser's objects of a large plan set and its
+// rewritten copy, with room to spare.
+inline constexpr std::uint64_t kWorkerMemory = 1024ull << 20;
+
+const worker::WorkerProcess::Program& program();
+
+struct Formless {
+    SecondFormless::Result::Kind kind = SecondFormless::Result::Kind::unreadable;
+    QByteArray bytes;  // the copy, when rewritten
+    int leftOut = 0;
+    End end = End::crashed;  // how the worker's call ended; anything but `replied` is unreadable
+};
+
+// SecondFormless::fromFile and fromData, in the worker. `path` is the file name's bytes.
+Formless formlessFile(const std::string& path, bool formKnown, const Stop& stop,
+    Clock::time_point deadline);
+Formless formlessData(const QByteArray& data, bool formKnown, const Stop& stop,
+    Clock::time_point deadline);
+
+struct Outline {
+    std::vector<SecondOutline::Mark> marks;  // none unless the call ended `replied`
+    End end = End::crashed;
+};
+
+// The bookmarks of the file at `path` (its name's bytes), read as SecondOutline::read does; a
+// file the parser can't open, or a locked one, has none.
+Outline outline(const std::string& path, const SecondOutline::Limits& limits, const Stop& stop,
+    Clock::time_point deadline);
+
+}  // namespace qw::SecondWorker

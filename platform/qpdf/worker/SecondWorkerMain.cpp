@@ -1,0 +1,95 @@
+// The second parser's worker: the form-less copy with its screening, and the bookmark walk, on
+// files not yet known to be safe to parse, in a process of its own, so that a file on which the
+// second parser builds without end costs only this process. It reads requests on standard input
+// and answers on standard output (SecondProtocol.h), and ends when its input ends or its parent
+// goes (platform/worker/WorkerSide.h).
+#include "platform/qpdf/SecondDocument.h"
+#include "platform/qpdf/SecondFormless.h"
+#include "platform/qpdf/SecondOutline.h"
+#include "platform/qpdf/SecondProtocol.h"
+#include "platform/worker/Framing.h"
+#include "platform/worker/WorkerSide.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <new>
+#include <string>
+
+namespace {
+
+using qw::SecondProtocol::Op;
+
+void formless(const qw::SecondFormless::Result& result, QDataStream& out)
+{
+    out << quint8(result.kind)
+        << QByteArray::fromRawData(result.bytes.data(), qsizetype(result.bytes.size()))
+        << qint32(result.leftOut);
+}
+
+// Answers one request; false when it can't be read.
+bool answer(QDataStream& in, QDataStream& out)
+{
+    quint8 code = 0;
+    QByteArray file;
+    in >> code >> file;
+    switch (Op(code)) {
+    case Op::formlessFile:
+    case Op::formlessData: {
+        bool formKnown = false;
+        in >> formKnown;
+        if (in.status() != QDataStream::Ok)
+            return false;
+        if (Op(code) == Op::formlessFile)
+            formless(qw::SecondFormless::fromFile(file.toStdString(), formKnown), out);
+        else
+            formless(qw::SecondFormless::fromData(
+                         file.constData(), std::size_t(file.size()), formKnown),
+                out);
+        return true;
+    }
+    case Op::outline: {
+        qint32 depth = 0, nameTreeDepth = 0;
+        quint64 items = 0;
+        in >> depth >> items >> nameTreeDepth;
+        if (in.status() != QDataStream::Ok)
+            return false;
+        std::vector<qw::SecondOutline::Mark> marks;
+        if (const auto document = qw::SecondDocument::open(file.toStdString()))
+            marks = qw::SecondOutline::read(
+                *document, { depth, std::size_t(items), nameTreeDepth });
+        out << quint64(marks.size());
+        for (const qw::SecondOutline::Mark& mark : marks)
+            out << QByteArray(reinterpret_cast<const char*>(mark.title.data()),
+                       qsizetype(mark.title.size()))
+                << qint32(mark.page.value_or(-1)) << qint32(mark.depth) << qint32(mark.parent);
+        return true;
+    }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qw::worker::side::begin(argc, argv))
+        return 0;
+    QByteArray message;
+    while (qw::worker::side::readFrame(message)) {
+        QDataStream in(message);
+        qw::worker::prepared(in);
+        QByteArray reply;
+        QDataStream out(&reply, QIODevice::WriteOnly);
+        qw::worker::prepared(out);
+        bool answered = false;
+        try {
+            answered = answer(in, out);
+        } catch (const std::bad_alloc&) {
+            qw::worker::side::endOutOfMemory();
+        }
+        if (!answered || !qw::worker::side::writeFrame(reply))
+            return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,120 @@
+// The set reader on files the second parser builds without end: the screening and the
+// bookmarks run in its worker, so this process stays small, every page or the file says why it
+// wasn't read, and no worker is left.
+#include "core/reading/BoxSuggestion.h"
+#include "core/reading/ReadError.h"
+#include "core/reading/SetReader.h"
+#include "platform/base/Cancelled.h"
+#include "platform/worker/ProcessMemory.h"
+#include "tests/support/HostilePdfs.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <malloc.h>
+
+using namespace qw;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The most this process has held since the last call (its peak is reset each time).
+std::uint64_t peakSinceLast()
+{
+    const std::uint64_t peak = worker::processMemory(0, "VmHWM");
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peak;
+}
+
+bool noWorkerLeft()
+{
+    return qwtest::childProcesses("quirewell-second").empty()
+        && qwtest::childProcesses("quirewell-pages").empty();
+}
+
+// The peak bound is our own strict reader's share (about 700 MB on the packed integers, whose
+// object streams it indexes whole): the second parser's gigabytes are never here.
+TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
+{
+    enum class Outcome { reads, unchecked, notRead, fileRefused };
+    struct Case {
+        const char* name;
+        std::string pdf;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases {
+        // Their trouble is in nothing a page reaches.
+        { "an unused array of 30 million integers", qwtest::hostile::unusedArrayPdf(),
+            Outcome::reads },
+        { "4 million unused packed integers", qwtest::hostile::packedIntegersPdf(),
+            Outcome::reads },
+        // The second parser's worker ends at its bound; the files hide what they hold in object
+        // streams, so their pages can't be handed over unchecked.
+        { "2 million graphics states", qwtest::hostile::manyGraphicsStatesPdf(),
+            Outcome::unchecked },
+        // The page worker can't give the page either.
+        { "2 million link annotations", qwtest::hostile::manyLinksPdf(), Outcome::notRead },
+        // Our own reader refuses the file before any page is read.
+        { "32 million free objects", qwtest::hostile::freeObjectsPdf(), Outcome::fileRefused },
+    };
+    qwtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qwtest::writeFile(dir / "s.pdf", c.pdf);
+        const QString path = QString::fromStdString((dir / "s.pdf").string());
+        const SetReader::Options options(false, OCRMode::raw);
+        peakSinceLast();
+        const auto start = Clock::now();
+        try {
+            const std::vector<SheetRecord> records = SetReader::readSet(
+                path, TitleBlockRegion(NormRect(0, 0, 1, 1), 200, 200), options, {}, {});
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].number, c.outcome == Outcome::reads ? "A-101" : "");
+            if (c.outcome == Outcome::unchecked)
+                EXPECT_EQ(records[0].unread, PageUnread::unchecked);
+            else if (c.outcome == Outcome::reads)
+                EXPECT_FALSE(records[0].unread);
+            EXPECT_NE(c.outcome, Outcome::fileRefused);
+        } catch (const SetReader::ReadError& error) {
+            EXPECT_EQ(c.outcome, Outcome::fileRefused);
+            EXPECT_EQ(error.kind(), SetReader::ReadError::Kind::unreadable);
+        }
+        EXPECT_LT(Clock::now() - start, 3 * 30s);
+        EXPECT_LT(peakSinceLast(), 1ull << 30);
+        EXPECT_TRUE(noWorkerLeft());
+    }
+}
+
+// Stop while every read thread waits on the second parser's look at the file: the read ends at
+// once, and neither its worker nor a page worker is left.
+TEST(SecondParserBounds, StopEndsTheLookAtTheFile)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "s.pdf", qwtest::hostile::manyGraphicsStatesPdf());
+    const QString path = QString::fromStdString((dir / "s.pdf").string());
+    const auto start = Clock::now();
+    std::atomic<bool> stopped = false;
+    std::atomic<Clock::rep> stoppedAt = 0;
+    const SetReader::CancelProbe stop = [&] {
+        if (!stopped && Clock::now() - start > 1s
+            && !qwtest::childProcesses("quirewell-second").empty()) {
+            stoppedAt = Clock::now().time_since_epoch().count();
+            stopped = true;
+        }
+        return stopped.load();
+    };
+    EXPECT_THROW(SetReader::readSet(path, TitleBlockRegion(NormRect(0, 0, 1, 1), 200, 200),
+                     SetReader::Options(false, OCRMode::raw), {}, stop),
+        Cancelled);
+    ASSERT_TRUE(stopped);
+    EXPECT_LT(Clock::now() - Clock::time_point(Clock::duration(stoppedAt.load())), 5s);
+    EXPECT_TRUE(noWorkerLeft());
+}
+
+}  // namespace

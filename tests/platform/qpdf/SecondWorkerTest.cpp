@@ -1,0 +1,159 @@
+#include "platform/qpdf/SecondWorker.h"
+
+#include "platform/qpdf/SecondDocument.h"
+#include "platform/worker/ProcessMemory.h"
+#include "tests/support/HostilePdfs.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace qw {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Kind = SecondFormless::Result::Kind;
+using End = SecondWorker::End;
+
+std::string write(const qwtest::TempDir& dir, const std::string& name, const std::string& pdf)
+{
+    const std::filesystem::path path = dir / name;
+    std::ofstream(path, std::ios::binary) << pdf;
+    return path.string();
+}
+
+// The most this process has held since the last call (its peak is reset each time).
+std::uint64_t peakSinceLast()
+{
+    const std::uint64_t peak = worker::processMemory(0, "VmHWM");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peak;
+}
+
+bool noWorkerLeft()
+{
+    return qwtest::childProcesses("quirewell-second").empty();
+}
+
+// Each file costs the second parser gigabytes when it reads every object it names. In the worker
+// the ones whose pages reach it end at its bounds and read as unreadable; the ones whose
+// trouble no page reaches are screened as ordinary files. This process holds none of it.
+TEST(SecondWorker, FilesTheParserBuildsWithoutEndCostOnlyTheWorker)
+{
+    struct Case {
+        const char* name;
+        std::string pdf;
+        Kind kind;
+    };
+    const Case cases[] = {
+        { "an unused array of 30 million integers", qwtest::hostile::unusedArrayPdf(),
+            Kind::untouched },
+        { "4 million unused packed integers", qwtest::hostile::packedIntegersPdf(),
+            Kind::untouched },
+        { "2 million link annotations", qwtest::hostile::manyLinksPdf(), Kind::unreadable },
+        { "2 million graphics states", qwtest::hostile::manyGraphicsStatesPdf(),
+            Kind::unreadable },
+        { "32 million free objects", qwtest::hostile::freeObjectsPdf(), Kind::unreadable },
+    };
+    qwtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(dir, "f.pdf", c.pdf);
+        peakSinceLast();
+        const auto start = Clock::now();
+        const SecondWorker::Formless result = SecondWorker::formlessFile(
+            path, false, {}, Clock::now() + SecondWorker::kTimeLimit);
+        EXPECT_LT(Clock::now() - start, 3 * SecondWorker::kTimeLimit);
+        EXPECT_EQ(result.kind, c.kind);
+        if (c.kind == Kind::untouched)
+            EXPECT_EQ(result.end, End::replied);
+        else  // ended at a bound, or the parser gave up inside it
+            EXPECT_TRUE(result.end == End::outOfMemory || result.end == End::outOfTime
+                || result.end == End::replied)
+                << int(result.end);
+        EXPECT_TRUE(result.bytes.isEmpty());
+        EXPECT_LT(peakSinceLast(), 300ull << 20);
+        EXPECT_TRUE(noWorkerLeft());
+    }
+}
+
+TEST(SecondWorker, GivesTheVerdictsOfTheParserInThisProcess)
+{
+    const std::string form = qwtest::hostile::sharedKidsPdf(30);
+    const std::string bomb = qwtest::hostile::jbig2BombPdf(qwtest::hostile::Jbig2Place::form);
+    for (const std::string* pdf : { &form, &bomb }) {
+        const SecondFormless::Result here = SecondFormless::fromData(pdf->data(), pdf->size(), false);
+        const SecondWorker::Formless there = SecondWorker::formlessData(
+            QByteArray::fromStdString(*pdf), false, {}, Clock::now() + SecondWorker::kTimeLimit);
+        EXPECT_EQ(there.end, End::replied);
+        EXPECT_EQ(there.kind, here.kind);
+        // The same copy, but for its new file identifier.
+        EXPECT_EQ(std::size_t(there.bytes.size()), here.bytes.size());
+        EXPECT_EQ(there.leftOut, here.leftOut);
+    }
+    qwtest::TempDir dir;
+    const SecondWorker::Formless missing = SecondWorker::formlessFile(
+        (dir / "missing.pdf").string(), false, {}, Clock::now() + SecondWorker::kTimeLimit);
+    EXPECT_EQ(missing.end, End::replied);
+    EXPECT_EQ(missing.kind, Kind::unreadable);
+    EXPECT_TRUE(noWorkerLeft());
+}
+
+TEST(SecondWorker, StopAndTheDeadlineEndTheWorkerAtOnce)
+{
+    qwtest::TempDir dir;
+    const std::string path = write(dir, "g.pdf", qwtest::hostile::manyGraphicsStatesPdf());
+    const SecondOutline::Limits limits { 40, 50'000, 50 };
+    for (const bool stop : { true, false }) {
+        SCOPED_TRACE(stop ? "stop" : "deadline");
+        const auto start = Clock::now();
+        const auto probe = [&] { return stop && Clock::now() - start > 300ms; };
+        const auto deadline = stop ? start + SecondWorker::kTimeLimit : start + 300ms;
+        const SecondWorker::Formless formless
+            = SecondWorker::formlessFile(path, false, probe, deadline);
+        EXPECT_EQ(formless.end, stop ? End::stopped : End::outOfTime);
+        EXPECT_EQ(formless.kind, Kind::unreadable);
+        EXPECT_TRUE(noWorkerLeft());
+        // A probe that already says stop starts no worker.
+        if (stop) {
+            EXPECT_EQ(SecondWorker::outline(path, limits, [] { return true; }, deadline).end,
+                End::stopped);
+        }
+        EXPECT_LT(Clock::now() - start, 10s);
+    }
+}
+
+TEST(SecondWorker, ReadsTheBookmarksAsTheParserHere)
+{
+    const SecondOutline::Limits limits { 40, 50'000, 50 };
+    const std::filesystem::path set = qwtest::planset("qed-6.pdf");
+    const auto document = SecondDocument::open(set);
+    ASSERT_TRUE(document);
+    const std::vector<SecondOutline::Mark> here = SecondOutline::read(*document, limits);
+    ASSERT_FALSE(here.empty());
+    const SecondWorker::Outline there = SecondWorker::outline(
+        set.string(), limits, {}, Clock::now() + SecondWorker::kTimeLimit);
+    EXPECT_EQ(there.end, End::replied);
+    EXPECT_EQ(there.marks, here);
+    // Fewer asked for, fewer given: the first in the same order.
+    const SecondWorker::Outline first = SecondWorker::outline(
+        set.string(), { 40, 2, 50 }, {}, Clock::now() + SecondWorker::kTimeLimit);
+    EXPECT_EQ(first.marks, std::vector(here.begin(), here.begin() + 2));
+
+    // A file the parser builds without end has none, and this process holds none of it.
+    qwtest::TempDir dir;
+    const std::string hostile = write(dir, "free.pdf", qwtest::hostile::freeObjectsPdf());
+    peakSinceLast();
+    const SecondWorker::Outline none = SecondWorker::outline(
+        hostile, limits, {}, Clock::now() + SecondWorker::kTimeLimit);
+    EXPECT_NE(none.end, End::replied);
+    EXPECT_TRUE(none.marks.empty());
+    EXPECT_LT(peakSinceLast(), 300ull << 20);
+    EXPECT_TRUE(noWorkerLeft());
+}
+
+}  // namespace
+}  // namespace qw

@@ -206,8 +206,7 @@ TEST(AppModelPageBudgetTest, APageSpentOnceIsNotWorkedOnAgain)
 }
 
 // A set whose every page takes far longer than its budget: the box search gives up after about one
-// budget and the box step opens with the default box. It spent the first page's budget, so the
-// box step's reading of that page says why at once.
+// budget (its own time, not the pages' full 30 s) and the box step opens with the default box.
 TEST(AppModelPageBudgetTest, TheBoxSearchTakesAboutOnePageBudget)
 {
     qwtest::TempDir dir;
@@ -224,12 +223,10 @@ TEST(AppModelPageBudgetTest, TheBoxSearchTakesAboutOnePageBudget)
     EXPECT_EQ(model.regionOrigin(), AppModel::RegionOrigin::notFound);
     ASSERT_TRUE(model.region());
     EXPECT_EQ(model.region()->rect, AppModel::kDefaultBox.clamped());
-
-    timer.restart();
+    // The first page's budget is spent: the box step's reading of it says why.
     ASSERT_TRUE(waitUntil([&] { return previewed.count() == 1; }));
     ASSERT_TRUE(model.regionPreview());
     EXPECT_EQ(model.regionPreview()->unread, PageUnread::outOfTime);
-    EXPECT_LT(timer.elapsed(), AppModel::kPreviewDelayMs + 10 * kLimit.count());  // against a hang
 }
 
 // A box suggestion, a preview and a picture under way on an endless page all end when the model

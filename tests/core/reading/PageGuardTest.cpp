@@ -301,7 +301,7 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         std::string pdf;
         bool ocr;
         std::chrono::milliseconds budget;  // 0: none
-        bool kill;  // the worker drawing the first page is killed half a second into it
+        bool kill;  // the worker drawing the first page is killed two seconds into it
         PageUnread why;
     };
     const std::vector<Case> cases {
@@ -323,8 +323,9 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         options.workers = 1;
         std::atomic<bool> done = false;
         // The worker drawing the first page (one thread reads the pages in order) is the one that
-        // keeps running; the workers that open the file are soon idle. Killing one of those
-        // instead would fail the read, not its page.
+        // keeps running: opening the file, laying a page out or drawing the second page each end
+        // within two seconds even on a busy machine. Killing one of those instead would fail the
+        // read, or leave the endless drawing with nothing to end it.
         std::thread killer([&] {
             std::map<int, Clock::time_point> runningSince;
             while (c.kill && !done) {
@@ -337,7 +338,7 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
                             : Clock::now();
                 runningSince = std::move(still);
                 for (const auto& [pid, since] : runningSince)
-                    if (Clock::now() - since > 500ms) {
+                    if (Clock::now() - since > 2s) {
                         ::kill(pid, SIGKILL);
                         return;
                     }
@@ -356,7 +357,7 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
         const auto took = Clock::now() - start;
         // A guard against a hang; what ended the page is its record's reason.
-        EXPECT_LT(took, hangGuard(c.kill ? 500ms : c.budget) + (c.ocr ? 30s : 0s));
+        EXPECT_LT(took, hangGuard(c.kill ? 2s : c.budget) + (c.ocr ? 30s : 0s));
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[0].unread, c.why);
         EXPECT_TRUE(records[0].number.isEmpty());

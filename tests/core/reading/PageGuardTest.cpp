@@ -292,8 +292,9 @@ TEST(SetReaderBounds, ThePagesBudgetCarriesOverFromEarlierWork)
 namespace {
 
 // Work the PDF kit can't be stopped from inside, on pages that pass the screening: a drawing
-// that never returns, a decoder that sizes its buffers from the data, a worker killed mid-page. Each costs its own page, which says why; the set's
-// other page reads, and no worker is left behind.
+// that never returns, a decoder that sizes its buffers from the data, a worker killed mid-page.
+// Each costs its own page, which says why; the set's other page reads, and no worker is left
+// behind.
 TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
 {
     struct Case {
@@ -308,9 +309,10 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         { "drawing that never returns", qwtest::hostile::tilingBombPdf(0.01, true), true, 1000ms,
             false, PageUnread::outOfTime },
         // With recognition, which draws the page: laying out its text alone may never touch the
-        // buffers it was given.
-        { "memory past the bound", qwtest::hostile::ccittColumnsPdf(500'000'000, true), true,
-            PageGuard::kPageTimeLimit, false, PageUnread::outOfMemory },
+        // buffers it was given. No time bound: only the memory bound ends it (a worker built with
+        // the sanitizers takes a long while to reach it).
+        { "memory past the bound", qwtest::hostile::ccittColumnsPdf(500'000'000, true), true, 0ms,
+            false, PageUnread::outOfMemory },
         { "worker killed mid-page", qwtest::hostile::tilingBombPdf(0.01, true), true, 0ms, true,
             PageUnread::crashed },
     };
@@ -357,7 +359,8 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
         const auto took = Clock::now() - start;
         // A guard against a hang; what ended the page is its record's reason.
-        EXPECT_LT(took, hangGuard(c.kill ? 2s : c.budget) + (c.ocr ? 30s : 0s));
+        const auto bound = c.kill ? 2s : c.budget.count() > 0 ? c.budget : 60s;
+        EXPECT_LT(took, hangGuard(bound) + (c.ocr ? 30s : 0s));
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[0].unread, c.why);
         EXPECT_TRUE(records[0].number.isEmpty());

@@ -37,8 +37,8 @@
 // much memory, or it dies; the page is then unfinished and gives no text and null images from
 // then on. A page that ran out of time or memory, or whose worker died twice, is marked in the
 // budgets shared by every Document with the same limits (PageBudgets), and every later Page for
-// it is unfinished from the start. A page the caller's notes refuse is unfinished from the start and is
-// never laid out or drawn.
+// it is unfinished from the start. A page the caller's notes refuse is unfinished from the start
+// and is never laid out or drawn.
 //
 // Errors: Document::open throws PopplerError (unreadable or locked), and qw::Cancelled when the
 // stop probe answers true while it opens; nothing else throws.

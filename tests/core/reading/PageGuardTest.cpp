@@ -304,17 +304,20 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         std::string pdf;
         bool ocr;
         std::chrono::milliseconds budget;  // 0: none
-        bool kill;  // each worker drawing the first page is killed half a second into it
+        bool kill;  // each worker drawing the first page is killed two seconds into it
         PageUnread why;
-        bool layerRead;  // the trouble is in the drawing only, not in laying out the text
+        // The trouble is in the drawing only; otherwise laying out the text may meet it too (as
+        // the memory case does in some builds).
+        bool layerRead;
     };
     const std::vector<Case> cases {
         { "drawing that never returns", qwtest::hostile::tilingBombPdf(0.01, true), true, 1000ms,
             false, PageUnread::outOfTime, true },
         // With recognition, which draws the page: laying out its text alone may never touch the
-        // buffers it was given.
-        { "memory past the bound", qwtest::hostile::ccittColumnsPdf(500'000'000, true), true,
-            PageGuard::kPageTimeLimit, false, PageUnread::outOfMemory, false },
+        // buffers it was given. No time bound: only the memory bound ends it (a worker built with
+        // the sanitizers takes a long while to reach it).
+        { "memory past the bound", qwtest::hostile::ccittColumnsPdf(500'000'000, true), true, 0ms,
+            false, PageUnread::outOfMemory, false },
         { "worker killed mid-page", qwtest::hostile::tilingBombPdf(0.01, true), true, 0ms, true,
             PageUnread::crashed, true },
     };
@@ -328,9 +331,10 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         options.budgets = std::make_shared<qw::poppler::PageBudgets>();
         std::atomic<bool> done = false;
         // The worker drawing the first page (one thread reads the pages in order) is the one that
-        // keeps running; the workers that open the file are soon idle. Killing one of those
-        // instead would fail the read, not its page. The fresh worker that draws the page again
-        // is killed too, until the page is marked.
+        // keeps running: opening the file, laying a page out or drawing the second page each end
+        // within two seconds even on a busy machine. Killing one of those instead would fail the
+        // read, or leave the endless drawing with nothing to end it. The fresh worker that draws
+        // the page again is killed too, until the page is marked.
         std::set<pid_t> killed;
         std::thread killer([&] {
             std::map<int, Clock::time_point> runningSince;
@@ -344,7 +348,7 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
                             : Clock::now();
                 runningSince = std::move(still);
                 for (const auto& [pid, since] : runningSince)
-                    if (Clock::now() - since > 500ms && !killed.count(pid)
+                    if (Clock::now() - since > 2s && !killed.count(pid)
                         && ::kill(pid, SIGKILL) == 0)
                         killed.insert(pid);
             }
@@ -365,21 +369,25 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         done = true;
         killer.join();
         // A guard against a hang; what ended the page is its record's reason.
-        EXPECT_LT(took, hangGuard(c.kill ? 1000ms : c.budget) + (c.ocr ? 30s : 0s));
+        const auto bound = c.kill ? 4s : c.budget.count() > 0 ? c.budget : 60s;
+        EXPECT_LT(took, hangGuard(bound) + (c.ocr ? 30s : 0s));
         ASSERT_EQ(records.size(), 2u);
+        const std::string json = records[0].toJson().toStdString();
         if (c.layerRead) {
-            EXPECT_FALSE(records[0].unread);
-            EXPECT_EQ(records[0].number, "A-101");
+            EXPECT_FALSE(records[0].unread) << json;
+        }
+        if (records[0].unread) {
+            EXPECT_EQ(records[0].unread, c.why) << json;
+            EXPECT_TRUE(records[0].number.isEmpty()) << json;
+            EXPECT_TRUE(records[0].missedChecks.empty()) << json;
+        } else {
+            EXPECT_EQ(records[0].number, "A-101") << json;
             // The recognition read for the title, and the second reading of its number that the
             // page, marked by then, could not give either.
             const std::vector<MissedCheck> missed { { MissedCheck::Look::title, c.why },
                 { MissedCheck::Look::crossCheck, c.why } };
-            EXPECT_EQ(records[0].missedChecks, missed) << records[0].toJson().toStdString();
-            EXPECT_TRUE(records[0].needsReview()) << records[0].toJson().toStdString();
-        } else {
-            EXPECT_EQ(records[0].unread, c.why);
-            EXPECT_TRUE(records[0].number.isEmpty());
-            EXPECT_TRUE(records[0].missedChecks.empty());
+            EXPECT_EQ(records[0].missedChecks, missed) << json;
+            EXPECT_TRUE(records[0].needsReview()) << json;
         }
         EXPECT_EQ(records[1].number, "A-102");
         EXPECT_FALSE(records[1].unread);

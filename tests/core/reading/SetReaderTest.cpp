@@ -238,7 +238,8 @@ TEST(SetReader, WorkerThatCannotOpenFailsTheRead)
         auto open = [&](const QString& p) {
             const int call = opened++;
             if (call >= 1 && (!once || call == 1))
-                throw qw::poppler::PopplerError(qw::poppler::PopplerError::Kind::unreadable, "gone");
+                throw qw::poppler::PopplerError(
+                    qw::poppler::PopplerError::Kind::unreadable, "gone");
             return qw::poppler::Document::open(p);
         };
         try {

@@ -31,10 +31,24 @@ ReadError::Kind kindOf(const qw::poppler::PopplerError& e)
                                                                : ReadError::Kind::unreadable;
 }
 
+// Opens with `open`, and once more where the file didn't open: its worker may have died meanwhile
+// (a file that can't be opened fails both times).
+std::unique_ptr<qw::poppler::Document> openTwice(
+    const std::function<std::unique_ptr<qw::poppler::Document>()>& open)
+{
+    try {
+        return open();
+    } catch (const qw::poppler::PopplerError& e) {
+        if (e.kind() != qw::poppler::PopplerError::Kind::unreadable)
+            throw;
+    }
+    return open();
+}
+
 std::unique_ptr<qw::poppler::Document> openDocument(const QString& path)
 {
     try {
-        return qw::poppler::Document::open(path);
+        return openTwice([&] { return qw::poppler::Document::open(path); });
     } catch (const qw::poppler::PopplerError& e) {
         throw ReadError(kindOf(e));
     }
@@ -100,7 +114,8 @@ std::unique_ptr<qw::poppler::Document> openForWorker(const QString& path,
 {
     try {
         // The guard's opening heeds the stop probe while the file opens, too.
-        std::unique_ptr<qw::poppler::Document> document = open ? open(path) : guard.open();
+        std::unique_ptr<qw::poppler::Document> document
+            = openTwice([&] { return open ? open(path) : guard.open(); });
         document->setLimits(guard.limits());
         return document;
     } catch (const qw::poppler::PopplerError& error) {

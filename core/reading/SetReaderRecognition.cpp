@@ -272,10 +272,15 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
     if (!given)
         own.emplace(path, isCancelled);
     const PageGuard& guard = given ? *given : *own;
-    const std::unique_ptr<qw::poppler::Document> document = guard.openQuietly();
+    const auto cancelled = [&] { return isCancelled && isCancelled(); };
+    // Once more where the file didn't open: its worker may have died meanwhile.
+    const auto open = [&] {
+        std::unique_ptr<qw::poppler::Document> opened = guard.openQuietly();
+        return opened || cancelled() ? std::move(opened) : guard.openQuietly();
+    };
+    const std::unique_ptr<qw::poppler::Document> document = open();
     if (!document)
         return;
-    const auto cancelled = [&] { return isCancelled && isCancelled(); };
     const auto box
         = [&](const qw::poppler::Page& page) { return region.rectFor(page.displaySize()); };
 
@@ -324,7 +329,7 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
             return;
         }
         runWorkers(workers, [&](int worker) {
-            const std::unique_ptr<qw::poppler::Document> own = guard.openQuietly();
+            const std::unique_ptr<qw::poppler::Document> own = open();
             if (!own)
                 return;
             for (std::size_t k = std::size_t(worker); k < positions.size();

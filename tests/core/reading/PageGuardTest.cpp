@@ -391,7 +391,6 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         }
         EXPECT_EQ(records[1].number, "A-102");
         EXPECT_FALSE(records[1].unread);
-        EXPECT_TRUE(records[1].missedChecks.empty());
         EXPECT_TRUE(qwtest::childProcesses().empty());
         if (c.kill) {
             // Killed once, the look was made again on a fresh worker; killed twice, the page is

@@ -225,24 +225,37 @@ TEST(SetReader, FileChecks)
     }
 }
 
-// A worker that can't open the file fails the read instead of leaving its pages blank.
+// A worker that can't open the file fails the read instead of leaving its pages blank; one whose
+// first try fails (its page worker may have died) tries once more.
 TEST(SetReader, WorkerThatCannotOpenFailsTheRead)
 {
     qwtest::TempDir dir;
     const QString path = writeSet(dir, "set.pdf", fixtures::standardSheets());
-    std::atomic<int> opened = 0;
-    auto open = [&](const QString& p) {
-        if (opened++ == 1)
-            throw qw::poppler::PopplerError(qw::poppler::PopplerError::Kind::unreadable, "gone");
-        return qw::poppler::Document::open(p);
-    };
-    try {
-        SetReader::detail::readTexts(path, stripRegion(), std::nullopt, options(3), {}, {}, open);
-        ADD_FAILURE() << "the read reported success";
-    } catch (const SetReader::ReadError& e) {
-        EXPECT_EQ(e.kind(), SetReader::ReadError::Kind::unreadable);
+    for (const bool once : { false, true }) {
+        SCOPED_TRACE(once ? "fails once" : "never opens");
+        // The first opening works; the others fail, or only the second does.
+        std::atomic<int> opened = 0;
+        auto open = [&](const QString& p) {
+            const int call = opened++;
+            if (call >= 1 && (!once || call == 1))
+                throw qw::poppler::PopplerError(
+                    qw::poppler::PopplerError::Kind::unreadable, "gone");
+            return qw::poppler::Document::open(p);
+        };
+        try {
+            const auto texts = SetReader::detail::readTexts(
+                path, stripRegion(), std::nullopt, options(3), {}, {}, open);
+            EXPECT_TRUE(once) << "the read reported success";
+            EXPECT_EQ(texts.size(), fixtures::standardSheets().size());
+            for (const RegionText& text : texts)
+                EXPECT_FALSE(text.lines.isEmpty()) << text.page;
+            EXPECT_EQ(opened.load(), 4);
+        } catch (const SetReader::ReadError& e) {
+            EXPECT_FALSE(once);
+            EXPECT_EQ(e.kind(), SetReader::ReadError::Kind::unreadable);
+            EXPECT_EQ(opened.load(), 5);  // two workers, each tried twice
+        }
     }
-    EXPECT_EQ(opened.load(), 3);
 }
 
 TEST(SetReader, ReadPageWithoutTextInTheBox)

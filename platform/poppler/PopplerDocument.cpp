@@ -107,18 +107,22 @@ std::shared_ptr<const Formless> formlessFile(
         }
         looking.push_back(*key);
     }
-    auto made = formless(
-        SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit));
-    {
-        std::lock_guard lock(mutex);
-        looking.erase(std::find(looking.begin(), looking.end(), *key));
-        if (made) {
-            kept.emplace_back(*key, made);
-            if (kept.size() > kKept)
-                kept.pop_front();
+    std::shared_ptr<const Formless> made;
+    // Whatever happens here, the others stop waiting for this thread.
+    const std::shared_ptr<void> done(nullptr, [&](void*) {
+        {
+            std::lock_guard lock(mutex);
+            looking.erase(std::find(looking.begin(), looking.end(), *key));
+            if (made) {
+                kept.emplace_back(*key, made);
+                if (kept.size() > kKept)
+                    kept.pop_front();
+            }
         }
-    }
-    settled.notify_all();
+        settled.notify_all();
+    });
+    made = formless(
+        SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit));
     return made;
 }
 

@@ -23,14 +23,24 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The most this process has held since the last call (its peak is reset each time).
-std::uint64_t peakSinceLast()
-{
-    const std::uint64_t peak = worker::processMemory(0, "VmHWM");
-    ::malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return peak;
-}
+// How far this process grows while it lives: from what it holds at its start to its peak.
+class Growth {
+public:
+    Growth()
+    {
+        ::malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        m_start = worker::processMemory(0, "VmRSS");
+    }
+    std::uint64_t bytes() const
+    {
+        const std::uint64_t peak = worker::processMemory(0, "VmHWM");
+        return peak > m_start ? peak - m_start : 0;
+    }
+
+private:
+    std::uint64_t m_start = 0;
+};
 
 bool noWorkerLeft()
 {
@@ -38,8 +48,15 @@ bool noWorkerLeft()
         && qwtest::childProcesses("quirewell-pages").empty();
 }
 
-// The peak bound is our own strict reader's share (about 700 MB on the packed integers, whose
-// object streams it indexes whole): the second parser's gigabytes are never here.
+// The bound on this process's growth is our own strict reader's share (about 650 MB on the packed
+// integers, whose object streams it indexes whole, more under the sanitizers): the second
+// parser's gigabytes are never here.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t kOwnReaderShare = 2ull << 30;
+#else
+constexpr std::uint64_t kOwnReaderShare = 1ull << 30;
+#endif
+
 TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
 {
     enum class Outcome { reads, unchecked, notRead, fileRefused };
@@ -69,7 +86,7 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
         qwtest::writeFile(dir / "s.pdf", c.pdf);
         const QString path = QString::fromStdString((dir / "s.pdf").string());
         const SetReader::Options options(false, OCRMode::raw);
-        peakSinceLast();
+        const Growth growth;
         const auto start = Clock::now();
         try {
             const std::vector<SheetRecord> records = SetReader::readSet(
@@ -86,7 +103,7 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
             EXPECT_EQ(error.kind(), SetReader::ReadError::Kind::unreadable);
         }
         EXPECT_LT(Clock::now() - start, 3 * 30s);
-        EXPECT_LT(peakSinceLast(), 1ull << 30);
+        EXPECT_LT(growth.bytes(), kOwnReaderShare);
         EXPECT_TRUE(noWorkerLeft());
     }
 }

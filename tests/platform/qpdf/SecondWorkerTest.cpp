@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace qw {
@@ -25,13 +26,24 @@ std::string write(const qwtest::TempDir& dir, const std::string& name, const std
     return path.string();
 }
 
-// The most this process has held since the last call (its peak is reset each time).
-std::uint64_t peakSinceLast()
-{
-    const std::uint64_t peak = worker::processMemory(0, "VmHWM");
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return peak;
-}
+// How far this process grows while it lives: from what it holds at its start to its peak.
+class Growth {
+public:
+    Growth()
+    {
+        ::malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        m_start = worker::processMemory(0, "VmRSS");
+    }
+    std::uint64_t bytes() const
+    {
+        const std::uint64_t peak = worker::processMemory(0, "VmHWM");
+        return peak > m_start ? peak - m_start : 0;
+    }
+
+private:
+    std::uint64_t m_start = 0;
+};
 
 bool noWorkerLeft()
 {
@@ -62,7 +74,7 @@ TEST(SecondWorker, FilesTheParserBuildsWithoutEndCostOnlyTheWorker)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write(dir, "f.pdf", c.pdf);
-        peakSinceLast();
+        const Growth growth;
         const auto start = Clock::now();
         const SecondWorker::Formless result = SecondWorker::formlessFile(
             path, false, {}, Clock::now() + SecondWorker::kTimeLimit);
@@ -75,7 +87,7 @@ TEST(SecondWorker, FilesTheParserBuildsWithoutEndCostOnlyTheWorker)
                 || result.end == End::replied)
                 << int(result.end);
         EXPECT_TRUE(result.bytes.isEmpty());
-        EXPECT_LT(peakSinceLast(), 300ull << 20);
+        EXPECT_LT(growth.bytes(), 100ull << 20);
         EXPECT_TRUE(noWorkerLeft());
     }
 }
@@ -146,12 +158,12 @@ TEST(SecondWorker, ReadsTheBookmarksAsTheParserHere)
     // A file the parser builds without end has none, and this process holds none of it.
     qwtest::TempDir dir;
     const std::string hostile = write(dir, "free.pdf", qwtest::hostile::freeObjectsPdf());
-    peakSinceLast();
+    const Growth growth;
     const SecondWorker::Outline none = SecondWorker::outline(
         hostile, limits, {}, Clock::now() + SecondWorker::kTimeLimit);
     EXPECT_NE(none.end, End::replied);
     EXPECT_TRUE(none.marks.empty());
-    EXPECT_LT(peakSinceLast(), 300ull << 20);
+    EXPECT_LT(growth.bytes(), 100ull << 20);
     EXPECT_TRUE(noWorkerLeft());
 }
 

@@ -69,6 +69,25 @@ void BM_FirstPassOnly(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPassOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One recognition of a blank 300-ppi inch, with an engine ready: what a request costs beside
+// the engine's own work (handing the image over and the results back).
+void BM_SmallImage(benchmark::State& state)
+{
+    warmUp();
+    QImage blank(300, 300, QImage::Format_Grayscale8);
+    blank.fill(255);
+    blank.setDotsPerMeterX(11811);
+    blank.setDotsPerMeterY(11811);
+    const qw::recognizer::ImageRequestHandler handler(blank, 1);
+    for (auto _ : state) {
+        qw::recognizer::RecognizeTextRequest request = pageSettings().makeRequest(std::nullopt);
+        qw::recognizer::perform(handler, { &request });
+        benchmark::DoNotOptimize(request.results.size());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SmallImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The command line loads its language data on every run, as a one-off tool does.
 void BM_TesseractCommandLine(benchmark::State& state)
 {

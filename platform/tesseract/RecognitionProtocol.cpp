@@ -5,8 +5,6 @@
 #include <QIODevice>
 #include <QList>
 
-#include <cmath>
-
 namespace qw::recognizer::protocol {
 
 namespace {
@@ -96,14 +94,24 @@ std::optional<RecognizedText> readText(QDataStream& in)
 
 }  // namespace
 
-QByteArray recognizeMessage(
-    const QString& folder, const ImageRequestHandler& handler, const std::vector<Request>& requests)
+quint64 imageKey(const ImageRequestHandler& handler)
+{
+    return quint64(handler.upright().cacheKey());
+}
+
+QByteArray recognizeMessage(const QString& folder, const ImageRequestHandler& handler,
+    bool withImage, const std::vector<Request>& requests)
 {
     QByteArray message;
+    const QImage& upright = handler.upright();
+    if (withImage)
+        message.reserve(upright.sizeInBytes() + 4096);
     QDataStream out(&message, QIODevice::WriteOnly);
     worker::prepared(out);
-    out << quint8(Op::recognize) << folder << qint32(handler.ppi());
-    worker::writeImage(out, handler.upright());
+    out << quint8(Op::recognize) << folder << qint32(handler.ppi()) << imageKey(handler)
+        << withImage;
+    if (withImage)
+        worker::writeImage(out, upright);
     out << quint32(requests.size());
     for (const Request& request : requests) {
         if (auto* const* recognition = std::get_if<RecognizeTextRequest*>(&request)) {
@@ -131,16 +139,17 @@ std::optional<Batch> readBatch(QDataStream& in, bool& outOfMemory)
 {
     Batch batch;
     qint32 ppi = 0;
-    in >> batch.folder >> ppi;
-    batch.upright = worker::readImage(in, &outOfMemory);
-    if (in.status() != QDataStream::Ok || batch.upright.isNull()
-        || batch.upright.format() != QImage::Format_Grayscale8 || ppi < kMinimumPpi)
+    bool withImage = false;
+    in >> batch.folder >> ppi >> batch.key >> withImage;
+    if (in.status() != QDataStream::Ok || ppi < kMinimumPpi)
         return std::nullopt;
-    // The handler made of it reads the same resolution back from the dots per metre.
-    const int dotsPerMeter = int(std::lround(ppi / 0.0254));
-    batch.upright.setDotsPerMeterX(dotsPerMeter);
-    batch.upright.setDotsPerMeterY(dotsPerMeter);
     batch.ppi = ppi;
+    if (withImage) {
+        batch.upright = worker::readImage(in, &outOfMemory);
+        if (in.status() != QDataStream::Ok || batch.upright.isNull()
+            || batch.upright.format() != QImage::Format_Grayscale8)
+            return std::nullopt;
+    }
     quint32 count = 0;
     in >> count;
     if (!plausible(in, count))

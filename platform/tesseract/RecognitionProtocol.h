@@ -2,9 +2,11 @@
 // in the frames of platform/worker/Framing.h. Every request gets exactly one reply. Private to
 // the layer.
 //
-// recognize: the data folder (empty when there is none), the upright image (raw gray pixels) and
-// its pixels per inch, then each request of the batch with its settings; the reply says ok with
-// every request's results in the batch's order, or failed with why.
+// recognize: the data folder (empty when there is none), the image's pixels per inch and key,
+// the upright image itself (raw gray pixels) unless the worker holds the image of that key from
+// the batch before, then each request of the batch with its settings; the reply says ok with
+// every request's results in the batch's order, or failed with why. A page's rereads ask about
+// one image many times: it crosses once.
 // loadable: a data folder, the languages (engine codes joined by '+') and whether an engine made
 // for the question is kept; the reply says whether one initialises.
 #pragma once
@@ -32,15 +34,20 @@ enum class Status : quint8 { ok, failed };
 // stands for an empty pointer).
 struct Batch {
     QString folder;
-    QImage upright;
+    QImage upright;  // null when the message refers to the image kept from before
     int ppi = kDefaultPpi;
+    quint64 key = 0;
     std::vector<RecognizeTextRequest> recognitions;
     std::vector<DetectTextRectanglesRequest> detections;
     std::vector<Request> requests;
 };
 
-QByteArray recognizeMessage(
-    const QString& folder, const ImageRequestHandler& handler, const std::vector<Request>& requests);
+// The key of the handler's image: equal for handlers over the same pixels.
+quint64 imageKey(const ImageRequestHandler& handler);
+
+// `withImage`: the pixels go too (else the worker holds them from the batch before).
+QByteArray recognizeMessage(const QString& folder, const ImageRequestHandler& handler,
+    bool withImage, const std::vector<Request>& requests);
 // The batch of a recognize message after its Op; nothing when the message is damaged, or when
 // the image can't be allocated (then `outOfMemory` is set).
 std::optional<Batch> readBatch(QDataStream& in, bool& outOfMemory);

@@ -8,7 +8,9 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -22,33 +24,50 @@ using worker::WorkerProcess;
 // As many as recognitions may run at once in the process (recognition/RecognitionLimit.h).
 constexpr std::size_t kKeptWorkers = 4;
 
+// As many engine configurations as a worker keeps (worker/EnginePool.cpp).
+constexpr qsizetype kKeptEngines = 4;
+
 class Idle {
 public:
-    std::unique_ptr<WorkerProcess> take()
+    workers::Lent take(quint64 image, const workers::Engines& engines)
     {
         std::lock_guard lock(m_mutex);
         while (!m_workers.empty()) {
-            std::unique_ptr<WorkerProcess> worker = std::move(m_workers.back());
-            m_workers.pop_back();
-            if (worker->alive())
-                return worker;
+            // The most recently used of those holding the image, else the most of the batch's
+            // engines.
+            auto best = m_workers.end() - 1;
+            qsizetype most = 0;
+            for (auto it = m_workers.end(); it != m_workers.begin();) {
+                --it;
+                const qsizetype held = (image != 0 && it->image == image ? kKeptEngines + 1 : 0)
+                    + std::count_if(engines.begin(), engines.end(),
+                        [&](const QByteArray& e) { return it->engines.contains(e); });
+                if (held > most) {
+                    best = it;
+                    most = held;
+                }
+            }
+            workers::Lent lent = std::move(*best);
+            m_workers.erase(best);
+            if (lent.worker->alive())
+                return lent;
         }
-        return nullptr;
+        return {};
     }
 
     // The worker back, or the one to end when enough are kept.
-    std::unique_ptr<WorkerProcess> keep(std::unique_ptr<WorkerProcess> worker)
+    std::unique_ptr<WorkerProcess> keep(workers::Lent lent)
     {
         std::lock_guard lock(m_mutex);
         if (m_workers.size() >= kKeptWorkers)
-            return worker;
-        m_workers.push_back(std::move(worker));
+            return std::move(lent.worker);
+        m_workers.push_back(std::move(lent));
         return nullptr;
     }
 
 private:
     std::mutex m_mutex;
-    std::vector<std::unique_ptr<WorkerProcess>> m_workers;
+    std::vector<workers::Lent> m_workers;  // most recently used last
 };
 
 // Never destroyed: a recognition may still be giving its worker back while the process exits.
@@ -59,16 +78,48 @@ Idle& idle()
     return *workers;
 }
 
-WorkerProcess::Outcome called(const QByteArray& message, const CancelProbe& cancel)
+// Sends the message `make(the worker holds the image)` builds to a worker, and waits.
+WorkerProcess::Outcome called(const std::function<QByteArray(bool)>& make, quint64 image,
+    const CancelProbe& cancel, const workers::Engines& engines)
 {
-    std::unique_ptr<WorkerProcess> worker = workers::take();
-    if (!worker)
+    workers::Lent lent = workers::take(image, engines);
+    if (!lent.worker)
         throw RecognizerError("the recognizer could not be started");
+    const QByteArray message = make(image != 0 && lent.image == image);
+    // An image larger than any message could never be held by a worker either.
+    if (message.size() > qsizetype(worker::kMaxFrame))
+        throw RecognitionLost(RecognitionLost::Why::outOfMemory);
     WorkerProcess::Outcome outcome
-        = worker->call(message, cancel, std::chrono::steady_clock::time_point::max());
+        = lent.worker->call(message, cancel, std::chrono::steady_clock::time_point::max());
     if (outcome.end == WorkerProcess::End::replied)
-        workers::giveBack(std::move(worker));
+        workers::giveBack(std::move(lent), image != 0 ? image : lent.image, engines);
     return outcome;
+}
+
+// The engine configurations the batch's requests run on (see worker/RecognitionEngine.cpp): one
+// per recognition, and the one a detection borrows.
+workers::Engines enginesOf(const std::vector<Request>& requests)
+{
+    workers::Engines engines;
+    const auto add = [&](const RecognizeTextRequest& settings) {
+        QByteArray key;
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << settings.recognitionLanguages.value_or(QStringList())
+            << settings.usesLanguageCorrection << settings.customWords;
+        if (!engines.contains(key))
+            engines.push_back(key);
+    };
+    for (const Request& request : requests) {
+        if (auto* const* recognition = std::get_if<RecognizeTextRequest*>(&request)) {
+            if (*recognition)
+                add(**recognition);
+        } else if (DetectTextRectanglesRequest* detection
+                   = std::get<DetectTextRectanglesRequest*>(request);
+                   detection && detection->engineSettings) {
+            add(*detection->engineSettings);
+        }
+    }
+    return engines;
 }
 
 void clearResults(const std::vector<Request>& requests)
@@ -120,17 +171,23 @@ const WorkerProcess::Program& workers::program()
     return recognizer;
 }
 
-std::unique_ptr<WorkerProcess> workers::take()
+workers::Lent workers::take(quint64 image, const Engines& engines)
 {
-    if (std::unique_ptr<WorkerProcess> worker = idle().take())
-        return worker;
-    return WorkerProcess::start(program());
+    if (Lent lent = idle().take(image, engines); lent.worker)
+        return lent;
+    return { WorkerProcess::start(program()), {}, 0 };
 }
 
-void workers::giveBack(std::unique_ptr<WorkerProcess> worker)
+void workers::giveBack(Lent lent, quint64 image, const Engines& used)
 {
+    lent.image = image;
+    Engines held = used;
+    for (const QByteArray& engine : lent.engines)
+        if (!held.contains(engine) && held.size() < kKeptEngines)
+            held.push_back(engine);
+    lent.engines = std::move(held);
     // One too many is ended here, outside the lock.
-    idle().keep(std::move(worker));
+    idle().keep(std::move(lent));
 }
 
 void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests,
@@ -139,13 +196,10 @@ void perform(const ImageRequestHandler& handler, const std::vector<Request>& req
     clearResults(requests);
     if (cancel && cancel())
         throw qw::Cancelled();
-    const std::optional<QString> folder = dataFolder();
-    const QByteArray message
-        = protocol::recognizeMessage(folder.value_or(QString()), handler, requests);
-    // An image larger than any message could never be held by a worker either.
-    if (message.size() > qsizetype(worker::kMaxFrame))
-        throw RecognitionLost(RecognitionLost::Why::outOfMemory);
-    const WorkerProcess::Outcome outcome = called(message, cancel);
+    const QString folder = dataFolder().value_or(QString());
+    const WorkerProcess::Outcome outcome = called(
+        [&](bool held) { return protocol::recognizeMessage(folder, handler, !held, requests); },
+        protocol::imageKey(handler), cancel, enginesOf(requests));
     throwUnlessReplied(outcome.end);
 
     QDataStream in(outcome.reply);
@@ -178,7 +232,8 @@ bool languageDataLoadable(const QString& folder, const std::optional<QStringList
     // From the data folder the engine stays in the worker for the recognitions that follow.
     out << quint8(protocol::Op::loadable) << folder << codes << (folder == dataFolder());
     try {
-        const WorkerProcess::Outcome outcome = called(message, {});
+        const WorkerProcess::Outcome outcome
+            = called([&](bool) { return message; }, 0, {}, {});
         QDataStream in(outcome.reply);
         worker::prepared(in);
         bool loadable = false;

@@ -1,7 +1,9 @@
 // The recognition workers of this process (worker/RecognizerMain.cpp, quirewell-recognizer):
 // worker processes (platform/worker/WorkerProcess.h) that hold Tesseract and keep their engines
 // across requests. Idle ones are kept for the next request, as many as recognitions may run at
-// once; one that was ended, or died, is never used again. Private to the layer.
+// once, and a request goes to one that already holds its image (a page's rereads) or its
+// engines (initialising one takes about half a second) where it can; one that was ended, or
+// died, is never used again. Private to the layer.
 //
 // The executable is looked for beside the program, then where the build put it, then at the
 // path in QW_RECOGNIZER_WORKER.
@@ -10,6 +12,9 @@
 #pragma once
 
 #include "platform/worker/WorkerProcess.h"
+
+#include <QByteArray>
+#include <QList>
 
 #include <cstdint>
 #include <memory>
@@ -22,9 +27,22 @@ inline constexpr std::uint64_t kWorkerMemory = 1024ull << 20;
 
 const worker::WorkerProcess::Program& program();
 
-// An idle worker, or a fresh one; nullptr when none can be started.
-std::unique_ptr<worker::WorkerProcess> take();
-// Keeps a worker that answered for the next request (or ends it, when enough are kept).
-void giveBack(std::unique_ptr<worker::WorkerProcess> worker);
+// The engine configurations a batch uses, as keys for finding a worker that holds them.
+using Engines = QList<QByteArray>;
+
+// A worker lent to one caller, with the engine configurations it holds (latest first) and the
+// key of the image it holds (protocol::imageKey; 0: none).
+struct Lent {
+    std::unique_ptr<worker::WorkerProcess> worker;
+    Engines engines;
+    quint64 image = 0;
+};
+
+// An idle worker, the one that holds the image first, then the one that holds most of
+// `engines`, or a fresh one (no worker when none can be started).
+Lent take(quint64 image, const Engines& engines);
+// Keeps a worker that answered a batch on `image` using `used`, for the next request (or ends
+// it, when enough are kept).
+void giveBack(Lent lent, quint64 image, const Engines& used);
 
 }  // namespace qw::recognizer::workers

@@ -16,6 +16,7 @@
 #include <leptonica/allheaders.h>
 #include <omp.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -35,9 +36,15 @@ void* allocatePixels(std::size_t size)
     return data;
 }
 
+// The image of the batch before, for the next batch about the same image.
+struct Kept {
+    quint64 key = 0;
+    QImage upright;
+};
+
 // Answers a recognize request (`message`, released once read: the image is then held once);
 // false when it can't be read.
-bool recognize(QByteArray& message, QDataStream& out)
+bool recognize(QByteArray& message, QDataStream& out, Kept& kept)
 {
     bool outOfMemory = false;
     std::optional<protocol::Batch> batch;
@@ -52,9 +59,20 @@ bool recognize(QByteArray& message, QDataStream& out)
         side::endOutOfMemory();
     if (!batch)
         return false;
+    if (!batch->upright.isNull()) {
+        kept = {};
+        kept = { batch->key, std::move(batch->upright) };
+    } else if (kept.upright.isNull() || kept.key != batch->key) {
+        return false;  // the client lost track of what this worker holds
+    }
+    // The handler made of it reads the resolution back from the dots per metre.
+    const int dotsPerMeter = int(std::lround(batch->ppi / 0.0254));
+    if (kept.upright.dotsPerMeterY() != dotsPerMeter) {
+        kept.upright.setDotsPerMeterX(dotsPerMeter);
+        kept.upright.setDotsPerMeterY(dotsPerMeter);
+    }
     try {
-        const ImageRequestHandler handler(batch->upright, 1);
-        batch->upright = {};
+        const ImageRequestHandler handler(kept.upright, 1);
         engine::run(batch->folder, handler, batch->requests);
     } catch (const RecognizerError& error) {
         out << quint8(protocol::Status::failed) << QString::fromUtf8(error.what());
@@ -85,13 +103,13 @@ bool loadable(const QByteArray& message, QDataStream& out)
 }
 
 // Answers one request; false when it can't be read.
-bool answer(QByteArray& message, QDataStream& out)
+bool answer(QByteArray& message, QDataStream& out, Kept& kept)
 {
     if (message.isEmpty())
         return false;
     switch (protocol::Op(quint8(message.at(0)))) {
     case protocol::Op::recognize:
-        return recognize(message, out);
+        return recognize(message, out, kept);
     case protocol::Op::loadable:
         return loadable(message, out);
     }
@@ -110,12 +128,13 @@ int main(int argc, char** argv)
     std::set_new_handler([] { side::endOutOfMemory(); });
     setPixMemoryManager(&allocatePixels, &std::free);
 
+    Kept kept;
     QByteArray message;
     while (side::readFrame(message)) {
         QByteArray reply;
         QDataStream out(&reply, QIODevice::WriteOnly);
         qw::worker::prepared(out);
-        if (!answer(message, out) || !side::writeFrame(reply))
+        if (!answer(message, out, kept) || !side::writeFrame(reply))
             return 0;
     }
     return 0;

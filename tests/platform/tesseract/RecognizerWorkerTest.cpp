@@ -79,16 +79,24 @@ TEST(RecognizerWorker, NoiseEndsAtOnceAtTheCancelProbe)
         std::vector<Request> batch { &recognition };
         if (withDetection)
             batch.push_back(&detection);
+        // Stop is due half a second in, once the image is handed over (the probe has been
+        // asked while waiting for the worker a few times).
         const Clock::time_point due = Clock::now() + std::chrono::milliseconds(500);
+        Clock::time_point said = Clock::time_point::max();
         int asked = 0;
         const auto probe = [&] {
-            ++asked;
-            return Clock::now() >= due;
+            if (++asked < 5 || Clock::now() < due)
+                return false;
+            said = std::min(said, Clock::now());
+            return true;
         };
         EXPECT_THROW(perform(handler, batch, probe), qw::Cancelled);
-        EXPECT_GT(asked, 2);  // asked while the worker worked, not only around it
-        // A guard: the engine alone would go on for minutes.
-        EXPECT_LT(Clock::now() - due, std::chrono::seconds(3));
+        const Clock::time_point ended = Clock::now();
+        // Guards: the engine alone would go on for minutes, and only then could a probe asked
+        // around its work, not during it, say stop.
+        ASSERT_NE(said, Clock::time_point::max());
+        EXPECT_LT(said - due, std::chrono::seconds(3));
+        EXPECT_LT(ended - said, std::chrono::seconds(3));
         EXPECT_TRUE(recognition.results.empty());
         EXPECT_FALSE(anyWorkerRunning());
         EXPECT_LE(qwtest::childProcesses(kWorker).size(), before);  // the worker is gone

@@ -462,8 +462,11 @@ Unread Document::attach(const Page& page, Clock::time_point deadline) const
     in >> found;
     if (found)
         in >> size >> rotation;
-    if (!found || in.status() != QDataStream::Ok)
+    if (in.status() != QDataStream::Ok)
         return Unread::crashed;
+    if (!found)
+        return Unread::unchecked;  // Poppler has no such page
+
     page.m_displaySize = size;
     page.m_rotation = rotation;
     page.m_handle = handle;
@@ -528,16 +531,24 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
     if (!keepFormsAway())
         return nullptr;
     std::unique_ptr<Page> page(new Page(this, index, std::move(notes), m_limits));
-    // Its size and turn come from the worker; a page Poppler can't give is no page.
-    if (attach(*page, Clock::now() + kOpenTimeLimit) != Unread::none)
-        return nullptr;
-    // A marked page is not asked again.
+    // A marked page is not asked again, not even for its size: getting it may be what ran out.
+    if (const Unread marked = m_limits.budgets->marked(index); marked != Unread::none) {
+        page->m_unread = marked;
+        return page;
+    }
+    // Its size and turn come from the worker. A page Poppler can't give is no page; one whose
+    // worker ran out of time or memory or died while getting it is unfinished, with why.
+    if (const Unread why = attach(*page, Clock::now() + kOpenTimeLimit); why != Unread::none) {
+        if (why == Unread::stopped || why == Unread::unchecked)
+            return nullptr;
+        m_limits.budgets->record(index, why);
+        page->m_unread = why;
+        return page;
+    }
     if (m_refused)
         page->m_unread = Unread::unchecked;
     else if (page->m_notes.refused)
         page->m_unread = Unread::refused;
-    else if (const Unread marked = m_limits.budgets->marked(index); marked != Unread::none)
-        page->m_unread = marked;
     return page;
 }
 

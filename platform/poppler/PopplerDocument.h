@@ -229,7 +229,9 @@ public:
 
     int pageCount() const;
     // A page of this document (index from 0) with what the caller knows of it; nullptr when out
-    // of range or unreadable, or when stopped.
+    // of range or unreadable, or when stopped. A page marked in the budgets, or whose worker ran
+    // out of time or memory or died while getting it, is unfinished from the start, and its size
+    // may be unknown (empty).
     std::unique_ptr<Page> page(int index, PageNotes notes = {}) const;
     // How many streams the copy Poppler reads leaves out (known once a page has been handed out).
     int leftOut() const { return m_leftOut; }

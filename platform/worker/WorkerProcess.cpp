@@ -23,6 +23,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -138,7 +139,11 @@ private:
 
     Starter()
     {
-        std::thread([this] { loop(); }).detach();
+        std::thread([this] {
+            // Named, so that whoever counts a process's threads can tell it from work under way.
+            ::pthread_setname_np(::pthread_self(), WorkerProcess::kStarterThreadName);
+            loop();
+        }).detach();
     }
 
     void loop()

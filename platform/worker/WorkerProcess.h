@@ -49,6 +49,8 @@ public:
     static constexpr std::uint64_t kAllWorkersMemory = 2304ull << 20;
     // How often a waiting call looks at the probe, the clock and the worker's memory.
     static constexpr std::chrono::milliseconds kTick { 20 };
+    // Workers are started from one thread that lives as long as the process, under this name.
+    static constexpr const char* kStarterThreadName = "qw-worker-start";
 
     enum class End {
         replied,

@@ -263,9 +263,15 @@ int threadCount(int expected)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     for (;;) {
         int n = 0;
-        for ([[maybe_unused]] const auto& entry :
-            std::filesystem::directory_iterator("/proc/self/task"))
-            ++n;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            // The thread that starts worker processes lives as long as the process: no work of
+            // a test's.
+            std::ifstream comm(entry.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name != kWorkerStarterThread)
+                ++n;
+        }
         if (n <= expected || std::chrono::steady_clock::now() > until)
             return n;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

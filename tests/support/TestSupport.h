@@ -65,8 +65,11 @@ struct FileReplacement {
 };
 std::vector<FileReplacement> fileReplacements(std::string bytes);
 
-// Threads of this process, once it has no more than `expected` or a second has passed: a joined
-// thread may take a moment to leave the list.
+// The name of the thread that starts worker processes and lives as long as the process
+// (WorkerProcess::kStarterThreadName).
+inline constexpr const char* kWorkerStarterThread = "qw-worker-start";
+// Threads of this process but that one, once it has no more than `expected` or a second has
+// passed: a joined thread may take a moment to leave the list.
 int threadCount(int expected = 1 << 20);
 
 // A process of ours as /proc shows it: its id, whether it is running (state R) and its resident

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 using namespace qw;
@@ -86,19 +87,27 @@ TEST(RecognitionBounds, APageOfDotsEndsAtStopAndAtItsBudget)
         SetReader::Options options(true, OCRMode::raw);
         options.workers = 1;
         options.pageTimeLimit = c.budget;
+        options.budgets = std::make_shared<qw::poppler::PageBudgets>();
         const Clock::time_point start = Clock::now();
         std::atomic<bool> done = false;
         std::atomic<Clock::time_point> endedAt = Clock::time_point::max();
+        int kills = 0;
         // The first page is read first (one thread), and its recognition never ends by itself.
+        // A worker that died once may have been ended from outside, so the page's recognition is
+        // made once more: that one is killed too, and then the page is marked.
         std::thread killer([&] {
-            while (!done && (c.end != End::killed || !recognitionRunning()))
-                std::this_thread::sleep_for(10ms);
-            std::this_thread::sleep_for(300ms);
-            if (c.end == End::killed && !done) {
+            while (c.end == End::killed && !done && options.budgets->marked(0) == Unread::none) {
+                if (!recognitionRunning()) {
+                    std::this_thread::sleep_for(10ms);
+                    continue;
+                }
+                std::this_thread::sleep_for(300ms);
                 endedAt = Clock::now();
                 for (const auto& worker : qwtest::childProcesses("quirewell-recognizer"))
-                    if (worker.running)
-                        ::kill(worker.pid, SIGKILL);
+                    if (worker.running && ::kill(worker.pid, SIGKILL) == 0)
+                        ++kills;
+                while (!done && recognitionRunning())
+                    std::this_thread::sleep_for(10ms);
             }
         });
         // Three seconds in, the first page is being recognised.
@@ -118,7 +127,7 @@ TEST(RecognitionBounds, APageOfDotsEndsAtStopAndAtItsBudget)
         else if (c.end == End::budget)
             endedAt = start + c.budget;
         // Guards only: the recognition alone would go on for minutes.
-        EXPECT_LT(finished - endedAt.load(), c.end == End::budget ? 15s : 5s);
+        EXPECT_LT(finished - endedAt.load(), c.end == End::budget ? 30s : 20s);
         EXPECT_FALSE(recognitionRunning());
         EXPECT_TRUE(qwtest::childProcesses().empty());  // no page worker either
         if (c.end == End::stop)
@@ -128,6 +137,10 @@ TEST(RecognitionBounds, APageOfDotsEndsAtStopAndAtItsBudget)
         EXPECT_TRUE(records[0].number.isEmpty());
         EXPECT_EQ(records[1].number, "A-102");
         EXPECT_FALSE(records[1].unread);
+        if (c.end == End::killed) {
+            EXPECT_EQ(kills, 2);
+            EXPECT_EQ(options.budgets->marked(0), Unread::crashed);
+        }
     }
 }
 

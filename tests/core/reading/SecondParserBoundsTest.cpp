@@ -75,7 +75,7 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
         // streams, so their pages can't be handed over unchecked.
         { "2 million graphics states", qwtest::hostile::manyGraphicsStatesPdf(),
             Outcome::unchecked },
-        // The page worker can't give the page either.
+        // The page worker can't give the page either: the page says why.
         { "2 million link annotations", qwtest::hostile::manyLinksPdf(), Outcome::notRead },
         // Our own reader refuses the file before any page is read.
         { "32 million free objects", qwtest::hostile::freeObjectsPdf(), Outcome::fileRefused },
@@ -95,6 +95,8 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
             EXPECT_EQ(records[0].number, c.outcome == Outcome::reads ? "A-101" : "");
             if (c.outcome == Outcome::unchecked)
                 EXPECT_EQ(records[0].unread, PageUnread::unchecked);
+            else if (c.outcome == Outcome::notRead)
+                EXPECT_TRUE(records[0].unread) << records[0].toJson().toStdString();
             else if (c.outcome == Outcome::reads)
                 EXPECT_FALSE(records[0].unread);
             EXPECT_NE(c.outcome, Outcome::fileRefused);

@@ -2,6 +2,7 @@
 // ends, and that an ended worker is gone.
 #include "platform/worker/Framing.h"
 #include "platform/worker/WorkerProcess.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -113,6 +117,17 @@ TEST(WorkerProcess, AWorkerLivesAsLongAsItsObjectNotItsThread)
     const pid_t second = worker->pid();
     worker.reset();
     EXPECT_TRUE(gone(second));
+
+    // The one thread that starts workers stays, under the name the tests' thread counts skip.
+    EXPECT_STREQ(WorkerProcess::kStarterThreadName, qwtest::kWorkerStarterThread);
+    bool named = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        named = named || name == WorkerProcess::kStarterThreadName;
+    }
+    EXPECT_TRUE(named);
 }
 
 TEST(WorkerProcess, AProgramFoundNowhereStartsNothing)

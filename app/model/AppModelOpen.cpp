@@ -195,13 +195,15 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
     const QString path = url.toLocalFile();
     runJob(
         m_jobPool,
-        [path] {
+        [path, token] {
             SizesOutcome out;
             try {
                 // The bytes the user reviews are the ones read now; the export checks them.
                 out.fingerprint = std::make_shared<const SourceFingerprint>(
                     SourceFingerprint::take(localPath(QUrl::fromLocalFile(path))));
-                out.sizes = SetReader::pageSizes(path).sizes;
+                // Quitting or opening another set ends the look at this one.
+                out.sizes = SetReader::pageSizes(path, [token] { return token->isCancelled(); })
+                                .sizes;
             } catch (...) {
                 out.error = std::current_exception();
             }

@@ -45,10 +45,11 @@ std::unique_ptr<qw::poppler::Document> openTwice(
     return open();
 }
 
-std::unique_ptr<qw::poppler::Document> openDocument(const QString& path)
+std::unique_ptr<qw::poppler::Document> openDocument(
+    const QString& path, const CancelProbe& isCancelled = {})
 {
     try {
-        return openTwice([&] { return qw::poppler::Document::open(path); });
+        return openTwice([&] { return qw::poppler::Document::open(path, { isCancelled }); });
     } catch (const qw::poppler::PopplerError& e) {
         throw ReadError(kindOf(e));
     }
@@ -156,9 +157,9 @@ Options::Options(bool ocr, OCRMode ocrMode)
 {
 }
 
-PageSizes pageSizes(const QString& path)
+PageSizes pageSizes(const QString& path, const CancelProbe& isCancelled)
 {
-    const auto doc = openDocument(path);
+    const auto doc = openDocument(path, isCancelled);
     PageSizes result;
     result.count = doc->pageCount();
     if (result.count <= 0)
@@ -168,6 +169,9 @@ PageSizes pageSizes(const QString& path)
         const auto page = doc->page(i);
         result.sizes.push_back(page ? page->displaySize() : QSizeF(0, 0));
     }
+    // A stopped look at the file gives no pages: they must not pass for pages without a size.
+    if (isCancelled && isCancelled())
+        throw Cancelled();
     return result;
 }
 
@@ -250,7 +254,7 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
     const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* given,
     const PageSteps& steps)
 {
-    const int pageCount = pageSizes(path).count;
+    const int pageCount = pageSizes(path, isCancelled).count;
     std::optional<PageGuard> own;
     if (!given)
         own.emplace(path, isCancelled, options.pageTimeLimit, options.budgets);
@@ -311,7 +315,7 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
 std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& region,
     const Options& options, const Progress& progress, const CancelProbe& isCancelled)
 {
-    pageSizes(path);  // an unreadable file fails before our own reader takes its time
+    pageSizes(path, isCancelled);  // an unreadable file fails before our own reader takes its time
     const PageGuard guard(path, isCancelled, options.pageTimeLimit, options.budgets);
     detail::PageSteps steps;
     if (options.ocr) {

@@ -75,8 +75,9 @@ struct PageSizes {
     std::vector<QSizeF> sizes;  // displayed size of each page; (0, 0) for a page that can't be had
 };
 
-// Throws ReadError.
-PageSizes pageSizes(const QString& path);
+// Throws ReadError, and Cancelled when `isCancelled` answers true meanwhile (it ends the second
+// parser's look at the file too).
+PageSizes pageSizes(const QString& path, const CancelProbe& isCancelled = {});
 
 // The title-block text of one page: the region fitted to the page, its text-layer lines turned
 // into the box's reading frame; source none when no line lies inside the box. A page cut short

@@ -260,3 +260,24 @@ TEST(AppModelPageBudgetTest, DestroyingTheModelEndsEveryJobOnAPage)
         EXPECT_LE(qwtest::threadCount(before), before);
     }
 }
+
+// A file whose screening by the second parser runs until its worker's bound: quitting while the
+// set opens ends that look at once, with its worker.
+TEST(AppModelPageBudgetTest, DestroyingTheModelEndsTheLookAtTheFile)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "states.pdf", qwtest::hostile::manyGraphicsStatesPdf());
+    auto model = std::make_unique<AppModel>(false);
+    model->open(urlOf(dir / "states.pdf"));
+    ASSERT_TRUE(waitUntil([&] { return !qwtest::childProcesses("quirewell-second").empty(); }));
+    ASSERT_EQ(model->phase(), AppModel::Phase::opening);
+    QElapsedTimer timer;
+    timer.start();
+    model.reset();
+    // Quitting is meant to take well under a second, where the screening left to itself runs
+    // for seconds more before its worker's memory bound ends it: a loose guard against waiting
+    // for that.
+    EXPECT_LT(timer.elapsed(), 3'000);
+    EXPECT_TRUE(qwtest::childProcesses("quirewell-second").empty());
+    EXPECT_TRUE(qwtest::childProcesses().empty());
+}

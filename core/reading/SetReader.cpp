@@ -157,6 +157,16 @@ Options::Options(bool ocr, OCRMode ocrMode)
 {
 }
 
+// The set's page count, no page asked for: a hostile page costs its look once, in the read.
+// Throws as pageSizes does.
+static int pageCount(const QString& path, const CancelProbe& isCancelled)
+{
+    const int count = openDocument(path, isCancelled)->pageCount();
+    if (count <= 0)
+        throw ReadError(ReadError::Kind::empty);
+    return count;
+}
+
 PageSizes pageSizes(const QString& path, const CancelProbe& isCancelled)
 {
     const auto doc = openDocument(path, isCancelled);
@@ -254,12 +264,12 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
     const CancelProbe& isCancelled, const DocumentOpener& open, const PageGuard* given,
     const PageSteps& steps)
 {
-    const int pageCount = pageSizes(path, isCancelled).count;
+    const int count = pageCount(path, isCancelled);
     std::optional<PageGuard> own;
     if (!given)
         own.emplace(path, isCancelled, options.pageTimeLimit, options.budgets);
     const PageGuard& guard = given ? *given : *own;
-    const std::vector<int> positions = pagesToRead(pages, pageCount);
+    const std::vector<int> positions = pagesToRead(pages, count);
     const int total = int(positions.size());
     Results results(positions.size());
     const int threads = std::max(1, std::min(total, options.workers));
@@ -315,7 +325,7 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
 std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& region,
     const Options& options, const Progress& progress, const CancelProbe& isCancelled)
 {
-    pageSizes(path, isCancelled);  // an unreadable file fails before our own reader takes its time
+    pageCount(path, isCancelled);  // an unreadable file fails before our own reader takes its time
     const PageGuard guard(path, isCancelled, options.pageTimeLimit, options.budgets);
     detail::PageSteps steps;
     if (options.ocr) {

@@ -78,23 +78,21 @@ TEST(BoxSuggestionBounds, StopEndsTheSearchAndItsWorkersAtOnce)
     }
 }
 
-// Sample pages that each take far longer than their budget: the pages the threads start with end
-// by their own budget and are marked; the search's bound then ends the pages started after them
-// (not marked) and no further page is started. Sample pages read in time give the box.
+// Sample pages that each take far longer than their budget: a page a thread starts in time ends by
+// its own budget and is marked; the search's bound then ends the pages started after them (not
+// marked) and no further page is started. Sample pages read in time give the box. Which slow pages
+// start in time depends on how busy the machine is, so only what must hold is checked.
 TEST(BoxSuggestionBounds, TheSearchTakesAboutOnePageBudget)
 {
     struct Case {
         const char* name;
         int firstSlow;
         bool found;
-        std::vector<Unread> marked;
+        bool firstMarked;  // the first page is slow, and started at once
     };
-    constexpr Unread none = Unread::none, spent = Unread::outOfTime;
     const Case cases[] = {
-        { "every sample page slow", 0, false,
-            { spent, spent, spent, none, none, none, none, none } },
-        { "the last four sample pages slow", 4, true,
-            { none, none, none, none, spent, spent, spent, none } },
+        { "every sample page slow", 0, false, true },
+        { "the last four sample pages slow", 4, true, false },
     };
     // Longer than kSearchGrace: the pages started after the first ones could not run out their own
     // budget before the search's bound.
@@ -110,7 +108,19 @@ TEST(BoxSuggestionBounds, TheSearchTakesAboutOnePageBudget)
         // Only against a hang: one look at each page in turn would take 8 budgets.
         EXPECT_LT(Clock::now() - start, 4 * (kBudget + SetReader::kSearchGrace));
         EXPECT_TRUE(qwtest::childProcesses().empty());
-        EXPECT_EQ(marks(*budgets, 8), c.marked);
+        const std::vector<Unread> marked = marks(*budgets, 8);
+        int count = 0;
+        for (int i = 0; i < 8; ++i) {
+            if (marked[std::size_t(i)] == Unread::none)
+                continue;
+            ++count;
+            EXPECT_EQ(marked[std::size_t(i)], Unread::outOfTime) << i;
+            EXPECT_GE(i, c.firstSlow) << i;  // only a slow page runs out its own budget
+        }
+        // A thread runs out one page's budget at most before the search's bound ends the rest.
+        EXPECT_LE(count, SetReader::kSampleThreads);
+        if (c.firstMarked)
+            EXPECT_EQ(marked[0], Unread::outOfTime);
         ASSERT_EQ(found.has_value(), c.found);
         if (!found)
             continue;

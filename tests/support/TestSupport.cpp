@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <regex>
@@ -306,6 +307,36 @@ std::vector<ChildProcess> childProcesses(const std::string& name)
             found.push_back({ std::atoi(id.c_str()), state == 'R', resident });
     }
     return found;
+}
+
+namespace {
+
+// A field of /proc/self/status ("VmRSS", "VmHWM") in bytes; 0 when it can't be read.
+std::uint64_t ownMemory(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::uint64_t(std::strtoull(line.c_str() + field.size() + 1, nullptr, 10))
+                << 10;
+    }
+    return 0;
+}
+
+}  // namespace
+
+MemoryGrowth::MemoryGrowth()
+{
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    m_start = ownMemory("VmRSS");
+}
+
+std::uint64_t MemoryGrowth::bytes() const
+{
+    const std::uint64_t peak = ownMemory("VmHWM");
+    return peak > m_start ? peak - m_start : 0;
 }
 
 }  // namespace qwtest

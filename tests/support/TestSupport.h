@@ -72,6 +72,17 @@ inline constexpr const char* kWorkerStarterThread = "qw-worker-start";
 // passed: a joined thread may take a moment to leave the list.
 int threadCount(int expected = 1 << 20);
 
+// How far this process grows while the object lives: from what it holds when made to its peak
+// since (the peak is reset when it is made).
+class MemoryGrowth {
+public:
+    MemoryGrowth();
+    std::uint64_t bytes() const;
+
+private:
+    std::uint64_t m_start = 0;
+};
+
 // A process of ours as /proc shows it: its id, whether it is running (state R) and its resident
 // memory in KiB.
 struct ChildProcess {

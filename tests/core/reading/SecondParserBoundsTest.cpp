@@ -14,7 +14,6 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <malloc.h>
 
 using namespace qw;
 
@@ -22,25 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// How far this process grows while it lives: from what it holds at its start to its peak.
-class Growth {
-public:
-    Growth()
-    {
-        ::malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-        m_start = worker::processMemory(0, "VmRSS");
-    }
-    std::uint64_t bytes() const
-    {
-        const std::uint64_t peak = worker::processMemory(0, "VmHWM");
-        return peak > m_start ? peak - m_start : 0;
-    }
-
-private:
-    std::uint64_t m_start = 0;
-};
 
 bool noWorkerLeft()
 {
@@ -86,7 +66,7 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
         qwtest::writeFile(dir / "s.pdf", c.pdf);
         const QString path = QString::fromStdString((dir / "s.pdf").string());
         const SetReader::Options options(false, OCRMode::raw);
-        const Growth growth;
+        const qwtest::MemoryGrowth growth;
         const auto start = Clock::now();
         try {
             const std::vector<SheetRecord> records = SetReader::readSet(

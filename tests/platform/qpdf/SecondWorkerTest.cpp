@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <malloc.h>
 #include <string>
 
 namespace qw {
@@ -25,25 +24,6 @@ std::string write(const qwtest::TempDir& dir, const std::string& name, const std
     std::ofstream(path, std::ios::binary) << pdf;
     return path.string();
 }
-
-// How far this process grows while it lives: from what it holds at its start to its peak.
-class Growth {
-public:
-    Growth()
-    {
-        ::malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-        m_start = worker::processMemory(0, "VmRSS");
-    }
-    std::uint64_t bytes() const
-    {
-        const std::uint64_t peak = worker::processMemory(0, "VmHWM");
-        return peak > m_start ? peak - m_start : 0;
-    }
-
-private:
-    std::uint64_t m_start = 0;
-};
 
 bool noWorkerLeft()
 {
@@ -74,7 +54,7 @@ TEST(SecondWorker, FilesTheParserBuildsWithoutEndCostOnlyTheWorker)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write(dir, "f.pdf", c.pdf);
-        const Growth growth;
+        const qwtest::MemoryGrowth growth;
         const auto start = Clock::now();
         const SecondWorker::Formless result = SecondWorker::formlessFile(
             path, false, {}, Clock::now() + SecondWorker::kTimeLimit);
@@ -158,7 +138,7 @@ TEST(SecondWorker, ReadsTheBookmarksAsTheParserHere)
     // A file the parser builds without end has none, and this process holds none of it.
     qwtest::TempDir dir;
     const std::string hostile = write(dir, "free.pdf", qwtest::hostile::freeObjectsPdf());
-    const Growth growth;
+    const qwtest::MemoryGrowth growth;
     const SecondWorker::Outline none = SecondWorker::outline(
         hostile, limits, {}, Clock::now() + SecondWorker::kTimeLimit);
     EXPECT_NE(none.end, End::replied);

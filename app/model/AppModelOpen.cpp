@@ -5,7 +5,7 @@
 #include "core/export/SheetExporter.h"
 #include "core/reading/BoxSuggestion.h"
 #include "core/reading/SetReader.h"
-#include "pdf/copy/PageCopier.h"
+#include "pdf/copy/CopierWorker.h"
 #include "platform/files/MemoryRelease.h"
 #include "platform/files/SecurityScope.h"
 
@@ -311,10 +311,8 @@ void AppModel::startExactCopyCheck(const QUrl& url)
             // A verdict on bytes other than the ones the open read is about another file: it is
             // dropped, and an export later refuses the changed file with its own message.
             try {
-                qw::PageCopier copier(path, [flag] { return flag->isCancelled(); });
-                if (print
-                    && SourceFingerprint::digestOf(SheetExporter::fileBytesOf(copier))
-                        != print->digest)
+                const qw::CopierWorker copier(path, [flag] { return flag->isCancelled(); });
+                if (print && copier.digest() != print->digest)
                     return std::nullopt;
                 // A set whose pages the reader and the copier count apart can't be exported.
                 SheetExporter::checkPageCounts(path, copier.pageCount());

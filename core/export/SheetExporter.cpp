@@ -2,6 +2,7 @@
 
 #include "core/reading/ReadError.h"
 #include "pdf/copy/ExactCopyError.h"
+#include "pdf/copy/CopierWorker.h"
 #include "pdf/copy/PageCopier.h"
 #include "platform/files/Files.h"
 #include "platform/poppler/PopplerDocument.h"
@@ -129,9 +130,9 @@ void removeFolderQuietly(const fs::path& path)
 // through a flag of their own.
 class CopyPipeline {
 public:
-    // `opened` is only read here, on the caller's thread: each worker gets a copier of the same
-    // source made from it, so the source is read and proven once.
-    CopyPipeline(const qw::PageCopier& opened, const ExportPlan& plan,
+    // Each thread opens a copier of `opened`'s source in a worker of its own, and fails its items
+    // unless that worker holds the same bytes; the caller leaves `opened` alone meanwhile.
+    CopyPipeline(const qw::CopierWorker& opened, const ExportPlan& plan,
         const std::vector<fs::path>& targets, int workers)
         : m_plan(plan)
         , m_targets(targets)
@@ -139,21 +140,19 @@ public:
         , m_results(plan.items.size())
     {
         const Stop abandoned = [this] { return m_abandon.load(); };
-        // Every copier first: one that can't be made leaves no thread running.
-        for (int i = 0; i < workers; ++i)
-            m_copiers.push_back(opened.sibling());
-        for (const auto& made : m_copiers) {
-            qw::PageCopier* copier = made.get();
-            std::unique_ptr<QThread> thread(QThread::create([this, copier, abandoned] {
+        for (int i = 0; i < workers; ++i) {
+            std::unique_ptr<QThread> thread(QThread::create([this, &opened, abandoned] {
                 try {
+                    const std::unique_ptr<qw::CopierWorker> copier = opened.sibling(abandoned);
+                    if (copier->digest() != opened.digest())
+                        throw SourceChanged();
                     work(*copier, abandoned);
                 } catch (...) {
-                    // Nothing the work loop lets out is expected; the items it would have taken
-                    // fail with it.
+                    // A copier that can't be opened, or anything else the work loop lets out:
+                    // the items it would have taken fail with it.
                     fail(std::current_exception());
                 }
             }));
-            thread->setStackSize(kCopyWorkerStack);
             thread->start();
             m_threads.push_back(std::move(thread));
         }
@@ -200,7 +199,6 @@ public:
         for (auto& thread : m_threads)
             thread->wait();
         m_threads.clear();
-        m_copiers.clear();
         std::set<fs::path> kept;
         for (std::size_t k = 0; k < keepUpTo && k < m_targets.size(); ++k)
             kept.insert(m_targets[k].parent_path());
@@ -221,8 +219,6 @@ private:
     static constexpr std::size_t kAheadPerWorker = 2;
     // How often a waiting caller asks its stop probe.
     static constexpr std::chrono::milliseconds kStopPoll { 20 };
-    // The copier's reading and checking recurse on deep files; the main thread's size.
-    static constexpr unsigned kCopyWorkerStack = 8 * 1024 * 1024;
 
     struct Result {
         enum class State { pending, ready, failed, published };
@@ -242,7 +238,7 @@ private:
         return m_next++;
     }
 
-    void work(qw::PageCopier& copier, const Stop& abandoned)
+    void work(qw::CopierWorker& copier, const Stop& abandoned)
     {
         while (const auto k = take()) {
             Result result;
@@ -295,7 +291,6 @@ private:
     std::size_t m_published = 0;
     bool m_failed = false;
     std::atomic<bool> m_abandon { false };
-    std::vector<std::unique_ptr<qw::PageCopier>> m_copiers;  // one per thread
     std::vector<std::unique_ptr<QThread>> m_threads;
 };
 
@@ -354,13 +349,6 @@ void removeUnfinished(const fs::path& working, const std::vector<fs::path>& rela
 
 }  // namespace
 
-std::span<const std::uint8_t> fileBytesOf(const qw::PageCopier& copier)
-{
-    const qw::PDFBytes& bytes = copier.sourceBytes();
-    return { bytes.base() - bytes.headerOffset(),
-        static_cast<std::size_t>(bytes.count() + bytes.headerOffset()) };
-}
-
 void checkPageCounts(int pagesAsRead, int copierPages)
 {
     if (pagesAsRead != copierPages)
@@ -375,16 +363,16 @@ void checkPageCounts(const fs::path& source, int copierPages)
 namespace {
 
 // The source opened for copying, proven to be the file that was read when `expected` is given.
-std::unique_ptr<qw::PageCopier> openSource(
+std::unique_ptr<qw::CopierWorker> openSource(
     const fs::path& source, const Stop& stop, const SourceFingerprint* expected)
 {
     if (expected)
         expected->checkIdentity(source);
     int pagesAsRead = 0;
-    std::unique_ptr<qw::PageCopier> opened;
+    std::unique_ptr<qw::CopierWorker> opened;
     try {
         pagesAsRead = checkReadable(source);
-        opened = std::make_unique<qw::PageCopier>(source, stop);
+        opened = std::make_unique<qw::CopierWorker>(source, stop);
     } catch (const qw::CopyCancelled&) {
         throw;
     } catch (...) {
@@ -395,7 +383,7 @@ std::unique_ptr<qw::PageCopier> openSource(
     }
     if (expected) {
         // The copier's bytes are the ones every sheet is copied from.
-        expected->checkBytes(fileBytesOf(*opened));
+        expected->checkDigest(opened->digest());
         expected->checkIdentity(source);
     }
     checkPageCounts(pagesAsRead, opened->pageCount());
@@ -416,8 +404,8 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
     const fs::path csvName = checkedRelative(labels.csvName, 1);
     const fs::path pdfName = checkedRelative(labels.pdfName, 1);
 
-    const std::unique_ptr<qw::PageCopier> opened = openSource(source, stop, expected);
-    qw::PageCopier& copier = *opened;
+    const std::unique_ptr<qw::CopierWorker> opened = openSource(source, stop, expected);
+    qw::CopierWorker& copier = *opened;
 
     const auto [finalFolder, working] = freeFolderNames(folder, name, labels);
     qw::files::makeFolder(working);

@@ -43,7 +43,7 @@
 #include <span>
 
 namespace qw {
-class PageCopier;
+class CopierWorker;
 
 namespace SheetExporter {
 
@@ -69,8 +69,6 @@ ExportResult exportSheets(const std::filesystem::path& source, const ExportPlan&
     const QString& date, const Progress& progress, const Stop& stop,
     const SourceFingerprint* expected = nullptr);
 
-// The whole file as the copier read it (the bytes before the PDF header included).
-std::span<const std::uint8_t> fileBytesOf(const qw::PageCopier& copier);
 
 // Throws qw::ExactCopyError::damaged(kPagesCountedTwoWays) unless the set as read has as many
 // pages as the copier found.

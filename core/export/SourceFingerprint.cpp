@@ -45,9 +45,9 @@ bool SourceFingerprint::changedAt(const std::filesystem::path& path) const
     }
 }
 
-void SourceFingerprint::checkBytes(std::span<const std::uint8_t> bytes) const
+void SourceFingerprint::checkDigest(const std::vector<std::uint8_t>& sha256) const
 {
-    if (digestOf(bytes) != digest)
+    if (sha256 != digest)
         throw SourceChanged();
 }
 

@@ -37,8 +37,8 @@ struct SourceFingerprint {
     // The file at path is another file now: replaced, rewritten or changed in place. One that is
     // gone or can't be looked at is not "another file"; its own error says more.
     bool changedAt(const std::filesystem::path& path) const;
-    // Throws SourceChanged unless these are the bytes that were read.
-    void checkBytes(std::span<const std::uint8_t> bytes) const;
+    // Throws SourceChanged unless `sha256` is the digest of the bytes that were read.
+    void checkDigest(const std::vector<std::uint8_t>& sha256) const;
 };
 
 }  // namespace qw

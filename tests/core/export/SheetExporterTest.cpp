@@ -3,6 +3,7 @@
 #include "core/export/NamingPreset.h"
 #include "core/reading/SetReader.h"
 #include "pdf/copy/ExactCopyError.h"
+#include "tests/support/HostilePdfs.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/PythonCsv.h"
 #include "tests/support/RefereeTools.h"
@@ -93,6 +94,33 @@ struct Export {
             index, IndexLabels(), "Jan 5, 2025", progress, stop);
     }
 };
+
+// A source on which our reader and the second parser build gigabytes while copying its one page
+// (2 million graphics states): the export ends with the copier's words, and none of it was here.
+TEST(SheetExporter, AHostileSourceCostsOnlyTheCopiersWorker)
+{
+    Export e;
+    qwtest::writeFile(e.source, qwtest::hostile::manyGraphicsStatesPdf());
+    const std::vector<SheetRecord> records {
+        SheetRecord(0, "A-101", "PLAN", 1, ReadSource::textLayer)
+    };
+    e.plan = ExportPlan::make(records, preset("number-title"), kContext, IndexLabels());
+    const qwtest::MemoryGrowth growth;
+    try {
+        e.run();
+        ADD_FAILURE() << "exported";
+    } catch (const ExportStopped& stopped) {
+        EXPECT_EQ(stopped.saved(), 0);
+        try {
+            std::rethrow_exception(stopped.reason());
+        } catch (const ExactCopyError& error) {
+            EXPECT_EQ(error.text(), "copying it needs far too much memory");
+        }
+    }
+    EXPECT_LT(growth.bytes(), 100ull << 20);
+    EXPECT_TRUE(qwtest::childProcesses("quirewell-copier").empty());
+    EXPECT_TRUE(tree(e.parent).empty());
+}
 
 TEST(SheetExporter, FolderIsNamedFreely)
 {

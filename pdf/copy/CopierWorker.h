@@ -1,0 +1,63 @@
+// The exact page copier (PageCopier.h) in a worker process of ours (worker/CopierWorkerMain.cpp,
+// quirewell-copier): the source's bytes are read and proven by our reader and the second parser
+// there, never in the application, since on a hostile source either may build far past any
+// bound before it can be stopped. While a call waits, the caller's stop probe and the worker's
+// memory are watched and the worker is ended at once when either says so
+// (platform/worker/WorkerProcess.h).
+//
+// The executable is looked for beside the program, then where the build put it, then at the
+// path in QW_COPIER_WORKER.
+//
+// One thread at a time; separate CopierWorkers may run on separate threads.
+#pragma once
+
+#include "platform/base/CancelProbe.h"
+#include "platform/worker/WorkerProcess.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace qw {
+
+class CopierWorker {
+public:
+    using Stop = qw::CancelProbe;
+
+    // Resident memory one worker may hold: our reader's and the second parser's view of a large
+    // plan set and of the copy being checked, with room to spare.
+    static constexpr std::uint64_t kWorkerMemory = 1024ull << 20;
+
+    static const worker::WorkerProcess::Program& program();
+
+    // Opens `source` for copying in a fresh worker, as PageCopier's constructor does. Throws what
+    // it throws; CopyCancelled when stop answers true; ExactCopyError::damaged when the worker
+    // ran out of memory, died, or can't be started.
+    CopierWorker(const std::filesystem::path& source, Stop stop);
+    ~CopierWorker();
+    CopierWorker(const CopierWorker&) = delete;
+    CopierWorker& operator=(const CopierWorker&) = delete;
+
+    // Another worker with the same source, for another thread. It reads the file again: compare
+    // its digest() with this one's to know it holds the same bytes.
+    std::unique_ptr<CopierWorker> sibling(Stop stop) const;
+
+    int pageCount() const { return m_pageCount; }
+    // SHA-256 of the bytes the worker copies from.
+    const std::vector<std::uint8_t>& digest() const { return m_digest; }
+
+    // PageCopier::prepare, in the worker. A copy the worker didn't finish leaves no part file.
+    std::filesystem::path prepare(
+        const std::vector<int>& pages, const std::filesystem::path& to, Stop stop);
+    // prepare() then PageCopier::publish().
+    void write(const std::vector<int>& pages, const std::filesystem::path& to, Stop stop);
+
+private:
+    std::filesystem::path m_source;
+    std::unique_ptr<worker::WorkerProcess> m_process;
+    int m_pageCount = 0;
+    std::vector<std::uint8_t> m_digest;
+};
+
+}  // namespace qw

@@ -1,0 +1,122 @@
+// The copier in its worker: what it copies and every error come back as the copier in this
+// process gives them, and a source on which the copier builds without end costs only the worker.
+#include "pdf/copy/CopierWorker.h"
+
+#include "pdf/copy/ExactCopyError.h"
+#include "pdf/copy/PageCopier.h"
+#include "pdf/reader/PDFSource.h"
+#include "platform/crypto/Crypto.h"
+#include "tests/support/HostilePdfs.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+namespace qw {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const CopierWorker::Stop kNeverStop = [] { return false; };
+
+bool noCopierLeft()
+{
+    return qwtest::childProcesses("quirewell-copier").empty();
+}
+
+// What a copy attempt ended in, told apart by kind and words.
+std::string outcomeOf(const std::function<void()>& copy)
+{
+    try {
+        copy();
+        return "ok";
+    } catch (const ExactCopyError& e) {
+        return "copy " + std::to_string(int(e.kind())) + " " + std::to_string(e.page()) + " "
+            + e.text();
+    } catch (const fs::filesystem_error& e) {
+        return "file " + e.code().message() + " " + e.path1().filename().string();
+    }
+}
+
+TEST(CopierWorker, CopiesAndFailsAsTheCopierHere)
+{
+    qwtest::TempDir dir;
+    const std::string pdf = qwtest::blankPagesPdf(3, 612, 792);
+    qwtest::writeFile(dir / "set.pdf", pdf);
+    qwtest::writeFile(dir / "damaged.pdf", pdf.substr(0, pdf.size() / 2));
+    qwtest::writeFile(dir / "taken.pdf", "someone else's");
+
+    {
+        CopierWorker copier(dir / "set.pdf", kNeverStop);
+        EXPECT_EQ(copier.pageCount(), 3);
+        EXPECT_EQ(copier.digest(), crypto::sha256(crypto::bytesOf(pdf)));
+        copier.write({ 2, 0 }, dir / "two.pdf", kNeverStop);
+        PDFSource written(PDFBytes::fromFile(dir / "two.pdf"), [] { return false; }, false);
+        EXPECT_EQ(written.pages().size(), 2u);
+        EXPECT_FALSE(fs::exists(dir / "two.pdf.part"));
+    }
+
+    struct Case {
+        const char* name;
+        fs::path source;
+        std::vector<int> pages;
+        fs::path to;
+    };
+    const Case cases[] = {
+        { "a damaged source", dir / "damaged.pdf", { 0 }, dir / "a.pdf" },
+        { "a page that isn't there", dir / "set.pdf", { 3 }, dir / "b.pdf" },
+        { "a name that is taken", dir / "set.pdf", { 0 }, dir / "taken.pdf" },
+        { "a folder that isn't there", dir / "set.pdf", { 0 }, dir / "none" / "c.pdf" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string here = outcomeOf(
+            [&] { PageCopier(c.source, kNeverStop).write(c.pages, c.to, kNeverStop); });
+        const std::string there = outcomeOf(
+            [&] { CopierWorker(c.source, kNeverStop).write(c.pages, c.to, kNeverStop); });
+        EXPECT_NE(here, "ok");
+        EXPECT_EQ(there, here);
+        EXPECT_EQ(qwtest::readFile(dir / "taken.pdf"), "someone else's");
+    }
+    EXPECT_TRUE(noCopierLeft());
+}
+
+// 2 million graphics states on the page: copying its resources builds gigabytes in our reader
+// and the second parser. The worker is ended at its bound, or at once at Stop, and leaves no part
+// file; this process holds none of it.
+TEST(CopierWorker, AHostileSourceCostsOnlyTheWorker)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "s.pdf", qwtest::hostile::manyGraphicsStatesPdf());
+    for (const bool stopping : { false, true }) {
+        SCOPED_TRACE(stopping ? "stopped" : "at its bound");
+        const qwtest::MemoryGrowth growth;
+        std::atomic<bool> stopped = false;
+        const auto start = Clock::now();
+        const CopierWorker::Stop stop = [&] {
+            if (stopping && !stopped && Clock::now() - start > 1s)
+                stopped = true;
+            return stopped.load();
+        };
+        CopierWorker copier(dir / "s.pdf", stop);
+        if (stopping)
+            EXPECT_THROW(copier.prepare({ 0 }, dir / "out.pdf", stop), CopyCancelled);
+        else
+            EXPECT_EQ(outcomeOf([&] { copier.prepare({ 0 }, dir / "out.pdf", stop); }),
+                "copy 0 0 copying it needs far too much memory");
+        EXPECT_EQ(stopped.load(), stopping);
+        EXPECT_LT(Clock::now() - start, 120s);  // a hang guard
+        EXPECT_FALSE(fs::exists(dir / "out.pdf.part"));
+        EXPECT_FALSE(fs::exists(dir / "out.pdf"));
+        EXPECT_LT(growth.bytes(), 100ull << 20);
+    }
+    EXPECT_TRUE(noCopierLeft());
+}
+
+}  // namespace
+}  // namespace qw

@@ -47,7 +47,8 @@ public:
     // SHA-256 of the bytes the worker copies from.
     const std::vector<std::uint8_t>& digest() const { return m_digest; }
 
-    // PageCopier::prepare, in the worker. A copy the worker didn't finish leaves no part file.
+    // PageCopier::prepare, in the worker. A copy the worker didn't finish leaves no part file, and
+    // the worker is gone: later calls fail with "the copier stopped working on it".
     std::filesystem::path prepare(
         const std::vector<int>& pages, const std::filesystem::path& to, Stop stop);
     // prepare() then PageCopier::publish().

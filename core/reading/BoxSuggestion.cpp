@@ -10,7 +10,6 @@
 #include "core/reading/SheetNumber.h"
 #include "platform/base/Cancelled.h"
 #include "platform/poppler/PopplerDocument.h"
-#include "platform/qpdf/SecondDocument.h"
 
 #include <QPointF>
 

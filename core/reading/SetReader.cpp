@@ -7,7 +7,6 @@
 #include "core/reading/SetReaderRecognition.h"
 #include "core/reading/SheetAnalyzer.h"
 #include "platform/poppler/PopplerDocument.h"
-#include "platform/qpdf/SecondDocument.h"
 
 #include <QThread>
 

@@ -107,9 +107,8 @@ std::shared_ptr<const Formless> formlessFile(
         }
         looking.push_back(*key);
     }
-    std::shared_ptr<const Formless> made;
-    // Whatever happens here, the others stop waiting for this thread.
-    const std::shared_ptr<void> done(nullptr, [&](void*) {
+    // Whatever happens here, the others stop waiting for this thread; only a verdict is kept.
+    const auto settle = [&](const std::shared_ptr<const Formless>& made) {
         {
             std::lock_guard lock(mutex);
             looking.erase(std::find(looking.begin(), looking.end(), *key));
@@ -120,9 +119,16 @@ std::shared_ptr<const Formless> formlessFile(
             }
         }
         settled.notify_all();
-    });
-    made = formless(
-        SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit));
+    };
+    std::shared_ptr<const Formless> made;
+    try {
+        made = formless(
+            SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit));
+    } catch (...) {
+        settle(nullptr);
+        throw;
+    }
+    settle(made);
     return made;
 }
 

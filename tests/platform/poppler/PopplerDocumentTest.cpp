@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <set>
 #include <thread>
 
 using namespace qw;
@@ -162,6 +163,38 @@ TEST(PopplerDocument, OpenFailures)
     auto doc = Document::open(QString::fromStdString(ownerOnly));
     EXPECT_EQ(doc->pageCount(), 1);
     EXPECT_EQ(lineTexts(doc->page(0)->lines({ 0, 0, 600, 400 })).front(), "HELLO WORLD");
+}
+
+// A read opens the file on every thread: the second parser's verdict on it is kept, so none of
+// those opens starts a look of its own.
+TEST(PopplerDocument, TheSecondParserLooksAtAFileOnce)
+{
+    const qwtest::TempDir dir;
+    const QString path = write(dir, "s.pdf", samplePdf());
+    const auto pageOf = [&] {
+        const auto doc = Document::open(path);
+        return doc && doc->page(0) != nullptr;
+    };
+    ASSERT_TRUE(pageOf());
+    std::atomic<bool> opening = true;
+    std::set<int> looks;
+    std::thread watch([&] {
+        while (opening) {
+            for (const qwtest::ChildProcess& child : qwtest::childProcesses("quirewell-second"))
+                looks.insert(child.pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::vector<std::thread> threads;
+    std::atomic<int> opened = 0;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] { opened += pageOf() ? 1 : 0; });
+    for (std::thread& t : threads)
+        t.join();
+    opening = false;
+    watch.join();
+    EXPECT_EQ(opened, 4);
+    EXPECT_TRUE(looks.empty()) << looks.size() << " looks";
 }
 
 TEST(PopplerDocument, PagesAndTurnedSizes)

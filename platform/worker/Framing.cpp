@@ -35,38 +35,4 @@ std::optional<std::uint32_t> frameLength(const QByteArray& buffer)
     return length;
 }
 
-void writeImage(QDataStream& out, const QImage& image)
-{
-    if (image.isNull()) {
-        out << qint32(0) << qint32(0) << qint32(0);
-        return;
-    }
-    const qint32 width = image.width(), height = image.height();
-    out << qint32(image.format()) << width << height;
-    const qsizetype row = image.bytesPerLine();
-    for (int y = 0; y < height; ++y)
-        out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), int(row));
-}
-
-QImage readImage(QDataStream& in, bool* outOfMemory)
-{
-    qint32 format = 0, width = 0, height = 0;
-    in >> format >> width >> height;
-    if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 || format <= 0
-        || format >= QImage::NImageFormats)
-        return {};
-    QImage image(width, height, QImage::Format(format));
-    if (image.isNull()) {
-        if (outOfMemory)
-            *outOfMemory = true;
-        return {};
-    }
-    const qsizetype row = image.bytesPerLine();
-    for (int y = 0; y < height; ++y) {
-        if (in.readRawData(reinterpret_cast<char*>(image.scanLine(y)), int(row)) != row)
-            return {};
-    }
-    return image;
-}
-
 }  // namespace qw::worker

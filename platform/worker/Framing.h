@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 #include <QDataStream>
-#include <QImage>
+class QImage;
 
 #include <cstdint>
 #include <optional>

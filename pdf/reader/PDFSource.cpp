@@ -3,6 +3,7 @@
 
 #include "pdf/reader/PDFError.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace qw {
@@ -71,6 +72,135 @@ PDFSource::Place tableEntryPlace(std::int64_t type, std::int64_t second, std::in
 }
 
 }  // namespace
+
+// The entries of the sections read so far, each section's in number order once it is read, and
+// every listed (offset, number) pair in the order read.
+class PDFSource::TableBuild {
+public:
+    using Entries = std::vector<std::pair<std::int64_t, Place>>;
+
+    // Sections read so far, the classic part of a hybrid and its stream counting as two.
+    std::size_t sections() const { return m_sections.size(); }
+
+    // Room for `count` more entries in the section being read, or the file is refused before any
+    // of them is stored.
+    void expect(std::int64_t count)
+    {
+        if (count > kMaxListed - m_count)
+            damaged("its tables list too many objects");
+        m_count += count;
+        const std::size_t needed = m_reading.size() + std::size_t(count);
+        if (needed > m_reading.capacity())
+            m_reading.reserve(std::max(needed, 2 * m_reading.capacity()));
+    }
+
+    void add(std::int64_t num, const Place& place)
+    {
+        m_reading.emplace_back(num, place);
+        if (place.kind == Place::Kind::offset)
+            m_listed.emplace_back(place.a, num);
+    }
+
+    void listHeader(std::int64_t at, std::int64_t num) { m_listed.emplace_back(at, num); }
+
+    // Puts the section just read in number order; a number it lists twice must have one place.
+    void endSection()
+    {
+        Entries entries = std::move(m_reading);
+        m_reading = {};
+        const auto byNumber = [](const auto& x, const auto& y) { return x.first < y.first; };
+        if (!std::is_sorted(entries.begin(), entries.end(), byNumber))
+            std::sort(entries.begin(), entries.end(), byNumber);
+        auto kept = entries.begin();
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (kept != entries.begin() && std::prev(kept)->first == it->first) {
+                if (!(std::prev(kept)->second == it->second))
+                    damaged("a table lists object " + std::to_string(it->first) + " twice");
+                continue;
+            }
+            *kept++ = *it;
+        }
+        entries.erase(kept, entries.end());
+        m_sections.push_back(std::move(entries));
+    }
+
+    // The stream section `stream` lists nothing otherwise than the classic section `table`.
+    void checkHybrid(std::size_t table, std::size_t stream) const
+    {
+        const Entries& classic = m_sections[table];
+        auto t = classic.begin();
+        for (const auto& [num, place] : m_sections[stream]) {
+            while (t != classic.end() && t->first < num)
+                ++t;
+            if (t != classic.end() && t->first == num && !(t->second == place))
+                damaged("a hybrid file that reads two ways");
+        }
+    }
+
+    // The effective table (for each number, the newest section's entry) and the listed offsets
+    // (for each offset, the number listed there last). A single section is moved, not copied.
+    void finish(
+        SortedTable<std::int64_t, Place>& places, SortedTable<std::int64_t, std::int64_t>& listed)
+    {
+        // Neighbours merge pairwise, so each entry is copied once per halving of the sections.
+        while (m_sections.size() > 1) {
+            std::vector<Entries> merged;
+            merged.reserve((m_sections.size() + 1) / 2);
+            for (std::size_t i = 0; i + 1 < m_sections.size(); i += 2)
+                merged.push_back(
+                    newerFirst(std::move(m_sections[i]), std::move(m_sections[i + 1])));
+            if (m_sections.size() % 2 != 0)
+                merged.push_back(std::move(m_sections.back()));
+            m_sections = std::move(merged);
+        }
+        places = SortedTable<std::int64_t, Place>(
+            m_sections.empty() ? Entries {} : std::move(m_sections.front()));
+        m_sections.clear();
+
+        const auto byOffset = [](const auto& x, const auto& y) { return x.first < y.first; };
+        if (!std::is_sorted(m_listed.begin(), m_listed.end(), byOffset))
+            std::stable_sort(m_listed.begin(), m_listed.end(), byOffset);
+        auto kept = m_listed.begin();
+        for (auto it = m_listed.begin(); it != m_listed.end(); ++it) {
+            if (kept != m_listed.begin() && std::prev(kept)->first == it->first)
+                std::prev(kept)->second = it->second;
+            else
+                *kept++ = *it;
+        }
+        m_listed.erase(kept, m_listed.end());
+        listed = SortedTable<std::int64_t, std::int64_t>(std::move(m_listed));
+    }
+
+private:
+    // One table of the two, `newer` winning where both list a number; both are freed.
+    static Entries newerFirst(Entries newer, Entries older)
+    {
+        const auto merge = [&](const auto& put) {
+            auto n = newer.begin();
+            auto o = older.begin();
+            while (n != newer.end() || o != older.end()) {
+                if (o == older.end() || (n != newer.end() && n->first <= o->first)) {
+                    if (o != older.end() && o->first == n->first)
+                        ++o;
+                    put(*n++);
+                } else {
+                    put(*o++);
+                }
+            }
+        };
+        std::size_t count = 0;
+        merge([&](const auto&) { ++count; });
+        Entries out;
+        out.reserve(count);
+        merge([&](const auto& entry) { out.push_back(entry); });
+        return out;
+    }
+
+    Entries m_reading;  // the section being read
+    std::vector<Entries> m_sections;  // in the order read: newest first
+    std::vector<std::pair<std::int64_t, std::int64_t>> m_listed;
+    std::int64_t m_count = 0;
+};
 
 PDFSource::PDFSource(PDFBytes fileBytes, CancelProbe cancelProbe, bool readsEncrypted)
     : bytes(std::move(fileBytes))
@@ -169,11 +299,13 @@ void PDFSource::readTables()
 
     checkTime();
     std::unordered_set<std::int64_t> visited;
+    TableBuild build;
     std::int64_t offset = *newest;
     for (bool first = true;; first = false) {
         if (!visited.insert(offset).second || visited.size() > kMaxSections)
             damaged("its tables run in a circle");
-        Section s = readSection(offset);
+        const std::size_t table = build.sections();
+        Section s = readSection(offset, build);
         if (first) {
             trailer = s.trailer;
             newestTable = offset;
@@ -189,19 +321,11 @@ void PDFSource::readTables()
             const auto at = xrefStm->integer();
             if (s.isStream || !at)
                 damaged("its tables");
-            Section extra = readSection(*at);
+            const Section extra = readSection(*at, build);
             if (!extra.isStream)
                 damaged("its tables");
-            for (const auto& [num, place] : extra.table) {
-                auto it = s.table.find(num);
-                if (it == s.table.end())
-                    s.table.emplace(num, place);
-                else if (!(it->second == place))
-                    damaged("a hybrid file that reads two ways");
-            }
+            build.checkHybrid(table, table + 1);
         }
-        for (const auto& [num, place] : s.table)
-            places.emplace(num, place);  // newer sections were merged first and win
         const PDFObj* prev = s.trailer.find("Prev");
         if (!prev)
             break;
@@ -211,9 +335,10 @@ void PDFSource::readTables()
         checkTime();
         offset = *prevAt;
     }
+    build.finish(places, listed);
 }
 
-PDFSource::Section PDFSource::readSection(std::int64_t offset)
+PDFSource::Section PDFSource::readSection(std::int64_t offset, TableBuild& build)
 {
     if (offset < 1 || offset >= bytes.count())
         damaged("its tables aren't where it says");
@@ -222,15 +347,16 @@ PDFSource::Section PDFSource::readSection(std::int64_t offset)
     Section s;
     if (bytes.matches("xref", c.position)) {
         c.position += 4;
-        readClassicTable(c, s);
+        readClassicTable(c, build, s);
     } else {
         s.isStream = true;
-        readTableStream(c, s);
+        readTableStream(c, build, s);
     }
+    build.endSection();
     return s;
 }
 
-void PDFSource::readClassicTable(PDFCursor& c, Section& s)
+void PDFSource::readClassicTable(PDFCursor& c, TableBuild& build, Section& s)
 {
     // A subsection can't list more entries than the file has room for.
     const std::int64_t maxCount = bytes.count() / kClassicEntryBytes + 1;
@@ -249,6 +375,7 @@ void PDFSource::readClassicTable(PDFCursor& c, Section& s)
         const auto count = c.readInteger();
         if (!count || *count > maxCount)
             damaged("its tables");
+        build.expect(*count);
         for (std::int64_t i = 0; i < *count; ++i) {
             checkTime();
             c.skipSpace();
@@ -267,12 +394,12 @@ void PDFSource::readClassicTable(PDFCursor& c, Section& s)
                 place = *at == 0 ? Place::nowhere() : Place::offset(*at, *gen);
             else
                 damaged("its tables");
-            addEntry(*first + i, place, s.table);
+            build.add(*first + i, place);
         }
     }
 }
 
-void PDFSource::readTableStream(PDFCursor& c, Section& s)
+void PDFSource::readTableStream(PDFCursor& c, TableBuild& build, Section& s)
 {
     const std::int64_t header = c.position;
     const auto num = c.readInteger();
@@ -280,7 +407,7 @@ void PDFSource::readTableStream(PDFCursor& c, Section& s)
     const auto gen = num ? c.readInteger() : std::nullopt;
     if (!num || !gen || !c.expect("obj"))
         damaged("its tables aren't where it says");
-    listed[header] = *num;
+    build.listHeader(header, *num);
 
     PDFCursor body(bytes, c.position);
     const Found found = readObject(body);
@@ -323,6 +450,7 @@ void PDFSource::readTableStream(PDFCursor& c, Section& s)
         const std::int64_t count = index[pair + 1];
         if (first < 0 || count < 0 || count > length / entrySize)
             damaged("its tables");
+        build.expect(count);
         for (std::int64_t i = 0; i < count; ++i) {
             checkTime();
             if (at + entrySize > length)
@@ -330,21 +458,10 @@ void PDFSource::readTableStream(PDFCursor& c, Section& s)
             const std::int64_t entryType = field(widths[0], 1);
             const std::int64_t second = field(widths[1], 0);
             const std::int64_t third = field(widths[2], 0);
-            addEntry(first + i, tableEntryPlace(entryType, second, third), s.table);
+            build.add(first + i, tableEntryPlace(entryType, second, third));
         }
     }
     s.trailer = *dict;
-}
-
-void PDFSource::addEntry(std::int64_t num, const Place& place, std::map<std::int64_t, Place>& table)
-{
-    auto [it, added] = table.emplace(num, place);
-    if (!added) {
-        if (!(it->second == place))
-            damaged("a table lists object " + std::to_string(num) + " twice");
-    }
-    if (place.kind == Place::Kind::offset)
-        listed[place.a] = num;
 }
 
 }  // namespace qw

@@ -6,13 +6,13 @@
 #include "pdf/reader/PDFFilters.h"
 #include "pdf/reader/PDFObj.h"
 #include "pdf/reader/PDFSecurity.h"
+#include "pdf/reader/SortedTable.h"
 #include "platform/base/CancelProbe.h"
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -93,6 +93,9 @@ public:
     static constexpr std::size_t kMaxSections = 99999;  // updates along one /Prev chain
     static constexpr std::int64_t kClassicEntryBytes = 18;  // smallest classic entry written
     static constexpr std::int64_t kTableStreamCap = 64'000'000;  // decoded cross-reference stream
+    // Entries all sections list together, the usual bound on a PDF's objects: each costs memory
+    // however little of the file it takes.
+    static constexpr std::int64_t kMaxListed = 8'388'607;
     static constexpr std::int64_t kMaxFieldValue = std::int64_t(1) << 50;  // stream table fields
     static constexpr int kMaxFieldWidth = 8;  // bytes per stream table field
     static constexpr int kMaxLookups = 31;  // references followed in a row
@@ -107,9 +110,9 @@ public:
     // Opens the file. `cancelled` is asked every 256th object access; with `readsEncrypted`
     // false an encrypted file fails with PDFError::protected_.
     PDFSource(PDFBytes bytes, CancelProbe cancelled, bool readsEncrypted);
-    // The file `opened` opened, again, for another thread: shares its bytes and takes what its
-    // opening found (tables, trailer, security, the page tree's inner nodes) without reading or
-    // proving anything again; the caches start empty. `opened` must not be in use meanwhile.
+    // The file `opened` opened, again, for another thread: shares its bytes and tables and takes
+    // what else its opening found (trailer, security, the page tree's inner nodes) without reading
+    // or proving anything again; the caches start empty. `opened` must not be in use meanwhile.
     PDFSource(const PDFSource& opened, CancelProbe cancelled);
     PDFSource(const PDFSource&) = delete;
     PDFSource& operator=(const PDFSource&) = delete;
@@ -117,8 +120,8 @@ public:
     // Set by opening and never changed afterwards.
     PDFBytes bytes;  // every offset counts from its header
     PDFDict trailer;  // the newest section's trailer (or stream dict)
-    std::map<std::int64_t, Place> places;  // the effective table, newest section wins
-    std::map<std::int64_t, std::int64_t> listed;  // offset → number of every listed object
+    SortedTable<std::int64_t, Place> places;  // the effective table, newest section wins
+    SortedTable<std::int64_t, std::int64_t> listed;  // offset → number of every listed object
     std::shared_ptr<const PDFSecurity> security;  // null for an unencrypted file
     const bool readsEncrypted;
     std::int64_t newestTable = 0;  // the number after the last "startxref"
@@ -180,15 +183,15 @@ public:
 private:
     struct Section {
         PDFDict trailer;
-        std::map<std::int64_t, Place> table;
         bool isStream = false;
     };
+    // The entries read so far while opening (PDFSource.cpp).
+    class TableBuild;
 
     void readTables();
-    Section readSection(std::int64_t offset);
-    void readClassicTable(PDFCursor& c, Section& s);
-    void readTableStream(PDFCursor& c, Section& s);
-    void addEntry(std::int64_t num, const Place& place, std::map<std::int64_t, Place>& table);
+    Section readSection(std::int64_t offset, TableBuild& build);
+    void readClassicTable(PDFCursor& c, TableBuild& build, Section& s);
+    void readTableStream(PDFCursor& c, TableBuild& build, Section& s);
     void openSecurity();
     void checkPlaces();
     void scanBody();

@@ -28,13 +28,15 @@ bool noWorkerLeft()
         && qwtest::childProcesses("quirewell-pages").empty();
 }
 
-// The bound on this process's growth is our own strict reader's share (about 650 MB on the packed
-// integers, whose object streams it indexes whole, more under the sanitizers): the second
-// parser's gigabytes are never here.
+// The bound on this process's growth is our own strict reader's share, well under the 500 MB the
+// application's own process may take: its tables cost 32 bytes per object they list, and a
+// cross-reference stream is held decoded while it is read (about 215 MB on the packed integers'
+// 4 million objects). The second parser's gigabytes are never here. The sanitizers keep freed
+// memory in quarantine for a while (up to 256 MB), so their build gets that much more.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t kOwnReaderShare = 2ull << 30;
+constexpr std::uint64_t kOwnReaderShare = (400ull + 256) << 20;
 #else
-constexpr std::uint64_t kOwnReaderShare = 1ull << 30;
+constexpr std::uint64_t kOwnReaderShare = 400ull << 20;
 #endif
 
 TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
@@ -59,6 +61,9 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
         { "2 million link annotations", qwtest::hostile::manyLinksPdf(), Outcome::notRead },
         // Our own reader refuses the file before any page is read.
         { "32 million free objects", qwtest::hostile::freeObjectsPdf(), Outcome::fileRefused },
+        // Our own reader refuses its tables, which list more objects than a PDF may hold, before
+        // storing them; the page is read without the notes that reader would have given it.
+        { "9 million free objects", qwtest::hostile::freeObjectsPdf(9'000'000), Outcome::reads },
     };
     qwtest::TempDir dir;
     for (const Case& c : cases) {

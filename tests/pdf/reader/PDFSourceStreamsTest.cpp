@@ -108,32 +108,56 @@ TEST(PDFSourceXRefStream, AZeroWidthTypeMeansType1)
     EXPECT_EQ(src->pages().size(), 1u);
 }
 
+// `text` (built by buildPacked from packedPage) with a classic table over objects 0 to 5 whose
+// /XRefStm is its cross-reference stream; the table lists object 7 as free when `tableSaysFree`.
+std::string hybridOf(std::string text, bool tableSaysFree)
+{
+    const std::size_t xrefStm = objectOffset(text, 5);
+    const std::string tail = text.substr(text.find("startxref"));
+    std::string table = "xref\n0 6\n0000000000 65535 f\r\n";
+    char line[32];
+    for (int n = 1; n <= 5; ++n) {
+        snprintf(line, sizeof line, "%010zu 00000 n\r\n", objectOffset(text, n));
+        table += line;
+    }
+    if (tableSaysFree)
+        table += "7 1\n0000000000 00001 f\r\n";
+    const std::size_t classic = text.size() - tail.size();
+    return text.substr(0, classic) + table + "trailer\n<</Size 8/Root 1 0 R/XRefStm "
+        + std::to_string(xrefStm) + ">>\nstartxref\n" + std::to_string(classic) + "\n%%EOF\n";
+}
+
 TEST(PDFSourceXRefStream, HybridFilesMustReadOneWay)
 {
     // A classic table whose /XRefStm stream lists objects the table doesn't know.
-    auto hybrid = [](bool tableSaysFree) {
-        PackedFile f = packedPage();
-        std::string text = buildPacked(f);
-        const std::size_t xrefStm = objectOffset(text, 5);
-        const std::string tail = text.substr(text.find("startxref"));
-        std::string table = "xref\n0 6\n0000000000 65535 f\r\n";
-        char line[32];
-        for (int n = 1; n <= 5; ++n) {
-            snprintf(line, sizeof line, "%010zu 00000 n\r\n", objectOffset(text, n));
-            table += line;
-        }
-        if (tableSaysFree)
-            table += "7 1\n0000000000 00001 f\r\n";
-        const std::size_t classic = text.size() - tail.size();
-        text = text.substr(0, classic) + table + "trailer\n<</Size 8/Root 1 0 R/XRefStm "
-            + std::to_string(xrefStm) + ">>\nstartxref\n" + std::to_string(classic) + "\n%%EOF\n";
-        return text;
-    };
-    auto src = openText(hybrid(false));
+    auto src = openText(hybridOf(buildPacked(packedPage()), false));
     EXPECT_FALSE(src->newestIsStream);
     EXPECT_EQ(src->places.at(6), PDFSource::Place::packed(4, 0));
     EXPECT_EQ(src->pages().size(), 1u);
-    EXPECT_EQ(openPhrase(hybrid(true)), "a hybrid file that reads two ways");
+    EXPECT_EQ(
+        openPhrase(hybridOf(buildPacked(packedPage()), true)), "a hybrid file that reads two ways");
+}
+
+TEST(PDFSourceXRefStream, ListsNoMoreObjectsThanTheCap)
+{
+    // A stream listing `count` entries, the page's and then free ones, all zeros: it deflates to
+    // a small file.
+    auto listing = [](std::int64_t count) {
+        PackedFile f = packedPage();
+        f.entries = { { int(count - 1), { 0, 0, 0 } } };
+        return buildPacked(f);
+    };
+    const std::int64_t cap = PDFSource::kMaxListed;
+    {
+        auto src = openText(listing(cap));
+        EXPECT_EQ(src->places.size(), std::size_t(cap));
+        EXPECT_EQ(src->places.rbegin()->first, cap - 1);
+        EXPECT_EQ(src->places.rbegin()->second, PDFSource::Place::freed());
+        EXPECT_EQ(src->pages().size(), 1u);
+    }
+    EXPECT_EQ(openPhrase(listing(cap + 1)), "its tables list too many objects");
+    // Sections count together: the classic table's 6 entries and its stream's cap - 5.
+    EXPECT_EQ(openPhrase(hybridOf(listing(cap - 5), false)), "its tables list too many objects");
 }
 
 TEST(PDFSourceObjectStream, RefusesBrokenObjectStreams)

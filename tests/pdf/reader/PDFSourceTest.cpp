@@ -57,6 +57,15 @@ TEST(PDFSourceOpen, OpensAPlainFile)
     EXPECT_EQ(textOf(*data), "0 0 m 10 10 l S");
 }
 
+TEST(PDFSourceOpen, ASourceForAnotherThreadSharesTheTables)
+{
+    auto src = openText(buildPdf(onePage()));
+    PDFSource other(*src, [] { return false; });
+    EXPECT_EQ(&*other.places.begin(), &*src->places.begin());
+    EXPECT_EQ(&*other.listed.begin(), &*src->listed.begin());
+    EXPECT_EQ(other.pages().size(), 1u);
+}
+
 TEST(PDFSourceOpen, ReadsTheHeaderVersion)
 {
     const std::pair<std::string, std::string> cases[] = { { "%PDF-1.4\n", "1.4" },

@@ -119,8 +119,9 @@ TEST(BoxSuggestionBounds, TheSearchTakesAboutOnePageBudget)
         }
         // A thread runs out one page's budget at most before the search's bound ends the rest.
         EXPECT_LE(count, SetReader::kSampleThreads);
-        if (c.firstMarked)
+        if (c.firstMarked) {
             EXPECT_EQ(marked[0], Unread::outOfTime);
+        }
         ASSERT_EQ(found.has_value(), c.found);
         if (!found)
             continue;

@@ -59,7 +59,8 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
             Outcome::unchecked },
         // The page worker can't give the page either: the page says why.
         { "2 million link annotations", qwtest::hostile::manyLinksPdf(), Outcome::notRead },
-        // Our own reader refuses the file before any page is read.
+        // The file can't be opened for its pages at all: the read fails as a file that can't be
+        // read.
         { "32 million free objects", qwtest::hostile::freeObjectsPdf(), Outcome::fileRefused },
         // Our own reader refuses its tables, which list more objects than a PDF may hold, before
         // storing them; the page is read without the notes that reader would have given it.
@@ -78,12 +79,13 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
                 path, TitleBlockRegion(NormRect(0, 0, 1, 1), 200, 200), options, {}, {});
             ASSERT_EQ(records.size(), 1u);
             EXPECT_EQ(records[0].number, c.outcome == Outcome::reads ? "A-101" : "");
-            if (c.outcome == Outcome::unchecked)
+            if (c.outcome == Outcome::unchecked) {
                 EXPECT_EQ(records[0].unread, PageUnread::unchecked);
-            else if (c.outcome == Outcome::notRead)
+            } else if (c.outcome == Outcome::notRead) {
                 EXPECT_TRUE(records[0].unread) << records[0].toJson().toStdString();
-            else if (c.outcome == Outcome::reads)
+            } else if (c.outcome == Outcome::reads) {
                 EXPECT_FALSE(records[0].unread);
+            }
             EXPECT_NE(c.outcome, Outcome::fileRefused);
         } catch (const SetReader::ReadError& error) {
             EXPECT_EQ(c.outcome, Outcome::fileRefused);

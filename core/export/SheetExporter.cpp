@@ -130,9 +130,10 @@ void removeFolderQuietly(const fs::path& path)
 // through a flag of their own.
 class CopyPipeline {
 public:
-    // Each thread opens a copier of `opened`'s source in a worker of its own, and fails its items
-    // unless that worker holds the same bytes; the caller leaves `opened` alone meanwhile.
-    CopyPipeline(const qw::CopierWorker& opened, const ExportPlan& plan,
+    // The first thread copies with `opened`; each other one opens a copier of the same source
+    // in a worker of its own, and fails its items unless that worker holds the same bytes. The
+    // caller leaves `opened` alone meanwhile.
+    CopyPipeline(qw::CopierWorker& opened, const ExportPlan& plan,
         const std::vector<fs::path>& targets, int workers)
         : m_plan(plan)
         , m_targets(targets)
@@ -141,8 +142,12 @@ public:
     {
         const Stop abandoned = [this] { return m_abandon.load(); };
         for (int i = 0; i < workers; ++i) {
-            std::unique_ptr<QThread> thread(QThread::create([this, &opened, abandoned] {
+            std::unique_ptr<QThread> thread(QThread::create([this, &opened, abandoned, i] {
                 try {
+                    if (i == 0) {
+                        work(opened, abandoned);
+                        return;
+                    }
                     const std::unique_ptr<qw::CopierWorker> copier = opened.sibling(abandoned);
                     if (copier->digest() != opened.digest())
                         throw SourceChanged();

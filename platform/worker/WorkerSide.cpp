@@ -3,6 +3,8 @@
 #include "platform/worker/Framing.h"
 #include "platform/worker/ProcessMemory.h"
 
+#include <QIODevice>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <new>
 
 namespace qw::worker::side {
 
@@ -103,6 +107,27 @@ void endOutOfMemory()
     std::fputs("\n", stderr);
     std::fflush(stderr);
     std::_Exit(kOutOfMemoryExit);
+}
+
+void serve(const std::function<Answer(QDataStream& in, QDataStream& out)>& answer)
+{
+    QByteArray message;
+    while (readFrame(message)) {
+        QDataStream in(message);
+        prepared(in);
+        QByteArray reply;
+        QDataStream out(&reply, QIODevice::WriteOnly);
+        prepared(out);
+        Answer said = Answer::end;
+        try {
+            said = answer(in, out);
+        } catch (const std::bad_alloc&) {
+            // What is left of the worker's state can't be trusted.
+            endOutOfMemory();
+        }
+        if (said == Answer::end || (said == Answer::reply && !writeFrame(reply)))
+            return;
+    }
 }
 
 }  // namespace qw::worker::side

@@ -6,13 +6,14 @@
 //     {
 //         if (!qw::worker::side::begin(argc, argv))
 //             return 0;
-//         QByteArray message;
-//         while (qw::worker::side::readFrame(message))
-//             ... qw::worker::side::writeFrame(answer) ...
+//         qw::worker::side::serve([](QDataStream& in, QDataStream& out) { ... });
 //     }
 #pragma once
 
 #include <QByteArray>
+#include <QDataStream>
+
+#include <functional>
 
 namespace qw::worker::side {
 
@@ -28,6 +29,13 @@ bool readFrame(QByteArray& message);
 // Sends a reply; false when the client is gone.
 bool writeFrame(const QByteArray& message);
 
+// What an answer to one request says: send the reply, send nothing, or end the worker (the
+// request could not be read or came out of order).
+enum class Answer { reply, noReply, end };
+// The request loop most workers run after begin(): each request goes to `answer` with a stream
+// over it and one for its reply, both prepared; an allocation that fails in `answer` ends the
+// worker out of memory. Returns when the input ends, the client is gone or `answer` says end.
+void serve(const std::function<Answer(QDataStream& in, QDataStream& out)>& answer);
 // Says that an allocation failed the way the client recognises (WorkerProcess calls the end out
 // of memory) and ends the process: what is left of its state can't be trusted.
 [[noreturn]] void endOutOfMemory();

@@ -138,22 +138,9 @@ int main(int argc, char** argv)
         return 0;
 
     Worker worker;
-    QByteArray message;
-    while (qw::worker::side::readFrame(message)) {
-        QDataStream in(message);
-        protocol::prepared(in);
-        QByteArray answer;
-        QDataStream out(&answer, QIODevice::WriteOnly);
-        protocol::prepared(out);
-        bool answered = false;
-        try {
-            answered = worker.answer(in, out);
-        } catch (const std::bad_alloc&) {
-            // What is left of the page's state can't be trusted.
-            qw::worker::side::endOutOfMemory();
-        }
-        if (answered && !qw::worker::side::writeFrame(answer))
-            return 0;
-    }
+    qw::worker::side::serve([&](QDataStream& in, QDataStream& out) {
+        return worker.answer(in, out) ? qw::worker::side::Answer::reply
+                                      : qw::worker::side::Answer::noReply;
+    });
     return 0;
 }

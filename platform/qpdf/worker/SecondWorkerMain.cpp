@@ -75,21 +75,8 @@ int main(int argc, char** argv)
 {
     if (!qw::worker::side::begin(argc, argv))
         return 0;
-    QByteArray message;
-    while (qw::worker::side::readFrame(message)) {
-        QDataStream in(message);
-        qw::worker::prepared(in);
-        QByteArray reply;
-        QDataStream out(&reply, QIODevice::WriteOnly);
-        qw::worker::prepared(out);
-        bool answered = false;
-        try {
-            answered = answer(in, out);
-        } catch (const std::bad_alloc&) {
-            qw::worker::side::endOutOfMemory();
-        }
-        if (!answered || !qw::worker::side::writeFrame(reply))
-            return 0;
-    }
+    qw::worker::side::serve([](QDataStream& in, QDataStream& out) {
+        return answer(in, out) ? qw::worker::side::Answer::reply : qw::worker::side::Answer::end;
+    });
     return 0;
 }

@@ -8,7 +8,8 @@
 // The executable is looked for beside the program, then where the build put it, then at the
 // path in QW_COPIER_WORKER.
 //
-// One thread at a time; separate CopierWorkers may run on separate threads.
+// One thread at a time calls prepare() or write(); sibling(), pageCount() and digest() read only
+// what the constructor set, so any thread may call them meanwhile.
 #pragma once
 
 #include "platform/base/CancelProbe.h"

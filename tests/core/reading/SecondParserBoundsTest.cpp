@@ -2,9 +2,13 @@
 // bookmarks run in its worker, so this process stays small, every page or the file says why it
 // wasn't read, and no worker is left.
 #include "core/reading/BoxSuggestion.h"
+#include "core/reading/PageGuard.h"
 #include "core/reading/ReadError.h"
 #include "core/reading/SetReader.h"
+#include "pdf/reader/PDFSource.h"
 #include "platform/base/Cancelled.h"
+#include "platform/poppler/PopplerDocument.h"
+#include "platform/qpdf/SecondWorker.h"
 #include "platform/worker/ProcessMemory.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
@@ -38,6 +42,13 @@ constexpr std::uint64_t kOwnReaderShare = (400ull + 256) << 20;
 #else
 constexpr std::uint64_t kOwnReaderShare = 400ull << 20;
 #endif
+
+// A read of one page meets these bounds one after another: our reader's opening, the second
+// parser's look, the page worker's opening and the page's budget. Twice their sum tells a hang
+// from a slow machine.
+constexpr auto kHangGuard = 2
+    * (PDFSource::kTimeLimit + SecondWorker::kTimeLimit + poppler::Document::kOpenTimeLimit
+        + PageGuard::kPageTimeLimit);
 
 TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
 {
@@ -91,7 +102,7 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
             EXPECT_EQ(c.outcome, Outcome::fileRefused);
             EXPECT_EQ(error.kind(), SetReader::ReadError::Kind::unreadable);
         }
-        EXPECT_LT(Clock::now() - start, 3 * 30s);
+        EXPECT_LT(Clock::now() - start, kHangGuard);
         EXPECT_LT(growth.bytes(), kOwnReaderShare);
         EXPECT_TRUE(noWorkerLeft());
     }

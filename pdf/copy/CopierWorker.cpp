@@ -26,14 +26,34 @@ QByteArray nameBytes(const fs::path& path)
     return QByteArray::fromStdString(path.native());
 }
 
+void answered() { }
+[[noreturn]] void cancelled()
+{
+    throw CopyCancelled();
+}
+[[noreturn]] void outOfMemory()
+{
+    throw ExactCopyError::damaged("copying it needs far too much memory");
+}
+[[noreturn]] void stoppedWorking()
+{
+    throw ExactCopyError::damaged("the copier stopped working on it");
+}
+
+// How a copier worker's call ended, as the copier's error (thrown).
+constexpr worker::Ends<void (*)()> kEnds {
+    .replied = answered,
+    .stopped = cancelled,
+    .outOfTime = stoppedWorking,
+    .outOfMemory = outOfMemory,
+    .crashed = stoppedWorking,
+};
+
 // How a worker that didn't answer ended, as the copier's error.
 [[noreturn]] void throwEnd(End end)
 {
-    if (end == End::stopped)
-        throw CopyCancelled();
-    if (end == End::outOfMemory)
-        throw ExactCopyError::damaged("copying it needs far too much memory");
-    throw ExactCopyError::damaged("the copier stopped working on it");
+    kEnds(end)();
+    stoppedWorking();  // a reply that can't be used is none
 }
 
 // The reply's outcome; throws the worker's error when it is one.
@@ -79,19 +99,20 @@ QDataStream& checkedReply(QDataStream& in)
 
 }  // namespace
 
-const worker::WorkerProcess::Program& CopierWorker::program()
+const worker::Kind& CopierWorker::program()
 {
-    static const worker::WorkerProcess::Program copier {
-        "quirewell-copier",
-        "QW_COPIER_WORKER",
+    static const worker::Kind copier {
+        .name = "quirewell-copier",
+        .variable = "QW_COPIER_WORKER",
 #ifdef QW_COPIER_WORKER_BUILT
-        QW_COPIER_WORKER_BUILT,
-#else
-        nullptr,
+        .built = QW_COPIER_WORKER_BUILT,
 #endif
-        kWorkerMemory,
-        // The resident bound and room for what is mapped but never touched.
-        kWorkerMemory + (512ull << 20),
+        .memory = kWorkerMemory,
+        .addressGrowth = worker::roomToMap(kWorkerMemory),
+        // A copy takes as long as it takes: the caller's stop ends it.
+        .callTime = {},
+        // Page counts, digests, part file names and error texts.
+        .largestReply = kLargestReply,
     };
     return copier;
 }

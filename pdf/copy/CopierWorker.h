@@ -30,7 +30,12 @@ public:
     // plan set and of the copy being checked, with room to spare.
     static constexpr std::uint64_t kWorkerMemory = 1024ull << 20;
 
-    static const worker::WorkerProcess::Program& program();
+    // The longest reply a copier worker sends: a count, a digest, a part file's name or an
+    // error's words.
+    static constexpr std::uint32_t kLargestReply = 1u << 20;
+
+    // The worker's kind: its program and bounds.
+    static const worker::Kind& program();
 
     // Opens `source` for copying in a fresh worker, as PageCopier's constructor does. Throws what
     // it throws; CopyCancelled when stop answers true; ExactCopyError::damaged when the worker

@@ -2,19 +2,20 @@
 
 namespace qw::poppler {
 
-const worker::WorkerProcess::Program& PageWorker::program()
+const worker::Kind& PageWorker::program()
 {
-    static const worker::WorkerProcess::Program page {
-        "quirewell-pages",
-        "QW_PAGE_WORKER",
+    static const worker::Kind page {
+        .name = "quirewell-pages",
+        .variable = "QW_PAGE_WORKER",
 #ifdef QW_PAGE_WORKER_BUILT
-        QW_PAGE_WORKER_BUILT,
-#else
-        nullptr,
+        .built = QW_PAGE_WORKER_BUILT,
 #endif
-        kWorkerMemory,
-        // The resident bound and room for what is mapped but never touched.
-        kWorkerMemory + (512ull << 20),
+        .memory = kWorkerMemory,
+        .addressGrowth = worker::roomToMap(kWorkerMemory),
+        // Each call has the page's budget or the open's limit, set by its caller.
+        .callTime = {},
+        // A drawing: never more than the worker may hold.
+        .largestReply = std::uint32_t(kWorkerMemory),
     };
     return page;
 }

@@ -56,8 +56,8 @@ public:
     bool alive() { return m_process->alive(); }
     pid_t pid() const { return m_process->pid(); }
 
-    // The page worker's program.
-    static const worker::WorkerProcess::Program& program();
+    // The page worker's kind: its program and bounds.
+    static const worker::Kind& program();
     // Where the worker executable was found; empty when nowhere.
     static QString executable();
 

@@ -132,22 +132,14 @@ std::shared_ptr<const Formless> formlessFile(
     return made;
 }
 
-Unread unreadOf(PageWorker::End end)
-{
-    switch (end) {
-    case PageWorker::End::replied:
-        break;
-    case PageWorker::End::stopped:
-        return Unread::stopped;
-    case PageWorker::End::outOfTime:
-        return Unread::outOfTime;
-    case PageWorker::End::outOfMemory:
-        return Unread::outOfMemory;
-    case PageWorker::End::crashed:
-        return Unread::crashed;
-    }
-    return Unread::none;
-}
+// How a page worker's call ended, as a page's.
+constexpr worker::Ends<Unread> unreadOf {
+    .replied = Unread::none,
+    .stopped = Unread::stopped,
+    .outOfTime = Unread::outOfTime,
+    .outOfMemory = Unread::outOfMemory,
+    .crashed = Unread::crashed,
+};
 
 QByteArray message(const std::function<void(QDataStream&)>& write)
 {

@@ -17,16 +17,11 @@ using Kind = SecondFormless::Result::Kind;
 worker::WorkerProcess::Outcome ask(const std::function<void(QDataStream&)>& write,
     const Stop& stop, Clock::time_point deadline)
 {
-    if (stop && stop())
-        return { End::stopped, {} };
-    const std::unique_ptr<worker::WorkerProcess> process = worker::WorkerProcess::start(program());
-    if (!process)
-        return { End::crashed, {} };
     QByteArray request;
     QDataStream out(&request, QIODevice::WriteOnly);
     worker::prepared(out);
     write(out);
-    return process->call(request, stop, deadline);
+    return worker::WorkerProcess::once(program(), request, stop, deadline);
 }
 
 Formless formless(worker::WorkerProcess::Outcome outcome)
@@ -49,19 +44,19 @@ Formless formless(worker::WorkerProcess::Outcome outcome)
 
 }  // namespace
 
-const worker::WorkerProcess::Program& program()
+const worker::Kind& program()
 {
-    static const worker::WorkerProcess::Program second {
-        "quirewell-second",
-        "QW_SECOND_WORKER",
+    static const worker::Kind second {
+        .name = "quirewell-second",
+        .variable = "QW_SECOND_WORKER",
 #ifdef QW_SECOND_WORKER_BUILT
-        QW_SECOND_WORKER_BUILT,
-#else
-        nullptr,
+        .built = QW_SECOND_WORKER_BUILT,
 #endif
-        kWorkerMemory,
-        // The resident bound and room for what is mapped but never touched.
-        kWorkerMemory + (512ull << 20),
+        .memory = kWorkerMemory,
+        .addressGrowth = worker::roomToMap(kWorkerMemory),
+        .callTime = kTimeLimit,
+        // A rewritten copy: never more than the worker may hold.
+        .largestReply = std::uint32_t(kWorkerMemory),
     };
     return second;
 }

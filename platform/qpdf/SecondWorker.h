@@ -33,7 +33,8 @@ inline constexpr std::chrono::milliseconds kTimeLimit { 30'000 };
 // rewritten copy, with room to spare.
 inline constexpr std::uint64_t kWorkerMemory = 1024ull << 20;
 
-const worker::WorkerProcess::Program& program();
+// The worker's kind: its program and bounds.
+const worker::Kind& program();
 
 struct Formless {
     SecondFormless::Result::Kind kind = SecondFormless::Result::Kind::unreadable;

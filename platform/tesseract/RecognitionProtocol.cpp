@@ -66,10 +66,18 @@ void writeText(QDataStream& out, const RecognizedText& text)
         out << qint64(span.from) << qint64(span.to) << span.box << span.word;
 }
 
-// Counts in a reply are bounded by what the rest of the message can hold.
-bool plausible(QDataStream& in, quint32 count)
+// How many bytes an item takes at least in a message: a span, a line's box and candidate count,
+// a detected rectangle.
+constexpr qint64 kSpanBytes = 2 * 8 + 4 * 8 + 1;
+constexpr qint64 kLineBytes = 4 * 8 + 4;
+constexpr qint64 kRectBytes = 4 * 8;
+
+// Counts in a message are bounded by what the rest of it can hold, `bytes` a piece: checked
+// before anything is allocated for them.
+bool plausible(QDataStream& in, quint32 count, qint64 bytes = 1)
 {
-    return in.status() == QDataStream::Ok && count <= quint32(in.device()->bytesAvailable());
+    return in.status() == QDataStream::Ok && in.device()
+        && qint64(count) <= in.device()->bytesAvailable() / bytes;
 }
 
 std::optional<RecognizedText> readText(QDataStream& in)
@@ -78,7 +86,7 @@ std::optional<RecognizedText> readText(QDataStream& in)
     float confidence = 0;
     quint32 count = 0;
     in >> string >> confidence >> count;
-    if (!plausible(in, count))
+    if (!plausible(in, count, kSpanBytes))
         return std::nullopt;
     std::vector<RecognizedText::Span> spans(count);
     for (RecognizedText::Span& span : spans) {
@@ -213,7 +221,7 @@ bool readResults(QDataStream& in, const std::vector<Request>& requests)
                 continue;
             quint32 lines = 0;
             in >> lines;
-            if (!plausible(in, lines))
+            if (!plausible(in, lines, kLineBytes))
                 return false;
             std::vector<RecognizedTextObservation> results(lines);
             for (RecognizedTextObservation& line : results) {
@@ -231,11 +239,17 @@ bool readResults(QDataStream& in, const std::vector<Request>& requests)
             (*recognition)->results = std::move(results);
         } else if (DetectTextRectanglesRequest* detection
                    = std::get<DetectTextRectanglesRequest*>(request)) {
-            QList<QRectF> rects;
-            in >> rects;
+            // As QList<QRectF> writes them; its own reading would size the list from the count.
+            quint32 count = 0;
+            in >> count;
+            if (!plausible(in, count, kRectBytes))
+                return false;
+            std::vector<QRectF> rects(count);
+            for (QRectF& rect : rects)
+                in >> rect;
             if (in.status() != QDataStream::Ok)
                 return false;
-            detection->results.assign(rects.begin(), rects.end());
+            detection->results = std::move(rects);
         }
     }
     return in.status() == QDataStream::Ok;

@@ -135,38 +135,50 @@ void clearResults(const std::vector<Request>& requests)
     }
 }
 
+void answered() { }
+[[noreturn]] void cancelled()
+{
+    throw qw::Cancelled();
+}
+[[noreturn]] void lostToMemory()
+{
+    throw RecognitionLost(RecognitionLost::Why::outOfMemory);
+}
+[[noreturn]] void lostToCrash()
+{
+    throw RecognitionLost(RecognitionLost::Why::crashed);
+}
+
+// How a recognition worker's call ended, as the recognizer's error (thrown).
+constexpr worker::Ends<void (*)()> kEnds {
+    .replied = answered,
+    .stopped = cancelled,
+    .outOfTime = cancelled,
+    .outOfMemory = lostToMemory,
+    .crashed = lostToCrash,
+};
+
 // Throws for every end but a reply.
 void throwUnlessReplied(WorkerProcess::End end)
 {
-    switch (end) {
-    case WorkerProcess::End::replied:
-        return;
-    case WorkerProcess::End::stopped:
-    case WorkerProcess::End::outOfTime:
-        throw qw::Cancelled();
-    case WorkerProcess::End::outOfMemory:
-        throw RecognitionLost(RecognitionLost::Why::outOfMemory);
-    case WorkerProcess::End::crashed:
-        break;
-    }
-    throw RecognitionLost(RecognitionLost::Why::crashed);
+    kEnds(end)();
 }
 
 }  // namespace
 
-const WorkerProcess::Program& workers::program()
+const worker::Kind& workers::program()
 {
-    static const WorkerProcess::Program recognizer {
-        "quirewell-recognizer",
-        "QW_RECOGNIZER_WORKER",
+    static const worker::Kind recognizer {
+        .name = "quirewell-recognizer",
+        .variable = "QW_RECOGNIZER_WORKER",
 #ifdef QW_RECOGNIZER_BUILT
-        QW_RECOGNIZER_BUILT,
-#else
-        nullptr,
+        .built = QW_RECOGNIZER_BUILT,
 #endif
-        kWorkerMemory,
-        // The resident bound and room for what is mapped but never touched.
-        kWorkerMemory + (512ull << 20),
+        .memory = kWorkerMemory,
+        .addressGrowth = worker::roomToMap(kWorkerMemory),
+        // The page's budget is in the caller's cancel probe.
+        .callTime = {},
+        .largestReply = kLargestReply,
     };
     return recognizer;
 }

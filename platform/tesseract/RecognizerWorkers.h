@@ -25,7 +25,12 @@ namespace qw::recognizer::workers {
 // and page-edge strips (or a page of noise) it held about 110 MB; the rest is room.
 inline constexpr std::uint64_t kWorkerMemory = 1024ull << 20;
 
-const worker::WorkerProcess::Program& program();
+// The longest reply a recognition worker sends: the lines of a page of noise, each reading with
+// its glyph boxes, are a few megabytes.
+inline constexpr std::uint32_t kLargestReply = 64u << 20;
+
+// The worker's kind: its program and bounds.
+const worker::Kind& program();
 
 // The engine configurations a batch uses, as keys for finding a worker that holds them.
 using Engines = QList<QByteArray>;

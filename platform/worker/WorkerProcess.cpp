@@ -233,6 +233,8 @@ std::unique_ptr<WorkerProcess> WorkerProcess::start(const Program& program)
 
 WorkerProcess::WorkerProcess(const Program& program, pid_t pid, int channel, int errors)
     : m_memory(program.memory)
+    , m_callTime(program.callTime)
+    , m_largestReply(std::min(program.largestReply, kMaxFrame))
     , m_pid(pid)
     , m_channel(channel)
     , m_errors(errors)
@@ -337,6 +339,11 @@ WorkerProcess::Outcome WorkerProcess::call(
 {
     if (m_pid <= 0)
         return { End::crashed, {} };
+    if (m_callTime.count() > 0) {
+        const Clock::time_point now = Clock::now();
+        if (deadline - now > m_callTime)
+            deadline = now + m_callTime;
+    }
     drainErrors();
     m_errorTail.clear();  // from here on, what this call made it print
     End why = End::crashed;
@@ -365,7 +372,8 @@ WorkerProcess::Outcome WorkerProcess::call(
             }
         }
         if (const auto length = frameLength(buffer)) {
-            if (*length > kMaxFrame)
+            // Checked before anything is allocated for it: the length is the worker's word.
+            if (*length > m_largestReply)
                 return { finish(End::crashed), {} };
             const qsizetype whole = qsizetype(*length) + 4;
             if (buffer.size() > whole)
@@ -390,6 +398,17 @@ WorkerProcess::Outcome WorkerProcess::call(
         if (resident > m_memory || residents().overAll(m_pid))
             return { finish(End::outOfMemory), {} };
     }
+}
+
+WorkerProcess::Outcome WorkerProcess::once(const Kind& kind, const QByteArray& message,
+    const std::function<bool()>& stop, Clock::time_point deadline)
+{
+    if (stop && stop())
+        return { End::stopped, {} };
+    const std::unique_ptr<WorkerProcess> process = start(kind);
+    if (!process)
+        return { End::crashed, {} };
+    return process->call(message, stop, deadline);
 }
 
 bool WorkerProcess::post(const QByteArray& message)

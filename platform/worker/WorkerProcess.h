@@ -17,6 +17,8 @@
 // on separate threads.
 #pragma once
 
+#include "platform/worker/WorkerKind.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -30,19 +32,8 @@ namespace qw::worker {
 
 class WorkerProcess {
 public:
-    // The program a kind of worker runs.
-    struct Program {
-        // The executable's file name, looked for beside this program first.
-        const char* name = nullptr;
-        // The environment variable that may name the executable, looked at last.
-        const char* variable = nullptr;
-        // Where the build put the executable, looked at second; may be null.
-        const char* built = nullptr;
-        // Resident memory one worker of this kind may hold.
-        std::uint64_t memory = 0;
-        // How much its address space may grow past what it holds at start; 0: no bound.
-        std::uint64_t addressGrowth = 0;
-    };
+    // The program a kind of worker runs, and its bounds (WorkerKind.h).
+    using Program = Kind;
 
     // Resident memory all workers of the process may hold together: with the application's own
     // share, the whole stays under 3 GB however many workers run at once.
@@ -52,13 +43,7 @@ public:
     // Workers are started from one thread that lives as long as the process, under this name.
     static constexpr const char* kStarterThreadName = "qw-worker-start";
 
-    enum class End {
-        replied,
-        stopped,  // the stop probe answered true
-        outOfTime,  // the deadline passed
-        outOfMemory,  // it held more memory than it may, or an allocation failed in it
-        crashed,  // it died, or answered what is no reply
-    };
+    using End = worker::End;
     struct Outcome {
         End end = End::crashed;
         QByteArray reply;  // the reply's message, when replied
@@ -72,9 +57,15 @@ public:
     WorkerProcess(const WorkerProcess&) = delete;
     WorkerProcess& operator=(const WorkerProcess&) = delete;
 
-    // Sends `message` and waits for its reply. Anything but a reply ends the worker.
+    // Sends `message` and waits for its reply, until `deadline` or the kind's call time, whichever
+    // comes first. Anything but a reply ends the worker, and so does a reply longer than its kind
+    // may send (told as crashed, before anything is allocated for it).
     Outcome call(const QByteArray& message, const std::function<bool()>& stop,
         std::chrono::steady_clock::time_point deadline);
+    // One call in a fresh worker of `kind`, ended when it returns (crashed when none can be
+    // started; stopped, without starting one, when `stop` already answers true).
+    static Outcome once(const Kind& kind, const QByteArray& message,
+        const std::function<bool()>& stop, std::chrono::steady_clock::time_point deadline);
     // Sends a message that has no reply; false when the worker is gone.
     bool post(const QByteArray& message);
 
@@ -96,6 +87,8 @@ private:
     void drainErrors();
 
     std::uint64_t m_memory = 0;
+    std::chrono::milliseconds m_callTime { 0 };
+    std::uint32_t m_largestReply = kMaxFrame;
     pid_t m_pid = -1;
     int m_channel = -1;  // requests out, replies in
     int m_errors = -1;  // the worker's standard error

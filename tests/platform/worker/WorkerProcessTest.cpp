@@ -130,6 +130,42 @@ TEST(WorkerProcess, AWorkerLivesAsLongAsItsObjectNotItsThread)
     EXPECT_TRUE(named);
 }
 
+// A kind's own bounds hold whatever the caller asks: its call time, and the longest reply it may
+// send, refused as soon as its length is known.
+TEST(WorkerProcess, AKindBoundsEveryCall)
+{
+    Kind bounded = testProgram();
+    bounded.callTime = 300ms;
+    bounded.largestReply = 1u << 20;
+    struct Case {
+        const char* name;
+        QByteArray message;
+        WorkerProcess::End end;
+    };
+    const Case cases[] {
+        { "a reply within the bound", request("echo", 0, QByteArray(900 << 10, 'x')),
+            WorkerProcess::End::replied },
+        { "a reply past the bound", request("echo", 0, QByteArray(2 << 20, 'x')),
+            WorkerProcess::End::crashed },
+        { "a reply announced past the bound", request("announce"), WorkerProcess::End::crashed },
+        { "a call past the kind's time", request("hang"), WorkerProcess::End::outOfTime },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qwtest::MemoryGrowth growth;
+        const auto started = Clock::now();
+        const WorkerProcess::Outcome outcome
+            = WorkerProcess::once(bounded, c.message, {}, Clock::now() + 60s);
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_LT(Clock::now() - started, 30s);  // the caller's deadline was never the bound
+        EXPECT_LT(growth.bytes(), 64ull << 20);
+    }
+    // Stopped before it starts: no worker at all.
+    EXPECT_EQ(WorkerProcess::once(bounded, request("echo"), [] { return true; }, Clock::now() + 60s)
+                  .end,
+        WorkerProcess::End::stopped);
+}
+
 TEST(WorkerProcess, AProgramFoundNowhereStartsNothing)
 {
     const WorkerProcess::Program missing { "qw-no-such-worker", "QW_NO_SUCH_WORKER",

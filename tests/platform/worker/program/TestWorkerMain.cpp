@@ -12,6 +12,8 @@
 
 int main(int argc, char** argv)
 {
+    // Where replies go, kept before begin() moves them, for a reply that is only announced.
+    const int replies = ::dup(STDOUT_FILENO);
     if (!qw::worker::side::begin(argc, argv))
         return 0;
     QByteArray message;
@@ -24,6 +26,13 @@ int main(int argc, char** argv)
         if (what == "echo") {
             if (!qw::worker::side::writeFrame(message))
                 return 0;
+        } else if (what == "announce") {
+            // A frame's length of almost a gigabyte, and nothing after it.
+            const char head[4] = { char(0xff), char(0xff), char(0xff), char(0x3f) };
+            if (::write(replies, head, 4) != 4)
+                return 0;
+            for (;;)
+                ::pause();
         } else if (what == "hang") {
             for (;;)
                 ::pause();

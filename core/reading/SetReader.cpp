@@ -30,15 +30,15 @@ ReadError::Kind kindOf(const qw::poppler::PopplerError& e)
                                                                : ReadError::Kind::unreadable;
 }
 
-// Opens with `open`, and once more where the file didn't open: its worker may have died meanwhile
-// (a file that can't be opened fails both times).
+// Opens with `open`, and once more where its worker died opening the file: it may have been
+// ended from outside. A file refused, or out of time or memory, fails at once.
 std::unique_ptr<qw::poppler::Document> openTwice(
     const std::function<std::unique_ptr<qw::poppler::Document>()>& open)
 {
     try {
         return open();
     } catch (const qw::poppler::PopplerError& e) {
-        if (e.kind() != qw::poppler::PopplerError::Kind::unreadable)
+        if (!e.workerDied())
             throw;
     }
     return open();

@@ -391,7 +391,8 @@ void Document::finishOpen() const
     if (why == Unread::unchecked)
         throw PopplerError(PopplerError::Kind::locked, "the file needs a password");
     if (why != Unread::none)
-        throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF");
+        throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF",
+            why == Unread::crashed && m_workerDied);
 }
 
 std::optional<QByteArray> Document::call(const QByteArray& request,
@@ -402,6 +403,7 @@ std::optional<QByteArray> Document::call(const QByteArray& request,
         return std::nullopt;
     }
     PageWorker::Outcome outcome = m_worker->call(request, stop, deadline);
+    m_workerDied = outcome.end == PageWorker::End::crashed;
     if (outcome.end != PageWorker::End::replied) {
         // A worker that was ended or died is never asked again; the next call starts another.
         m_worker.reset();

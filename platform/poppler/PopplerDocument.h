@@ -74,15 +74,20 @@ public:
         unreadable,  // not a PDF we can open
         locked,  // needs a password
     };
-    PopplerError(Kind kind, const std::string& what)
+    PopplerError(Kind kind, const std::string& what, bool workerDied = false)
         : std::runtime_error(what)
         , m_kind(kind)
+        , m_workerDied(workerDied)
     {
     }
     Kind kind() const { return m_kind; }
+    // Whether the worker died while it opened the file (not a file refused, nor one that ran out
+    // of time or memory): another worker may open it.
+    bool workerDied() const { return m_workerDied; }
 
 private:
     Kind m_kind;
+    bool m_workerDied = false;
 };
 
 // One line of a text selection: the kept characters of a chain of words, joined with a space
@@ -268,6 +273,7 @@ private:
     mutable bool m_checked = false;
     mutable bool m_refused = false;  // no page can be handed to Poppler safely
     mutable int m_leftOut = 0;
+    mutable bool m_workerDied = false;  // the last call's worker died
 };
 
 }  // namespace qw::poppler

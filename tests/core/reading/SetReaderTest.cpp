@@ -226,35 +226,61 @@ TEST(SetReader, FileChecks)
 }
 
 // A worker that can't open the file fails the read instead of leaving its pages blank; one whose
-// first try fails (its page worker may have died) tries once more.
+// page worker died opening it tries once more, and one refused by the file doesn't.
 TEST(SetReader, WorkerThatCannotOpenFailsTheRead)
 {
     qwtest::TempDir dir;
     const QString path = writeSet(dir, "set.pdf", fixtures::standardSheets());
-    for (const bool once : { false, true }) {
-        SCOPED_TRACE(once ? "fails once" : "never opens");
+    struct Case {
+        const char* name;
+        bool once;  // only the second opening fails, else every one after the first
+        bool died;  // the failures are page workers that died, else files refused
+        bool read;
+        int opened;
+    };
+    const Case cases[] {
+        { "died once", true, true, true, 4 },
+        { "dies every time", false, true, false, 5 },  // two workers, each tried twice
+        { "refused", false, false, false, 3 },  // two workers, each tried once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         // The first opening works; the others fail, or only the second does.
         std::atomic<int> opened = 0;
         auto open = [&](const QString& p) {
             const int call = opened++;
-            if (call >= 1 && (!once || call == 1))
+            if (call >= 1 && (!c.once || call == 1))
                 throw qw::poppler::PopplerError(
-                    qw::poppler::PopplerError::Kind::unreadable, "gone");
+                    qw::poppler::PopplerError::Kind::unreadable, "gone", c.died);
             return qw::poppler::Document::open(p);
         };
         try {
             const auto texts = SetReader::detail::readTexts(
                 path, stripRegion(), std::nullopt, options(3), {}, {}, open);
-            EXPECT_TRUE(once) << "the read reported success";
+            EXPECT_TRUE(c.read) << "the read reported success";
             EXPECT_EQ(texts.size(), fixtures::standardSheets().size());
             for (const RegionText& text : texts)
                 EXPECT_FALSE(text.lines.isEmpty()) << text.page;
-            EXPECT_EQ(opened.load(), 4);
         } catch (const SetReader::ReadError& e) {
-            EXPECT_FALSE(once);
+            EXPECT_FALSE(c.read);
             EXPECT_EQ(e.kind(), SetReader::ReadError::Kind::unreadable);
-            EXPECT_EQ(opened.load(), 5);  // two workers, each tried twice
         }
+        EXPECT_EQ(opened.load(), c.opened);
+    }
+}
+
+// A damaged file is refused by a worker that lives: nothing asks for another one.
+TEST(SetReader, ADamagedFileIsNoDeadWorker)
+{
+    qwtest::TempDir dir;
+    const std::filesystem::path damaged = dir.path() / "damaged.pdf";
+    qwtest::writeFile(damaged, "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n%%EOF\n");
+    try {
+        qw::poppler::Document::open(QString::fromStdString(damaged.string()));
+        ADD_FAILURE() << "the damaged file opened";
+    } catch (const qw::poppler::PopplerError& e) {
+        EXPECT_EQ(e.kind(), qw::poppler::PopplerError::Kind::unreadable);
+        EXPECT_FALSE(e.workerDied());
     }
 }
 

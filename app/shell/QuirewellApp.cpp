@@ -8,6 +8,7 @@
 #include "app/shell/WidgetDialogs.h"
 #include "baseline/WindowReader.h"
 #include "platform/desktop/FolderReveal.h"
+#include "platform/tesseract/Recognizer.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -47,6 +48,10 @@ QuirewellApp::~QuirewellApp()
     m_model->setDialogs(nullptr);
     delete m_window;
     setSharedModel(nullptr);
+    // The model waits for its jobs as it goes; then no worker is in use, and the kept ones end
+    // here rather than be left to the system.
+    m_model.reset();
+    recognizer::endIdleWorkers();
 }
 
 void QuirewellApp::launch()

@@ -178,6 +178,11 @@ QImage orientedImage(const QImage& image, int orientation);
 void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests,
     const CancelProbe& cancel = {});
 
+// Ends and reaps the idle recognition workers kept for the next request (a process that quits
+// calls it once its recognitions are done, so that none is left behind unreaped). Later requests
+// start fresh workers.
+void endIdleWorkers();
+
 // The engine's code for a language tag ("en-US" -> "eng", "es-ES" -> "spa"); empty when unknown.
 QString languageCode(const QString& tag);
 

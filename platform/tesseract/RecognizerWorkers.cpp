@@ -65,13 +65,21 @@ public:
         return nullptr;
     }
 
+    // Every idle worker, taken out of the pool to be ended.
+    std::vector<workers::Lent> takeAll()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_workers, {});
+    }
+
 private:
     std::mutex m_mutex;
     std::vector<workers::Lent> m_workers;  // most recently used last
 };
 
 // Never destroyed: a recognition may still be giving its worker back while the process exits.
-// The kept workers end with the process (they asked to die with it).
+// The application ends the kept workers when it quits (endIdleWorkers); any kept after that end
+// with the process (they asked to die with it).
 Idle& idle()
 {
     static Idle* const workers = new Idle;
@@ -200,6 +208,12 @@ void workers::giveBack(Lent lent, quint64 image, const Engines& used)
     lent.engines = std::move(held);
     // One too many is ended here, outside the lock.
     idle().keep(std::move(lent));
+}
+
+void endIdleWorkers()
+{
+    // Each is ended and reaped as it goes, outside the pool's lock.
+    idle().takeAll().clear();
 }
 
 void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests,

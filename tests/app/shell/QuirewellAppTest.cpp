@@ -5,6 +5,7 @@
 #include "app/screens/RootView.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDelegate.h"
+#include "platform/tesseract/Recognizer.h"
 #include "ShellTestSupport.h"
 #include "tests/support/gui/NoDesktopPrograms.h"
 
@@ -18,7 +19,15 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -333,6 +342,40 @@ TEST_F(QuirewellAppTest, OpenRequestsGoToTheModel)
         { QUrl::fromLocalFile(test::planSet(QStringLiteral("qed-6.pdf"))) });
     EXPECT_EQ(model().setName(), QStringLiteral("qed-6"));
     EXPECT_EQ(model().phase(), AppModel::Phase::opening);
+}
+
+// The children of this process running `program`, those that ended unreaped too.
+std::vector<int> children(const std::string& program)
+{
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream status(entry.path() / "status");
+        std::string line, name;
+        int parent = -1;
+        while (std::getline(status, line)) {
+            if (line.rfind("Name:", 0) == 0)
+                name = line.substr(line.find_first_not_of(" \t", 5));
+            else if (line.rfind("PPid:", 0) == 0)
+                parent = std::atoi(line.c_str() + 5);
+        }
+        if (parent == int(::getpid()) && name == program.substr(0, 15))
+            found.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return found;
+}
+
+// Quitting ends and reaps the workers kept idle for the next request: none is left to the system.
+TEST(QuirewellAppQuitting, EndsAndReapsTheKeptWorkers)
+{
+    auto app = std::make_unique<QuirewellApp>(false);
+    // A recognition worker that answered is kept for the next request.
+    recognizer::languageDataLoadable(recognizer::dataFolder().value_or(QString()), std::nullopt);
+    const std::vector<int> kept = children("quirewell-recognizer");
+    ASSERT_FALSE(kept.empty());
+    app.reset();
+    for (const int pid : kept)
+        EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << pid;  // neither running nor a zombie
+    EXPECT_TRUE(children("quirewell-recognizer").empty());
 }
 
 }  // namespace

@@ -1,155 +1,137 @@
 #include "core/reading/PageNotesTable.h"
 
 #include "core/reading/PageGeometry.h"
-#include "platform/base/Cancelled.h"
-#include "pdf/reader/ContentSyntax.h"
-#include "pdf/reader/PDFError.h"
 #include "pdf/reader/PDFSource.h"
+#include "pdf/reader/worker/NotesProtocol.h"
+#include "platform/base/Cancelled.h"
+#include "platform/worker/Framing.h"
+#include "platform/worker/WorkerProcess.h"
 
+#include <QDataStream>
 #include <QFile>
+#include <QIODevice>
 
-#include <cstdlib>
-#include <exception>
-#include <set>
-#include <unordered_set>
+#include <array>
+#include <optional>
 
 namespace qw {
 
 namespace {
 
-using qw::PDFDict;
-using qw::PDFObj;
-using qw::PDFSource;
+namespace protocol = notes::protocol;
+using Missing = PageNotesTable::Missing;
 
-constexpr int kMaxFieldDepth = 64;
-
-std::optional<double> numberOf(const std::optional<PDFObj>& value)
+const worker::Kind& notesKind()
 {
-    if (!value || !value->isRaw())
-        return std::nullopt;
-    const std::string token(value->token());
-    if (!qw::contentsyntax::isNumberToken(token))
-        return std::nullopt;
-    return std::strtod(token.c_str(), nullptr);
+    static const worker::Kind notes {
+        .name = "quirewell-notes",
+        .variable = "QW_NOTES_WORKER",
+#ifdef QW_NOTES_WORKER_BUILT
+        .built = QW_NOTES_WORKER_BUILT,
+#endif
+        .memory = PageNotesTable::kWorkerMemory,
+        .addressGrowth = worker::roomToMap(PageNotesTable::kWorkerMemory),
+        .callTime = PageNotesTable::kTimeLimit,
+        .largestReply = std::uint32_t(protocol::kLargestReply),
+    };
+    return notes;
 }
 
-std::optional<QRectF> boxOf(PDFSource& src, const std::optional<PDFObj>& value)
+// How the notes worker's call ended, as why the file's notes are missing.
+constexpr worker::Ends<Missing> missingOf {
+    .replied = Missing::none,
+    .stopped = Missing::none,  // thrown as Cancelled instead
+    .outOfTime = Missing::outOfTime,
+    .outOfMemory = Missing::outOfMemory,
+    .crashed = Missing::crashed,
+};
+
+QRectF rectOf(const std::array<double, 4>& v)
 {
-    const auto items = src.resolveArray(value);
-    if (!items || items->size() != 4)
-        return std::nullopt;
-    double v[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-        const auto n = numberOf(src.resolve((*items)[i]));
-        if (!n)
-            return std::nullopt;
-        v[i] = *n;
-    }
     return QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized();
 }
 
-// Counts the field-tree paths the kit would walk from /Fields, each node once per path through
-// it, stopping as soon as either limit is passed. True when the tree stays within them.
-class FieldWalk {
-public:
-    explicit FieldWalk(PDFSource& src)
-        : m_src(src)
-    {
-    }
-    bool within(const std::vector<PDFObj>& fields)
-    {
-        for (const PDFObj& field : fields)
-            if (!visit(field, 0))
-                return false;
-        return true;
-    }
+std::array<double, 4> boxFrom(QDataStream& in)
+{
+    std::array<double, 4> v {};
+    for (double& n : v)
+        in >> n;
+    return v;
+}
 
-private:
-    bool visit(const PDFObj& node, int depth)
-    {
-        if (!node.isRef() || depth >= kMaxFieldDepth || m_path.contains(node.num()))
-            return true;
-        m_src.checkTime();
-        ++m_visits;
-        if (!m_seen.insert(node.num()).second)
-            ++m_shared;
-        if (m_visits > PageNotesTable::kMaxFieldVisits
-            || m_shared > PageNotesTable::kMaxSharedVisits)
-            return false;
-        const auto dict = m_src.resolveDict(node);
-        if (!dict)
-            return true;
-        const auto kids = m_src.resolveArray(dict->lookup("Kids"));
-        if (!kids)
-            return true;
-        m_path.insert(node.num());
-        bool ok = true;
-        for (const PDFObj& kid : *kids)
-            if (!(ok = visit(kid, depth + 1)))
-                break;
-        m_path.erase(node.num());
-        return ok;
-    }
-
-    PDFSource& m_src;
-    std::set<std::int64_t> m_path;
-    std::unordered_set<std::int64_t> m_seen;
-    long m_visits = 0;
-    long m_shared = 0;
+struct TableReply {
+    bool formRefused = false;
+    int pageCount = 0;
+    struct Page {
+        quint8 flags = 0;
+        std::array<double, 4> media {}, crop {};
+        qint32 rotation = 0;
+        std::vector<std::array<double, 4>> areas;
+    };
+    std::vector<Page> pages;
 };
 
-bool formWithin(PDFSource& src)
+// The worker's reply; none when it is no reply (a count past its bound, or damage).
+std::optional<TableReply> replyFrom(QDataStream& in)
 {
-    const auto catalog = src.resolveDict(src.trailer.lookup("Root"));
-    if (!catalog)
-        return true;
-    const auto form = src.resolveDict(catalog->lookup("AcroForm"));
-    if (!form)
-        return true;
-    const auto fields = src.resolveArray(form->lookup("Fields"));
-    return !fields || FieldWalk(src).within(*fields);
+    TableReply reply;
+    quint32 pages = 0, told = 0;
+    in >> reply.formRefused >> pages >> told;
+    if (in.status() != QDataStream::Ok || pages > PDFSource::kMaxPages + 1
+        || told > protocol::kMaxPages || told > pages)
+        return std::nullopt;
+    reply.pageCount = int(pages);
+    reply.pages.reserve(told);
+    std::size_t areas = 0;
+    for (quint32 i = 0; i < told; ++i) {
+        TableReply::Page& page = reply.pages.emplace_back();
+        quint32 count = 0;
+        in >> page.flags;
+        page.media = boxFrom(in);
+        page.crop = boxFrom(in);
+        in >> page.rotation >> count;
+        areas += count;
+        if (in.status() != QDataStream::Ok || count > protocol::kMaxAreasPerPage
+            || areas > protocol::kMaxAreas)
+            return std::nullopt;
+        page.areas.reserve(count);
+        for (quint32 a = 0; a < count; ++a)
+            page.areas.push_back(boxFrom(in));
+    }
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    return reply;
 }
 
 struct PageRead {
     qw::poppler::PageNotes notes;
     bool hasWidget = false;
+    Missing missing = Missing::none;
 };
 
-PageRead readPage(PDFSource& src, const PDFSource::Page& page)
+// The page's annotation areas on the displayed page, from the numbers its file gives.
+PageRead readPage(const TableReply::Page& page)
 {
     PageRead out;
     const QRectF media
-        = boxOf(src, page.inherited.lookup("MediaBox")).value_or(QRectF(0, 0, 612, 792));
-    QRectF crop = boxOf(src, page.inherited.lookup("CropBox")).value_or(media).intersected(media);
+        = (page.flags & protocol::hasMedia) ? rectOf(page.media) : QRectF(0, 0, 612, 792);
+    QRectF crop = ((page.flags & protocol::hasCrop) ? rectOf(page.crop) : media).intersected(media);
     if (crop.isEmpty())
         crop = media;
-    const auto rotate = src.resolve(page.inherited.lookup("Rotate"));
-    const int rotation = PageGeometry::normalizedRotation(
-        rotate && rotate->integer() ? int(*rotate->integer() % 360) : 0);
-    const PageGeometry geometry(crop, rotation);
+    const PageGeometry geometry(crop, PageGeometry::normalizedRotation(page.rotation));
     if (geometry.displaySize().isEmpty())
         return out;
-
-    const auto annots = src.resolveArray(page.own.lookup("Annots"));
-    for (const PDFObj& element : annots ? *annots : std::vector<PDFObj> {}) {
-        const auto annot = src.resolveDict(element);
-        if (!annot)
-            continue;
-        const auto subtype = src.resolve(annot->lookup("Subtype"));
-        if (!subtype)
-            continue;
-        const bool widget = subtype->isName("Widget");
-        out.hasWidget = out.hasWidget || widget;
-        if (!widget && !subtype->isName("Text") && !subtype->isName("FreeText")
-            && !subtype->isName("Stamp"))
-            continue;  // links, highlights and shapes lie over the page's own text, which stays
-        const auto flags = src.resolve(annot->lookup("F"));
-        if (flags && flags->integer() && (*flags->integer() & 2))
-            continue;  // hidden
-        const auto rect = boxOf(src, annot->lookup("Rect"));
-        if (!rect)
-            continue;
-        const NormRect shown = geometry.normalizedRect(*rect);
+    if (page.flags & protocol::tooManyAnnotations) {
+        out.missing = Missing::tooManyAnnotations;
+        return out;
+    }
+    out.hasWidget = page.flags & protocol::hasWidget;
+    if (page.flags & protocol::tooManyAreas) {
+        out.missing = Missing::tooManyAreas;
+        return out;
+    }
+    for (const auto& area : page.areas) {
+        const NormRect shown = geometry.normalizedRect(rectOf(area));
         out.notes.annotationText.emplace_back(shown.x, shown.y, shown.width, shown.height);
     }
     return out;
@@ -159,40 +141,70 @@ PageRead readPage(PDFSource& src, const PDFSource::Page& page)
 
 PageNotesTable PageNotesTable::read(const QString& path, const std::function<bool()>& cancelled)
 {
+    QByteArray request;
+    QDataStream out(&request, QIODevice::WriteOnly);
+    worker::prepared(out);
+    out << QFile::encodeName(path) << qint64(kMaxFieldVisits) << qint64(kMaxSharedVisits);
+    const worker::WorkerProcess::Outcome outcome = worker::WorkerProcess::once(
+        notesKind(), request, cancelled, std::chrono::steady_clock::time_point::max());
+    if (outcome.end == worker::End::stopped)
+        throw qw::Cancelled();
+
     PageNotesTable table;
-    try {
-        PDFSource src(
-            qw::PDFBytes::fromFile(QFile::encodeName(path).toStdString()),
-            cancelled ? cancelled : [] { return false; }, true);
-        const std::vector<PDFSource::Page> pages = src.pages();
-        std::vector<bool> widgets;
-        for (const auto& page : pages) {
-            PageRead read = readPage(src, page);
-            table.m_pages.push_back(std::move(read.notes));
-            widgets.push_back(read.hasWidget);
-        }
-        table.m_formRefused = !formWithin(src);
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            table.m_pages[i].refused = table.m_formRefused && widgets[i];
-        table.m_readable = true;
-    } catch (const qw::PDFError& e) {
-        if (e.kind() == qw::PDFError::Kind::cancelled)
-            throw qw::Cancelled();
-        return {};
-    } catch (const std::exception&) {
-        return {};  // the file can't be read: the kit reports that itself
+    table.m_missing = missingOf(outcome.end);
+    if (outcome.end != worker::End::replied)
+        return table;
+    QDataStream in(outcome.reply);
+    worker::prepared(in);
+    quint8 status = 0;
+    in >> status;
+    if (in.status() != QDataStream::Ok || status > quint8(protocol::Status::unreadable)) {
+        table.m_missing = Missing::crashed;  // what is no answer
+        return table;
     }
+    if (protocol::Status(status) == protocol::Status::unreadable) {
+        table.m_missing = Missing::unreadable;  // the kit reports that itself
+        return table;
+    }
+    const std::optional<TableReply> reply = replyFrom(in);
+    if (!reply) {
+        table.m_missing = Missing::crashed;
+        return table;
+    }
+    std::vector<bool> widgets;
+    for (const TableReply::Page& told : reply->pages) {
+        PageRead read = readPage(told);
+        table.m_pages.push_back({ std::move(read.notes), read.missing });
+        widgets.push_back(read.hasWidget);
+    }
+    table.m_formRefused = reply->formRefused;
+    for (std::size_t i = 0; i < table.m_pages.size(); ++i) {
+        Page& page = table.m_pages[i];
+        // A page whose annotations weren't all looked at may have widgets.
+        const bool maybeWidget = widgets[i] || page.missing == Missing::tooManyAnnotations;
+        page.notes.refused = table.m_formRefused && maybeWidget;
+    }
+    table.m_pageCount = reply->pageCount;
+    table.m_readable = true;
     return table;
 }
 
 qw::poppler::PageNotes PageNotesTable::forPage(int index, int kitPageCount) const
 {
-    if (m_readable && kitPageCount == int(m_pages.size()) && index >= 0
-        && index < int(m_pages.size()))
-        return m_pages[std::size_t(index)];
+    if (m_readable && kitPageCount == m_pageCount && index >= 0 && index < int(m_pages.size()))
+        return m_pages[std::size_t(index)].notes;
     qw::poppler::PageNotes notes;
     notes.refused = m_formRefused;
     return notes;
+}
+
+PageNotesTable::Missing PageNotesTable::missing(int index) const
+{
+    if (!m_readable)
+        return m_missing;
+    if (index >= 0 && index < int(m_pages.size()))
+        return m_pages[std::size_t(index)].missing;
+    return index >= 0 && index < m_pageCount ? Missing::tooManyPages : Missing::none;
 }
 
 }  // namespace qw

@@ -571,6 +571,29 @@ std::string manyLinksPdf(std::uint32_t count)
     });
 }
 
+std::string packedLinksPdf(std::uint32_t count)
+{
+    // Object 6 is the array, 7 on the links.
+    return packedPdf("/Annots 6 0 R", "", count + 1, 10'000,
+        [&](std::uint32_t index, const Put& put) {
+            if (index > 0) {
+                put("<< /Subtype /Link /Rect [0 0 1 1] /Border [0 0 0] >>");
+                return;
+            }
+            put("[");
+            std::string piece;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                piece += std::to_string(7 + i) + " 0 R ";
+                if (piece.size() > (1 << 20)) {
+                    put(piece);
+                    piece.clear();
+                }
+            }
+            put(piece);
+            put("]");
+        });
+}
+
 std::string manyGraphicsStatesPdf(std::uint32_t count)
 {
     return packedPdf("", "/ExtGState 6 0 R", 1, 1, [&](std::uint32_t, const Put& put) {

@@ -99,6 +99,9 @@ std::vector<NeverFinishing> neverFinishingFiles();
 std::string unusedArrayPdf(std::uint32_t count = 30'000'000);
 // `count` link annotations on the page;
 std::string manyLinksPdf(std::uint32_t count = 2'000'000);
+// `count` link annotations on the page, each an object of its own packed in object streams, listed
+// in an /Annots array that is packed too;
+std::string packedLinksPdf(std::uint32_t count = 2'000'000);
 // `count` graphics states in the page's resources;
 std::string manyGraphicsStatesPdf(std::uint32_t count = 2'000'000);
 // `count` integer objects that nothing refers to, packed in object streams;

@@ -4,12 +4,15 @@
 
 #include "core/reading/BoxSuggestion.h"
 #include "core/reading/SetReader.h"
+#include "pdf/reader/worker/NotesProtocol.h"
+#include "platform/base/Cancelled.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -110,6 +113,103 @@ TEST(PageGuard, AFormTooLargeToBuildRefusesItsWidgetPages)
     const std::string whole = qwtest::readFile(dir / "small.pdf");
     const QString damaged = write(dir, "damaged.pdf", whole.substr(0, whole.size() - 40));
     EXPECT_EQ(PageNotesTable::read(damaged, {}).pageCount(), -1);
+}
+
+// A page listing far more annotations than a page may, packed in object streams: the notes worker
+// tells that the page's notes are missing, and this process barely grows.
+TEST(PageNotes, APageWithTooManyAnnotationsCostsThisProcessLittle)
+{
+    qwtest::TempDir dir;
+    // Read in this process, this many cost it some 300 MB.
+    const QString path = write(dir, "links.pdf", qwtest::hostile::packedLinksPdf(250'000));
+    const auto workers = qwtest::childProcesses("quirewell-notes").size();
+    const qwtest::MemoryGrowth growth;
+    const PageGuard guard(path, {});
+    EXPECT_LT(growth.bytes(), 64ull << 20);
+    EXPECT_EQ(qwtest::childProcesses("quirewell-notes").size(), workers);  // ended when done
+    ASSERT_EQ(guard.notes().pageCount(), 1);
+    EXPECT_EQ(guard.notes().missing(0), PageNotesTable::Missing::tooManyAnnotations);
+    EXPECT_TRUE(guard.notes().forPage(0, 1).annotationText.empty());
+    EXPECT_FALSE(guard.notes().forPage(0, 1).refused);
+}
+
+// `count` comments on one 600 x 400 page with page text, each drawing its own text.
+std::string commentedPage(int count)
+{
+    std::string annots, objects;
+    for (int i = 0; i < count; ++i) {
+        annots += std::to_string(6 + i) + " 0 R ";
+        objects += std::to_string(6 + i)
+            + " 0 obj\n<< /Type /Annot /Subtype /Text /Rect [10 10 20 20] >>\nendobj\n";
+    }
+    return qwtest::fixupPdf("%PDF-1.7\n"
+                            "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                            "2 0 obj\n<< /Type /Pages /Kids [4 0 R] /Count 1 >>\nendobj\n"
+                            "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+                            "4 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 400] "
+                            "/Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R /Annots ["
+        + annots
+        + "] >>\nendobj\n"
+          "5 0 obj\n<< /Length {{len:5}} >>\nstream\n"
+          "BT /F1 10 Tf 50 300 Td (HELLO WORLD) Tj ET\nendstream\nendobj\n"
+        + objects + "{{xref}}trailer\n<< /Size " + std::to_string(6 + count)
+        + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+// Why notes are missing stays in the table, and a page whose notes are missing is still read.
+TEST(PageNotes, TheTableSaysWhyNotesAreMissing)
+{
+    qwtest::TempDir dir;
+    const int most = int(notes::protocol::kMaxAreasPerPage);
+    struct Case {
+        const char* name;
+        std::string pdf;
+        int pages;
+        PageNotesTable::Missing missing;
+        std::size_t areas;
+    };
+    const Case cases[] {
+        { "ordinary notes", annotatedPage(0), 1, PageNotesTable::Missing::none, 1 },
+        { "as many areas as a page may tell", commentedPage(most), 1,
+            PageNotesTable::Missing::none, std::size_t(most) },
+        { "one area more", commentedPage(most + 1), 1, PageNotesTable::Missing::tooManyAreas, 0 },
+        { "a file our reader refuses", "%PDF-1.7\nnothing more\n", -1,
+            PageNotesTable::Missing::unreadable, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(dir, "n.pdf", c.pdf);
+        const PageGuard guard(path, {});
+        EXPECT_EQ(guard.notes().pageCount(), c.pages);
+        EXPECT_EQ(guard.notes().missing(0), c.missing);
+        EXPECT_EQ(guard.notes().missing(1), c.pages == 1 ? PageNotesTable::Missing::none : c.missing);
+        EXPECT_EQ(guard.notes().forPage(0, 1).annotationText.size(), c.areas);
+        if (c.pages == 1) {
+            const auto doc = guard.open();
+            const auto page = guard.page(*doc, 0);
+            ASSERT_TRUE(page);
+            EXPECT_TRUE(page->text(QRectF(QPointF(0, 0), page->displaySize())).contains("HELLO"));
+        }
+    }
+}
+
+// Stop ends the notes worker at once: the read throws and the worker is gone.
+TEST(PageNotes, StopEndsTheNotesWorker)
+{
+    qwtest::TempDir dir;
+    const QString path = write(dir, "links.pdf", qwtest::hostile::packedLinksPdf(250'000));
+    std::set<int> seen;
+    const auto stop = [&] {
+        for (const qwtest::ChildProcess& child : qwtest::childProcesses("quirewell-notes"))
+            seen.insert(child.pid);
+        return !seen.empty();
+    };
+    const auto start = Clock::now();
+    EXPECT_THROW(PageNotesTable::read(path, stop), qw::Cancelled);
+    EXPECT_LT(Clock::now() - start, hangGuard(PageNotesTable::kTimeLimit));
+    ASSERT_FALSE(seen.empty());
+    for (const int pid : seen)
+        EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << pid;  // ended and reaped
 }
 
 TitleBlockRegion wholePage()

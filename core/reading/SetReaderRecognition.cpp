@@ -7,6 +7,7 @@
 #include "core/reading/SheetAnalyzer.h"
 #include "core/reading/SheetNumber.h"
 #include "core/reading/TitleBlockParser.h"
+#include "platform/base/Cancelled.h"
 #include "platform/poppler/PopplerDocument.h"
 #include "platform/text/UnicodeText.h"
 
@@ -269,8 +270,13 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
 {
     PassProgress done(texts, progress);
     std::optional<PageGuard> own;
-    if (!given)
-        own.emplace(path, isCancelled);
+    if (!given) {
+        try {
+            own.emplace(path, isCancelled);
+        } catch (const qw::Cancelled&) {
+            return;  // stopped before the pass began: nothing read, as when stopped later
+        }
+    }
     const PageGuard& guard = given ? *given : *own;
     const auto cancelled = [&] { return isCancelled && isCancelled(); };
     // Once more where the file didn't open: its worker may have died meanwhile.

@@ -362,6 +362,11 @@ WorkerProcess::Outcome WorkerProcess::call(
                 const ssize_t got = ::recv(m_channel, chunk, sizeof chunk, 0);
                 if (got > 0) {
                     buffer.append(chunk, got);
+                    // However fast it comes, never more than one reply its kind may send.
+                    const auto length = frameLength(buffer);
+                    if (length
+                        && (*length > m_largestReply || buffer.size() > qsizetype(*length) + 4))
+                        return { finish(End::crashed), {} };
                     continue;
                 }
                 if (got < 0 && errno == EINTR)

@@ -134,35 +134,38 @@ TEST(WorkerProcess, AWorkerLivesAsLongAsItsObjectNotItsThread)
 // send, refused as soon as its length is known.
 TEST(WorkerProcess, AKindBoundsEveryCall)
 {
-    Kind bounded = testProgram();
-    bounded.callTime = 300ms;
-    bounded.largestReply = 1u << 20;
+    Kind sized = testProgram();
+    sized.largestReply = 1u << 20;
+    Kind timed = testProgram();
+    timed.callTime = 300ms;
     struct Case {
         const char* name;
+        const Kind& kind;
         QByteArray message;
         WorkerProcess::End end;
     };
     const Case cases[] {
-        { "a reply within the bound", request("echo", 0, QByteArray(900 << 10, 'x')),
+        { "a reply within the bound", sized, request("echo", 0, QByteArray(900 << 10, 'x')),
             WorkerProcess::End::replied },
-        { "a reply past the bound", request("echo", 0, QByteArray(2 << 20, 'x')),
+        { "a reply past the bound", sized, request("echo", 0, QByteArray(2 << 20, 'x')),
             WorkerProcess::End::crashed },
-        { "a reply announced past the bound", request("announce"), WorkerProcess::End::crashed },
-        { "a call past the kind's time", request("hang"), WorkerProcess::End::outOfTime },
+        { "a reply announced past the bound", sized, request("announce"),
+            WorkerProcess::End::crashed },
+        { "a call past the kind's time", timed, request("hang"), WorkerProcess::End::outOfTime },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qwtest::MemoryGrowth growth;
         const auto started = Clock::now();
         const WorkerProcess::Outcome outcome
-            = WorkerProcess::once(bounded, c.message, {}, Clock::now() + 60s);
+            = WorkerProcess::once(c.kind, c.message, {}, Clock::now() + 60s);
         EXPECT_EQ(outcome.end, c.end);
         EXPECT_LT(Clock::now() - started, 30s);  // the caller's deadline was never the bound
         EXPECT_LT(growth.bytes(), 64ull << 20);
     }
     // Stopped before it starts: no worker at all.
-    EXPECT_EQ(WorkerProcess::once(bounded, request("echo"), [] { return true; }, Clock::now() + 60s)
-                  .end,
+    EXPECT_EQ(
+        WorkerProcess::once(sized, request("echo"), [] { return true; }, Clock::now() + 60s).end,
         WorkerProcess::End::stopped);
 }
 

@@ -279,10 +279,19 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
     }
     const PageGuard& guard = given ? *given : *own;
     const auto cancelled = [&] { return isCancelled && isCancelled(); };
-    // Once more where the file didn't open: its worker may have died meanwhile.
-    const auto open = [&] {
-        std::unique_ptr<qw::poppler::Document> opened = guard.openQuietly();
-        return opened || cancelled() ? std::move(opened) : guard.openQuietly();
+    // Once more where the worker died opening the file: it may have been ended from outside.
+    const auto open = [&]() -> std::unique_ptr<qw::poppler::Document> {
+        for (int attempt = 0; attempt < 2 && !cancelled(); ++attempt) {
+            try {
+                return guard.open();
+            } catch (const qw::poppler::PopplerError& e) {
+                if (!e.workerDied())
+                    return nullptr;
+            } catch (const qw::Cancelled&) {
+                return nullptr;
+            }
+        }
+        return nullptr;
     };
     const std::unique_ptr<qw::poppler::Document> document = open();
     if (!document)

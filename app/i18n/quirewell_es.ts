@@ -286,6 +286,10 @@
         <translation>Este archivo no está. Puede que se haya movido, cambiado de nombre o eliminado.</translation>
     </message>
     <message>
+        <source>This isn’t a file that can be opened: it is a folder or a special item, not a PDF file.</source>
+        <translation>Esto no es un archivo que se pueda abrir: es una carpeta o un elemento especial, no un archivo PDF.</translation>
+    </message>
+    <message>
         <source>Close the window while the sheets are being exported?</source>
         <translation>¿Cerrar la ventana mientras se exportan las hojas?</translation>
     </message>

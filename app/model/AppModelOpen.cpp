@@ -6,6 +6,7 @@
 #include "core/reading/BoxSuggestion.h"
 #include "core/reading/SetReader.h"
 #include "pdf/copy/CopierWorker.h"
+#include "platform/files/FileIdentity.h"
 #include "platform/files/MemoryRelease.h"
 #include "platform/files/SecurityScope.h"
 
@@ -199,8 +200,8 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
             SizesOutcome out;
             try {
                 // The bytes the user reviews are the ones read now; the export checks them.
-                out.fingerprint = std::make_shared<const SourceFingerprint>(
-                    SourceFingerprint::take(localPath(QUrl::fromLocalFile(path))));
+                out.fingerprint = std::make_shared<const SourceFingerprint>(SourceFingerprint::take(
+                    localPath(QUrl::fromLocalFile(path)), [token] { return token->isCancelled(); }));
                 // Quitting or opening another set ends the look at this one.
                 out.sizes = SetReader::pageSizes(path, [token] { return token->isCancelled(); })
                                 .sizes;
@@ -352,6 +353,9 @@ QString AppModel::openErrorText(const std::exception_ptr& error)
     } catch (const std::filesystem::filesystem_error& e) {
         if (e.code() == std::errc::no_such_file_or_directory || e.code() == std::errc::not_a_directory)
             return tr("This file isn’t there. It may have been moved, renamed or deleted.");
+        if (qw::files::namesNoRegularFile(e.code()))
+            return tr("This isn’t a file that can be opened: it is a folder or a special item, "
+                      "not a PDF file.");
     } catch (...) {
     }
     return tr("This file couldn’t be read as a PDF.");

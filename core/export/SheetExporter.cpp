@@ -68,12 +68,14 @@ fs::path checkedRelative(const QString& path, qsizetype levels)
 }
 
 // Throws SetReader::ReadError when the platform's PDF parser can't open the source or it is
-// locked; the document is closed again at once. Returns its page count.
-int checkReadable(const fs::path& source)
+// locked, and qw::Cancelled when stop answers true meanwhile; the document is closed again at
+// once. Returns its page count.
+int checkReadable(const fs::path& source, const Stop& stop)
 {
     try {
         return qw::poppler::Document::open(
-            QFile::decodeName(QByteArray::fromStdString(source.native())))
+            QFile::decodeName(QByteArray::fromStdString(source.native())),
+            qw::poppler::PageLimits(stop))
             ->pageCount();
     } catch (const qw::poppler::PopplerError& e) {
         throw SetReader::ReadError(e.kind() == qw::poppler::PopplerError::Kind::locked
@@ -102,11 +104,11 @@ void writeIndexFile(const fs::path& path, std::string_view bytes)
 }
 
 // The file at source is not the one `print` was taken of; a file that can't be looked at is left to
-// its own error.
-bool changedSince(const fs::path& source, const SourceFingerprint& print)
+// its own error. Throws qw::Cancelled when stop answers true while the file is read.
+bool changedSince(const fs::path& source, const SourceFingerprint& print, const Stop& stop)
 {
     try {
-        const SourceFingerprint now = SourceFingerprint::take(source);
+        const SourceFingerprint now = SourceFingerprint::take(source, stop);
         return now.identity != print.identity || now.digest != print.digest;
     } catch (const fs::filesystem_error&) {
         return false;
@@ -122,6 +124,8 @@ void removeFolderQuietly(const fs::path& path)
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
 // Sheet files written and verified by several copiers at once, each on its own thread, ahead of
 // the caller, which names them in plan order. A copy is made under its part file and keeps that
 // name until every item before it has its final name, so the folder looks at every moment as it
@@ -130,37 +134,22 @@ void removeFolderQuietly(const fs::path& path)
 // through a flag of their own.
 class CopyPipeline {
 public:
-    // The first thread copies with `opened`; each other one opens a copier of the same source
-    // in a worker of its own, and fails its items unless that worker holds the same bytes. The
-    // caller leaves `opened` alone meanwhile.
+    // The first thread copies with `opened`. Up to `workers` - 1 more are started one at a time
+    // while work waits: each opens a copier of the same source in a worker of its own, and fails
+    // its items unless that worker holds the same bytes. `openTime` is what opening `opened`
+    // took. The caller leaves `opened` alone meanwhile.
     CopyPipeline(qw::CopierWorker& opened, const ExportPlan& plan,
-        const std::vector<fs::path>& targets, int workers)
-        : m_plan(plan)
+        const std::vector<fs::path>& targets, int workers, Clock::duration openTime)
+        : m_opened(opened)
+        , m_plan(plan)
         , m_targets(targets)
-        , m_ahead(kAheadPerWorker * static_cast<std::size_t>(std::max(workers, 1)))
+        , m_workers(static_cast<std::size_t>(std::max(workers, 1)))
+        , m_ahead(kAheadPerWorker * m_workers)
+        , m_openTime(openTime)
         , m_results(plan.items.size())
     {
-        const Stop abandoned = [this] { return m_abandon.load(); };
-        for (int i = 0; i < workers; ++i) {
-            std::unique_ptr<QThread> thread(QThread::create([this, &opened, abandoned, i] {
-                try {
-                    if (i == 0) {
-                        work(opened, abandoned);
-                        return;
-                    }
-                    const std::unique_ptr<qw::CopierWorker> copier = opened.sibling(abandoned);
-                    if (copier->digest() != opened.digest())
-                        throw SourceChanged();
-                    work(*copier, abandoned);
-                } catch (...) {
-                    // A copier that can't be opened, or anything else the work loop lets out:
-                    // the items it would have taken fail with it.
-                    fail(std::current_exception());
-                }
-            }));
-            thread->start();
-            m_threads.push_back(std::move(thread));
-        }
+        std::lock_guard lock(m_mutex);
+        startThread(true);
     }
 
     ~CopyPipeline() { abandon(); }
@@ -199,7 +188,11 @@ public:
     // empty sub-folder made only for items after `keepUpTo` (their count). Never throws.
     void abandon(std::size_t keepUpTo = 0)
     {
-        m_abandon = true;
+        {
+            // No thread is started once this is set, so the list stays as it is.
+            std::lock_guard lock(m_mutex);
+            m_abandon = true;
+        }
         m_changed.notify_all();
         for (auto& thread : m_threads)
             thread->wait();
@@ -232,6 +225,58 @@ private:
         std::exception_ptr failure;
     };
 
+    // Starts a thread that copies with `opened` (the first) or with a copier of its own. Called
+    // with m_mutex held.
+    void startThread(bool first)
+    {
+        if (!first)
+            m_opening = true;
+        std::unique_ptr<QThread> thread(QThread::create([this, first] {
+            const Stop abandoned = [this] { return m_abandon.load(); };
+            try {
+                if (first) {
+                    work(m_opened, abandoned);
+                    return;
+                }
+                std::unique_ptr<qw::CopierWorker> copier;
+                try {
+                    copier = m_opened.sibling(abandoned);
+                    if (copier->digest() != m_opened.digest())
+                        throw SourceChanged();
+                } catch (...) {
+                    std::lock_guard lock(m_mutex);
+                    m_opening = false;
+                    throw;
+                }
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_opening = false;
+                    ++m_copying;
+                }
+                work(*copier, abandoned);
+            } catch (...) {
+                // A copier that can't be opened, or anything else the work loop lets out:
+                // the items it would have taken fail with it.
+                fail(std::current_exception());
+            }
+        }));
+        thread->start();
+        m_threads.push_back(std::move(thread));
+    }
+
+    // Another copier is started only for work that waits for it: when the items no copier has
+    // taken yet would keep the copiers at work for longer than opening one takes, by the time
+    // the copies made so far took. One opens at a time. Called with m_mutex held.
+    void startAnotherIfWorthIt()
+    {
+        if (m_abandon || m_failed || m_opening || m_threads.size() >= m_workers || m_copies == 0)
+            return;
+        const auto waiting = static_cast<Clock::rep>(m_results.size() - m_next);
+        const Clock::duration each = m_copyTime / m_copies;
+        if (each * waiting / m_copying > m_openTime)
+            startThread(false);
+    }
+
     // Takes the next item, waiting while the workers are far enough ahead; none when there is
     // nothing more to do.
     std::optional<std::size_t> take()
@@ -240,12 +285,15 @@ private:
         m_changed.wait(lock, [&] { return m_abandon || m_next < m_published + m_ahead; });
         if (m_abandon || m_failed || m_next >= m_results.size())
             return std::nullopt;
-        return m_next++;
+        const std::size_t k = m_next++;
+        startAnotherIfWorthIt();
+        return k;
     }
 
     void work(qw::CopierWorker& copier, const Stop& abandoned)
     {
         while (const auto k = take()) {
+            const Clock::time_point started = Clock::now();
             Result result;
             try {
                 {
@@ -264,6 +312,8 @@ private:
                 if (result.state == Result::State::failed)
                     m_failed = true;  // items after it are never named
                 m_results[*k] = std::move(result);
+                m_copyTime += Clock::now() - started;
+                ++m_copies;
             }
             m_changed.notify_all();
         }
@@ -284,10 +334,13 @@ private:
         m_changed.notify_all();
     }
 
+    qw::CopierWorker& m_opened;
     const ExportPlan& m_plan;
     const std::vector<fs::path>& m_targets;
-    // Set before the first worker starts: the thread list grows while the first ones run.
+    const std::size_t m_workers;  // the most threads, the first among them
+    // Set for the most threads before the first starts: the list grows while the first ones run.
     const std::size_t m_ahead;
+    const Clock::duration m_openTime;
     std::mutex m_mutex;
     std::mutex m_folderMutex;
     std::condition_variable m_changed;
@@ -295,7 +348,12 @@ private:
     std::size_t m_next = 0;
     std::size_t m_published = 0;
     bool m_failed = false;
+    bool m_opening = false;  // a started thread is still opening its copier
+    int m_copying = 1;  // threads with an open copier
+    Clock::duration m_copyTime {};  // what the items done so far took, together
+    int m_copies = 0;  // items done so far
     std::atomic<bool> m_abandon { false };
+    // Grows under m_mutex until m_abandon is set.
     std::vector<std::unique_ptr<QThread>> m_threads;
 };
 
@@ -360,29 +418,32 @@ void checkPageCounts(int pagesAsRead, int copierPages)
         throw qw::ExactCopyError::damaged(kPagesCountedTwoWays);
 }
 
-void checkPageCounts(const fs::path& source, int copierPages)
+void checkPageCounts(const fs::path& source, int copierPages, const Stop& stop)
 {
-    checkPageCounts(checkReadable(source), copierPages);
+    checkPageCounts(checkReadable(source, stop), copierPages);
 }
 
 namespace {
 
 // The source opened for copying, proven to be the file that was read when `expected` is given.
-std::unique_ptr<qw::CopierWorker> openSource(
-    const fs::path& source, const Stop& stop, const SourceFingerprint* expected)
+// `openTime` is set to what opening the copier took.
+std::unique_ptr<qw::CopierWorker> openSource(const fs::path& source, const Stop& stop,
+    const SourceFingerprint* expected, Clock::duration& openTime)
 {
     if (expected)
         expected->checkIdentity(source);
     int pagesAsRead = 0;
     std::unique_ptr<qw::CopierWorker> opened;
     try {
-        pagesAsRead = checkReadable(source);
+        pagesAsRead = checkReadable(source, stop);
+        const Clock::time_point start = Clock::now();
         opened = std::make_unique<qw::CopierWorker>(source, stop);
+        openTime = Clock::now() - start;
     } catch (const qw::CopyCancelled&) {
         throw;
     } catch (...) {
         // Whatever a change broke, a source that changed since it was read fails as changed.
-        if (expected && changedSince(source, *expected))
+        if (expected && changedSince(source, *expected, stop))
             throw SourceChanged();
         throw;
     }
@@ -409,7 +470,8 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
     const fs::path csvName = checkedRelative(labels.csvName, 1);
     const fs::path pdfName = checkedRelative(labels.pdfName, 1);
 
-    const std::unique_ptr<qw::CopierWorker> opened = openSource(source, stop, expected);
+    Clock::duration openTime {};
+    const std::unique_ptr<qw::CopierWorker> opened = openSource(source, stop, expected, openTime);
     qw::CopierWorker& copier = *opened;
 
     const auto [finalFolder, working] = freeFolderNames(folder, name, labels);
@@ -426,7 +488,7 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
     bool inItem = false;  // past the stop asked before the current item
     try {
         if (workers > 1)
-            pipeline.emplace(copier, plan, targets, workers);
+            pipeline.emplace(copier, plan, targets, workers, openTime);
         for (std::size_t i = 0; i < plan.items.size(); ++i) {
             inItem = false;
             if (stop && stop())

@@ -19,11 +19,12 @@
 //
 // Threads: returns on the caller's thread and keeps no shared state. Where the machine has the
 // cores, up to four copiers of its own write and verify files ahead on threads it starts and joins
-// before returning; a file keeps its part name until every file before it has its name, so the
+// before returning (the first copier at once, each other one only while the files left would
+// keep the copiers busy for longer than opening one takes); a file keeps its part name until every file before it has its name, so the
 // folder always holds the plan's first files, whole and verified. progress is called on the
-// caller's thread after each file, in plan order; stop is asked only on that thread, before each
-// file and while a file is under way, so it must be safe to call while another thread sets what
-// it reads. The printable index needs a QGuiApplication.
+// caller's thread after each file, in plan order; stop is asked only on that thread, while the
+// source is opened and checked, before each file and while a file is under way, so it must be
+// safe to call while another thread sets what it reads. The printable index needs a QGuiApplication.
 #pragma once
 
 #include "core/export/ExportPlan.h"
@@ -74,8 +75,9 @@ ExportResult exportSheets(const std::filesystem::path& source, const ExportPlan&
 // pages as the copier found.
 void checkPageCounts(int pagesAsRead, int copierPages);
 // The open-time form: the source's pages as Poppler counts them (the set reader reads every
-// one) against `copierPages`. Also throws SetReader::ReadError when the kit can't open the source.
-void checkPageCounts(const std::filesystem::path& source, int copierPages);
+// one) against `copierPages`. Also throws SetReader::ReadError when the kit can't open the source,
+// and qw::Cancelled when stop answers true while it opens.
+void checkPageCounts(const std::filesystem::path& source, int copierPages, const Stop& stop = {});
 
 }  // namespace SheetExporter
 

@@ -1,7 +1,10 @@
 #include "core/export/SourceFingerprint.h"
 
+#include "platform/base/Cancelled.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/files/FileReader.h"
+
+#include <algorithm>
 
 namespace qw {
 
@@ -12,15 +15,25 @@ constexpr std::size_t kReadPiece = 4 * 1024 * 1024;
 
 }  // namespace
 
-SourceFingerprint SourceFingerprint::take(const std::filesystem::path& path)
+SourceFingerprint SourceFingerprint::take(const std::filesystem::path& path, const CancelProbe& stop)
 {
     SourceFingerprint print;
-    print.identity = qw::files::fileIdentity(path);
+    print.identity = qw::files::regularFileIdentity(path);
     qw::files::FileReader reader(path);
     qw::crypto::Sha256 hash;
     std::vector<std::uint8_t> piece(kReadPiece);
-    while (const std::size_t got = reader.read(piece))
+    // A file that grows meanwhile is another file: its identity no longer matches anyway.
+    std::uint64_t left = print.identity.size;
+    while (left > 0) {
+        if (stop && stop())
+            throw Cancelled();
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(left, piece.size()));
+        const std::size_t got = reader.read(std::span(piece.data(), want));
+        if (got == 0)
+            break;
         hash.update(qw::crypto::ByteView(piece.data(), got));
+        left -= got;
+    }
     print.digest = hash.finish();
     return print;
 }

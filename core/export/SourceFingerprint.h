@@ -3,6 +3,7 @@
 // exported, so the export compares the source with it before writing anything.
 #pragma once
 
+#include "platform/base/CancelProbe.h"
 #include "platform/files/FileIdentity.h"
 
 #include <cstdint>
@@ -23,11 +24,13 @@ struct SourceFingerprint {
     qw::files::FileIdentity identity;
     std::vector<std::uint8_t> digest;
 
-    // Looks at the file and reads it whole for the digest. The identity is the one seen before
-    // the reading, so a file that changes while it is read never matches again. Throws
+    // Looks at the file and reads it whole for the digest: at most the size it had when looked
+    // at, and `stop` is asked between pieces (qw::Cancelled once it says so). The identity is the
+    // one seen before the reading, so a file that changes while it is read never matches again.
+    // Only a regular file is opened (files::regularFileIdentity). Throws
     // std::filesystem::filesystem_error (no_such_file_or_directory when it is not there). Any
     // thread.
-    static SourceFingerprint take(const std::filesystem::path& path);
+    static SourceFingerprint take(const std::filesystem::path& path, const CancelProbe& stop = {});
 
     static std::vector<std::uint8_t> digestOf(std::span<const std::uint8_t> bytes);
 

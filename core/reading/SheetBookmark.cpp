@@ -125,19 +125,18 @@ std::map<int, SheetBookmark> SheetBookmark::read(const qw::SecondDocument* docum
 {
     if (!document)
         return {};
-    return read(qw::OutlineReader::read(*document));
+    return read(SecondOutline::entries(qw::OutlineReader::read(*document)));
 }
 
-std::map<int, SheetBookmark> SheetBookmark::read(const std::vector<SecondOutline::Mark>& marks)
+std::map<int, SheetBookmark> SheetBookmark::read(const std::vector<SecondOutline::Entry>& marks)
 {
     std::map<int, SheetBookmark> out;
     const std::size_t count = std::min(marks.size(), kMaxEntries);
     for (std::size_t i = 0; i < count; ++i) {
-        const SecondOutline::Mark& mark = marks[i];
+        const SecondOutline::Entry& mark = marks[i];
         if (!mark.page)
             continue;
-        const std::optional<SheetBookmark> bookmark
-            = parse(QString::fromStdString(qw::OutlineReader::decodeTitle(mark.title)));
+        const std::optional<SheetBookmark> bookmark = parse(QString::fromStdString(mark.title));
         if (!bookmark)
             continue;
         const auto it = out.find(*mark.page);

@@ -37,8 +37,8 @@ struct SheetBookmark {
     // wins; a bookmark with endings only holds a page until a numbered one comes. Runs on the
     // caller's thread with the caller's document.
     static std::map<int, SheetBookmark> read(const qw::SecondDocument* document);
-    // The same from marks as the second parser reads them.
-    static std::map<int, SheetBookmark> read(const std::vector<SecondOutline::Mark>& marks);
+    // The same from bookmarks as the second parser's worker answers them (titles decoded and cut).
+    static std::map<int, SheetBookmark> read(const std::vector<SecondOutline::Entry>& marks);
     // The bookmarks of the set at `path`, read in the second parser's worker (the file is not
     // yet known to be safe to parse here); none when it can't read them, when stopped, or past
     // the time a file may take.

@@ -1,7 +1,7 @@
 #include "pdf/copy/OutlineReader.h"
 
 #include "pdf/copy/CopyLimits.h"
-#include "pdf/reader/PDFStrings.h"
+#include "platform/qpdf/PDFTextString.h"
 #include "platform/qpdf/SecondParser.h"
 
 namespace qw::OutlineReader {
@@ -24,7 +24,7 @@ std::vector<Mark> read(const std::filesystem::path& path)
 
 std::string decodeTitle(std::span<const std::uint8_t> title)
 {
-    return decodeTextString(title);
+    return PDFTextString::decode(title);
 }
 
 }  // namespace qw::OutlineReader

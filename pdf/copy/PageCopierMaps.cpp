@@ -4,6 +4,7 @@
 
 #include "pdf/copy/CopyLimits.h"
 #include "pdf/reader/PDFStrings.h"
+#include "platform/qpdf/PDFTextString.h"
 
 #include <algorithm>
 
@@ -297,7 +298,7 @@ std::optional<std::string> PageCopier::pageLabel(int page)
 
     std::string prefix;
     if (auto p = m_source->resolve(range.lookup("P")); p && p->stringBytes())
-        prefix = decodeTextString(*p->stringBytes());
+        prefix = PDFTextString::decode(*p->stringBytes());
     std::int64_t first = 1;
     if (auto st = m_source->resolve(range.lookup("St")); st && st->integer())
         first = *st->integer();

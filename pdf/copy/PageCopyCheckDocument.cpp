@@ -3,7 +3,7 @@
 #include "pdf/copy/PageCopyCheck.h"
 
 #include "pdf/copy/CopyLimits.h"
-#include "pdf/reader/PDFStrings.h"
+#include "platform/qpdf/PDFTextString.h"
 
 #include <algorithm>
 #include <cctype>
@@ -178,7 +178,7 @@ std::optional<std::vector<std::optional<std::string>>> labelsOf(
         const auto& [start, range] = *std::prev(after);
         std::string text;
         if (auto prefix = range.get("P").stringBytes())
-            text = decodeTextString(*prefix);
+            text = PDFTextString::decode(*prefix);
         const long long first = wholeOf(range.get("St")).value_or(1);
         const long long n = page - start + first;
         const auto style = range.get("S").name();

@@ -1,4 +1,5 @@
-// Decoders of name and string tokens, and PDF text strings.
+// Decoders of name and string tokens. PDF text strings are decoded by platform/qpdf's
+// PDFTextString, which the second parser's worker shares.
 #pragma once
 
 #include "pdf/reader/PDFBytes.h"
@@ -24,17 +25,10 @@ Bytes decodeLiteralString(const PDFBytes& bytes, std::int64_t from, std::int64_t
 Bytes decodeHexString(std::string_view body);
 Bytes decodeHexString(const PDFBytes& bytes, std::int64_t from, std::int64_t to);
 
-// A PDF text string as UTF-8: UTF-16BE or UTF-16LE after their byte-order marks, UTF-8 after its
-// mark (invalid sequences become U+FFFD), otherwise PDFDocEncoding. UTF-16 that cannot be
-// converted (odd length, unpaired surrogate) gives the empty text. Never fails; thread-safe.
-std::string decodeTextString(std::span<const std::uint8_t> bytes);
-
 // Whether `bytes` begins with all of `prefix`.
 bool bytesEqual(std::span<const std::uint8_t> prefix, std::span<const std::uint8_t> bytes);
 
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t cp);
-// `bytes` as UTF-8 text with each invalid sequence replaced by U+FFFD.
-std::string utf8Repaired(std::string_view bytes);
 
 }  // namespace qw

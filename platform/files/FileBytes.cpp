@@ -1,13 +1,13 @@
 #include "platform/files/FileBytes.h"
 
+#include "platform/files/OpenRegular.h"
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <system_error>
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qw::files {
@@ -67,23 +67,14 @@ std::shared_ptr<const FileBytes> FileBytes::read(
     const std::filesystem::path& path, std::uint64_t mapAbove)
 {
     Fd file;
-    do
-        file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (file.fd < 0 && errno == EINTR);
-    if (file.fd < 0)
-        fail("cannot open file", path, errno);
-    struct stat st { };
-    if (::fstat(file.fd, &st) != 0)
-        fail("cannot read file attributes", path, errno);
-    if (S_ISDIR(st.st_mode))
-        fail("cannot read file", path, EISDIR);
+    std::uint64_t size = 0;
+    file.fd = openRegular(path, &size);
 
     std::shared_ptr<FileBytes> result(new FileBytes());
-    const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > std::numeric_limits<std::size_t>::max())
         fail("cannot read file", path, EFBIG);
 
-    if (S_ISREG(st.st_mode) && size > mapAbove && size > 0) {
+    if (size > mapAbove && size > 0) {
         void* map
             = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, file.fd, 0);
         if (map == MAP_FAILED)
@@ -94,7 +85,7 @@ std::shared_ptr<const FileBytes> FileBytes::read(
         return result;
     }
 
-    // Read to the end rather than trusting the size: it may change, and pipes have none. The
+    // Read to the end rather than trusting the size: it may change while read. The
     // buffer starts at the size the file has and is not cleared first; a file that keeps its size
     // is read straight into it and never copied again.
     constexpr std::size_t kFirstGrowth = 65536;

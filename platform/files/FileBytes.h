@@ -20,10 +20,11 @@ struct FileBufferFree {
 // keeps the bytes (the buffer or the mapping) alive.
 class FileBytes {
 public:
-    // Reads the file at path. A regular file larger than mapAbove bytes is mapped read-only
-    // (private mapping) instead of copied; smaller files and empty files are read. Throws
-    // std::filesystem::filesystem_error carrying errno for any failure to open, stat, map or
-    // read. A mapped file that another process shrinks while mapped is outside what a mapping
+    // Reads the regular file at path (links followed; anything else is refused as FileReader
+    // refuses it, never waited on). One larger than mapAbove bytes is mapped read-only (private
+    // mapping) instead of copied; smaller files and empty files are read. Throws
+    // std::filesystem::filesystem_error carrying errno for any other failure to open, stat, map
+    // or read. A mapped file that another process shrinks while mapped is outside what a mapping
     // can protect against; the files we map are only ever read by us.
     static std::shared_ptr<const FileBytes> read(
         const std::filesystem::path& path, std::uint64_t mapAbove);

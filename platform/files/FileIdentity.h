@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <system_error>
 
 namespace qw::files {
 
@@ -20,5 +21,16 @@ struct FileIdentity {
 // std::filesystem::filesystem_error carrying errno (no_such_file_or_directory when it is gone).
 // Any thread.
 FileIdentity fileIdentity(const std::filesystem::path& path);
+
+// The code of the error for a path that names, links followed, a FIFO, a device or a socket:
+// opening one may wait for a writer, and reading one may never end. A folder keeps its own
+// is_a_directory.
+std::error_code notRegularFile();
+// Whether `code` says that the path names no regular file (a folder among them).
+bool namesNoRegularFile(const std::error_code& code);
+
+// fileIdentity, for a path that names a regular file, links followed; anything else is refused
+// with notRegularFile() (is_a_directory for a folder) without being opened. Any thread.
+FileIdentity regularFileIdentity(const std::filesystem::path& path);
 
 }  // namespace qw::files

@@ -1,9 +1,10 @@
 #include "platform/files/FileReader.h"
 
+#include "platform/files/OpenRegular.h"
+
 #include <cerrno>
 #include <system_error>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace qw::files {
@@ -11,12 +12,7 @@ namespace qw::files {
 FileReader::FileReader(const std::filesystem::path& path)
     : m_path(path)
 {
-    do
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0)
-        throw std::filesystem::filesystem_error(
-            "cannot open file", path, std::error_code(errno, std::generic_category()));
+    m_fd = openRegular(path, &m_size);
 }
 
 FileReader::~FileReader()

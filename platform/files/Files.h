@@ -2,7 +2,8 @@
 // never remove more than one empty folder. The front door of the files layer.
 //
 // Every failure is std::filesystem::filesystem_error carrying errno (code() compares equal to
-// std::errc values such as file_exists). All functions may be called from any thread; they keep
+// std::errc values such as file_exists), or notRegularFile() for a path to be read that names a
+// FIFO, a device or a socket (FileIdentity.h). All functions may be called from any thread; they keep
 // no state.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "platform/poppler/PopplerDocument.h"
 
 #include "platform/base/Cancelled.h"
+#include "platform/files/FileBytes.h"
 #include "platform/files/FileIdentity.h"
 #include "platform/poppler/PageProtocol.h"
 #include "platform/poppler/PageWorker.h"
@@ -47,14 +48,15 @@ bool rawSafe(const QString& path, const QByteArray& data)
 {
     if (path.isEmpty())
         return RawScreen::safe(data);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Mapped, and only a regular file: opening a FIFO here would wait for a writer for good.
+    std::shared_ptr<const files::FileBytes> file;
+    try {
+        file = files::FileBytes::read(QFile::encodeName(path).toStdString(), 0);
+    } catch (const std::filesystem::filesystem_error&) {
         return false;
-    if (file.size() == 0)
-        return RawScreen::safe({});
-    const uchar* mapped = file.map(0, file.size());
-    return mapped
-        && RawScreen::safe(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()));
+    }
+    return RawScreen::safe(QByteArrayView(
+        reinterpret_cast<const char*>(file->data()), qsizetype(file->size())));
 }
 
 std::shared_ptr<const Formless> formlessData(

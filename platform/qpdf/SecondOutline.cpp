@@ -1,5 +1,7 @@
 #include "platform/qpdf/SecondOutline.h"
 
+#include "platform/qpdf/PDFTextString.h"
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -144,6 +146,16 @@ std::vector<Mark> read(const SecondDocument& document, const Limits& limits)
         reader.pageMap.try_emplace(pages[i].identity(), static_cast<int>(i));
     reader.walkItems(outlines.get("First"), -1, 0);
     return std::move(reader.marks);
+}
+
+std::vector<Entry> entries(const std::vector<Mark>& marks)
+{
+    std::vector<Entry> out;
+    out.reserve(marks.size());
+    for (const Mark& mark : marks)
+        out.push_back({ PDFTextString::decode(mark.title, kMaxTitle), mark.page, mark.depth,
+            mark.parent });
+    return out;
 }
 
 Destinations namedDestinations(const SecondDocument& document, const Keep& keep, int nameTreeDepth)

@@ -24,6 +24,23 @@ struct Mark {
     friend bool operator==(const Mark&, const Mark&) = default;
 };
 
+// One bookmark as the second parser's worker answers it: its title decoded and cut, so that what
+// the application takes from a hostile file is small.
+struct Entry {
+    std::string title;  // UTF-8, at most kMaxTitle code points
+    std::optional<int> page;  // as Mark::page
+    int depth = 0;
+    int parent = -1;
+
+    friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+// A bookmark title is one line naming a sheet: real ones run to about a hundred characters, and
+// a line past this many is no sheet's name. 50,000 such titles still fit in a few tens of MB.
+inline constexpr std::size_t kMaxTitle = 256;
+// The most bytes a cut title takes in UTF-8.
+inline constexpr std::size_t kMaxTitleBytes = 4 * kMaxTitle;
+
 // How far the walks go on a hostile file.
 struct Limits {
     int depth = 0;  // outline levels read
@@ -36,6 +53,9 @@ struct Limits {
 // or skip the affected branch quietly. Page indices count pages as document.pages() lists them;
 // a page object listed twice takes its first index. Touches only its own locals and the document.
 std::vector<Mark> read(const SecondDocument& document, const Limits& limits);
+
+// The marks with their titles decoded (PDFTextString) and cut at kMaxTitle code points.
+std::vector<Entry> entries(const std::vector<Mark>& marks);
 
 // Destination values by name. A name is keyed by its raw bytes: a /Dests key's bytes, a name
 // tree key's string bytes.

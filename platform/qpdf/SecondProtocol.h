@@ -10,7 +10,10 @@ namespace qw::SecondProtocol {
 enum class Op : quint8 {
     formlessFile,  // file name bytes, form known; replies kind, bytes, left out
     formlessData,  // file bytes, form known; replies as formlessFile
-    outline,  // file name bytes, depth, items, name tree depth; replies the marks
+    // file name bytes, depth, items, name tree depth; replies the count, then for each entry its
+    // title's UTF-8 (a quint32 length, at most SecondOutline::kMaxTitleBytes, and the bytes), page
+    // (-1 for none), depth and parent
+    outline,
 };
 
 }  // namespace qw::SecondProtocol

@@ -92,31 +92,41 @@ Outline outline(const std::string& path, const SecondOutline::Limits& limits, co
     result.end = outcome.end;
     if (outcome.end != End::replied)
         return result;
+    const auto damaged = [&result] {
+        result.marks.clear();
+        result.end = End::crashed;
+        return result;
+    };
     QDataStream in(outcome.reply);
     worker::prepared(in);
     quint64 count = 0;
     in >> count;
-    // Never more than asked for: a reply that says otherwise is damage.
-    if (count > limits.items) {
-        result.end = End::crashed;
-        return result;
-    }
+    // Never more than asked for, nor more than the reply holds: a reply that says otherwise is
+    // damage. An entry takes at least its four numbers.
+    constexpr quint64 kLeastEntry = 4 * sizeof(quint32);
+    if (count > limits.items || count > quint64(outcome.reply.size()) / kLeastEntry)
+        return damaged();
     result.marks.reserve(std::size_t(count));
-    for (quint64 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        QByteArray title;
+    for (quint64 i = 0; i < count; ++i) {
+        quint32 length = 0;
+        in >> length;
+        if (in.status() != QDataStream::Ok || length > SecondOutline::kMaxTitleBytes)
+            return damaged();
+        SecondOutline::Entry entry;
+        entry.title.resize(length);
+        if (in.readRawData(entry.title.data(), int(length)) != int(length))
+            return damaged();
         qint32 page = -1, depth = 0, parent = -1;
-        in >> title >> page >> depth >> parent;
-        SecondOutline::Mark mark;
-        mark.title.assign(title.begin(), title.end());
+        in >> page >> depth >> parent;
+        const bool inTree = depth >= 0 && depth < limits.depth && parent >= -1
+            && quint64(qint64(parent) + 1) <= i && page >= -1;
+        if (in.status() != QDataStream::Ok || !inTree)
+            return damaged();
         if (page >= 0)
-            mark.page = page;
-        mark.depth = depth;
-        mark.parent = parent;
-        result.marks.push_back(std::move(mark));
-    }
-    if (in.status() != QDataStream::Ok) {
-        result.marks.clear();
-        result.end = End::crashed;
+            entry.page = page;
+        entry.depth = depth;
+        entry.parent = parent;
+        result.marks.push_back(std::move(entry));
     }
     return result;
 }

@@ -50,12 +50,15 @@ Formless formlessData(const QByteArray& data, bool formKnown, const Stop& stop,
     Clock::time_point deadline);
 
 struct Outline {
-    std::vector<SecondOutline::Mark> marks;  // none unless the call ended `replied`
+    std::vector<SecondOutline::Entry> marks;  // none unless the call ended `replied`
     End end = End::crashed;
 };
 
-// The bookmarks of the file at `path` (its name's bytes), read as SecondOutline::read does; a
-// file the parser can't open, or a locked one, has none.
+// The bookmarks of the file at `path` (its name's bytes), read as SecondOutline::read and
+// SecondOutline::entries do, in the worker; a file the parser can't open, or a locked one, has
+// none. A reply holding more marks than `limits.items`, a longer title, or a mark out of its
+// tree is taken as the worker's damage (`crashed`, no marks), checked before anything is held
+// for it.
 Outline outline(const std::string& path, const SecondOutline::Limits& limits, const Stop& stop,
     Clock::time_point deadline);
 

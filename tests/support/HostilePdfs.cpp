@@ -5,7 +5,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -622,6 +624,40 @@ std::string packedIntegersPdf(std::uint32_t count)
 std::string freeObjectsPdf(std::uint32_t count)
 {
     return packedPdf("", "", 0, 1, [](std::uint32_t, const Put&) { }, count);
+}
+
+std::string longBookmarkTitlePdf(std::size_t titleBytes)
+{
+    const std::string content = "BT /F1 12 Tf 20 100 Td (A-101 FLOOR PLAN) Tj ET";
+    std::string title = "(A101 - ";
+    title.append(titleBytes, 'X');
+    title += ")";
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content
+            + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /Outlines /First 7 0 R /Last 9 0 R /Count 3 >>",
+        "<< /Parent 6 0 R /Next 8 0 R /Dest [3 0 R /Fit] /Title " + title + " >>",
+        "<< /Parent 6 0 R /Prev 7 0 R /Next 9 0 R /Dest [3 0 R /Fit] "
+        "/Title <FEFF0041002D003100300032002000DC> >>",
+        "<< /Parent 6 0 R /Prev 8 0 R /Dest [3 0 R /Fit] /Title <EFBBBF412D31303320C3A9> >>",
+    };
+    // Offsets by hand: the template fixer's expressions would crawl over the long title.
+    std::string pdf = "%PDF-1.7\n";
+    std::string xref = "xref\n0 10\n0000000000 65535 f\r\n";
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", pdf.size());
+        xref += line;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t startxref = pdf.size();
+    return pdf + xref + "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n"
+        + std::to_string(startxref) + "\n%%EOF\n";
 }
 
 }  // namespace qwtest::hostile

@@ -109,4 +109,9 @@ std::string packedIntegersPdf(std::uint32_t count = 4'000'000);
 // a cross-reference table naming `count` free objects after the file's own.
 std::string freeObjectsPdf(std::uint32_t count = 32'000'000);
 
+// One 200 x 200 page with the text "A-101 FLOOR PLAN" and three bookmarks that open it: the first
+// titled "A101 - " and then `titleBytes` letters X (PDFDocEncoding), then "A-102 Ü" in UTF-16BE
+// and "A-103 é" in UTF-8, each after its byte-order mark.
+std::string longBookmarkTitlePdf(std::size_t titleBytes = 16'000'000);
+
 }  // namespace qwtest::hostile

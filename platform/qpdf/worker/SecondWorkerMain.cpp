@@ -1,4 +1,5 @@
-// The second parser's worker: the form-less copy with its screening, and the bookmark walk, on
+// The second parser's worker: the form-less copy with its screening, and the bookmark walk (its
+// titles decoded and cut here, so that the application takes only a small list), on
 // files not yet known to be safe to parse, in a process of its own, so that a file on which the
 // second parser builds without end costs only this process. It reads requests on standard input
 // and answers on standard output (SecondProtocol.h), and ends when its input ends or its parent
@@ -54,15 +55,16 @@ bool answer(QDataStream& in, QDataStream& out)
         in >> depth >> items >> nameTreeDepth;
         if (in.status() != QDataStream::Ok)
             return false;
-        std::vector<qw::SecondOutline::Mark> marks;
+        std::vector<qw::SecondOutline::Entry> entries;
         if (const auto document = qw::SecondDocument::open(file.toStdString()))
-            marks = qw::SecondOutline::read(
-                *document, { depth, std::size_t(items), nameTreeDepth });
-        out << quint64(marks.size());
-        for (const qw::SecondOutline::Mark& mark : marks)
-            out << QByteArray(reinterpret_cast<const char*>(mark.title.data()),
-                       qsizetype(mark.title.size()))
-                << qint32(mark.page.value_or(-1)) << qint32(mark.depth) << qint32(mark.parent);
+            entries = qw::SecondOutline::entries(qw::SecondOutline::read(
+                *document, { depth, std::size_t(items), nameTreeDepth }));
+        out << quint64(entries.size());
+        for (const qw::SecondOutline::Entry& entry : entries) {
+            out << quint32(entry.title.size());
+            out.writeRawData(entry.title.data(), int(entry.title.size()));
+            out << qint32(entry.page.value_or(-1)) << qint32(entry.depth) << qint32(entry.parent);
+        }
         return true;
     }
     }

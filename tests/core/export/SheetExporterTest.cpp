@@ -12,17 +12,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace qw;
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // Everything in a folder, sub-folders included, as sorted relative paths ("/" after a folder).
 std::vector<std::string> tree(const fs::path& dir)
@@ -120,6 +126,77 @@ TEST(SheetExporter, AHostileSourceCostsOnlyTheCopiersWorker)
     EXPECT_LT(growth.bytes(), 100ull << 20);
     EXPECT_TRUE(qwtest::childProcesses("quirewell-copier").empty());
     EXPECT_TRUE(tree(e.parent).empty());
+}
+
+// The check of the source opens it through Poppler's worker, which waits for a FIFO until its
+// open's bound: the export's stop ends it there, before any copier is asked.
+TEST(SheetExporter, StopEndsTheCheckOfTheSourceMidWay)
+{
+    Export e;
+    fs::remove(e.source);
+    ASSERT_EQ(::mkfifo(e.source.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const auto stop = [&] { return std::chrono::steady_clock::now() - start > 300ms; };
+    EXPECT_THROW(e.run(stop), qw::Cancelled);
+    // A guard against a hang only: without the probe the check ran to the open's 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    EXPECT_TRUE(tree(e.parent).empty());
+    EXPECT_TRUE(qwtest::childProcesses("quirewell-pages").empty());
+}
+
+// A small export of quick copies once started a copier for every thread, most of which never
+// got a file: another copier is started only for work that waits longer than opening one takes.
+TEST(SheetExporter, CopiersAreStartedOnlyForWorkThatWaits)
+{
+    Export e;
+    std::set<int> copiers;
+    std::atomic<bool> done { false };
+    std::thread watcher([&] {
+        while (!done) {
+            for (const qwtest::ChildProcess& p : qwtest::childProcesses("quirewell-copier"))
+                copiers.insert(p.pid);
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    const ExportResult result = e.run();
+    done = true;
+    watcher.join();
+    EXPECT_EQ(result.files.size(), kNumbers.size());
+    EXPECT_GE(copiers.size(), 1u);
+    // Five files of one line each: the first copier makes them all before a second could open,
+    // however busy the machine; one more is leeway, the old way started four.
+    EXPECT_LE(copiers.size(), 2u);
+}
+
+// Fifteen real sheets: copies long enough that more copiers are usually started while the first
+// works (how many depends on the machine); whichever copier made a file, each is its page.
+TEST(SheetExporter, ALongerExportGivesEachPlannedPage)
+{
+    const fs::path source = qwtest::planset("kegonsa-15-rot.pdf");
+    std::vector<SheetRecord> records;
+    for (int i = 0; i < 15; ++i)
+        records.emplace_back(i, QStringLiteral("A-%1").arg(101 + i), "PLAN", 1,
+            ReadSource::textLayer);
+    const FileNamer::Context context { "kegonsa", 15, {} };
+    const ExportPlan plan
+        = ExportPlan::make(records, preset("number-title"), context, IndexLabels());
+    qwtest::TempDir parent;
+    const ExportResult result = SheetExporter::exportSheets(source, plan, parent.path(),
+        "kegonsa", "kegonsa", context, false, false, IndexLabels(), "Jan 5, 2025", {}, {});
+    ASSERT_EQ(result.files.size(), 15u);
+    const auto texts = [](const std::vector<qwtest::RefereeWord>& words) {
+        std::string text;
+        for (const qwtest::RefereeWord& word : words)
+            text += word.text + " ";
+        return text;
+    };
+    const auto sourceWords = qwtest::pdfWords(source);
+    ASSERT_EQ(sourceWords.size(), 15u);
+    for (std::size_t i = 0; i < result.files.size(); ++i) {
+        const auto words = qwtest::pdfWords(result.files[i]);
+        ASSERT_EQ(words.size(), 1u) << i;
+        EXPECT_EQ(texts(words[0]), texts(sourceWords[i])) << i;
+    }
 }
 
 TEST(SheetExporter, FolderIsNamedFreely)

@@ -1,11 +1,13 @@
 #include "core/reading/SheetBookmark.h"
 
 #include "platform/qpdf/SecondDocument.h"
+#include "tests/support/HostilePdfs.h"
 #include "tests/core/reading/TextPrinters.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -128,6 +130,23 @@ TEST(SheetBookmark, ReadKeepsTheFirstNumberedBookmarkOfAPage)
     };
     EXPECT_EQ(marks, expected);
     EXPECT_TRUE(SheetBookmark::read(nullptr).empty());
+}
+
+// A title of tens of megabytes once cost this process gigabytes (one string per character): the
+// set's bookmarks now come from the worker cut to a line, and read as the line's start.
+TEST(SheetBookmark, ReadFileTakesAHugeTitleAsItsFirstLine)
+{
+    qwtest::TempDir dir;
+    const std::filesystem::path path = dir / "long.pdf";
+    std::ofstream(path, std::ios::binary) << qwtest::hostile::longBookmarkTitlePdf();
+    const qwtest::MemoryGrowth growth;
+    const std::map<int, SheetBookmark> marks
+        = SheetBookmark::readFile(QString::fromStdString(path.string()), {});
+    EXPECT_LT(growth.bytes(), 20ull << 20);
+    ASSERT_EQ(marks.count(0), 1u);
+    EXPECT_EQ(marks.at(0).number, q("A101"));
+    EXPECT_EQ(marks.at(0).title,
+        QString(qsizetype(SecondOutline::kMaxTitle - 7), QLatin1Char('X')));
 }
 
 }  // namespace

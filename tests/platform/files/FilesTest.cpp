@@ -1,12 +1,14 @@
 #include "platform/files/Files.h"
 
+#include "platform/files/FileIdentity.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -156,21 +158,45 @@ TEST(FileBytesTest, MappedAndReadFilesHoldTheSameBytes)
     EXPECT_EQ(errorOf([&] { FileBytes::read(dir.path(), 0); }), std::errc::is_a_directory);
 }
 
-// A FIFO has no size: the buffer has to grow, with the byte that tells it goes on kept in place.
-TEST(FileBytesTest, ReadsWhatHasNoSizeToTheEnd)
+// A FIFO would hold open() until a writer comes, and a device or a link to one may never end:
+// only a regular file is opened, and the rest are refused at once, before and without opening.
+TEST(FileBytesTest, OnlyRegularFilesAreOpened)
 {
     qwtest::TempDir dir;
-    const auto fifo = dir / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string content = patterned(5 * 65536 + 3);
-    std::thread writer([&] {
-        std::ofstream out(fifo, std::ios::binary);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    });
-    const auto read = FileBytes::read(fifo, 0);
-    writer.join();
-    EXPECT_FALSE(read->mapped());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read->data()), read->size()), content);
+    ASSERT_EQ(::mkfifo((dir / "set.pdf").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.pdf");
+    fs::create_symlink(dir / "set.pdf", dir / "fifo link.pdf");
+    fs::create_directory(dir / "folder.pdf");
+    struct Case {
+        const char* name;
+        std::error_code code;
+    };
+    const Case cases[] = {
+        { "set.pdf", notRegularFile() },
+        { "zero.pdf", notRegularFile() },
+        { "fifo link.pdf", notRegularFile() },
+        { "folder.pdf", std::make_error_code(std::errc::is_a_directory) },
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / c.name;
+        EXPECT_EQ(errorOf([&] { FileBytes::read(path, 0); }), c.code);
+        EXPECT_EQ(errorOf([&] { FileReader reader(path); }), c.code);
+        EXPECT_EQ(errorOf([&] { regularFileIdentity(path); }), c.code);
+        EXPECT_TRUE(namesNoRegularFile(c.code));
+        // Looking at one opens nothing.
+        EXPECT_EQ(errorOf([&] { fileIdentity(path); }), std::error_code());
+    }
+    // A guard against a hang only: each refusal is a look at the file, no wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+    // A link to a regular file is that file.
+    qwtest::writeFile(dir / "real.pdf", "%PDF-1.7\n");
+    fs::create_symlink(dir / "real.pdf", dir / "link.pdf");
+    EXPECT_EQ(FileBytes::read(dir / "link.pdf", 0)->size(), 9u);
+    EXPECT_EQ(FileReader(dir / "link.pdf").size(), 9u);
+    EXPECT_FALSE(namesNoRegularFile(std::make_error_code(std::errc::no_such_file_or_directory)));
 }
 
 TEST(FileReaderTest, ReadsInPiecesToTheEnd)

@@ -129,11 +129,12 @@ TEST(SecondWorker, ReadsTheBookmarksAsTheParserHere)
     const SecondWorker::Outline there = SecondWorker::outline(
         set.string(), limits, {}, Clock::now() + SecondWorker::kTimeLimit);
     EXPECT_EQ(there.end, End::replied);
-    EXPECT_EQ(there.marks, here);
+    const std::vector<SecondOutline::Entry> entries = SecondOutline::entries(here);
+    EXPECT_EQ(there.marks, entries);
     // Fewer asked for, fewer given: the first in the same order.
     const SecondWorker::Outline first = SecondWorker::outline(
         set.string(), { 40, 2, 50 }, {}, Clock::now() + SecondWorker::kTimeLimit);
-    EXPECT_EQ(first.marks, std::vector(here.begin(), here.begin() + 2));
+    EXPECT_EQ(first.marks, std::vector(entries.begin(), entries.begin() + 2));
 
     // A file the parser builds without end has none, and this process holds none of it.
     qwtest::TempDir dir;
@@ -144,6 +145,27 @@ TEST(SecondWorker, ReadsTheBookmarksAsTheParserHere)
     EXPECT_NE(none.end, End::replied);
     EXPECT_TRUE(none.marks.empty());
     EXPECT_LT(growth.bytes(), 100ull << 20);
+    EXPECT_TRUE(noWorkerLeft());
+}
+
+// The worker decodes each title and cuts it at a line's length, so a title of tens of megabytes
+// reaches this process as a few hundred characters.
+TEST(SecondWorker, AnswersBookmarkTitlesDecodedAndCut)
+{
+    qwtest::TempDir dir;
+    const std::string path = write(dir, "long.pdf", qwtest::hostile::longBookmarkTitlePdf());
+    const qwtest::MemoryGrowth growth;
+    const SecondWorker::Outline outline = SecondWorker::outline(
+        path, { 40, 50'000, 50 }, {}, Clock::now() + SecondWorker::kTimeLimit);
+    EXPECT_LT(growth.bytes(), 20ull << 20);
+    ASSERT_EQ(outline.end, End::replied);
+    const std::string cut = "A101 - " + std::string(SecondOutline::kMaxTitle - 7, 'X');
+    const std::vector<SecondOutline::Entry> expected {
+        { cut, 0, 0, -1 },
+        { "A-102 \xC3\x9C", 0, 0, -1 },
+        { "A-103 \xC3\xA9", 0, 0, -1 },
+    };
+    EXPECT_EQ(outline.marks, expected);
     EXPECT_TRUE(noWorkerLeft());
 }
 

@@ -78,6 +78,9 @@ AppModel::~AppModel()
         m_previewTask->cancel();
     m_previewTimer.stop();
     m_images.stop();
+    // Work not started yet never starts; what runs heeds the flags above.
+    m_jobPool.clear();
+    m_checkPool.clear();
     m_jobPool.waitForDone();
     m_checkPool.waitForDone();
 }

@@ -200,6 +200,10 @@ public:
         const QString& actionTitle);
     // Stops the running job (open, read or export).
     void cancel();
+    // Stop while a set opens: before its title block is looked for, the opening ends with every
+    // look at the file and the first screen comes back; while it is looked for, as
+    // stopLookingForTitleBlock.
+    void stopOpening();
     // Stop while the set being opened is searched for its title block: the search ends at once
     // and the box step opens as when no title block was found.
     void stopLookingForTitleBlock();
@@ -350,7 +354,8 @@ private:
     bool isCurrent(const Token& token) const { return token && token == m_task; }
     void finishTask(const Token& token);
     std::shared_ptr<ProgressRelay> makeProgressRelay(const Token& token);
-    void startExactCopyCheck(const QUrl& url);
+    // `pagesAsRead`: the page count the open read from the same bytes.
+    void startExactCopyCheck(const QUrl& url, int pagesAsRead);
     void runPreview();
     void afterSuggestion(const Token& token, std::optional<std::pair<TitleBlockRegion, int>> found);
     void applyEditsChange();
@@ -359,6 +364,8 @@ private:
     void tellSourceChanged();
     // No set is open any more: its URL, name, pictures and fingerprint go.
     void forgetSet();
+    // Stops every job of the set, forgets it and its records, and shows the first screen.
+    void leaveSet();
     // Hands the memory a closed or replaced set held back to the system.
     void releaseSetMemory();
     void setFindingTitleBlock(bool finding);

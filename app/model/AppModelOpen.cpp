@@ -30,6 +30,7 @@ QString fileNameOf(const QUrl& url)
 }
 
 struct SizesOutcome {
+    int count = 0;
     std::vector<QSizeF> sizes;
     std::shared_ptr<const SourceFingerprint> fingerprint;
     std::exception_ptr error;
@@ -202,9 +203,11 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
                 // The bytes the user reviews are the ones read now; the export checks them.
                 out.fingerprint = std::make_shared<const SourceFingerprint>(SourceFingerprint::take(
                     localPath(QUrl::fromLocalFile(path)), [token] { return token->isCancelled(); }));
-                // Quitting or opening another set ends the look at this one.
-                out.sizes = SetReader::pageSizes(path, [token] { return token->isCancelled(); })
-                                .sizes;
+                // Stop, quitting or opening another set ends the look at this one.
+                SetReader::PageSizes read
+                    = SetReader::pageSizes(path, [token] { return token->isCancelled(); });
+                out.count = read.count;
+                out.sizes = std::move(read.sizes);
             } catch (...) {
                 out.error = std::current_exception();
             }
@@ -221,7 +224,7 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
             setPageSizes(out.sizes);
             m_fingerprint = out.fingerprint;
             m_images.checkSource(m_fingerprint);
-            startExactCopyCheck(url);
+            startExactCopyCheck(url, out.count);
             if (box) {
                 setRegion(box);
                 setRegionOrigin(fromMemory ? RegionOrigin::remembered : RegionOrigin::drawn);
@@ -276,6 +279,18 @@ void AppModel::afterSuggestion(
     setLookingForTitleBlock(false);
 }
 
+void AppModel::stopOpening()
+{
+    if (m_phase != Phase::opening || !isCurrent(m_task))
+        return;
+    if (m_lookingForTitleBlock) {
+        stopLookingForTitleBlock();
+        return;
+    }
+    // Nothing of the set is known yet: back to the first screen, where another file opens.
+    leaveSet();
+}
+
 void AppModel::stopLookingForTitleBlock()
 {
     if (!m_lookingForTitleBlock || !m_searchFlag || !isCurrent(m_task))
@@ -301,22 +316,24 @@ std::optional<std::pair<TitleBlockRegion, int>> AppModel::runSuggester(const QUr
         std::move(stop), pageTimeLimit);
 }
 
-void AppModel::startExactCopyCheck(const QUrl& url)
+void AppModel::startExactCopyCheck(const QUrl& url, int pagesAsRead)
 {
     const CancelFlagPtr flag = m_checkFlag;
     const std::filesystem::path path = localPath(url);
     const std::shared_ptr<const SourceFingerprint> print = m_fingerprint;
     runJob(
         m_checkPool,
-        [path, flag, print]() -> std::optional<QString> {
+        [path, flag, print, pagesAsRead]() -> std::optional<QString> {
             // A verdict on bytes other than the ones the open read is about another file: it is
             // dropped, and an export later refuses the changed file with its own message.
             try {
                 const qw::CopierWorker copier(path, [flag] { return flag->isCancelled(); });
                 if (print && copier.digest() != print->digest)
                     return std::nullopt;
-                // A set whose pages the reader and the copier count apart can't be exported.
-                SheetExporter::checkPageCounts(path, copier.pageCount());
+                // A set whose pages the reader and the copier count apart can't be exported. The
+                // open's count is of the same bytes; counting again would open the file once more
+                // with nothing to stop it.
+                SheetExporter::checkPageCounts(pagesAsRead, copier.pageCount());
                 return std::nullopt;
             } catch (const std::filesystem::filesystem_error&) {
                 // The source itself could not be read: say so, not something about a folder.
@@ -421,6 +438,11 @@ void AppModel::closeSet()
 {
     if (!confirmDiscard(EditGuard::Action::closeSet))
         return;
+    leaveSet();
+}
+
+void AppModel::leaveSet()
+{
     cancel();
     m_checkFlag->cancel();
     if (m_previewTask)

@@ -41,7 +41,7 @@ RootView::RootView(AppModel* model, QWidget* parent)
     connect(model, &AppModel::phaseChanged, this, &RootView::showPhase);
     connect(model, &AppModel::progressChanged, this, &RootView::showProgress);
     connect(model, &AppModel::progressTextChanged, this, &RootView::showProgress);
-    // Stop comes up while the opening set's title block is looked for, and takes the focus.
+    // The opening's text changes when its title block is looked for; Stop keeps the focus.
     connect(model, &AppModel::lookingForTitleBlockChanged, this, [this] {
         showProgress();
         if (m_model->phase() == AppModel::Phase::opening)
@@ -91,8 +91,6 @@ QWidget* RootView::screenFocus() const
     case AppModel::Phase::empty:
         return m_empty->openButton();
     case AppModel::Phase::opening:
-        // Nothing to press while the set's pages are counted; Stop while its box is looked for.
-        return m_model->lookingForTitleBlock() ? m_progress->stopButton() : nullptr;
     case AppModel::Phase::reading:
         return m_progress->stopButton();
     case AppModel::Phase::region:
@@ -117,11 +115,10 @@ void RootView::showProgress()
 {
     switch (m_model->phase()) {
     case AppModel::Phase::opening:
-        if (m_model->lookingForTitleBlock())
-            m_progress->setContent(m_model->progressText(), std::nullopt,
-                [model = m_model] { model->stopLookingForTitleBlock(); });
-        else
-            m_progress->setContent(m_model->progressText(), std::nullopt, {});
+        // The model decides where Stop leads: the first screen, or the box step once the
+        // set's title block is being looked for.
+        m_progress->setContent(m_model->progressText(), std::nullopt,
+            [model = m_model] { model->stopOpening(); });
         break;
     case AppModel::Phase::reading:
         m_progress->setContent(m_model->progressText(), m_model->progress(),

@@ -175,6 +175,10 @@ PageSizes pageSizes(const QString& path, const CancelProbe& isCancelled)
         throw ReadError(ReadError::Kind::empty);
     result.sizes.reserve(std::size_t(result.count));
     for (int i = 0; i < result.count; ++i) {
+        // Every page asked for after the stop would be one more look at it: on a file of a
+        // million pages the count would go on long after the stop.
+        if (isCancelled && isCancelled())
+            throw Cancelled();
         const auto page = doc->page(i);
         result.sizes.push_back(page ? page->displaySize() : QSizeF(0, 0));
     }

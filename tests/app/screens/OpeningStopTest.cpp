@@ -1,7 +1,9 @@
-// The opening screen while the set's title block is looked for: a visible, named Stop with the
-// focus, and Esc or a click on it ends the search and its page workers at once and opens the box
-// step as when no title block was found.
+// The opening screen: a visible, named Stop with the focus from its first moment. Esc or a click
+// on it while the set is counted ends the opening and its workers and shows the first screen
+// again; while the set's title block is looked for, it ends the search and its page workers at
+// once and opens the box step as when no title block was found.
 #include "app/model/AppModel.h"
+#include "app/screens/EmptyStateView.h"
 #include "app/screens/ProgressPane.h"
 #include "app/screens/RegionEditorView.h"
 #include "app/screens/RootView.h"
@@ -30,6 +32,73 @@ std::vector<int> workerIds()
     return ids;
 }
 
+// Every worker process of ours the opening may have started: page workers, the second parser's
+// look at the file, the copier of the open-time check.
+std::size_t workersOfOurs()
+{
+    std::size_t count = 0;
+    for (const char* name : { "quirewell-pages", "quirewell-second", "quirewell-copier" })
+        count += qwtest::childProcesses(name).size();
+    return count;
+}
+
+TEST(OpeningStopTest, StopAndEscapeWhileTheSetIsCountedShowTheFirstScreen)
+{
+    // A flat page tree of many pages: counting them keeps the opening busy for many seconds,
+    // before any title block is looked for.
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "many.pdf", qwtest::blankPagesPdf(200'000, 612, 792));
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString((dir / "many.pdf").string()));
+
+    for (const bool escape : { true, false }) {
+        SCOPED_TRACE(escape ? "Esc" : "Stop clicked");
+        AppModel model(false);
+        QMainWindow window;
+        auto* root = new RootView(&model, &window);
+        window.setCentralWidget(root);
+        window.resize(1100, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        // Stop is there and has the focus before the opening has done anything.
+        model.open(url);
+        QPushButton* stop = root->progressPane()->stopButton();
+        EXPECT_EQ(root->currentScreen(), root->progressPane());
+        EXPECT_EQ(root->progressPane()->textLabel()->text(), QStringLiteral("Opening the set…"));
+        EXPECT_TRUE(stop->isVisible());
+        EXPECT_TRUE(stop->isEnabled());
+        EXPECT_TRUE(stop->hasFocus());
+
+        // The pages are being counted.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !qwtest::childProcesses().empty(); }, 30000));
+        QTest::qWait(500);
+        ASSERT_EQ(model.phase(), AppModel::Phase::opening);
+        ASSERT_FALSE(model.lookingForTitleBlock()) << "the fixture is counted too fast";
+        if (escape)
+            QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(stop, Qt::LeftButton);
+
+        // Nothing of the set is known yet: the first screen, ready for another file.
+        ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::empty, 5000));
+        EXPECT_EQ(root->currentScreen(), root->emptyState());
+        EXPECT_TRUE(root->emptyState()->openButton()->hasFocus());
+        EXPECT_TRUE(model.sourceURL().isEmpty());
+        EXPECT_TRUE(model.setName().isEmpty());
+        EXPECT_TRUE(model.pageSizes().empty());
+        EXPECT_FALSE(model.isBusy());
+        EXPECT_EQ(model.errorMessage(), std::nullopt);  // stopped, not failed
+        // The count's worker ends at its next look at the stop (meant within a second; the
+        // bound only guards against a hang), and no other starts in its place.
+        EXPECT_TRUE(QTest::qWaitFor([] { return workersOfOurs() == 0; }, 5000));
+        QTest::qWait(300);
+        EXPECT_EQ(workersOfOurs(), 0u);
+        EXPECT_EQ(model.phase(), AppModel::Phase::empty);
+    }
+}
+
 TEST(OpeningStopTest, StopAndEscapeOpenTheBoxStepWithTheDefaultBox)
 {
     // Three pages that each take far longer than their budget to lay out: only a stop ends the
@@ -52,7 +121,8 @@ TEST(OpeningStopTest, StopAndEscapeOpenTheBoxStepWithTheDefaultBox)
 
         model.open(url);
         QPushButton* stop = root->progressPane()->stopButton();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stop->isVisible(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.lookingForTitleBlock(); }, 30000));
+        EXPECT_TRUE(stop->isVisible());
         EXPECT_EQ(model.phase(), AppModel::Phase::opening);
         EXPECT_EQ(root->progressPane()->textLabel()->text(), QStringLiteral("Looking for the title block…"));
         EXPECT_TRUE(stop->isEnabled());

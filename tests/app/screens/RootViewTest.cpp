@@ -82,7 +82,7 @@ TEST_F(RootViewTest, EachPhaseShowsItsScreen)
     EXPECT_EQ(pane->textLabel()->text(), QStringLiteral("Opening the set…"));
     EXPECT_EQ(pane->bar()->maximum(), 0) << "a busy indicator, not a bar";
     EXPECT_FALSE(pane->percentLabel()->isVisible());
-    EXPECT_FALSE(pane->stopButton()->isVisible());
+    EXPECT_TRUE(pane->stopButton()->isVisible());  // the opening stops from its first moment
 
     model.setPhase(AppModel::Phase::region);
     EXPECT_EQ(root->currentScreen(), region);

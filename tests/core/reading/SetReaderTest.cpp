@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <optional>
 
 using namespace qw;
 
@@ -183,6 +185,35 @@ TEST(SetReader, CancelStopsEarlyWithNoRecords)
                      path, stripRegion(), options(4), progress, [&] { return cancel.load(); }),
         SetReader::Cancelled);
     EXPECT_LT(done.load(), int(many.size()) / 2) << "workers stop before their next page";
+}
+
+// A stop while a set's pages are counted ends the count: no later page is asked for, and no
+// worker is left.
+TEST(SetReader, PageSizesEndsAtTheStop)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "many.pdf", qwtest::blankPagesPdf(200'000, 612, 792));
+    const QString path = QString::fromStdString((dir / "many.pdf").string());
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point stopAt = Clock::now() + std::chrono::seconds(2);
+    std::optional<Clock::time_point> stoppedAt;
+    int askedSince = 0;
+    const auto stop = [&] {
+        if (!stoppedAt && Clock::now() >= stopAt)
+            stoppedAt = Clock::now();
+        if (stoppedAt)
+            ++askedSince;
+        return stoppedAt.has_value();
+    };
+    EXPECT_THROW(SetReader::pageSizes(path, stop), SetReader::Cancelled);
+    ASSERT_TRUE(stoppedAt) << "the fixture is counted before the stop";
+    // One look at the stop ends the call under way, one more the count.
+    EXPECT_LT(askedSince, 20);
+    // A loose guard against a hang: the stop is meant to end the count at once.
+    EXPECT_LT(Clock::now() - *stoppedAt, std::chrono::seconds(5));
+    EXPECT_TRUE(qwtest::childProcesses().empty());
+    EXPECT_TRUE(qwtest::childProcesses("quirewell-second").empty());
 }
 
 TEST(SetReader, FileChecks)

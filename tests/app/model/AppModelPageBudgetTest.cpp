@@ -4,7 +4,6 @@
 #include "ModelTestSupport.h"
 
 #include "app/model/AppModel.h"
-#include "core/reading/BoxSuggestion.h"
 #include "platform/poppler/PopplerDocument.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
@@ -92,6 +91,15 @@ std::chrono::milliseconds longestLook(const QString& path)
         EXPECT_FALSE(page->unfinished());
     }
     return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+}
+
+// A guard against a hang for work that opens the file for Poppler, then looks at a page for up to
+// `budget` (0: the opening alone): the page worker's open of the file, the second parser's look
+// for forms, the open of its form-less copy and the page's size each take up to the open's time
+// first.
+int lookGuardMs(std::chrono::milliseconds budget = 0ms)
+{
+    return int((4 * qw::poppler::Document::kOpenTimeLimit + 2 * budget + 10s).count());
 }
 
 bool undrawnOutOfTime(AppModel& model, int page)
@@ -205,26 +213,25 @@ TEST(AppModelPageBudgetTest, APageSpentOnceIsNotWorkedOnAgain)
     EXPECT_TRUE(undrawnOutOfTime(model, 0));
 }
 
-// A set whose every page takes far longer than its budget: the box search gives up after about one
-// budget (its own time, not the pages' full 30 s) and the box step opens with the default box.
-TEST(AppModelPageBudgetTest, TheBoxSearchTakesAboutOnePageBudget)
+// A set whose every page takes far longer than its budget: each sample ends by its own budget
+// and is marked, and the box step opens with the default box.
+TEST(AppModelPageBudgetTest, TheBoxSearchEndsByThePagesBudgets)
 {
     qwtest::TempDir dir;
     qwtest::writeFile(dir / "slow.pdf", qwtest::hostile::pathBombSetPdf(3, 0, 10));
     AppModel model(false);
     model.setPageTimeLimit(kLimit);
     QSignalSpy previewed(&model, &AppModel::previewFinished);
-    QElapsedTimer timer;
-    timer.start();
     model.open(urlOf(dir / "slow.pdf"));
-    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::region; }));
-    // Only against a hang: one look at each page in turn would take three budgets.
-    EXPECT_LT(timer.elapsed(), 4 * (kLimit + SetReader::kSearchGrace).count());
+    // The set's opening, its three samples read at once, and the documents the edge reading opens
+    // meet their bounds in turn.
+    ASSERT_TRUE(waitUntil(
+        [&] { return model.phase() == AppModel::Phase::region; }, 3 * lookGuardMs(kLimit)));
     EXPECT_EQ(model.regionOrigin(), AppModel::RegionOrigin::notFound);
     ASSERT_TRUE(model.region());
     EXPECT_EQ(model.region()->rect, AppModel::kDefaultBox.clamped());
     // The first page's budget is spent: the box step's reading of it says why.
-    ASSERT_TRUE(waitUntil([&] { return previewed.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return previewed.count() == 1; }, lookGuardMs(kLimit)));
     ASSERT_TRUE(model.regionPreview());
     EXPECT_EQ(model.regionPreview()->unread, PageUnread::outOfTime);
 }

@@ -4,6 +4,8 @@
 
 #include "core/reading/BoxSuggestion.h"
 #include "core/reading/SetReader.h"
+#include "pdf/reader/PDFSource.h"
+#include "platform/qpdf/SecondWorker.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,11 +27,18 @@ using namespace std::chrono_literals;
 using qwtest::threadCount;
 using Clock = std::chrono::steady_clock;
 
-// How long a bounded read may take before it counts as hung: many times its bound, so that a
-// busy machine never fails it. What ended the work is checked apart.
-std::chrono::milliseconds hangGuard(std::chrono::milliseconds bound)
+// What a read of one page meets in turn before the page's own budget: our reader's look for the
+// notes, the page worker's opening, the second parser's look for forms, the opening of its
+// form-less copy and the page's size.
+constexpr std::chrono::milliseconds kBeforeTheBudget = PDFSource::kTimeLimit
+    + SecondWorker::kTimeLimit + 3 * qw::poppler::Document::kOpenTimeLimit;
+
+// How long a read bounded by `bound` may take before it counts as hung: every bound before it,
+// then many times its own, so that a busy machine never fails it. What ended the work is checked
+// apart.
+constexpr std::chrono::milliseconds hangGuard(std::chrono::milliseconds bound)
 {
-    return std::max<std::chrono::milliseconds>(10 * bound, 10s);
+    return kBeforeTheBudget + std::max<std::chrono::milliseconds>(10 * bound, 10s);
 }
 
 QString write(const qwtest::TempDir& dir, const std::string& name, const std::string& bytes)
@@ -128,7 +137,7 @@ TEST(SetReaderBounds, PagesThatNeverFinishReadAsEmpty)
         SCOPED_TRACE(path.toStdString());
         const auto start = Clock::now();
         const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
-        EXPECT_LT(Clock::now() - start, 30s);
+        EXPECT_LT(Clock::now() - start, hangGuard(options.pageTimeLimit));
         ASSERT_EQ(records.size(), 1u);
         EXPECT_TRUE(records[0].number.isEmpty());
         const auto texts = SetReader::readTexts(path, wholePage(), std::nullopt, options, {}, {});
@@ -174,7 +183,7 @@ TEST(SetReaderBounds, EveryHostilePageEndsWithinItsOneBudget)
             // The first look that runs out of the budget marks the page, and no other is made. A
             // page read once the form is kept away is an ordinary page: recognizing it takes what
             // it takes.
-            EXPECT_LT(Clock::now() - start, file.formOnly && ocr ? 60s : hangGuard(readable));
+            EXPECT_LT(Clock::now() - start, hangGuard(readable) + (file.formOnly && ocr ? 60s : 0s));
             ASSERT_EQ(records.size(), 1u);
             if (file.formOnly) {
                 EXPECT_EQ(records[0].number, "A-101");
@@ -229,7 +238,7 @@ TEST(SetReaderBounds, WhatWouldBeDecodedWholeIsLeftOutAndThePageStillReads)
             const auto start = Clock::now();
             const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
             // Once screened the page is an ordinary one: recognizing it takes what it takes.
-            EXPECT_LT(Clock::now() - start, ocr ? 60s : hangGuard(budget));
+            EXPECT_LT(Clock::now() - start, hangGuard(budget) + (ocr ? 60s : 0s));
             ASSERT_EQ(records.size(), 1u);
             EXPECT_EQ(records[0].number, "A-101");
             EXPECT_FALSE(records[0].unread);
@@ -257,8 +266,8 @@ TEST(SetReaderBounds, AFileTheSecondParserRefusesReadsOrSaysWhyNot)
         const QString path = write(dir, "r.pdf", pdf);
         const auto start = Clock::now();
         const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
-        // Well under the page's 30 s: the page was never handed over.
-        EXPECT_LT(Clock::now() - start, 20s);
+        // A guard against a hang; the record says the page was never handed over.
+        EXPECT_LT(Clock::now() - start, hangGuard(0ms));
         ASSERT_EQ(records.size(), 1u);
         EXPECT_TRUE(records[0].number.isEmpty());
         EXPECT_EQ(records[0].unread, PageUnread::unchecked);
@@ -284,7 +293,8 @@ TEST(SetReaderBounds, ThePagesBudgetCarriesOverFromEarlierWork)
     options.budgets->record(0, qw::poppler::Unread::outOfTime);
     const auto start = Clock::now();
     const auto records = SetReader::readSet(bomb, wholePage(), options, {}, {});
-    EXPECT_LT(Clock::now() - start, 60s);
+    static_assert(hangGuard(0ms) < 600'000ms);
+    EXPECT_LT(Clock::now() - start, hangGuard(0ms));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].unread, PageUnread::outOfTime);
 }

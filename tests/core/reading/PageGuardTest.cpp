@@ -15,7 +15,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <thread>
 
@@ -341,26 +340,19 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         options.budgets = std::make_shared<qw::poppler::PageBudgets>();
         std::atomic<bool> done = false;
         // The worker drawing the first page (one thread reads the pages in order) is the one that
-        // keeps running: opening the file, laying a page out or drawing the second page each end
-        // within two seconds even on a busy machine. Killing one of those instead would fail the
-        // read, or leave the endless drawing with nothing to end it. The fresh worker that draws
-        // the page again is killed too, until the page is marked.
+        // keeps working: opening the file, laying a page out or drawing the second page each use
+        // well under two seconds of its time. Killing one of those instead would fail the read,
+        // or leave the endless drawing with nothing to end it. Its time used, not the time it has
+        // been running, tells them apart: on a busy machine an opening may wait long for a core.
+        // The fresh worker that draws the page again is killed too, until the page is marked.
         std::set<pid_t> killed;
         std::thread killer([&] {
-            std::map<int, Clock::time_point> runningSince;
             while (c.kill && !done && options.budgets->marked(0) == qw::poppler::Unread::none) {
                 std::this_thread::sleep_for(10ms);
-                std::map<int, Clock::time_point> still;
                 for (const auto& worker : qwtest::childProcesses())
-                    if (worker.running)
-                        still[worker.pid] = runningSince.count(worker.pid)
-                            ? runningSince[worker.pid]
-                            : Clock::now();
-                runningSince = std::move(still);
-                for (const auto& [pid, since] : runningSince)
-                    if (Clock::now() - since > 2s && !killed.count(pid)
-                        && ::kill(pid, SIGKILL) == 0)
-                        killed.insert(pid);
+                    if (worker.cpuSeconds > 2 && !killed.count(worker.pid)
+                        && ::kill(worker.pid, SIGKILL) == 0)
+                        killed.insert(worker.pid);
             }
         });
         struct Joined {

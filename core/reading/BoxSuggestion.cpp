@@ -82,12 +82,13 @@ namespace {
 
 // The lines of the sampled pages of `first`'s file, in sample order, with each sample's page
 // index beside it in `indices`. Several threads take the next sample as they come free, each with
-// its own document (the first one `first`); none takes another once `over` says so. A page left
-// unfinished, cut short or marked before, says nothing of where the title block is: it is no
-// sample.
+// its own document (the first one `first`); none takes another once `stopped` says so. Every
+// sample is read whatever the order the threads take them in, so the samples kept depend only on
+// the pages: a page left unfinished, out of its own budget or marked before, says nothing of
+// where the title block is and is no sample.
 std::vector<RegionSuggester::Sample> readSamples(const PageGuard& guard,
     std::unique_ptr<qw::poppler::Document> first, int samples, std::vector<int>& indices,
-    const std::function<bool()>& over)
+    const std::function<bool()>& stopped)
 {
     const std::vector<int> pages = samplePages(first->pageCount(), samples);
     std::vector<std::optional<RegionSuggester::Sample>> read(pages.size());
@@ -98,7 +99,7 @@ std::vector<RegionSuggester::Sample> readSamples(const PageGuard& guard,
             = worker == 0 ? std::move(first) : guard.openQuietly();
         if (!own)
             return;
-        for (std::size_t position = next++; position < pages.size() && !over();
+        for (std::size_t position = next++; position < pages.size() && !stopped();
              position = next++) {
             const auto page = guard.page(*own, pages[position]);
             if (!page)
@@ -180,18 +181,13 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& pat
     bool allowOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop,
     std::chrono::milliseconds pageTimeLimit)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point bound = pageTimeLimit.count() > 0
-        ? Clock::now() + pageTimeLimit + kSearchGrace
-        : Clock::time_point::max();
+    // No bound on the whole search: one that cut it short would leave out samples only on a busy
+    // machine, and the box would depend on the machine's load. Each page has its own budget, and
+    // the caller's stop ends the rest.
     const auto stopped = [&stop] { return stop && stop(); };
-    // The search's bound ends the pages' work as a stop does, so a page it cuts short is not
-    // marked as one that ran past its own budget.
-    const std::function<bool()> over
-        = [stop, bound] { return (stop && stop()) || Clock::now() >= bound; };
     std::optional<PageGuard> made;
     try {
-        made.emplace(path, over, pageTimeLimit, std::move(budgets));
+        made.emplace(path, stop, pageTimeLimit, std::move(budgets));
     } catch (const qw::Cancelled&) {
         return std::nullopt;
     }
@@ -202,7 +198,7 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& pat
 
     std::vector<int> indices;
     std::vector<RegionSuggester::Sample> sampled
-        = readSamples(guard, std::move(document), samples, indices, over);
+        = readSamples(guard, std::move(document), samples, indices, stopped);
     if (stopped())
         return std::nullopt;
     const RegionSuggester::Bookmarks bookmarks = sampleBookmarks(path, indices, stop);
@@ -210,7 +206,7 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& pat
     std::optional<RegionSuggester::Suggestion> suggestion
         = RegionSuggester::suggest(sampled, bookmarks);
     const int support = suggestion ? suggestion->support : 0;
-    if (allowOCR && support < kStrongSupport * double(sampled.size()) && !over()) {
+    if (allowOCR && support < kStrongSupport * double(sampled.size()) && !stopped()) {
         rereadWeakEdges(guard, indices, suggestion, sampled);
         suggestion = RegionSuggester::suggest(sampled, bookmarks);
     }

@@ -279,6 +279,33 @@ int threadCount(int expected)
     }
 }
 
+namespace {
+
+// User and system time from /proc/<pid>/stat (the 14th and 15th fields, after the name in
+// parentheses, which may hold spaces).
+double cpuSeconds(const std::filesystem::directory_entry& process)
+{
+    std::ifstream file(process.path() / "stat");
+    std::string stat;
+    std::getline(file, stat);
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // Fields from the 3rd (state) on: utime is the 14th, stime the 15th.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::strtoull(field.c_str(), nullptr, 10);
+        else if (i == 15)
+            system = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
 std::vector<ChildProcess> childProcesses(const std::string& name)
 {
     std::vector<ChildProcess> found;
@@ -304,7 +331,7 @@ std::vector<ChildProcess> childProcesses(const std::string& name)
         }
         // The kernel keeps 15 characters of a program's name.
         if (parent == self && state != 'Z' && comm == name.substr(0, 15))
-            found.push_back({ std::atoi(id.c_str()), state == 'R', resident });
+            found.push_back({ std::atoi(id.c_str()), state == 'R', resident, cpuSeconds(entry) });
     }
     return found;
 }

@@ -89,6 +89,7 @@ struct ChildProcess {
     int pid = 0;
     bool running = false;
     long residentKib = 0;
+    double cpuSeconds = 0;  // user and system time it has used
 };
 // The live children of this process whose program is named `name` (the page workers are
 // "quirewell-pages").

@@ -4,7 +4,6 @@
 #include "ModelTestSupport.h"
 
 #include "app/model/AppModel.h"
-#include "core/reading/BoxSuggestion.h"
 #include "platform/poppler/PopplerDocument.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
@@ -94,6 +93,15 @@ std::chrono::milliseconds longestLook(const QString& path)
     return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
 }
 
+// A guard against a hang for work that opens the file for Poppler, then looks at a page for up to
+// `budget` (0: the opening alone): the page worker's open of the file, the second parser's look
+// for forms, the open of its form-less copy and the page's size each take up to the open's time
+// first.
+int lookGuardMs(std::chrono::milliseconds budget = 0ms)
+{
+    return int((4 * qw::poppler::Document::kOpenTimeLimit + 2 * budget + 10s).count());
+}
+
 bool undrawnOutOfTime(AppModel& model, int page)
 {
     const std::optional<PageUndrawn> undrawn = model.images().undrawn(page);
@@ -121,14 +129,15 @@ TEST(AppModelPageBudgetTest, LooksThatFinishOrAreOvertakenCostThePageNothing)
     model.setPageTimeLimit(limit);
     QSignalSpy previewed(&model, &AppModel::previewFinished);
     model.open(file.url, file.box);
-    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::region; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return model.phase() == AppModel::Phase::region; }, lookGuardMs()));
     // Together these previews take several budgets.
     constexpr int kFinished = 8;
     for (int i = 0; i <= kFinished; ++i) {
         SCOPED_TRACE("preview " + std::to_string(i));
         if (i > 0)
             nudge(model, i);
-        ASSERT_TRUE(waitUntil([&] { return previewed.count() == i + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return previewed.count() == i + 1; }, lookGuardMs(limit)));
         ASSERT_TRUE(model.regionPreview());
         EXPECT_EQ(model.regionPreview()->number, "A-101");
         EXPECT_FALSE(model.regionPreview()->unread);
@@ -139,7 +148,7 @@ TEST(AppModelPageBudgetTest, LooksThatFinishOrAreOvertakenCostThePageNothing)
         settle(AppModel::kPreviewDelayMs + int(once.count()) * i / 4);
     }
     nudge(model, kFinished + 6);
-    ASSERT_TRUE(waitUntil([&] { return !model.previewPending(); }));
+    ASSERT_TRUE(waitUntil([&] { return !model.previewPending(); }, lookGuardMs(limit)));
     ASSERT_TRUE(model.regionPreview());
     EXPECT_EQ(model.regionPreview()->number, "A-101");
     EXPECT_FALSE(model.regionPreview()->unread);
@@ -147,13 +156,15 @@ TEST(AppModelPageBudgetTest, LooksThatFinishOrAreOvertakenCostThePageNothing)
     for (const double pixels : { PageImages::kPreviewPixels, PageImages::kThumbnailPixels }) {
         model.images().image(0, std::nullopt, pixels);
         const QString key = PageImages::key(0, std::nullopt, pixels);
-        ASSERT_TRUE(waitUntil([&] { return !model.images().isPending(key); }));
+        // The first picture opens the renderer's document before it draws.
+        ASSERT_TRUE(waitUntil([&] { return !model.images().isPending(key); }, lookGuardMs(limit)));
         EXPECT_TRUE(model.images().contains(key)) << key.toStdString();
     }
     EXPECT_FALSE(model.images().undrawn(0));
 
     model.startReading();
-    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::review; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return model.phase() == AppModel::Phase::review; }, lookGuardMs(limit)));
     ASSERT_EQ(model.records().size(), 1u);
     EXPECT_EQ(model.records()[0].number, "A-101");
     EXPECT_FALSE(model.records()[0].unread);
@@ -170,8 +181,9 @@ TEST(AppModelPageBudgetTest, APageSpentOnceIsNotWorkedOnAgain)
     model.setPageTimeLimit(kNoEnd);  // the pictures' budget, fixed when the set opens
     model.open(file.url, file.box);
     model.setPageTimeLimit(kLimit);  // the first preview's
-    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::region; }));
-    ASSERT_TRUE(waitUntil([&] { return previewed.count() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return model.phase() == AppModel::Phase::region; }, lookGuardMs()));
+    ASSERT_TRUE(waitUntil([&] { return previewed.count() == 1; }, lookGuardMs(kLimit)));
     ASSERT_TRUE(model.regionPreview());
     EXPECT_EQ(model.regionPreview()->unread, PageUnread::outOfTime);
     EXPECT_TRUE(model.regionPreview()->number.isEmpty());
@@ -179,18 +191,19 @@ TEST(AppModelPageBudgetTest, APageSpentOnceIsNotWorkedOnAgain)
     model.setPageTimeLimit(kNoEnd);
     for (const double pixels : { PageImages::kEditorPixels, PageImages::kThumbnailPixels })
         EXPECT_TRUE(model.images().image(0, std::nullopt, pixels).isNull());
-    ASSERT_TRUE(waitUntil([&] { return undrawnOutOfTime(model, 0); }));
+    ASSERT_TRUE(waitUntil([&] { return undrawnOutOfTime(model, 0); }, lookGuardMs(kLimit)));
     // Known undrawn: no picture of the page is asked for again.
     const QString crop = PageImages::key(0, NormRect(0, 0, 0.5, 0.5), 900);
     EXPECT_TRUE(model.images().image(0, NormRect(0, 0, 0.5, 0.5), 900).isNull());
     EXPECT_FALSE(model.images().isPending(crop));
 
     model.refreshPreview();
-    ASSERT_TRUE(waitUntil([&] { return previewed.count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return previewed.count() == 2; }, lookGuardMs(kLimit)));
     EXPECT_EQ(model.regionPreview()->unread, PageUnread::outOfTime);
 
     model.startReading();
-    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::review; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return model.phase() == AppModel::Phase::review; }, lookGuardMs(kLimit)));
     ASSERT_EQ(model.records().size(), 1u);
     EXPECT_EQ(model.records()[0].unread, PageUnread::outOfTime);
 
@@ -198,33 +211,33 @@ TEST(AppModelPageBudgetTest, APageSpentOnceIsNotWorkedOnAgain)
     QElapsedTimer timer;
     timer.start();
     model.startReading();
-    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::review; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return model.phase() == AppModel::Phase::review; }, lookGuardMs(kLimit)));
     EXPECT_GE(timer.elapsed(), kLimit.count())
         << "a read asked for again has the page's whole time";
     EXPECT_EQ(model.records()[0].unread, PageUnread::outOfTime);
     EXPECT_TRUE(undrawnOutOfTime(model, 0));
 }
 
-// A set whose every page takes far longer than its budget: the box search gives up after about one
-// budget (its own time, not the pages' full 30 s) and the box step opens with the default box.
-TEST(AppModelPageBudgetTest, TheBoxSearchTakesAboutOnePageBudget)
+// A set whose every page takes far longer than its budget: each sample ends by its own budget
+// and is marked, and the box step opens with the default box.
+TEST(AppModelPageBudgetTest, TheBoxSearchEndsByThePagesBudgets)
 {
     qwtest::TempDir dir;
     qwtest::writeFile(dir / "slow.pdf", qwtest::hostile::pathBombSetPdf(3, 0, 10));
     AppModel model(false);
     model.setPageTimeLimit(kLimit);
     QSignalSpy previewed(&model, &AppModel::previewFinished);
-    QElapsedTimer timer;
-    timer.start();
     model.open(urlOf(dir / "slow.pdf"));
-    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::region; }));
-    // Only against a hang: one look at each page in turn would take three budgets.
-    EXPECT_LT(timer.elapsed(), 4 * (kLimit + SetReader::kSearchGrace).count());
+    // The set's opening, its three samples read at once, and the documents the edge reading opens
+    // meet their bounds in turn.
+    ASSERT_TRUE(waitUntil(
+        [&] { return model.phase() == AppModel::Phase::region; }, 3 * lookGuardMs(kLimit)));
     EXPECT_EQ(model.regionOrigin(), AppModel::RegionOrigin::notFound);
     ASSERT_TRUE(model.region());
     EXPECT_EQ(model.region()->rect, AppModel::kDefaultBox.clamped());
     // The first page's budget is spent: the box step's reading of it says why.
-    ASSERT_TRUE(waitUntil([&] { return previewed.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return previewed.count() == 1; }, lookGuardMs(kLimit)));
     ASSERT_TRUE(model.regionPreview());
     EXPECT_EQ(model.regionPreview()->unread, PageUnread::outOfTime);
 }
@@ -240,7 +253,8 @@ TEST(AppModelPageBudgetTest, DestroyingTheModelEndsEveryJobOnAPage)
         auto model = std::make_unique<AppModel>(false);  // the full page time: only a stop ends it
         if (withBox) {
             model->open(file.url, file.box);
-            ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::region; }));
+            ASSERT_TRUE(waitUntil(
+                [&] { return model->phase() == AppModel::Phase::region; }, lookGuardMs()));
             model->images().image(0, std::nullopt, PageImages::kEditorPixels);
             // The preview is reading the page now, and the picture drawing it.
             ASSERT_TRUE(waitUntil([&] { return qwtest::childProcesses().size() >= 2; }));

@@ -57,6 +57,15 @@ private:
     std::deque<std::optional<PageUndrawn>> m_undrawn;
 };
 
+// How long an image may take, bound after bound, with a drawing of `budget` at the end: the page
+// worker's open of the file, the second parser's look for forms, the open of its form-less copy
+// and the page's size each take up to the open's time first. A guard against a hang only: each
+// wait ends with the delivery.
+std::chrono::milliseconds imageGuard(std::chrono::milliseconds budget)
+{
+    return 4 * qw::poppler::Document::kOpenTimeLimit + 2 * budget + 10s;
+}
+
 bool outOfTime(const std::optional<PageUndrawn>& undrawn)
 {
     return undrawn && undrawn->why == PageUnread::outOfTime;
@@ -84,8 +93,8 @@ TEST(PageRendererBounds, EveryHostilePageEndsWithinItsLimit)
             renderer.request(0, std::nullopt, 120, "thumbnail", delivery.deliver());
             renderer.request(0, NormRect(0, 0, 0.5, 0.5), 900, "crop", delivery.deliver());
             for (int i = 0; i < 3; ++i) {
-                // A guard against a hang only: the first image ends at the budget.
-                const std::optional<QImage> image = delivery.wait(10 * budget);
+                // The first image ends at the budget, after the file is opened.
+                const std::optional<QImage> image = delivery.wait(imageGuard(budget));
                 ASSERT_TRUE(image) << "request " << i;
                 if (!file.formOnly) {
                     EXPECT_TRUE(image->isNull()) << "request " << i;
@@ -103,7 +112,7 @@ TEST(PageRendererBounds, EveryHostilePageEndsWithinItsLimit)
         // Given all the time there is, a renderer sharing the budgets still answers at once.
         PageRenderer unbounded(path, 0ms, budgets);
         unbounded.request(0, std::nullopt, 700, "again", delivery.deliver());
-        const std::optional<QImage> image = delivery.wait(60s);
+        const std::optional<QImage> image = delivery.wait(imageGuard(0ms));
         ASSERT_TRUE(image);
         EXPECT_TRUE(image->isNull());
         EXPECT_TRUE(outOfTime(delivery.lastUndrawn));
@@ -122,7 +131,7 @@ TEST(PageRendererBounds, EveryImageHasThePagesWholeBudget)
         PageRenderer renderer(path, 0ms);
         Delivery delivery;
         renderer.request(0, std::nullopt, 700, "once", delivery.deliver());
-        const std::optional<QImage> image = delivery.wait(60s);
+        const std::optional<QImage> image = delivery.wait(imageGuard(0ms));
         ASSERT_TRUE(image && !image->isNull());
         EXPECT_FALSE(delivery.lastUndrawn);
     }
@@ -135,7 +144,7 @@ TEST(PageRendererBounds, EveryImageHasThePagesWholeBudget)
     Delivery delivery;
     for (int i = 0; i < 15; ++i) {
         renderer.request(0, std::nullopt, 700, QStringLiteral("p%1").arg(i), delivery.deliver());
-        const std::optional<QImage> image = delivery.wait(60s);
+        const std::optional<QImage> image = delivery.wait(imageGuard(limit));
         ASSERT_TRUE(image);
         EXPECT_FALSE(image->isNull()) << "image " << i;
         EXPECT_FALSE(delivery.lastUndrawn) << "image " << i;
@@ -147,7 +156,7 @@ TEST(PageRendererBounds, EveryImageHasThePagesWholeBudget)
     marked->record(0, qw::poppler::Unread::outOfTime);
     PageRenderer shared(path, limit, marked);
     shared.request(0, std::nullopt, 700, "spent", delivery.deliver());
-    const std::optional<QImage> image = delivery.wait(60s);
+    const std::optional<QImage> image = delivery.wait(imageGuard(limit));
     ASSERT_TRUE(image);
     EXPECT_TRUE(image->isNull());
     EXPECT_TRUE(outOfTime(delivery.lastUndrawn));

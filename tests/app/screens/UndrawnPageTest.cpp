@@ -12,6 +12,7 @@
 #include "app/screens/ReviewView.h"
 #include "app/screens/TitleBlockCrop.h"
 #include "ScreensTestSupport.h"
+#include "platform/poppler/PopplerDocument.h"
 #include "tests/support/HostilePdfs.h"
 
 #include <QAccessible>
@@ -28,6 +29,11 @@ using namespace std::chrono_literals;
 
 // Far less than laying out or drawing the endless page takes, so it is always cut short.
 constexpr auto kLimit = 1000ms;
+// A guard against a hang for a look at the page: the page worker's open of the file, the second
+// parser's look for forms, the open of its form-less copy and the page's size each take up to the
+// open's time before the look's budget.
+constexpr int kLookGuardMs
+    = int((4 * qw::poppler::Document::kOpenTimeLimit + 2 * kLimit + 10s).count());
 
 const QString kUndrawn
     = QStringLiteral("This page could not be drawn: the page took longer than its time to read.");
@@ -50,7 +56,7 @@ protected:
 TEST_F(UndrawnPageTest, TheBoxStepSaysWhyItCanNeitherDrawNorReadThePage)
 {
     open(false);
-    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::region));
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::region, kLookGuardMs));
     RegionEditorView editor(&model);
     editor.resize(1400, 840);
     editor.show();
@@ -58,7 +64,7 @@ TEST_F(UndrawnPageTest, TheBoxStepSaysWhyItCanNeitherDrawNorReadThePage)
     RegionCanvas* canvas = editor.canvas();
     QLabel* note = editor.sidebar()->noNumberWarning();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return canvas->undrawnNote() == kUndrawn && note->isVisible(); }, 30000));
+        [&] { return canvas->undrawnNote() == kUndrawn && note->isVisible(); }, kLookGuardMs));
     EXPECT_EQ(note->text(),
         QStringLiteral("This page could not be read: the page took longer than its time to read."));
     QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(canvas);
@@ -81,7 +87,7 @@ TEST_F(UndrawnPageTest, TheBoxStepSaysWhyItCanNeitherDrawNorReadThePage)
 TEST_F(UndrawnPageTest, TheInspectorAndTheThumbnailSayWhyAndAreNotDrawnAgain)
 {
     open(true);
-    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review));
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review, 2 * kLookGuardMs));
     ASSERT_EQ(model.records().size(), 1u);
     EXPECT_EQ(model.records()[0].unread, PageUnread::outOfTime);
     ReviewView view(&model);
@@ -100,7 +106,7 @@ TEST_F(UndrawnPageTest, TheInspectorAndTheThumbnailSayWhyAndAreNotDrawnAgain)
             && detail->preview()->toolTip() == kUndrawn && detail->crop()->toolTip() == kUndrawn
             && !model.images().isPending(thumbnailKey) && !model.images().isPending(previewKey);
     };
-    EXPECT_TRUE(QTest::qWaitFor(allSay, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(allSay, kLookGuardMs));
     EXPECT_EQ(thumbnail.data(Qt::AccessibleDescriptionRole).toString(), kUndrawn);
     EXPECT_EQ(thumbnail.data(ReviewTableModel::UndrawnRole).toString(), kUndrawn);
     EXPECT_TRUE(thumbnail.data(Qt::DecorationRole).value<QImage>().isNull());

@@ -1,6 +1,6 @@
-// The box search's bounds: Stop ends it at once with its page workers, and the search as a whole
-// takes about one page's budget, answering from the pages it read in that time. Pages whose own
-// look ran past their budget are marked; pages the search's bound or Stop cut short are not.
+// The box search's bounds: Stop ends it at once with its page workers; otherwise only each page's
+// own budget cuts a look short, so the box is the same however busy the machine is. Pages whose
+// own look ran past their budget are marked; pages Stop cut short are not.
 #include "core/reading/BoxSuggestion.h"
 
 #include "platform/poppler/PopplerDocument.h"
@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace qw;
 using namespace std::chrono_literals;
@@ -39,6 +42,38 @@ std::vector<Unread> marks(const qw::poppler::PageBudgets& budgets, int pages)
         out.push_back(budgets.marked(i));
     return out;
 }
+
+// Two spinning threads per core while it lives, each for at most kBusyAtMost, so a failed test
+// never leaves the machine busy.
+class BusyCores {
+public:
+    static constexpr auto kBusyAtMost = 10min;
+    BusyCores()
+    {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const auto until = Clock::now() + kBusyAtMost;
+        for (unsigned i = 0; i < 2 * cores; ++i)
+            m_threads.emplace_back([this, until] {
+                volatile std::uint64_t spin = 0;
+                while (!m_done.load(std::memory_order_relaxed) && Clock::now() < until) {
+                    for (int j = 0; j < 100'000; ++j)
+                        spin = spin + 1;
+                }
+            });
+    }
+    ~BusyCores()
+    {
+        m_done = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> m_done = false;
+    std::vector<std::thread> m_threads;
+};
 
 }  // namespace
 
@@ -78,50 +113,32 @@ TEST(BoxSuggestionBounds, StopEndsTheSearchAndItsWorkersAtOnce)
     }
 }
 
-// Sample pages that each take far longer than their budget: a page a thread starts in time ends by
-// its own budget and is marked; the search's bound then ends the pages started after them (not
-// marked) and no further page is started. Sample pages read in time give the box. Which slow pages
-// start in time depends on how busy the machine is, so only what must hold is checked.
-TEST(BoxSuggestionBounds, TheSearchTakesAboutOnePageBudget)
+// Sample pages that each take far longer than their budget, read three at a time: every one
+// runs out its own budget and is marked, however long the pages before it took, and the pages
+// read give the box. The answer never depends on how long the search as a whole has taken.
+TEST(BoxSuggestionBounds, EverySampleEndsOnlyByItsOwnBudget)
 {
     struct Case {
         const char* name;
         int firstSlow;
         bool found;
-        bool firstMarked;  // the first page is slow, and started at once
     };
     const Case cases[] = {
-        { "every sample page slow", 0, false, true },
-        { "the last four sample pages slow", 4, true, false },
+        { "every sample page slow", 0, false },
+        { "the last four sample pages slow", 4, true },
     };
-    // Longer than kSearchGrace: the pages started after the first ones could not run out their own
-    // budget before the search's bound.
+    // Long enough for a text-only page's layout on a busy machine; the slow pages never finish.
     constexpr auto kBudget = 3s;
-    static_assert(kBudget > SetReader::kSearchGrace);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         qwtest::TempDir dir;
         const QString path = write(dir, qwtest::hostile::pathBombSetPdf(8, c.firstSlow, kSlowRepeats));
         auto budgets = std::make_shared<qw::poppler::PageBudgets>();
-        const auto start = Clock::now();
         const auto found = SetReader::suggestRegion(path, 8, false, budgets, {}, kBudget);
-        // Only against a hang: one look at each page in turn would take 8 budgets.
-        EXPECT_LT(Clock::now() - start, 4 * (kBudget + SetReader::kSearchGrace));
         EXPECT_TRUE(qwtest::childProcesses().empty());
-        const std::vector<Unread> marked = marks(*budgets, 8);
-        int count = 0;
-        for (int i = 0; i < 8; ++i) {
-            if (marked[std::size_t(i)] == Unread::none)
-                continue;
-            ++count;
-            EXPECT_EQ(marked[std::size_t(i)], Unread::outOfTime) << i;
-            EXPECT_GE(i, c.firstSlow) << i;  // only a slow page runs out its own budget
-        }
-        // A thread runs out one page's budget at most before the search's bound ends the rest.
-        EXPECT_LE(count, SetReader::kSampleThreads);
-        if (c.firstMarked) {
-            EXPECT_EQ(marked[0], Unread::outOfTime);
-        }
+        std::vector<Unread> expected(8, Unread::none);
+        std::fill(expected.begin() + c.firstSlow, expected.end(), Unread::outOfTime);
+        EXPECT_EQ(marks(*budgets, 8), expected);
         ASSERT_EQ(found.has_value(), c.found);
         if (!found)
             continue;
@@ -130,5 +147,39 @@ TEST(BoxSuggestionBounds, TheSearchTakesAboutOnePageBudget)
         const NormRect& box = found->first.rect;
         EXPECT_TRUE(box.contains(QPointF(710.0 / 792, 1 - 30.0 / 612)))
             << box.x << " " << box.y << " " << box.width << " " << box.height;
+    }
+}
+
+// The real sets' boxes as the search finds them on a quiet machine, with recognition allowed as
+// the application does: found again alike with every core kept busy, where the pages take far
+// longer but none runs out of its budget.
+TEST(BoxSuggestionBounds, RealSetsGiveTheSameBoxOnABusyMachine)
+{
+    struct Case {
+        const char* file;
+        NormRect box;
+        int page;
+    };
+    const Case cases[] = {
+        { "qed-6.pdf", NormRect(0.400023109, 0.798580901, 0.599976891, 0.201419099), 1 },
+        { "kegonsa-15-rot.pdf", NormRect(0.841404805, 0.717342004, 0.158595195, 0.267880266), 0 },
+    };
+    for (const Case& c : cases) {
+        const QString path = QString::fromStdString(qwtest::planset(c.file).string());
+        for (const bool busy : { false, true }) {
+            SCOPED_TRACE(std::string(c.file) + (busy ? ", busy" : ", quiet"));
+            std::optional<BusyCores> load;
+            if (busy)
+                load.emplace();
+            const auto found = SetReader::suggestRegion(path, 8, true);  // as the application asks
+            load.reset();
+            ASSERT_TRUE(found);
+            const NormRect& box = found->first.rect;
+            EXPECT_EQ(found->second, c.page);
+            EXPECT_NEAR(box.x, c.box.x, 1e-6);
+            EXPECT_NEAR(box.y, c.box.y, 1e-6);
+            EXPECT_NEAR(box.width, c.box.width, 1e-6);
+            EXPECT_NEAR(box.height, c.box.height, 1e-6);
+        }
     }
 }

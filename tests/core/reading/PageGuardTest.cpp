@@ -6,6 +6,7 @@
 #include "core/reading/SetReader.h"
 #include "pdf/reader/worker/NotesProtocol.h"
 #include "platform/base/Cancelled.h"
+#include "platform/qpdf/SecondWorker.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <thread>
 
@@ -28,11 +28,18 @@ using namespace std::chrono_literals;
 using qwtest::threadCount;
 using Clock = std::chrono::steady_clock;
 
-// How long a bounded read may take before it counts as hung: many times its bound, so that a
-// busy machine never fails it. What ended the work is checked apart.
-std::chrono::milliseconds hangGuard(std::chrono::milliseconds bound)
+// What a read of one page meets in turn before the page's own budget: the notes worker's look for the
+// notes, the page worker's opening, the second parser's look for forms, the opening of its
+// form-less copy and the page's size.
+constexpr std::chrono::milliseconds kBeforeTheBudget = PageNotesTable::kTimeLimit
+    + SecondWorker::kTimeLimit + 3 * qw::poppler::Document::kOpenTimeLimit;
+
+// How long a read bounded by `bound` may take before it counts as hung: every bound before it,
+// then many times its own, so that a busy machine never fails it. What ended the work is checked
+// apart.
+constexpr std::chrono::milliseconds hangGuard(std::chrono::milliseconds bound)
 {
-    return std::max<std::chrono::milliseconds>(10 * bound, 10s);
+    return kBeforeTheBudget + std::max<std::chrono::milliseconds>(10 * bound, 10s);
 }
 
 QString write(const qwtest::TempDir& dir, const std::string& name, const std::string& bytes)
@@ -228,7 +235,7 @@ TEST(SetReaderBounds, PagesThatNeverFinishReadAsEmpty)
         SCOPED_TRACE(path.toStdString());
         const auto start = Clock::now();
         const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
-        EXPECT_LT(Clock::now() - start, 30s);
+        EXPECT_LT(Clock::now() - start, hangGuard(options.pageTimeLimit));
         ASSERT_EQ(records.size(), 1u);
         EXPECT_TRUE(records[0].number.isEmpty());
         const auto texts = SetReader::readTexts(path, wholePage(), std::nullopt, options, {}, {});
@@ -274,7 +281,7 @@ TEST(SetReaderBounds, EveryHostilePageEndsWithinItsOneBudget)
             // The first look that runs out of the budget marks the page, and no other is made. A
             // page read once the form is kept away is an ordinary page: recognizing it takes what
             // it takes.
-            EXPECT_LT(Clock::now() - start, file.formOnly && ocr ? 60s : hangGuard(readable));
+            EXPECT_LT(Clock::now() - start, hangGuard(readable) + (file.formOnly && ocr ? 60s : 0s));
             ASSERT_EQ(records.size(), 1u);
             if (file.formOnly) {
                 EXPECT_EQ(records[0].number, "A-101");
@@ -329,7 +336,7 @@ TEST(SetReaderBounds, WhatWouldBeDecodedWholeIsLeftOutAndThePageStillReads)
             const auto start = Clock::now();
             const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
             // Once screened the page is an ordinary one: recognizing it takes what it takes.
-            EXPECT_LT(Clock::now() - start, ocr ? 60s : hangGuard(budget));
+            EXPECT_LT(Clock::now() - start, hangGuard(budget) + (ocr ? 60s : 0s));
             ASSERT_EQ(records.size(), 1u);
             EXPECT_EQ(records[0].number, "A-101");
             EXPECT_FALSE(records[0].unread);
@@ -357,8 +364,8 @@ TEST(SetReaderBounds, AFileTheSecondParserRefusesReadsOrSaysWhyNot)
         const QString path = write(dir, "r.pdf", pdf);
         const auto start = Clock::now();
         const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
-        // Well under the page's 30 s: the page was never handed over.
-        EXPECT_LT(Clock::now() - start, 20s);
+        // A guard against a hang; the record says the page was never handed over.
+        EXPECT_LT(Clock::now() - start, hangGuard(0ms));
         ASSERT_EQ(records.size(), 1u);
         EXPECT_TRUE(records[0].number.isEmpty());
         EXPECT_EQ(records[0].unread, PageUnread::unchecked);
@@ -384,7 +391,8 @@ TEST(SetReaderBounds, ThePagesBudgetCarriesOverFromEarlierWork)
     options.budgets->record(0, qw::poppler::Unread::outOfTime);
     const auto start = Clock::now();
     const auto records = SetReader::readSet(bomb, wholePage(), options, {}, {});
-    EXPECT_LT(Clock::now() - start, 60s);
+    static_assert(hangGuard(0ms) < 600'000ms);
+    EXPECT_LT(Clock::now() - start, hangGuard(0ms));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].unread, PageUnread::outOfTime);
 }
@@ -431,26 +439,19 @@ TEST(SetReaderBounds, WorkTheKitCantStopCostsOnlyItsPage)
         options.budgets = std::make_shared<qw::poppler::PageBudgets>();
         std::atomic<bool> done = false;
         // The worker drawing the first page (one thread reads the pages in order) is the one that
-        // keeps running: opening the file, laying a page out or drawing the second page each end
-        // within two seconds even on a busy machine. Killing one of those instead would fail the
-        // read, or leave the endless drawing with nothing to end it. The fresh worker that draws
-        // the page again is killed too, until the page is marked.
+        // keeps working: opening the file, laying a page out or drawing the second page each use
+        // well under two seconds of its time. Killing one of those instead would fail the read,
+        // or leave the endless drawing with nothing to end it. Its time used, not the time it has
+        // been running, tells them apart: on a busy machine an opening may wait long for a core.
+        // The fresh worker that draws the page again is killed too, until the page is marked.
         std::set<pid_t> killed;
         std::thread killer([&] {
-            std::map<int, Clock::time_point> runningSince;
             while (c.kill && !done && options.budgets->marked(0) == qw::poppler::Unread::none) {
                 std::this_thread::sleep_for(10ms);
-                std::map<int, Clock::time_point> still;
                 for (const auto& worker : qwtest::childProcesses())
-                    if (worker.running)
-                        still[worker.pid] = runningSince.count(worker.pid)
-                            ? runningSince[worker.pid]
-                            : Clock::now();
-                runningSince = std::move(still);
-                for (const auto& [pid, since] : runningSince)
-                    if (Clock::now() - since > 2s && !killed.count(pid)
-                        && ::kill(pid, SIGKILL) == 0)
-                        killed.insert(pid);
+                    if (worker.cpuSeconds > 2 && !killed.count(worker.pid)
+                        && ::kill(worker.pid, SIGKILL) == 0)
+                        killed.insert(worker.pid);
             }
         });
         struct Joined {

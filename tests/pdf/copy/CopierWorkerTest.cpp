@@ -96,21 +96,23 @@ TEST(CopierWorker, AHostileSourceCostsOnlyTheWorker)
     for (const bool stopping : { false, true }) {
         SCOPED_TRACE(stopping ? "stopped" : "at its bound");
         const qwtest::MemoryGrowth growth;
+        // The source opens unstopped: on a slow machine the open alone may take longer than the
+        // stop's wait, and a stop then would end what the test doesn't look at.
+        CopierWorker copier(dir / "s.pdf", kNeverStop);
         std::atomic<bool> stopped = false;
         const auto start = Clock::now();
         const CopierWorker::Stop stop = [&] {
-            if (stopping && !stopped && Clock::now() - start > 1s)
+            if (stopping && !stopped && Clock::now() - start > 300ms)
                 stopped = true;
             return stopped.load();
         };
-        CopierWorker copier(dir / "s.pdf", stop);
         if (stopping)
             EXPECT_THROW(copier.prepare({ 0 }, dir / "out.pdf", stop), CopyCancelled);
         else
             EXPECT_EQ(outcomeOf([&] { copier.prepare({ 0 }, dir / "out.pdf", stop); }),
                 "copy 0 0 copying it needs far too much memory");
+        // The copy has no clock: only its memory bound or the stop ends it.
         EXPECT_EQ(stopped.load(), stopping);
-        EXPECT_LT(Clock::now() - start, 120s);  // a hang guard
         EXPECT_FALSE(fs::exists(dir / "out.pdf.part"));
         EXPECT_FALSE(fs::exists(dir / "out.pdf"));
         EXPECT_LT(growth.bytes(), 100ull << 20);

@@ -28,9 +28,9 @@ using namespace std::chrono_literals;
 using qwtest::threadCount;
 using Clock = std::chrono::steady_clock;
 
-// What a read of one page meets in turn before the page's own budget: the notes worker's look for the
-// notes, the page worker's opening, the second parser's look for forms, the opening of its
-// form-less copy and the page's size.
+// What a read of one page meets in turn before the page's own budget: the notes worker's look,
+// the page worker's opening, the second parser's look for forms, the opening of its form-less
+// copy and the page's size.
 constexpr std::chrono::milliseconds kBeforeTheBudget = PageNotesTable::kTimeLimit
     + SecondWorker::kTimeLimit + 3 * qw::poppler::Document::kOpenTimeLimit;
 

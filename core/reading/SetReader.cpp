@@ -166,6 +166,13 @@ static int pageCount(const QString& path, const CancelProbe& isCancelled)
     return count;
 }
 
+namespace {
+
+// Page sizes room is made for at once, past which it grows as pages come.
+constexpr int kSizesReservedAtMost = 4096;
+
+}  // namespace
+
 PageSizes pageSizes(const QString& path, const CancelProbe& isCancelled)
 {
     const auto doc = openDocument(path, isCancelled);
@@ -173,7 +180,8 @@ PageSizes pageSizes(const QString& path, const CancelProbe& isCancelled)
     result.count = doc->pageCount();
     if (result.count <= 0)
         throw ReadError(ReadError::Kind::empty);
-    result.sizes.reserve(std::size_t(result.count));
+    // The count is the worker's word, from the file: room grows with the pages really got.
+    result.sizes.reserve(std::size_t(std::min(result.count, kSizesReservedAtMost)));
     for (int i = 0; i < result.count; ++i) {
         // Every page asked for after the stop would be one more look at it: on a file of a
         // million pages the count would go on long after the stop.

@@ -286,6 +286,12 @@ std::optional<QString> AppModel::exactCopyMessage(const std::exception_ptr& erro
                       "save changed drawings, so you can read its sheets but not export them. Ask "
                       "for an unprotected PDF, or save one from the program that made it.")
                 .arg(appDisplayName());
+        case qw::ExactCopyError::Kind::tooLarge:
+            // Our limits refused a file that may well be valid: not damage.
+            return tr("This PDF is too large to check that its sheets can be copied exactly. %1 "
+                      "doesn’t save drawings it hasn’t checked, so you can read its sheets but "
+                      "not export them.")
+                .arg(appDisplayName());
         }
     } catch (...) {
     }

@@ -31,8 +31,10 @@ QByteArray nameBytes(const fs::path& path)
 {
     if (end == End::stopped)
         throw CopyCancelled();
-    if (end == End::outOfMemory)
-        throw ExactCopyError::damaged("copying it needs far too much memory");
+    if (end == End::outOfMemory || end == End::outOfTime)
+        throw ExactCopyError::tooLarge(end == End::outOfMemory
+                ? "copying it needs far too much memory"
+                : "copying it takes longer than its time");
     throw ExactCopyError::damaged("the copier stopped working on it");
 }
 
@@ -55,6 +57,8 @@ QDataStream& checkedReply(QDataStream& in)
             throw ExactCopyError::mismatch(page, text.toStdString());
         if (ExactCopyError::Kind(kind) == ExactCopyError::Kind::protected_)
             throw ExactCopyError::protectedFile();
+        if (ExactCopyError::Kind(kind) == ExactCopyError::Kind::tooLarge)
+            throw ExactCopyError::tooLarge(text.toStdString());
         throw ExactCopyError::damaged(text.toStdString());
     }
     case Outcome::file: {

@@ -106,4 +106,10 @@ std::string packedIntegersPdf(std::uint32_t count = 4'000'000);
 // a cross-reference table naming `count` free objects after the file's own.
 std::string freeObjectsPdf(std::uint32_t count = 32'000'000);
 
+// Plain valid files, objects packed, whose page tree is larger than our reader takes:
+// a flat tree of `pages` blank pages;
+std::string flatPageTreePdf(std::uint32_t pages = 1'000'000);
+// a tree `levels` nodes deep above one blank page.
+std::string deepPageTreePdf(std::uint32_t levels = 200'000);
+
 }  // namespace qwtest::hostile

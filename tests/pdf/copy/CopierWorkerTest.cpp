@@ -86,6 +86,30 @@ TEST(CopierWorker, CopiesAndFailsAsTheCopierHere)
     EXPECT_TRUE(noCopierLeft());
 }
 
+// Valid files past our reader's limits are refused as too large, not as damaged, in the worker
+// as here.
+TEST(CopierWorker, ASourcePastOurLimitsIsTooLargeNotDamaged)
+{
+    qwtest::TempDir dir;
+    const struct {
+        const char* name;
+        std::string pdf;
+        std::string outcome;
+    } cases[] = {
+        { "a flat page tree", qwtest::hostile::flatPageTreePdf(PDFSource::kMaxPages + 2),
+            "copy 3 0 it has too many pages" },
+        { "a deep page tree", qwtest::hostile::deepPageTreePdf(),
+            "copy 3 0 its page list is too deep" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qwtest::writeFile(dir / "s.pdf", c.pdf);
+        EXPECT_EQ(outcomeOf([&] { PageCopier(dir / "s.pdf", kNeverStop); }), c.outcome);
+        EXPECT_EQ(outcomeOf([&] { CopierWorker(dir / "s.pdf", kNeverStop); }), c.outcome);
+    }
+    EXPECT_TRUE(noCopierLeft());
+}
+
 // 2 million graphics states on the page: copying its resources builds gigabytes in our reader
 // and the second parser. The worker is ended at its bound, or at once at Stop, and leaves no part
 // file; this process holds none of it.
@@ -108,7 +132,7 @@ TEST(CopierWorker, AHostileSourceCostsOnlyTheWorker)
             EXPECT_THROW(copier.prepare({ 0 }, dir / "out.pdf", stop), CopyCancelled);
         else
             EXPECT_EQ(outcomeOf([&] { copier.prepare({ 0 }, dir / "out.pdf", stop); }),
-                "copy 0 0 copying it needs far too much memory");
+                "copy 3 0 copying it needs far too much memory");
         EXPECT_EQ(stopped.load(), stopping);
         EXPECT_LT(Clock::now() - start, 120s);  // a hang guard
         EXPECT_FALSE(fs::exists(dir / "out.pdf.part"));

@@ -449,6 +449,22 @@
         <translation>el lector de PDF dejó de funcionar en esta página</translation>
     </message>
     <message>
+        <source>the file’s check for forms and images took longer than its time</source>
+        <translation>la comprobación del archivo en busca de formularios e imágenes tardó más que el tiempo que tenía</translation>
+    </message>
+    <message>
+        <source>the file’s check for forms and images needed more memory than allowed</source>
+        <translation>la comprobación del archivo en busca de formularios e imágenes necesitaba más memoria de la permitida</translation>
+    </message>
+    <message>
+        <source>the file’s check for forms and images stopped working</source>
+        <translation>la comprobación del archivo en busca de formularios e imágenes dejó de funcionar</translation>
+    </message>
+    <message>
+        <source>the text recognition stopped working</source>
+        <translation>el reconocimiento de texto dejó de funcionar</translation>
+    </message>
+    <message>
         <source>This page could not be read: %1.</source>
         <extracomment>Said on a page whose text could not be read at all, with the reason.</extracomment>
         <translation>No se pudo leer esta página: %1.</translation>

@@ -96,11 +96,18 @@ struct SelectionLine {
 enum class Unread {
     none,
     refused,  // the caller's notes refuse it
-    unchecked,  // the file could not be checked for what Poppler would never finish
+    unchecked,  // the second parser found the file damaged, so it could not be checked for what
+                // Poppler would never finish
     outOfTime,  // its budget ran out
     outOfMemory,  // it needed more memory than a page may use
     crashed,  // the worker drawing it died
     stopped,  // the stop probe ended a call
+    // The file could not be checked for what Poppler would never finish because the check's
+    // worker ran past the file's time or its memory, or died: a limit or a failure, not damage.
+    uncheckedOutOfTime,
+    uncheckedOutOfMemory,
+    uncheckedCrashed,
+    recognitionCrashed,  // the text recognition's worker died on it
 };
 
 // How work on each page has ended, by page index: what one look at a page tells the next. A page
@@ -267,6 +274,7 @@ private:
     mutable bool m_form = false;  // Poppler reports a form in what the last worker loaded
     mutable bool m_checked = false;
     mutable bool m_refused = false;  // no page can be handed to Poppler safely
+    mutable Unread m_refusedWhy = Unread::unchecked;  // what each page says while m_refused
     mutable int m_leftOut = 0;
 };
 

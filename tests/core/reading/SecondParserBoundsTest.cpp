@@ -65,7 +65,7 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
         { "4 million unused packed integers", qwtest::hostile::packedIntegersPdf(),
             Outcome::reads },
         // The second parser's worker ends at its bound; the files hide what they hold in object
-        // streams, so their pages can't be handed over unchecked.
+        // streams, so their pages can't be handed over unchecked, and say which bound it was.
         { "2 million graphics states", qwtest::hostile::manyGraphicsStatesPdf(),
             Outcome::unchecked },
         // The page worker can't give the page either: the page says why.
@@ -91,7 +91,10 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
             ASSERT_EQ(records.size(), 1u);
             EXPECT_EQ(records[0].number, c.outcome == Outcome::reads ? "A-101" : "");
             if (c.outcome == Outcome::unchecked) {
-                EXPECT_EQ(records[0].unread, PageUnread::unchecked);
+                // Its memory, or on a slow machine the file's time: never damage.
+                EXPECT_TRUE(records[0].unread == PageUnread::uncheckedOutOfMemory
+                    || records[0].unread == PageUnread::uncheckedOutOfTime)
+                    << records[0].toJson().toStdString();
             } else if (c.outcome == Outcome::notRead) {
                 EXPECT_TRUE(records[0].unread) << records[0].toJson().toStdString();
             } else if (c.outcome == Outcome::reads) {

@@ -274,6 +274,14 @@
         <translation>Este PDF no tiene páginas.</translation>
     </message>
     <message>
+        <source>This PDF took longer than its time to open, so its sheets can’t be read.</source>
+        <translation>Este PDF tardó más que el tiempo que tenía para abrirse, así que no se pueden leer sus hojas.</translation>
+    </message>
+    <message>
+        <source>This PDF needed more memory to open than allowed, so its sheets can’t be read.</source>
+        <translation>Este PDF necesitaba más memoria de la permitida para abrirse, así que no se pueden leer sus hojas.</translation>
+    </message>
+    <message>
         <source>This file couldn’t be read as a PDF.</source>
         <translation>Este archivo no se pudo leer como PDF.</translation>
     </message>

@@ -71,6 +71,20 @@ bool sourceFailed(const std::exception_ptr& error, const QString& sourcePath)
     return false;
 }
 
+// Whether opening the source ran past our time or memory: a limit, said as the open says it.
+bool sourceTooLarge(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const SetReader::ReadError& e) {
+        return e.kind() == SetReader::ReadError::Kind::outOfTime
+            || e.kind() == SetReader::ReadError::Kind::outOfMemory;
+    } catch (...) {
+    }
+    return false;
+}
+
 bool isSourceChange(const std::exception_ptr& error)
 {
     try {
@@ -333,6 +347,8 @@ std::optional<QString> AppModel::exportErrorMessage(
     else if (isDiskFull(cause))
         sentences << tr("The disk is full. Make room on it, or choose a folder on another disk, "
                         "and try again.");
+    else if (sourceTooLarge(cause))
+        sentences << openErrorText(cause);
     else if (sourceFailed(cause, sourcePath))
         sentences << tr("The plan set couldn’t be read. Check that its file is still there and "
                         "readable, then open it again.");

@@ -76,9 +76,7 @@ int checkReadable(const fs::path& source)
             QFile::decodeName(QByteArray::fromStdString(source.native())))
             ->pageCount();
     } catch (const qw::poppler::PopplerError& e) {
-        throw SetReader::ReadError(e.kind() == qw::poppler::PopplerError::Kind::locked
-                ? SetReader::ReadError::Kind::locked
-                : SetReader::ReadError::Kind::unreadable);
+        throw SetReader::ReadError(SetReader::kindOf(e));
     }
 }
 

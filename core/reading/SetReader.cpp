@@ -24,12 +24,6 @@ namespace SetReader {
 
 namespace {
 
-ReadError::Kind kindOf(const qw::poppler::PopplerError& e)
-{
-    return e.kind() == qw::poppler::PopplerError::Kind::locked ? ReadError::Kind::locked
-                                                               : ReadError::Kind::unreadable;
-}
-
 // Opens with `open`, and once more where the file didn't open: its worker may have died meanwhile
 // (a file that can't be opened fails both times).
 std::unique_ptr<qw::poppler::Document> openTwice(

@@ -418,6 +418,10 @@ void Document::finishOpen() const
         throw Cancelled();
     if (why == Unread::unchecked)
         throw PopplerError(PopplerError::Kind::locked, "the file needs a password");
+    if (why == Unread::outOfTime)
+        throw PopplerError(PopplerError::Kind::outOfTime, "opening the file took too long");
+    if (why == Unread::outOfMemory)
+        throw PopplerError(PopplerError::Kind::outOfMemory, "opening the file needed too much memory");
     if (why != Unread::none)
         throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF");
 }

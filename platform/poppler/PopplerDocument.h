@@ -40,7 +40,8 @@
 // it is unfinished from the start. A page the caller's notes refuse is unfinished from the start
 // and is never laid out or drawn.
 //
-// Errors: Document::open throws PopplerError (unreadable or locked), and qw::Cancelled when the
+// Errors: Document::open throws PopplerError (unreadable, locked, or its worker's time or memory
+// ran out), and qw::Cancelled when the
 // stop probe answers true while it opens; nothing else throws.
 // Ownership: the caller owns a Document and the Pages it hands out; a Page reads through its
 // Document's worker, so use no Page after its Document is gone.
@@ -73,6 +74,8 @@ public:
     enum class Kind {
         unreadable,  // not a PDF we can open
         locked,  // needs a password
+        outOfTime,  // opening it took longer than its time
+        outOfMemory,  // opening it needed more memory than allowed
     };
     PopplerError(Kind kind, const std::string& what)
         : std::runtime_error(what)
@@ -221,7 +224,8 @@ private:
 class Document {
 public:
     // Opens a PDF file. Throws PopplerError: unreadable when it can't be opened as a PDF (or the
-    // worker can't be started, or dies opening it), locked when it needs a password; Cancelled
+    // worker can't be started, or dies opening it), locked when it needs a password, outOfTime or
+    // outOfMemory when its worker ran past kOpenTimeLimit or its memory; Cancelled
     // when `limits`' stop probe answers true meanwhile. The limits apply to the pages as with
     // setLimits.
     static std::unique_ptr<Document> open(const QString& path, PageLimits limits = {});

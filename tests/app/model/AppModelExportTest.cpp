@@ -336,6 +336,15 @@ TEST(AppModelExportTest, MessagesByOutcome)
                                    SetReader::ReadError::Kind::unreadable)),
             unreadable },
         { "source gone while copying", stopped(sourceGone, 3, folder), unreadable + " " + kept },
+        // Our time or memory ran out opening it: said as the open says it, not as damage.
+        { "source took too long to open", std::make_exception_ptr(SetReader::ReadError(
+                                              SetReader::ReadError::Kind::outOfTime)),
+            QStringLiteral("This PDF took longer than its time to open, so its sheets can’t be "
+                           "read.") },
+        { "source needed too much memory to open", std::make_exception_ptr(SetReader::ReadError(
+                                                       SetReader::ReadError::Kind::outOfMemory)),
+            QStringLiteral("This PDF needed more memory to open than allowed, so its sheets can’t "
+                           "be read.") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

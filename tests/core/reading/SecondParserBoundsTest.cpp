@@ -70,8 +70,8 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
             Outcome::unchecked },
         // The page worker can't give the page either: the page says why.
         { "2 million link annotations", qwtest::hostile::manyLinksPdf(), Outcome::notRead },
-        // The file can't be opened for its pages at all: the read fails as a file that can't be
-        // read.
+        // Opening the file for its pages runs past the page worker's memory: the read fails
+        // saying so, not as a file that can't be read.
         { "32 million free objects", qwtest::hostile::freeObjectsPdf(), Outcome::fileRefused },
         // Our own reader refuses its tables, which list more objects than a PDF may hold, before
         // storing them; the page is read without the notes that reader would have given it.
@@ -103,7 +103,10 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
             EXPECT_NE(c.outcome, Outcome::fileRefused);
         } catch (const SetReader::ReadError& error) {
             EXPECT_EQ(c.outcome, Outcome::fileRefused);
-            EXPECT_EQ(error.kind(), SetReader::ReadError::Kind::unreadable);
+            // Its memory, or on a slow machine the opening's time.
+            EXPECT_TRUE(error.kind() == SetReader::ReadError::Kind::outOfMemory
+                || error.kind() == SetReader::ReadError::Kind::outOfTime)
+                << error.what();
         }
         EXPECT_LT(Clock::now() - start, kHangGuard);
         EXPECT_LT(growth.bytes(), kOwnReaderShare);

@@ -179,6 +179,10 @@
         <translation>Este PDF es demasiado grande para comprobar que sus hojas se pueden copiar con exactitud. %1 no guarda dibujos que no ha comprobado, así que puedes leer sus hojas pero no exportarlas.</translation>
     </message>
     <message>
+        <source>This PDF can’t be copied exactly: the program that checks its copies stopped working. %1 doesn’t save drawings it hasn’t checked, so you can read its sheets but not export them.</source>
+        <translation>Este PDF no se puede copiar con exactitud: el programa que comprueba sus copias dejó de funcionar. %1 no guarda dibujos que no ha comprobado, así que puedes leer sus hojas pero no exportarlas.</translation>
+    </message>
+    <message>
         <source>The plan set couldn’t be read. Check that its file is still there and readable, then open it again.</source>
         <translation>No se pudo leer el juego de planos. Comprueba que su archivo sigue ahí y se puede leer, y vuelve a abrirlo.</translation>
     </message>

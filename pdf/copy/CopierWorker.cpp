@@ -35,7 +35,7 @@ QByteArray nameBytes(const fs::path& path)
         throw ExactCopyError::tooLarge(end == End::outOfMemory
                 ? "copying it needs far too much memory"
                 : "copying it takes longer than its time");
-    throw ExactCopyError::damaged("the copier stopped working on it");
+    throw ExactCopyError::crashed("the copier stopped working on it");
 }
 
 // The reply's outcome; throws the worker's error when it is one.

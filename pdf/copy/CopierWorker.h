@@ -34,7 +34,7 @@ public:
 
     // Opens `source` for copying in a fresh worker, as PageCopier's constructor does. Throws what
     // it throws; CopyCancelled when stop answers true; ExactCopyError::tooLarge when the worker
-    // ran out of memory, ExactCopyError::damaged when it died or can't be started.
+    // ran out of memory, ExactCopyError::crashed when it died or can't be started.
     CopierWorker(const std::filesystem::path& source, Stop stop);
     ~CopierWorker();
     CopierWorker(const CopierWorker&) = delete;

@@ -321,6 +321,12 @@ TEST(AppModelExportTest, MessagesByOutcome)
             damagedText + " Nothing was saved." },
         { "too large to check, nothing kept", stopped(tooLarge, 0, std::nullopt),
             tooLargeText + " Nothing was saved." },
+        { "copier died after 3",
+            stopped(std::make_exception_ptr(qw::ExactCopyError::crashed("x")), 3, folder),
+            QStringLiteral("This PDF can’t be copied exactly: the program that checks its copies "
+                           "stopped working. Quirewell doesn’t save drawings it hasn’t checked, so "
+                           "you can read its sheets but not export them. ")
+                + kept },
         { "other error before the folder", denied, kWrittenThere },
         { "other error, nothing kept", stopped(denied, 0, std::nullopt),
             kWrittenThere + " Nothing was saved." },

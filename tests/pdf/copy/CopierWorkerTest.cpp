@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <functional>
 
@@ -107,6 +108,22 @@ TEST(CopierWorker, ASourcePastOurLimitsIsTooLargeNotDamaged)
         EXPECT_EQ(outcomeOf([&] { PageCopier(dir / "s.pdf", kNeverStop); }), c.outcome);
         EXPECT_EQ(outcomeOf([&] { CopierWorker(dir / "s.pdf", kNeverStop); }), c.outcome);
     }
+    EXPECT_TRUE(noCopierLeft());
+}
+
+// A copier whose worker died says so, not that the source is damaged; nothing is left behind.
+TEST(CopierWorker, AWorkerThatDiedIsNoDamage)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "set.pdf", qwtest::blankPagesPdf(2, 612, 792));
+    CopierWorker copier(dir / "set.pdf", kNeverStop);
+    const auto workers = qwtest::childProcesses("quirewell-copier");
+    ASSERT_EQ(workers.size(), 1u);
+    ASSERT_EQ(::kill(workers[0].pid, SIGKILL), 0);
+    EXPECT_EQ(outcomeOf([&] { copier.write({ 0 }, dir / "a.pdf", kNeverStop); }),
+        "copy 4 0 the copier stopped working on it");
+    EXPECT_FALSE(fs::exists(dir / "a.pdf.part"));
+    EXPECT_FALSE(fs::exists(dir / "a.pdf"));
     EXPECT_TRUE(noCopierLeft());
 }
 

@@ -307,9 +307,9 @@ std::optional<QString> AppModel::exactCopyMessage(const std::exception_ptr& erro
                       "not export them.")
                 .arg(appDisplayName());
         case qw::ExactCopyError::Kind::crashed:
-            return tr("This PDF can’t be copied exactly: the program that checks its copies "
-                      "stopped working. %1 doesn’t save drawings it hasn’t checked, so you can read "
-                      "its sheets but not export them.")
+            return tr("This PDF can’t be copied exactly: the program that checks its "
+                      "copies stopped working. %1 doesn’t save drawings it hasn’t checked, so you "
+                      "can read its sheets but not export them.")
                 .arg(appDisplayName());
         }
     } catch (...) {

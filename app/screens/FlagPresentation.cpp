@@ -129,8 +129,8 @@ QString unreadReason(PageUnread unread)
             "FlagPresentation", "the PDF reader stopped working on this page");
     // The check's own limits or failure, which say nothing of the file's soundness.
     case PageUnread::uncheckedOutOfTime:
-        return QCoreApplication::translate("FlagPresentation",
-            "the file’s check for forms and images took longer than its time");
+        return QCoreApplication::translate(
+            "FlagPresentation", "the file’s check for forms and images took longer than its time");
     case PageUnread::uncheckedOutOfMemory:
         return QCoreApplication::translate("FlagPresentation",
             "the file’s check for forms and images needed more memory than allowed");

@@ -10,7 +10,8 @@ namespace qw {
 
 enum class PageUnread {
     refused,  // the PDF kit would never finish it
-    unchecked,  // the file is damaged, so it could not be checked for what the kit would never finish
+    unchecked,  // the file is damaged, so it could not be checked for what the kit would never
+                // finish
     outOfTime,  // its time ran out
     outOfMemory,  // it needed more memory than a page may use
     crashed,  // the PDF kit failed while working on it

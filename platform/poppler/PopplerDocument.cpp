@@ -421,7 +421,8 @@ void Document::finishOpen() const
     if (why == Unread::outOfTime)
         throw PopplerError(PopplerError::Kind::outOfTime, "opening the file took too long");
     if (why == Unread::outOfMemory)
-        throw PopplerError(PopplerError::Kind::outOfMemory, "opening the file needed too much memory");
+        throw PopplerError(
+            PopplerError::Kind::outOfMemory, "opening the file needed too much memory");
     if (why != Unread::none)
         throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF");
 }

@@ -41,8 +41,8 @@
 // and is never laid out or drawn.
 //
 // Errors: Document::open throws PopplerError (unreadable, locked, or its worker's time or memory
-// ran out), and qw::Cancelled when the
-// stop probe answers true while it opens; nothing else throws.
+// ran out), and qw::Cancelled when the stop probe answers true while it opens; nothing else
+// throws.
 // Ownership: the caller owns a Document and the Pages it hands out; a Page reads through its
 // Document's worker, so use no Page after its Document is gone.
 // Thread-safety: a Document and its Pages belong to one thread. Open one Document per thread and
@@ -225,9 +225,8 @@ class Document {
 public:
     // Opens a PDF file. Throws PopplerError: unreadable when it can't be opened as a PDF (or the
     // worker can't be started, or dies opening it), locked when it needs a password, outOfTime or
-    // outOfMemory when its worker ran past kOpenTimeLimit or its memory; Cancelled
-    // when `limits`' stop probe answers true meanwhile. The limits apply to the pages as with
-    // setLimits.
+    // outOfMemory when its worker ran past kOpenTimeLimit or its memory; Cancelled when `limits`'
+    // stop probe answers true meanwhile. The limits apply to the pages as with setLimits.
     static std::unique_ptr<Document> open(const QString& path, PageLimits limits = {});
     // The same for bytes in memory; the document keeps its own copy.
     static std::unique_ptr<Document> openData(const QByteArray& bytes, PageLimits limits = {});

@@ -682,12 +682,13 @@ std::string deepPageTreePdf(std::uint32_t levels)
     // Objects 2 to levels + 1 are the tree's nodes, each the parent of the next; the last is the
     // page.
     return packedObjectsPdf(levels + 1, [&](std::uint32_t index, const Put& put) {
-        const std::string parent
-            = index > 0 ? "/Parent " + std::to_string(1 + index) + " 0 R" : "/MediaBox[0 0 200 200]";
+        const std::string parent = index > 0 ? "/Parent " + std::to_string(1 + index) + " 0 R"
+                                             : "/MediaBox[0 0 200 200]";
         if (index == levels)
             put("<</Type/Page" + parent + ">>");
         else
-            put("<</Type/Pages/Count 1/Kids[" + std::to_string(3 + index) + " 0 R]" + parent + ">>");
+            put("<</Type/Pages/Count 1/Kids[" + std::to_string(3 + index) + " 0 R]" + parent
+                + ">>");
     });
 }
 

@@ -272,8 +272,8 @@ TEST(PDFSourceObjects, CancelsAtEvery256thAccess)
     cancel = false;
     src->deadline = PDFSource::Clock::now() - std::chrono::seconds(1);
     src->asked = 511;
-    EXPECT_EQ(errorOf([&] { src->lookupObject(1, 0); }),
-        PDFError::tooLarge("it takes too long to read"));
+    EXPECT_EQ(
+        errorOf([&] { src->lookupObject(1, 0); }), PDFError::tooLarge("it takes too long to read"));
 }
 
 // A page tree of `inner` nested inner nodes above one leaf.

@@ -175,6 +175,14 @@
         <translation>Este PDF no se puede copiar con exactitud: está protegido (cifrado). %1 no guarda dibujos modificados, así que puedes leer sus hojas pero no exportarlas. Pide un PDF sin protección o guarda uno desde el programa que lo creó.</translation>
     </message>
     <message>
+        <source>This PDF is too large to check that its sheets can be copied exactly. %1 doesn’t save drawings it hasn’t checked, so you can read its sheets but not export them.</source>
+        <translation>Este PDF es demasiado grande para comprobar que sus hojas se pueden copiar con exactitud. %1 no guarda dibujos que no ha comprobado, así que puedes leer sus hojas pero no exportarlas.</translation>
+    </message>
+    <message>
+        <source>This PDF can’t be copied exactly: the program that checks its copies stopped working. %1 doesn’t save drawings it hasn’t checked, so you can read its sheets but not export them.</source>
+        <translation>Este PDF no se puede copiar con exactitud: el programa que comprueba sus copias dejó de funcionar. %1 no guarda dibujos que no ha comprobado, así que puedes leer sus hojas pero no exportarlas.</translation>
+    </message>
+    <message>
         <source>The plan set couldn’t be read. Check that its file is still there and readable, then open it again.</source>
         <translation>No se pudo leer el juego de planos. Comprueba que su archivo sigue ahí y se puede leer, y vuelve a abrirlo.</translation>
     </message>
@@ -268,6 +276,14 @@
     <message>
         <source>This PDF has no pages.</source>
         <translation>Este PDF no tiene páginas.</translation>
+    </message>
+    <message>
+        <source>This PDF took longer than its time to open, so its sheets can’t be read.</source>
+        <translation>Este PDF tardó más que el tiempo que tenía para abrirse, así que no se pueden leer sus hojas.</translation>
+    </message>
+    <message>
+        <source>This PDF needed more memory to open than allowed, so its sheets can’t be read.</source>
+        <translation>Este PDF necesitaba más memoria de la permitida para abrirse, así que no se pueden leer sus hojas.</translation>
     </message>
     <message>
         <source>This file couldn’t be read as a PDF.</source>
@@ -447,6 +463,22 @@
     <message>
         <source>the PDF reader stopped working on this page</source>
         <translation>el lector de PDF dejó de funcionar en esta página</translation>
+    </message>
+    <message>
+        <source>the file’s check for forms and images took longer than its time</source>
+        <translation>la comprobación del archivo en busca de formularios e imágenes tardó más que el tiempo que tenía</translation>
+    </message>
+    <message>
+        <source>the file’s check for forms and images needed more memory than allowed</source>
+        <translation>la comprobación del archivo en busca de formularios e imágenes necesitaba más memoria de la permitida</translation>
+    </message>
+    <message>
+        <source>the file’s check for forms and images stopped working</source>
+        <translation>la comprobación del archivo en busca de formularios e imágenes dejó de funcionar</translation>
+    </message>
+    <message>
+        <source>the text recognition stopped working</source>
+        <translation>el reconocimiento de texto dejó de funcionar</translation>
     </message>
     <message>
         <source>This page could not be read: %1.</source>

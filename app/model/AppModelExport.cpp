@@ -71,6 +71,20 @@ bool sourceFailed(const std::exception_ptr& error, const QString& sourcePath)
     return false;
 }
 
+// Whether opening the source ran past our time or memory: a limit, said as the open says it.
+bool sourceTooLarge(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const SetReader::ReadError& e) {
+        return e.kind() == SetReader::ReadError::Kind::outOfTime
+            || e.kind() == SetReader::ReadError::Kind::outOfMemory;
+    } catch (...) {
+    }
+    return false;
+}
+
 bool isSourceChange(const std::exception_ptr& error)
 {
     try {
@@ -286,6 +300,17 @@ std::optional<QString> AppModel::exactCopyMessage(const std::exception_ptr& erro
                       "save changed drawings, so you can read its sheets but not export them. Ask "
                       "for an unprotected PDF, or save one from the program that made it.")
                 .arg(appDisplayName());
+        case qw::ExactCopyError::Kind::tooLarge:
+            // Our limits refused a file that may well be valid: not damage.
+            return tr("This PDF is too large to check that its sheets can be copied exactly. %1 "
+                      "doesn’t save drawings it hasn’t checked, so you can read its sheets but "
+                      "not export them.")
+                .arg(appDisplayName());
+        case qw::ExactCopyError::Kind::crashed:
+            return tr("This PDF can’t be copied exactly: the program that checks its "
+                      "copies stopped working. %1 doesn’t save drawings it hasn’t checked, so you "
+                      "can read its sheets but not export them.")
+                .arg(appDisplayName());
         }
     } catch (...) {
     }
@@ -327,6 +352,8 @@ std::optional<QString> AppModel::exportErrorMessage(
     else if (isDiskFull(cause))
         sentences << tr("The disk is full. Make room on it, or choose a folder on another disk, "
                         "and try again.");
+    else if (sourceTooLarge(cause))
+        sentences << openErrorText(cause);
     else if (sourceFailed(cause, sourcePath))
         sentences << tr("The plan set couldn’t be read. Check that its file is still there and "
                         "readable, then open it again.");

@@ -364,6 +364,12 @@ QString AppModel::openErrorText(const std::exception_ptr& error)
                       "program it came from, and open that one.");
         case SetReader::ReadError::Kind::empty:
             return tr("This PDF has no pages.");
+        // Our limits, not damage: the file may be sound.
+        case SetReader::ReadError::Kind::outOfTime:
+            return tr("This PDF took longer than its time to open, so its sheets can’t be read.");
+        case SetReader::ReadError::Kind::outOfMemory:
+            return tr("This PDF needed more memory to open than allowed, so its sheets can’t be "
+                      "read.");
         case SetReader::ReadError::Kind::unreadable:
             break;
         }

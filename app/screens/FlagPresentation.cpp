@@ -127,6 +127,19 @@ QString unreadReason(PageUnread unread)
     case PageUnread::crashed:
         return QCoreApplication::translate(
             "FlagPresentation", "the PDF reader stopped working on this page");
+    // The check's own limits or failure, which say nothing of the file's soundness.
+    case PageUnread::uncheckedOutOfTime:
+        return QCoreApplication::translate(
+            "FlagPresentation", "the file’s check for forms and images took longer than its time");
+    case PageUnread::uncheckedOutOfMemory:
+        return QCoreApplication::translate("FlagPresentation",
+            "the file’s check for forms and images needed more memory than allowed");
+    case PageUnread::uncheckedCrashed:
+        return QCoreApplication::translate(
+            "FlagPresentation", "the file’s check for forms and images stopped working");
+    case PageUnread::recognitionCrashed:
+        return QCoreApplication::translate(
+            "FlagPresentation", "the text recognition stopped working");
     }
     return {};
 }

@@ -78,9 +78,7 @@ int checkReadable(const fs::path& source, const Stop& stop)
             qw::poppler::PageLimits(stop))
             ->pageCount();
     } catch (const qw::poppler::PopplerError& e) {
-        throw SetReader::ReadError(e.kind() == qw::poppler::PopplerError::Kind::locked
-                ? SetReader::ReadError::Kind::locked
-                : SetReader::ReadError::Kind::unreadable);
+        throw SetReader::ReadError(SetReader::kindOf(e));
     }
 }
 

@@ -47,6 +47,14 @@ std::optional<PageUnread> pageUnreadOf(qw::poppler::Unread unread)
         return PageUnread::outOfMemory;
     case qw::poppler::Unread::crashed:
         return PageUnread::crashed;
+    case qw::poppler::Unread::uncheckedOutOfTime:
+        return PageUnread::uncheckedOutOfTime;
+    case qw::poppler::Unread::uncheckedOutOfMemory:
+        return PageUnread::uncheckedOutOfMemory;
+    case qw::poppler::Unread::uncheckedCrashed:
+        return PageUnread::uncheckedCrashed;
+    case qw::poppler::Unread::recognitionCrashed:
+        return PageUnread::recognitionCrashed;
     case qw::poppler::Unread::none:
     case qw::poppler::Unread::stopped:
         break;

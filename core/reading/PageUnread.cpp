@@ -13,6 +13,14 @@ QString toString(PageUnread unread)
         return QStringLiteral("outOfTime");
     case PageUnread::outOfMemory:
         return QStringLiteral("outOfMemory");
+    case PageUnread::uncheckedOutOfTime:
+        return QStringLiteral("uncheckedOutOfTime");
+    case PageUnread::uncheckedOutOfMemory:
+        return QStringLiteral("uncheckedOutOfMemory");
+    case PageUnread::uncheckedCrashed:
+        return QStringLiteral("uncheckedCrashed");
+    case PageUnread::recognitionCrashed:
+        return QStringLiteral("recognitionCrashed");
     case PageUnread::crashed:
         break;
     }
@@ -22,7 +30,9 @@ QString toString(PageUnread unread)
 std::optional<PageUnread> pageUnreadFromString(const QString& name)
 {
     for (PageUnread u : { PageUnread::refused, PageUnread::unchecked, PageUnread::outOfTime,
-             PageUnread::outOfMemory, PageUnread::crashed })
+             PageUnread::outOfMemory, PageUnread::crashed, PageUnread::uncheckedOutOfTime,
+             PageUnread::uncheckedOutOfMemory, PageUnread::uncheckedCrashed,
+             PageUnread::recognitionCrashed })
         if (name == toString(u))
             return u;
     return std::nullopt;

@@ -10,10 +10,17 @@ namespace qw {
 
 enum class PageUnread {
     refused,  // the PDF kit would never finish it
-    unchecked,  // the file could not be checked for what the kit would never finish
+    unchecked,  // the file is damaged, so it could not be checked for what the kit would never
+                // finish
     outOfTime,  // its time ran out
     outOfMemory,  // it needed more memory than a page may use
     crashed,  // the PDF kit failed while working on it
+    // The file could not be checked for what the kit would never finish: the check took longer
+    // than the file's time, needed more memory than allowed, or stopped working.
+    uncheckedOutOfTime,
+    uncheckedOutOfMemory,
+    uncheckedCrashed,
+    recognitionCrashed,  // the text recognition failed while working on it
 };
 
 // The stored names equal the case names; any other name gives nothing.

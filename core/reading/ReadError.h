@@ -6,6 +6,10 @@
 
 namespace qw {
 
+namespace poppler {
+class PopplerError;
+}
+
 namespace SetReader {
 
 class ReadError : public std::exception {
@@ -14,6 +18,9 @@ public:
         unreadable,  // the file does not open as a PDF
         locked,  // the PDF needs a password
         empty,  // the PDF has no pages
+        // Opening it ran past our time or memory: a limit, which says nothing of its soundness.
+        outOfTime,
+        outOfMemory,
     };
     explicit ReadError(Kind kind)
         : m_kind(kind)
@@ -26,6 +33,9 @@ public:
 private:
     Kind m_kind;
 };
+
+// The kind a failure to open the file for its pages is.
+ReadError::Kind kindOf(const qw::poppler::PopplerError& e);
 
 }  // namespace SetReader
 

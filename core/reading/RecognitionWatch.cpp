@@ -54,7 +54,7 @@ void RecognitionWatch::run(const recognizer::ImageRequestHandler& handler,
     } catch (const recognizer::RecognitionLost& lost) {
         m_ended = lost.why() == recognizer::RecognitionLost::Why::outOfMemory
             ? qw::poppler::Unread::outOfMemory
-            : qw::poppler::Unread::crashed;
+            : qw::poppler::Unread::recognitionCrashed;
         record();
         throw qw::Cancelled();
     } catch (const qw::Cancelled&) {

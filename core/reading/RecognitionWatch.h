@@ -28,7 +28,7 @@ public:
     qw::OCRReader::Perform perform();
 
     // How a recognition ended other than with an answer or a stop: outOfTime (the page's budget
-    // ran out), outOfMemory or crashed; none while none has.
+    // ran out), outOfMemory or recognitionCrashed; none while none has.
     qw::poppler::Unread ended() const { return m_ended; }
     bool outOfTime() const { return m_ended == qw::poppler::Unread::outOfTime; }
 

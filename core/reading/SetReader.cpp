@@ -24,12 +24,6 @@ namespace SetReader {
 
 namespace {
 
-ReadError::Kind kindOf(const qw::poppler::PopplerError& e)
-{
-    return e.kind() == qw::poppler::PopplerError::Kind::locked ? ReadError::Kind::locked
-                                                               : ReadError::Kind::unreadable;
-}
-
 // Opens with `open`, and once more where its worker died opening the file: it may have been
 // ended from outside. A file refused, or out of time or memory, fails at once.
 std::unique_ptr<qw::poppler::Document> openTwice(

@@ -8,8 +8,9 @@
 // of order, so the receiver moves each (done, total) pair to its own thread. `isCancelled` is
 // called from the workers and the calling thread and must be thread-safe.
 //
-// Errors: ReadError (unreadable, locked, empty) from the file check or when a worker can't open
-// the file; Cancelled when `isCancelled` answers true. A cancelled read returns nothing.
+// Errors: ReadError (unreadable, locked, empty, or the opening's time or memory ran out) from the
+// file check or when a worker can't open the file; Cancelled when `isCancelled` answers true. A
+// cancelled read returns nothing.
 //
 // Bounds: pages are opened through a PageGuard, so no page holds a read up: a page Poppler
 // can't finish within Options::pageTimeLimit, or never could, reads as empty, and the cancel

@@ -226,7 +226,7 @@ std::optional<PageUnread> detail::lookEnd(
 
 bool detail::mayLookAgain(PageUnread why, const qw::poppler::PageLimits& limits, int index)
 {
-    return why == PageUnread::crashed
+    return (why == PageUnread::crashed || why == PageUnread::recognitionCrashed)
         && (!limits.budgets || limits.budgets->marked(index) == qw::poppler::Unread::none);
 }
 

@@ -33,18 +33,22 @@ void answered() { }
 }
 [[noreturn]] void outOfMemory()
 {
-    throw ExactCopyError::damaged("copying it needs far too much memory");
+    throw ExactCopyError::tooLarge("copying it needs far too much memory");
+}
+[[noreturn]] void outOfTime()
+{
+    throw ExactCopyError::tooLarge("copying it takes longer than its time");
 }
 [[noreturn]] void stoppedWorking()
 {
-    throw ExactCopyError::damaged("the copier stopped working on it");
+    throw ExactCopyError::crashed("the copier stopped working on it");
 }
 
 // How a copier worker's call ended, as the copier's error (thrown).
 constexpr worker::Ends<void (*)()> kEnds {
     .replied = answered,
     .stopped = cancelled,
-    .outOfTime = stoppedWorking,
+    .outOfTime = outOfTime,
     .outOfMemory = outOfMemory,
     .crashed = stoppedWorking,
 };
@@ -75,6 +79,8 @@ QDataStream& checkedReply(QDataStream& in)
             throw ExactCopyError::mismatch(page, text.toStdString());
         if (ExactCopyError::Kind(kind) == ExactCopyError::Kind::protected_)
             throw ExactCopyError::protectedFile();
+        if (ExactCopyError::Kind(kind) == ExactCopyError::Kind::tooLarge)
+            throw ExactCopyError::tooLarge(text.toStdString());
         throw ExactCopyError::damaged(text.toStdString());
     }
     case Outcome::file: {

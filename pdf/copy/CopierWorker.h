@@ -38,8 +38,8 @@ public:
     static const worker::Kind& program();
 
     // Opens `source` for copying in a fresh worker, as PageCopier's constructor does. Throws what
-    // it throws; CopyCancelled when stop answers true; ExactCopyError::damaged when the worker
-    // ran out of memory, died, or can't be started.
+    // it throws; CopyCancelled when stop answers true; ExactCopyError::tooLarge when the worker
+    // ran out of memory, ExactCopyError::crashed when it died or can't be started.
     CopierWorker(const std::filesystem::path& source, Stop stop);
     ~CopierWorker();
     CopierWorker(const CopierWorker&) = delete;

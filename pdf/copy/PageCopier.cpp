@@ -290,6 +290,8 @@ void PageCopier::rethrowMapped(std::exception_ptr error)
             throw CopyCancelled();
         case PDFError::Kind::damaged:
             throw ExactCopyError::damaged(e.phrase());
+        case PDFError::Kind::tooLarge:
+            throw ExactCopyError::tooLarge(e.phrase());
         }
         throw;
     }

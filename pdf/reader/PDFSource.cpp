@@ -87,7 +87,7 @@ public:
     void expect(std::int64_t count)
     {
         if (count > kMaxListed - m_count)
-            damaged("its tables list too many objects");
+            throw PDFError::tooLarge("its tables list too many objects");
         m_count += count;
         const std::size_t needed = m_reading.size() + std::size_t(count);
         if (needed > m_reading.capacity())

@@ -83,7 +83,7 @@ void PDFSource::checkTime()
     if (cancelled && cancelled())
         throw PDFError::cancelled();
     if (deadline != Clock::time_point::max() && Clock::now() > deadline)
-        damaged("it takes too long to read");
+        throw PDFError::tooLarge("it takes too long to read");
 }
 
 std::optional<PDFSource::Found> PDFSource::lookupObject(std::int64_t num, std::int64_t gen)
@@ -463,8 +463,11 @@ void PDFSource::walkPageTree(const PDFObj& node, const PDFDict& inherited, int d
     std::vector<Page>& pages, std::set<std::int64_t>& seen)
 {
     checkTime();
-    if (depth >= kMaxTreeDepth || pages.size() > kMaxPages)
-        damaged("its page list");
+    // Past these a valid file is only too large for us, not damaged.
+    if (depth >= kMaxTreeDepth)
+        throw PDFError::tooLarge("its page list is too deep");
+    if (pages.size() > kMaxPages)
+        throw PDFError::tooLarge("it has too many pages");
     if (!node.isRef())
         damaged("a page that isn't an object of its own");
     const auto value = resolve(node);

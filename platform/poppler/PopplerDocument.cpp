@@ -32,6 +32,7 @@ struct Formless {
     SecondFormless::Result::Kind kind;
     QByteArray bytes;  // the copy Poppler reads instead, when rewritten
     int leftOut = 0;
+    SecondWorker::End end = SecondWorker::End::replied;  // how the look ended
 };
 
 // The second parser's verdict, from its worker; none when stopped. A worker that was ended or
@@ -40,7 +41,25 @@ std::shared_ptr<const Formless> formless(const SecondWorker::Formless& r)
 {
     if (r.end == SecondWorker::End::stopped)
         return nullptr;
-    return std::make_shared<const Formless>(Formless { r.kind, r.bytes, r.leftOut });
+    return std::make_shared<const Formless>(Formless { r.kind, r.bytes, r.leftOut, r.end });
+}
+
+// What the pages of a file that could not be checked say: damage only where the second parser
+// answered that it can't read the file.
+Unread uncheckedWhy(SecondWorker::End end)
+{
+    switch (end) {
+    case SecondWorker::End::outOfTime:
+        return Unread::uncheckedOutOfTime;
+    case SecondWorker::End::outOfMemory:
+        return Unread::uncheckedOutOfMemory;
+    case SecondWorker::End::crashed:
+        return Unread::uncheckedCrashed;
+    case SecondWorker::End::replied:
+    case SecondWorker::End::stopped:
+        break;
+    }
+    return Unread::unchecked;
 }
 
 // Whether a file the second parser can't read may go to Poppler as it stands.
@@ -194,13 +213,14 @@ Unread PageBudgets::marked(int index) const
 void PageBudgets::record(int index, Unread end)
 {
     if (end == Unread::none || end == Unread::stopped || end == Unread::refused
-        || end == Unread::unchecked)
+        || end == Unread::unchecked || end == Unread::uncheckedOutOfTime
+        || end == Unread::uncheckedOutOfMemory || end == Unread::uncheckedCrashed)
         return;
     std::lock_guard lock(m_mutex);
     Entry& entry = m_pages[index];
     if (entry.marked != Unread::none)
         return;
-    if (end == Unread::crashed && ++entry.crashes < 2)
+    if ((end == Unread::crashed || end == Unread::recognitionCrashed) && ++entry.crashes < 2)
         return;
     entry.marked = end;
 }
@@ -392,6 +412,11 @@ void Document::finishOpen() const
         throw Cancelled();
     if (why == Unread::unchecked)
         throw PopplerError(PopplerError::Kind::locked, "the file needs a password");
+    if (why == Unread::outOfTime)
+        throw PopplerError(PopplerError::Kind::outOfTime, "opening the file took too long");
+    if (why == Unread::outOfMemory)
+        throw PopplerError(
+            PopplerError::Kind::outOfMemory, "opening the file needed too much memory");
     if (why != Unread::none)
         throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF",
             why == Unread::crashed && m_workerDied);
@@ -494,6 +519,7 @@ bool Document::keepFormsAway() const
     if (formless->kind == SecondFormless::Result::Kind::untouched || asItStands)
         return true;
     m_refused = true;
+    m_refusedWhy = uncheckedWhy(formless->end);
     if (unreadable)
         return true;
     // The copy replaces the original in this worker and every later one; where it can't, the
@@ -548,7 +574,7 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
         return page;
     }
     if (m_refused)
-        page->m_unread = Unread::unchecked;
+        page->m_unread = m_refusedWhy;
     else if (page->m_notes.refused)
         page->m_unread = Unread::refused;
     return page;

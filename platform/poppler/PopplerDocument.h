@@ -40,8 +40,9 @@
 // it is unfinished from the start. A page the caller's notes refuse is unfinished from the start
 // and is never laid out or drawn.
 //
-// Errors: Document::open throws PopplerError (unreadable or locked), and qw::Cancelled when the
-// stop probe answers true while it opens; nothing else throws.
+// Errors: Document::open throws PopplerError (unreadable, locked, or its worker's time or memory
+// ran out), and qw::Cancelled when the stop probe answers true while it opens; nothing else
+// throws.
 // Ownership: the caller owns a Document and the Pages it hands out; a Page reads through its
 // Document's worker, so use no Page after its Document is gone.
 // Thread-safety: a Document and its Pages belong to one thread. Open one Document per thread and
@@ -73,6 +74,8 @@ public:
     enum class Kind {
         unreadable,  // not a PDF we can open
         locked,  // needs a password
+        outOfTime,  // opening it took longer than its time
+        outOfMemory,  // opening it needed more memory than allowed
     };
     PopplerError(Kind kind, const std::string& what, bool workerDied = false)
         : std::runtime_error(what)
@@ -101,11 +104,18 @@ struct SelectionLine {
 enum class Unread {
     none,
     refused,  // the caller's notes refuse it
-    unchecked,  // the file could not be checked for what Poppler would never finish
+    unchecked,  // the second parser found the file damaged, so it could not be checked for what
+                // Poppler would never finish
     outOfTime,  // its budget ran out
     outOfMemory,  // it needed more memory than a page may use
     crashed,  // the worker drawing it died
     stopped,  // the stop probe ended a call
+    // The file could not be checked for what Poppler would never finish because the check's
+    // worker ran past the file's time or its memory, or died: a limit or a failure, not damage.
+    uncheckedOutOfTime,
+    uncheckedOutOfMemory,
+    uncheckedCrashed,
+    recognitionCrashed,  // the text recognition's worker died on it
 };
 
 // How work on each page has ended, by page index: what one look at a page tells the next. A page
@@ -219,9 +229,9 @@ private:
 class Document {
 public:
     // Opens a PDF file. Throws PopplerError: unreadable when it can't be opened as a PDF (or the
-    // worker can't be started, or dies opening it), locked when it needs a password; Cancelled
-    // when `limits`' stop probe answers true meanwhile. The limits apply to the pages as with
-    // setLimits.
+    // worker can't be started, or dies opening it), locked when it needs a password, outOfTime or
+    // outOfMemory when its worker ran past kOpenTimeLimit or its memory; Cancelled when `limits`'
+    // stop probe answers true meanwhile. The limits apply to the pages as with setLimits.
     static std::unique_ptr<Document> open(const QString& path, PageLimits limits = {});
     // The same for bytes in memory; the document keeps its own copy.
     static std::unique_ptr<Document> openData(const QByteArray& bytes, PageLimits limits = {});
@@ -272,6 +282,7 @@ private:
     mutable bool m_form = false;  // Poppler reports a form in what the last worker loaded
     mutable bool m_checked = false;
     mutable bool m_refused = false;  // no page can be handed to Poppler safely
+    mutable Unread m_refusedWhy = Unread::unchecked;  // what each page says while m_refused
     mutable int m_leftOut = 0;
     mutable bool m_workerDied = false;  // the last call's worker died
 };

@@ -553,6 +553,61 @@ std::string packedPdf(const std::string& pageExtra, const std::string& resources
     return pdf;
 }
 
+// A plain file of a catalog (object 1) and `count` objects from 2 on, packed in object streams
+// of `perStream` each; its table is a cross-reference stream.
+std::string packedObjectsPdf(std::uint32_t count, const PackedBody& body)
+{
+    constexpr std::uint32_t perStream = 10'000;
+    std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+    std::vector<std::uint64_t> offsets;  // of object 1, then of the object streams
+    auto object = [&](std::uint32_t number, const std::string& text) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    const std::uint32_t streams = (count + perStream - 1) / perStream;
+    const std::uint32_t firstStream = 2 + count;
+    for (std::uint32_t s = 0; s < streams; ++s) {
+        const std::uint32_t from = s * perStream;
+        const std::uint32_t n = std::min(perStream, count - from);
+        std::string header, bodies;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            header += std::to_string(2 + from + i) + " " + std::to_string(bodies.size()) + " ";
+            body(from + i, [&](std::string_view piece) { bodies += piece; });
+            bodies += ' ';
+        }
+        Deflater packed;
+        packed.add(header);
+        packed.add(bodies);
+        const std::string data = packed.finish();
+        object(firstStream + s,
+            "<< /Type /ObjStm /N " + std::to_string(n) + " /First " + std::to_string(header.size())
+                + " /Filter /FlateDecode /Length " + std::to_string(data.size()) + " >>\nstream\n"
+                + data + "\nendstream");
+    }
+    const std::uint32_t xref = firstStream + streams;
+    Deflater table;
+    auto entry = [&](int type, std::uint32_t a, std::uint32_t b) {
+        const char bytes[7] = { char(type), char(a >> 24), char(a >> 16), char(a >> 8), char(a),
+            char(b >> 8), char(b) };
+        table.add(std::string_view(bytes, 7));
+    };
+    entry(0, 0, 0xffff);
+    entry(1, std::uint32_t(offsets[0]), 0);
+    for (std::uint32_t i = 0; i < count; ++i)
+        entry(2, firstStream + i / perStream, i % perStream);
+    for (std::uint32_t s = 0; s < streams; ++s)
+        entry(1, std::uint32_t(offsets[1 + s]), 0);
+    const std::uint64_t xrefOffset = pdf.size();
+    entry(1, std::uint32_t(xrefOffset), 0);
+    const std::string data = table.finish();
+    pdf += std::to_string(xref) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(xref + 1)
+        + " /W [1 4 2] /Root 1 0 R /Filter /FlateDecode /Length " + std::to_string(data.size())
+        + " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" + std::to_string(xrefOffset)
+        + "\n%%EOF\n";
+    return pdf;
+}
+
 }  // namespace
 
 std::string unusedArrayPdf(std::uint32_t count)
@@ -658,6 +713,42 @@ std::string longBookmarkTitlePdf(std::size_t titleBytes)
     const std::size_t startxref = pdf.size();
     return pdf + xref + "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n"
         + std::to_string(startxref) + "\n%%EOF\n";
+}
+
+std::string flatPageTreePdf(std::uint32_t pages)
+{
+    return packedObjectsPdf(1 + pages, [&](std::uint32_t index, const Put& put) {
+        if (index > 0) {
+            put("<</Type/Page/Parent 2 0 R>>");
+            return;
+        }
+        put("<</Type/Pages/MediaBox[0 0 200 200]/Count " + std::to_string(pages) + "/Kids[");
+        std::string piece;
+        for (std::uint32_t i = 0; i < pages; ++i) {
+            piece += std::to_string(3 + i) + " 0 R ";
+            if (piece.size() > (1 << 20)) {
+                put(piece);
+                piece.clear();
+            }
+        }
+        put(piece);
+        put("]>>");
+    });
+}
+
+std::string deepPageTreePdf(std::uint32_t levels)
+{
+    // Objects 2 to levels + 1 are the tree's nodes, each the parent of the next; the last is the
+    // page.
+    return packedObjectsPdf(levels + 1, [&](std::uint32_t index, const Put& put) {
+        const std::string parent = index > 0 ? "/Parent " + std::to_string(1 + index) + " 0 R"
+                                             : "/MediaBox[0 0 200 200]";
+        if (index == levels)
+            put("<</Type/Page" + parent + ">>");
+        else
+            put("<</Type/Pages/Count 1/Kids[" + std::to_string(3 + index) + " 0 R]" + parent
+                + ">>");
+    });
 }
 
 }  // namespace qwtest::hostile

@@ -114,4 +114,10 @@ std::string freeObjectsPdf(std::uint32_t count = 32'000'000);
 // and "A-103 é" in UTF-8, each after its byte-order mark.
 std::string longBookmarkTitlePdf(std::size_t titleBytes = 16'000'000);
 
+// Plain valid files, objects packed, whose page tree is larger than our reader takes:
+// a flat tree of `pages` blank pages;
+std::string flatPageTreePdf(std::uint32_t pages = 1'000'000);
+// a tree `levels` nodes deep above one blank page.
+std::string deepPageTreePdf(std::uint32_t levels = 200'000);
+
 }  // namespace qwtest::hostile

@@ -300,6 +300,10 @@ TEST(AppModelExportTest, MessagesByOutcome)
         "This PDF can’t be copied exactly: the copy of page 5 didn’t match, so it wasn’t kept. "
         "Quirewell doesn’t save changed drawings.");
     const QString damagedText = *AppModel::exactCopyMessage(damaged);
+    const auto tooLarge = std::make_exception_ptr(qw::ExactCopyError::tooLarge("x"));
+    const QString tooLargeText = QStringLiteral(
+        "This PDF is too large to check that its sheets can be copied exactly. Quirewell doesn’t "
+        "save drawings it hasn’t checked, so you can read its sheets but not export them.");
     const QString unreadable = QStringLiteral("The plan set couldn’t be read. Check that its file "
                                               "is still there and readable, then open it again.");
 
@@ -315,6 +319,14 @@ TEST(AppModelExportTest, MessagesByOutcome)
         { "copy error after 3", stopped(mismatch, 3, folder), mismatchText + " " + kept },
         { "copy error, nothing kept", stopped(damaged, 0, std::nullopt),
             damagedText + " Nothing was saved." },
+        { "too large to check, nothing kept", stopped(tooLarge, 0, std::nullopt),
+            tooLargeText + " Nothing was saved." },
+        { "copier died after 3",
+            stopped(std::make_exception_ptr(qw::ExactCopyError::crashed("x")), 3, folder),
+            QStringLiteral("This PDF can’t be copied exactly: the program that checks its copies "
+                           "stopped working. Quirewell doesn’t save drawings it hasn’t checked, so "
+                           "you can read its sheets but not export them. ")
+                + kept },
         { "other error before the folder", denied, kWrittenThere },
         { "other error, nothing kept", stopped(denied, 0, std::nullopt),
             kWrittenThere + " Nothing was saved." },
@@ -330,6 +342,15 @@ TEST(AppModelExportTest, MessagesByOutcome)
                                    SetReader::ReadError::Kind::unreadable)),
             unreadable },
         { "source gone while copying", stopped(sourceGone, 3, folder), unreadable + " " + kept },
+        // Our time or memory ran out opening it: said as the open says it, not as damage.
+        { "source took too long to open", std::make_exception_ptr(SetReader::ReadError(
+                                              SetReader::ReadError::Kind::outOfTime)),
+            QStringLiteral("This PDF took longer than its time to open, so its sheets can’t be "
+                           "read.") },
+        { "source needed too much memory to open", std::make_exception_ptr(SetReader::ReadError(
+                                                       SetReader::ReadError::Kind::outOfMemory)),
+            QStringLiteral("This PDF needed more memory to open than allowed, so its sheets can’t "
+                           "be read.") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

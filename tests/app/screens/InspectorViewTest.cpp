@@ -307,18 +307,31 @@ TEST_F(InspectorViewTest, StripCropsScrollAtAReadableSizeToTheirFarEnd)
 
 TEST_F(InspectorViewTest, APageThatCouldNotBeReadSaysWhy)
 {
-    std::vector<SheetRecord> records = model.records();
-    records[1].unread = PageUnread::outOfTime;
-    model.setRecords(records);
     const auto unreadLine = [&] {
         return detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("unreadReason"));
     };
-    model.setSelection({ 1 });
-    ASSERT_NE(unreadLine(), nullptr);
-    EXPECT_EQ(unreadLine()->text(),
-        QStringLiteral("This page could not be read: the page took longer than its time to read."));
-    model.setSelection({ 0 });
-    EXPECT_EQ(unreadLine(), nullptr);
+    // A limit or a worker that died is said as such; only a damaged file is called damaged.
+    const std::pair<PageUnread, const char*> cases[] = {
+        { PageUnread::outOfTime, "the page took longer than its time to read" },
+        { PageUnread::uncheckedOutOfTime,
+            "the file’s check for forms and images took longer than its time" },
+        { PageUnread::uncheckedOutOfMemory,
+            "the file’s check for forms and images needed more memory than allowed" },
+        { PageUnread::uncheckedCrashed, "the file’s check for forms and images stopped working" },
+        { PageUnread::recognitionCrashed, "the text recognition stopped working" },
+    };
+    for (const auto& [why, reason] : cases) {
+        SCOPED_TRACE(reason);
+        std::vector<SheetRecord> records = model.records();
+        records[1].unread = why;
+        model.setRecords(records);
+        model.setSelection({ 1 });
+        ASSERT_NE(unreadLine(), nullptr);
+        EXPECT_EQ(unreadLine()->text(),
+            QStringLiteral("This page could not be read: %1.").arg(QString::fromUtf8(reason)));
+        model.setSelection({ 0 });
+        EXPECT_EQ(unreadLine(), nullptr);
+    }
 }
 
 // A page whose text was read but one of whose checks was cut short keeps what it read, says which

@@ -120,7 +120,7 @@ TEST(SheetExporter, AHostileSourceCostsOnlyTheCopiersWorker)
         try {
             std::rethrow_exception(stopped.reason());
         } catch (const ExactCopyError& error) {
-            EXPECT_EQ(error.text(), "copying it needs far too much memory");
+            EXPECT_EQ(error, ExactCopyError::tooLarge("copying it needs far too much memory"));
         }
     }
     EXPECT_LT(growth.bytes(), 100ull << 20);

@@ -37,7 +37,7 @@ TEST(RecognitionBounds, ALostRecognitionEndsWithItsReason)
     const QImage image(10, 10, QImage::Format_Grayscale8);
     const std::pair<RecognitionLost::Why, Unread> ends[] {
         { RecognitionLost::Why::outOfMemory, Unread::outOfMemory },
-        { RecognitionLost::Why::crashed, Unread::crashed },
+        { RecognitionLost::Why::crashed, Unread::recognitionCrashed },
     };
     for (const auto& [why, ended] : ends) {
         SCOPED_TRACE(int(ended));
@@ -82,7 +82,7 @@ TEST(RecognitionBounds, APageOfDotsEndsAtStopAndAtItsBudget)
     };
     for (const Case& c : { Case { "stop", End::stop, 0ms, PageUnread::outOfTime },
              Case { "budget", End::budget, 2000ms, PageUnread::outOfTime },
-             Case { "worker killed", End::killed, 0ms, PageUnread::crashed } }) {
+             Case { "worker killed", End::killed, 0ms, PageUnread::recognitionCrashed } }) {
         SCOPED_TRACE(c.name);
         SetReader::Options options(true, OCRMode::raw);
         options.workers = 1;
@@ -139,7 +139,7 @@ TEST(RecognitionBounds, APageOfDotsEndsAtStopAndAtItsBudget)
         EXPECT_FALSE(records[1].unread);
         if (c.end == End::killed) {
             EXPECT_EQ(kills, 2);
-            EXPECT_EQ(options.budgets->marked(0), Unread::crashed);
+            EXPECT_EQ(options.budgets->marked(0), Unread::recognitionCrashed);
         }
     }
 }

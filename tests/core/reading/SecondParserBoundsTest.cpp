@@ -65,13 +65,13 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
         { "4 million unused packed integers", qwtest::hostile::packedIntegersPdf(),
             Outcome::reads },
         // The second parser's worker ends at its bound; the files hide what they hold in object
-        // streams, so their pages can't be handed over unchecked.
+        // streams, so their pages can't be handed over unchecked, and say which bound it was.
         { "2 million graphics states", qwtest::hostile::manyGraphicsStatesPdf(),
             Outcome::unchecked },
         // The page worker can't give the page either: the page says why.
         { "2 million link annotations", qwtest::hostile::manyLinksPdf(), Outcome::notRead },
-        // The file can't be opened for its pages at all: the read fails as a file that can't be
-        // read.
+        // Opening the file for its pages runs past the page worker's memory: the read fails
+        // saying so, not as a file that can't be read.
         { "32 million free objects", qwtest::hostile::freeObjectsPdf(), Outcome::fileRefused },
         // Our own reader refuses its tables, which list more objects than a PDF may hold, before
         // storing them; the page is read without the notes that reader would have given it.
@@ -91,7 +91,10 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
             ASSERT_EQ(records.size(), 1u);
             EXPECT_EQ(records[0].number, c.outcome == Outcome::reads ? "A-101" : "");
             if (c.outcome == Outcome::unchecked) {
-                EXPECT_EQ(records[0].unread, PageUnread::unchecked);
+                // Its memory, or on a slow machine the file's time: never damage.
+                EXPECT_TRUE(records[0].unread == PageUnread::uncheckedOutOfMemory
+                    || records[0].unread == PageUnread::uncheckedOutOfTime)
+                    << records[0].toJson().toStdString();
             } else if (c.outcome == Outcome::notRead) {
                 EXPECT_TRUE(records[0].unread) << records[0].toJson().toStdString();
             } else if (c.outcome == Outcome::reads) {
@@ -100,7 +103,10 @@ TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
             EXPECT_NE(c.outcome, Outcome::fileRefused);
         } catch (const SetReader::ReadError& error) {
             EXPECT_EQ(c.outcome, Outcome::fileRefused);
-            EXPECT_EQ(error.kind(), SetReader::ReadError::Kind::unreadable);
+            // Its memory, or on a slow machine the opening's time.
+            EXPECT_TRUE(error.kind() == SetReader::ReadError::Kind::outOfMemory
+                || error.kind() == SetReader::ReadError::Kind::outOfTime)
+                << error.what();
         }
         EXPECT_LT(Clock::now() - start, kHangGuard);
         EXPECT_LT(growth.bytes(), kOwnReaderShare);

@@ -111,6 +111,20 @@ TEST(SheetRecord, JsonKeepsFieldOrderAndRoundTrips)
     const QByteArray unreadJson = unread.toJson();
     EXPECT_TRUE(unreadJson.endsWith(R"("numberUnsure":false,"unread":"unchecked"})"));
     EXPECT_EQ(SheetRecord::fromJson(unreadJson), unread);
+    // Every reason keeps its own name, so a stored limit never loads as damage.
+    const std::pair<PageUnread, const char*> names[]
+        = { { PageUnread::refused, "refused" }, { PageUnread::outOfTime, "outOfTime" },
+              { PageUnread::outOfMemory, "outOfMemory" }, { PageUnread::crashed, "crashed" },
+              { PageUnread::uncheckedOutOfTime, "uncheckedOutOfTime" },
+              { PageUnread::uncheckedOutOfMemory, "uncheckedOutOfMemory" },
+              { PageUnread::uncheckedCrashed, "uncheckedCrashed" },
+              { PageUnread::recognitionCrashed, "recognitionCrashed" } };
+    for (const auto& [why, name] : names) {
+        unread.unread = why;
+        const QByteArray json = unread.toJson();
+        EXPECT_TRUE(json.endsWith(QByteArray(R"("unread":")") + name + R"("})")) << name;
+        EXPECT_EQ(SheetRecord::fromJson(json), unread) << name;
+    }
 
     // Looks that ended early: last, and only when there is one; a record without them loads as
     // it did.

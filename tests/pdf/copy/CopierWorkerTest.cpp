@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <functional>
 
@@ -86,6 +87,46 @@ TEST(CopierWorker, CopiesAndFailsAsTheCopierHere)
     EXPECT_TRUE(noCopierLeft());
 }
 
+// Valid files past our reader's limits are refused as too large, not as damaged, in the worker
+// as here.
+TEST(CopierWorker, ASourcePastOurLimitsIsTooLargeNotDamaged)
+{
+    qwtest::TempDir dir;
+    const struct {
+        const char* name;
+        std::string pdf;
+        std::string outcome;
+    } cases[] = {
+        { "a flat page tree", qwtest::hostile::flatPageTreePdf(PDFSource::kMaxPages + 2),
+            "copy 3 0 it has too many pages" },
+        { "a deep page tree", qwtest::hostile::deepPageTreePdf(),
+            "copy 3 0 its page list is too deep" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qwtest::writeFile(dir / "s.pdf", c.pdf);
+        EXPECT_EQ(outcomeOf([&] { PageCopier(dir / "s.pdf", kNeverStop); }), c.outcome);
+        EXPECT_EQ(outcomeOf([&] { CopierWorker(dir / "s.pdf", kNeverStop); }), c.outcome);
+    }
+    EXPECT_TRUE(noCopierLeft());
+}
+
+// A copier whose worker died says so, not that the source is damaged; nothing is left behind.
+TEST(CopierWorker, AWorkerThatDiedIsNoDamage)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "set.pdf", qwtest::blankPagesPdf(2, 612, 792));
+    CopierWorker copier(dir / "set.pdf", kNeverStop);
+    const auto workers = qwtest::childProcesses("quirewell-copier");
+    ASSERT_EQ(workers.size(), 1u);
+    ASSERT_EQ(::kill(workers[0].pid, SIGKILL), 0);
+    EXPECT_EQ(outcomeOf([&] { copier.write({ 0 }, dir / "a.pdf", kNeverStop); }),
+        "copy 4 0 the copier stopped working on it");
+    EXPECT_FALSE(fs::exists(dir / "a.pdf.part"));
+    EXPECT_FALSE(fs::exists(dir / "a.pdf"));
+    EXPECT_TRUE(noCopierLeft());
+}
+
 // 2 million graphics states on the page: copying its resources builds gigabytes in our reader
 // and the second parser. The worker is ended at its bound, or at once at Stop, and leaves no part
 // file; this process holds none of it.
@@ -110,7 +151,7 @@ TEST(CopierWorker, AHostileSourceCostsOnlyTheWorker)
             EXPECT_THROW(copier.prepare({ 0 }, dir / "out.pdf", stop), CopyCancelled);
         else
             EXPECT_EQ(outcomeOf([&] { copier.prepare({ 0 }, dir / "out.pdf", stop); }),
-                "copy 0 0 copying it needs far too much memory");
+                "copy 3 0 copying it needs far too much memory");
         // The copy has no clock: only its memory bound or the stop ends it.
         EXPECT_EQ(stopped.load(), stopping);
         EXPECT_FALSE(fs::exists(dir / "out.pdf.part"));

@@ -155,7 +155,8 @@ TEST(PDFSourceXRefStream, ListsNoMoreObjectsThanTheCap)
         EXPECT_EQ(src->places.rbegin()->second, PDFSource::Place::freed());
         EXPECT_EQ(src->pages().size(), 1u);
     }
-    EXPECT_EQ(openPhrase(listing(cap + 1)), "its tables list too many objects");
+    EXPECT_EQ(errorOf([&] { openText(listing(cap + 1)); }),
+        PDFError::tooLarge("its tables list too many objects"));
     // Sections count together: the classic table's 6 entries and its stream's cap - 5.
     EXPECT_EQ(openPhrase(hybridOf(listing(cap - 5), false)), "its tables list too many objects");
 }

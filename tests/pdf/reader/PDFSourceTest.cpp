@@ -272,7 +272,8 @@ TEST(PDFSourceObjects, CancelsAtEvery256thAccess)
     cancel = false;
     src->deadline = PDFSource::Clock::now() - std::chrono::seconds(1);
     src->asked = 511;
-    EXPECT_EQ(phraseOf([&] { src->lookupObject(1, 0); }), "it takes too long to read");
+    EXPECT_EQ(
+        errorOf([&] { src->lookupObject(1, 0); }), PDFError::tooLarge("it takes too long to read"));
 }
 
 // A page tree of `inner` nested inner nodes above one leaf.
@@ -314,8 +315,9 @@ TEST(PDFSourcePages, WalksTheTree)
 TEST(PDFSourcePages, RefusesBrokenTrees)
 {
     EXPECT_EQ(openText(deepTree(99))->pages().size(), 1u);
+    // Past our depth a valid tree is too large for us, not damaged.
     auto deep = openText(deepTree(100));
-    EXPECT_EQ(phraseOf([&] { deep->pages(); }), "its page list");
+    EXPECT_EQ(errorOf([&] { deep->pages(); }), PDFError::tooLarge("its page list is too deep"));
 
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         { { "<</Type/Catalog/Pages<</Kids[]>>>>" }, "no page list" },

@@ -468,6 +468,37 @@ TEST(PopplerDocumentScreen, AFileTheSecondParserRefusesReadsWhereNothingCanHide)
     }
 }
 
+// The second parser's look at a file of 2 million graphics states takes seconds; its worker is
+// killed meanwhile. The pages can't be handed over unchecked, and they say the check stopped
+// working, not that the file is damaged.
+TEST(PopplerDocumentScreen, AScreeningWhoseWorkerDiedIsNoDamage)
+{
+    using namespace std::chrono_literals;
+    using qw::poppler::Unread;
+    qwtest::TempDir dir;
+    const QString path = write(dir, "s.pdf", qwtest::hostile::manyGraphicsStatesPdf());
+    auto doc = Document::open(path);
+    doc->setLimits({ [] { return false; } });
+    std::atomic<bool> done = false;
+    std::atomic<int> kills = 0;
+    std::thread killer([&] {
+        while (!done && kills == 0) {
+            for (const auto& worker : qwtest::childProcesses("quirewell-second"))
+                if (::kill(worker.pid, SIGKILL) == 0)
+                    ++kills;
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    auto page = doc->page(0);
+    done = true;
+    killer.join();
+    ASSERT_EQ(kills.load(), 1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->unread(), Unread::uncheckedCrashed);
+    EXPECT_TRUE(page->render({}, 1, true).isNull());
+    EXPECT_TRUE(qwtest::childProcesses("quirewell-second").empty());
+}
+
 TEST(PopplerDocumentBudgets, APageThatRunsOutIsMarkedAndNotAskedAgain)
 {
     using namespace std::chrono_literals;
@@ -519,6 +550,12 @@ TEST(PopplerDocumentBudgets, HowACallEndedMarksItsPage)
     const std::vector<Case> cases {
         { { Unread::none, Unread::stopped, Unread::stopped }, Unread::none },
         { { Unread::refused, Unread::unchecked }, Unread::none },
+        // The file's check, not the page, ran out or died.
+        { { Unread::uncheckedOutOfTime, Unread::uncheckedOutOfMemory, Unread::uncheckedCrashed },
+            Unread::none },
+        // A dead recognition worker counts as a dead drawing one.
+        { { Unread::recognitionCrashed }, Unread::none },
+        { { Unread::crashed, Unread::recognitionCrashed }, Unread::recognitionCrashed },
         { { Unread::outOfTime }, Unread::outOfTime },
         { { Unread::outOfMemory }, Unread::outOfMemory },
         { { Unread::crashed }, Unread::none },

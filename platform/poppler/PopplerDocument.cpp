@@ -46,21 +46,13 @@ std::shared_ptr<const Formless> formless(const SecondWorker::Formless& r)
 
 // What the pages of a file that could not be checked say: damage only where the second parser
 // answered that it can't read the file.
-Unread uncheckedWhy(SecondWorker::End end)
-{
-    switch (end) {
-    case SecondWorker::End::outOfTime:
-        return Unread::uncheckedOutOfTime;
-    case SecondWorker::End::outOfMemory:
-        return Unread::uncheckedOutOfMemory;
-    case SecondWorker::End::crashed:
-        return Unread::uncheckedCrashed;
-    case SecondWorker::End::replied:
-    case SecondWorker::End::stopped:
-        break;
-    }
-    return Unread::unchecked;
-}
+constexpr worker::Ends<Unread> uncheckedWhy {
+    .replied = Unread::unchecked,
+    .stopped = Unread::unchecked,
+    .outOfTime = Unread::uncheckedOutOfTime,
+    .outOfMemory = Unread::uncheckedOutOfMemory,
+    .crashed = Unread::uncheckedCrashed,
+};
 
 // Whether a file the second parser can't read may go to Poppler as it stands.
 bool rawSafe(const QString& path, const QByteArray& data)

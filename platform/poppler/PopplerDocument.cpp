@@ -30,7 +30,7 @@ constexpr std::chrono::milliseconds kGrace { 250 };
 
 struct Formless {
     SecondFormless::Result::Kind kind;
-    QByteArray bytes;  // the copy Poppler reads instead, when rewritten
+    std::shared_ptr<const SecondWorker::Copy> copy;  // the file Poppler reads instead, when rewritten
     int leftOut = 0;
     SecondWorker::End end = SecondWorker::End::replied;  // how the look ended
 };
@@ -41,7 +41,7 @@ std::shared_ptr<const Formless> formless(const SecondWorker::Formless& r)
 {
     if (r.end == SecondWorker::End::stopped)
         return nullptr;
-    return std::make_shared<const Formless>(Formless { r.kind, r.bytes, r.leftOut, r.end });
+    return std::make_shared<const Formless>(Formless { r.kind, r.copy, r.leftOut, r.end });
 }
 
 // What the pages of a file that could not be checked say: damage only where the second parser
@@ -514,16 +514,18 @@ bool Document::keepFormsAway() const
     m_refusedWhy = uncheckedWhy(formless->end);
     if (unreadable)
         return true;
-    // The copy replaces the original in this worker and every later one; where it can't, the
-    // original stays for the pages' sizes alone.
-    QString path = std::exchange(m_path, QString());
-    QByteArray data = std::exchange(m_data, formless->bytes);
+    // The copy replaces the original in this worker and every later one, which open it by its
+    // name; where it can't, the original stays for the pages' sizes alone.
+    QString path = std::exchange(m_path, QFile::decodeName(formless->copy->path().c_str()));
+    QByteArray data = std::exchange(m_data, QByteArray());
+    m_copy = formless->copy;
     m_worker.reset();
     const Unread why = load(m_limits.stop, Clock::now() + kOpenTimeLimit);
     if (why != Unread::none || m_form) {
         m_worker.reset();
         m_path = std::move(path);
         m_data = std::move(data);
+        m_copy.reset();
         m_form = form;
         return true;
     }

@@ -64,6 +64,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace qw::SecondWorker {
+class Copy;
+}
+
 namespace qw::poppler {
 
 class PageWorker;
@@ -278,6 +282,8 @@ private:
     // What a worker loads: the file at m_path, or m_data when the path is empty.
     mutable QString m_path;
     mutable QByteArray m_data;
+    // The second parser's form-less copy m_path names, when it does: kept while this uses it.
+    mutable std::shared_ptr<const SecondWorker::Copy> m_copy;
     mutable int m_pageCount = -1;  // known once the first worker has opened the file
     mutable bool m_form = false;  // Poppler reports a form in what the last worker loaded
     mutable bool m_checked = false;

@@ -6,8 +6,13 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qw::SecondFormless {
 
@@ -27,7 +32,37 @@ std::vector<QPDFObjectHandle> annotationsWithKids(QPDF& q)
     return found;
 }
 
-Result examine(const std::function<void(QPDF&)>& open, bool formKnown) noexcept
+// Writes the copy into a new file at `copyTo`: never an existing name, and durable before the
+// caller is told it is there. False (with the file removed) when any step fails.
+bool writeTo(QPDFWriter& writer, const std::string& copyTo)
+{
+    int fd;
+    do
+        fd = ::open(copyTo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(copyTo.c_str());
+        return false;
+    }
+    bool written = false;
+    try {
+        writer.setOutputFile(copyTo.c_str(), file, false);
+        writer.write();
+        written = std::fflush(file) == 0 && ::fsync(fd) == 0;
+    } catch (...) {
+    }
+    written = std::fclose(file) == 0 && written;
+    if (!written)
+        ::unlink(copyTo.c_str());
+    return written;
+}
+
+Result examine(
+    const std::function<void(QPDF&)>& open, bool formKnown, const std::string& copyTo) noexcept
 {
     try {
         QPDF q;
@@ -46,9 +81,14 @@ Result examine(const std::function<void(QPDF&)>& open, bool formKnown) noexcept
         for (QPDFObjectHandle& annot : kids)
             annot.removeKey("/Kids");
         QPDFWriter writer(q);
-        writer.setOutputMemory();
         writer.setStreamDataMode(qpdf_s_preserve);
         writer.setPreserveEncryption(false);
+        if (!copyTo.empty()) {
+            if (!writeTo(writer, copyTo))
+                return { Result::Kind::unreadable, {} };
+            return { Result::Kind::rewritten, {}, leftOut };
+        }
+        writer.setOutputMemory();
         writer.write();
         std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
         return { Result::Kind::rewritten,
@@ -61,15 +101,16 @@ Result examine(const std::function<void(QPDF&)>& open, bool formKnown) noexcept
 
 }  // namespace
 
-Result fromFile(const std::string& path, bool formKnown) noexcept
+Result fromFile(const std::string& path, bool formKnown, const std::string& copyTo) noexcept
 {
-    return examine([&](QPDF& q) { q.processFile(path.c_str()); }, formKnown);
+    return examine([&](QPDF& q) { q.processFile(path.c_str()); }, formKnown, copyTo);
 }
 
-Result fromData(const char* data, std::size_t size, bool formKnown) noexcept
+Result fromData(
+    const char* data, std::size_t size, bool formKnown, const std::string& copyTo) noexcept
 {
     return examine(
-        [&](QPDF& q) { q.processMemoryFile("document", data, size); }, formKnown);
+        [&](QPDF& q) { q.processMemoryFile("document", data, size); }, formKnown, copyTo);
 }
 
 }  // namespace qw::SecondFormless

@@ -17,7 +17,7 @@ namespace qw::SecondFormless {
 struct Result {
     enum class Kind {
         untouched,  // nothing to take out: hand over the original
-        rewritten,  // `bytes` is the file without them
+        rewritten,  // `bytes`, or the file named `copyTo`, is the file without them
         unreadable,  // the second parser can't read or write the file
     };
     Kind kind = Kind::unreadable;
@@ -26,7 +26,11 @@ struct Result {
 };
 
 // `formKnown`: the caller already knows the file has a form, so it is written again at once.
-Result fromFile(const std::string& path, bool formKnown) noexcept;
-Result fromData(const char* data, std::size_t size, bool formKnown) noexcept;
+// `copyTo`: when set, the copy is written into a new file of that name (created exclusively,
+// synced) rather than into `bytes`, so it is never held whole in memory; a copy that can't be
+// written there is removed and the file is unreadable.
+Result fromFile(const std::string& path, bool formKnown, const std::string& copyTo = {}) noexcept;
+Result fromData(
+    const char* data, std::size_t size, bool formKnown, const std::string& copyTo = {}) noexcept;
 
 }  // namespace qw::SecondFormless

@@ -8,8 +8,9 @@
 namespace qw::SecondProtocol {
 
 enum class Op : quint8 {
-    formlessFile,  // file name bytes, form known; replies kind, bytes, left out
-    formlessData,  // file bytes, form known; replies as formlessFile
+    // file name bytes, form known, name of the new file for the copy; replies kind, left out
+    formlessFile,
+    formlessData,  // file bytes, form known, name for the copy; replies as formlessFile
     // file name bytes, depth, items, name tree depth; replies the count, then for each entry its
     // title's UTF-8 (a quint32 length, at most SecondOutline::kMaxTitleBytes, and the bytes), page
     // (-1 for none), depth and parent

@@ -4,7 +4,14 @@
 #include "platform/worker/Framing.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QIODevice>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+#include <unistd.h>
 
 namespace qw::SecondWorker {
 
@@ -24,22 +31,51 @@ worker::WorkerProcess::Outcome ask(const std::function<void(QDataStream&)>& writ
     return worker::WorkerProcess::once(program(), request, stop, deadline);
 }
 
-Formless formless(worker::WorkerProcess::Outcome outcome)
+// A fresh name in the private folder for one call's copy; empty when there is no folder.
+std::string copyName()
 {
+    static std::atomic<quint64> next { 0 };
+    const std::string folder = copyFolder();
+    if (folder.empty())
+        return {};
+    return folder + "/formless-" + std::to_string(next++) + ".pdf";
+}
+
+// The verdict of a call whose copy was to be written at `copyTo`. Whatever is there when the
+// call ends any other way than with a copy (a worker ended mid-write included) is removed.
+Formless formless(worker::WorkerProcess::Outcome outcome, const std::string& copyTo)
+{
+    const auto unwritten = [&](Formless result) {
+        ::unlink(copyTo.c_str());
+        return result;
+    };
     Formless result;
     result.end = outcome.end;
     if (outcome.end != End::replied)
-        return result;
+        return unwritten(result);
     QDataStream in(outcome.reply);
     worker::prepared(in);
     quint8 kind = 0;
     qint32 leftOut = 0;
-    in >> kind >> result.bytes >> leftOut;
+    in >> kind >> leftOut;
     if (in.status() != QDataStream::Ok || kind > quint8(Kind::unreadable))
-        return {};  // no reply: unreadable
+        return unwritten({});  // no reply: unreadable
     result.kind = Kind(kind);
     result.leftOut = leftOut;
+    if (result.kind != Kind::rewritten)
+        return unwritten(result);
+    result.copy = std::make_shared<const Copy>(copyTo);
     return result;
+}
+
+Formless formless(const std::function<void(QDataStream&, const QByteArray& copyTo)>& write,
+    const Stop& stop, Clock::time_point deadline)
+{
+    const std::string copyTo = copyName();
+    if (copyTo.empty())
+        return {};
+    const QByteArray name = QByteArray::fromStdString(copyTo);
+    return formless(ask([&](QDataStream& out) { write(out, name); }, stop, deadline), copyTo);
 }
 
 }  // namespace
@@ -61,22 +97,39 @@ const worker::Kind& program()
     return second;
 }
 
+Copy::~Copy()
+{
+    ::unlink(m_path.c_str());
+}
+
+std::string copyFolder()
+{
+    // QTemporaryDir makes a fresh folder of its own, 0700, under the user's temporary folder
+    // (not the runtime folder: that is often memory, and copies are as large as the files), and
+    // removes it with its contents when the program ends.
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quirewell-XXXXXX"));
+    return folder.isValid() ? QFile::encodeName(folder.path()).toStdString() : std::string();
+}
+
 Formless formlessFile(
     const std::string& path, bool formKnown, const Stop& stop, Clock::time_point deadline)
 {
-    return formless(ask(
-        [&](QDataStream& out) {
-            out << quint8(Op::formlessFile) << QByteArray::fromStdString(path) << formKnown;
+    return formless(
+        [&](QDataStream& out, const QByteArray& copyTo) {
+            out << quint8(Op::formlessFile) << QByteArray::fromStdString(path) << formKnown
+                << copyTo;
         },
-        stop, deadline));
+        stop, deadline);
 }
 
 Formless formlessData(
     const QByteArray& data, bool formKnown, const Stop& stop, Clock::time_point deadline)
 {
-    return formless(ask(
-        [&](QDataStream& out) { out << quint8(Op::formlessData) << data << formKnown; }, stop,
-        deadline));
+    return formless(
+        [&](QDataStream& out, const QByteArray& copyTo) {
+            out << quint8(Op::formlessData) << data << formKnown << copyTo;
+        },
+        stop, deadline);
 }
 
 Outline outline(const std::string& path, const SecondOutline::Limits& limits, const Stop& stop,

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,21 +30,45 @@ using Stop = std::function<bool()>;
 
 // Time a file may take, as opening one for its pages may.
 inline constexpr std::chrono::milliseconds kTimeLimit { 30'000 };
-// Resident memory the worker may hold: the second parser's objects of a large plan set and its
-// rewritten copy, with room to spare.
+// Resident memory the worker may hold: the second parser's objects of a large plan set, with
+// room to spare (the rewritten copy goes to its file as it is written).
 inline constexpr std::uint64_t kWorkerMemory = 1024ull << 20;
 
 // The worker's kind: its program and bounds.
 const worker::Kind& program();
 
+// A form-less copy the worker wrote into this process's private folder (copyFolder): only its
+// name ever enters this process. The file is removed when its last owner lets go; the folder,
+// with whatever is left in it, at quit.
+class Copy {
+public:
+    explicit Copy(std::string path)
+        : m_path(std::move(path))
+    {
+    }
+    ~Copy();
+    Copy(const Copy&) = delete;
+    Copy& operator=(const Copy&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The per-user folder (0700, made on first use) the copies are written into; empty when it
+// can't be made.
+std::string copyFolder();
+
 struct Formless {
     SecondFormless::Result::Kind kind = SecondFormless::Result::Kind::unreadable;
-    QByteArray bytes;  // the copy, when rewritten
+    std::shared_ptr<const Copy> copy;  // the copy, when rewritten
     int leftOut = 0;
     End end = End::crashed;  // how the worker's call ended; anything but `replied` is unreadable
 };
 
-// SecondFormless::fromFile and fromData, in the worker. `path` is the file name's bytes.
+// SecondFormless::fromFile and fromData, in the worker, which writes the copy into a new file
+// in copyFolder(). A call that ends any way but with a rewritten copy leaves no file behind.
+// `path` is the file name's bytes.
 Formless formlessFile(const std::string& path, bool formKnown, const Stop& stop,
     Clock::time_point deadline);
 Formless formlessData(const QByteArray& data, bool formKnown, const Stop& stop,

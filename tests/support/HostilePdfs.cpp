@@ -387,6 +387,27 @@ std::string noisePagePdf(bool secondPage)
           "{{xref}}trailer\n<< /Size 9 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
 
+std::string largeImageFormPdf(int side)
+{
+    const std::string gray(std::size_t(side) * std::size_t(side), '\xc0');
+    // The image's length is given: fixupPdf looks for object headers, not inside binary data.
+    return fixupPdf("%PDF-1.7\n"
+                    "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] >> >>\n"
+                    "endobj\n"
+                    "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                    "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 600] /Contents 4 0 R "
+                    "/Resources << /Font << /F1 5 0 R >> /XObject << /Im 6 0 R >> >> >>\nendobj\n"
+                    "4 0 obj\n<< /Length {{len:4}} >>\nstream\nq 600 0 0 600 0 0 cm /Im Do Q\n"
+                    "BT /F1 24 Tf 50 50 Td (A-101 FLOOR PLAN) Tj ET\nendstream\nendobj\n"
+                    "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+                    "6 0 obj\n<< /Type /XObject /Subtype /Image /Width "
+        + std::to_string(side) + " /Height " + std::to_string(side)
+        + " /BitsPerComponent 8 /ColorSpace /DeviceGray /Length " + std::to_string(gray.size())
+        + " >>\nstream\n" + gray
+        + "\nendstream\nendobj\n"
+          "{{xref}}trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
 std::string secondParserRefuses(std::string pdf)
 {
     const std::size_t at = pdf.rfind("trailer\n<<");

@@ -23,6 +23,11 @@ std::string fieldTreePdf(int levels);
 // it.
 std::string sharedKidsPdf(int levels = 30, bool inWidget = false);
 
+// One 600 x 600 page with the page text "A-101 FLOOR PLAN" over one `side` x `side` unfiltered
+// 8-bit gray image (side² bytes of it), in a file whose /AcroForm has no fields: the copy
+// without the form is about as large as the file.
+std::string largeImageFormPdf(int side);
+
 // One 200 x 200 page whose Flate content unpacks to about `megabytes` MB of tiny filled squares.
 // With `annotated`, the page also has a filled text field (in a small form) and a comment, both
 // with appearance streams.

@@ -21,11 +21,10 @@ namespace {
 
 using qw::SecondProtocol::Op;
 
+// The copy itself is in the file the application named; only the verdict goes back.
 void formless(const qw::SecondFormless::Result& result, QDataStream& out)
 {
-    out << quint8(result.kind)
-        << QByteArray::fromRawData(result.bytes.data(), qsizetype(result.bytes.size()))
-        << qint32(result.leftOut);
+    out << quint8(result.kind) << qint32(result.leftOut);
 }
 
 // Answers one request; false when it can't be read.
@@ -38,14 +37,17 @@ bool answer(QDataStream& in, QDataStream& out)
     case Op::formlessFile:
     case Op::formlessData: {
         bool formKnown = false;
-        in >> formKnown;
-        if (in.status() != QDataStream::Ok)
+        QByteArray copyTo;
+        in >> formKnown >> copyTo;
+        if (in.status() != QDataStream::Ok || copyTo.isEmpty())
             return false;
         if (Op(code) == Op::formlessFile)
-            formless(qw::SecondFormless::fromFile(file.toStdString(), formKnown), out);
+            formless(qw::SecondFormless::fromFile(
+                         file.toStdString(), formKnown, copyTo.toStdString()),
+                out);
         else
-            formless(qw::SecondFormless::fromData(
-                         file.constData(), std::size_t(file.size()), formKnown),
+            formless(qw::SecondFormless::fromData(file.constData(), std::size_t(file.size()),
+                         formKnown, copyTo.toStdString()),
                 out);
         return true;
     }

@@ -1,5 +1,7 @@
 #include "platform/poppler/PopplerDocument.h"
 
+#include "platform/qpdf/SecondWorker.h"
+
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
 
@@ -14,7 +16,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
+#include <latch>
 #include <set>
 #include <thread>
 
@@ -382,6 +386,65 @@ TEST(PopplerDocumentForms, AFileReplacedUnderTheSameNameIsLookedAtAgain)
     // The same name now holds a form the library would never finish building.
     write(dir, "set.pdf", qwtest::hostile::sharedKidsPdf(30));
     EXPECT_EQ(Document::open(path)->page(0)->text({ 0, 0, 200, 200 }), "A-101");
+}
+
+std::vector<std::filesystem::path> formlessCopies()
+{
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(SecondWorker::copyFolder()))
+        copies.push_back(entry.path());
+    return copies;
+}
+
+TEST(PopplerDocumentForms, TheFormlessCopyNeverEntersThisProcess)
+{
+    // A form without fields over one large image: the copy without it is as large as the file.
+    qwtest::TempDir dir;
+    std::string pdf = qwtest::hostile::largeImageFormPdf(7000);
+    const std::uint64_t size = pdf.size();
+    const QString path = write(dir, "large.pdf", pdf);
+    pdf = {};
+    const std::vector<std::filesystem::path> before = formlessCopies();
+
+    constexpr int kThreads = 4;
+    const qwtest::MemoryGrowth growth;
+    std::latch read(kThreads), done(1);
+    std::atomic<int> drawn = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&] {
+            {
+                const auto doc = Document::open(path);
+                const auto page = doc->page(0);
+                if (page && page->text({ 0, 500, 600, 100 }) == "A-101 FLOOR PLAN"
+                    && !page->render({}, 0.1, true).isNull() && !page->unfinished())
+                    ++drawn;
+                read.count_down();
+                done.wait();  // every document stays open until the copies are counted
+            }
+        });
+    read.wait();
+    // One copy, shared by every document, read by the page workers from the disk.
+    const std::vector<std::filesystem::path> copies = formlessCopies();
+    done.count_down();
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(drawn, kThreads);
+    ASSERT_EQ(copies.size(), before.size() + 1);
+    EXPECT_LT(growth.bytes(), size / 4) << "of a " << size << "-byte file";
+
+    // The kept verdict still holds it; once two other files push it out, it is gone.
+    const std::filesystem::path copy
+        = *std::find_if(copies.begin(), copies.end(), [&](const std::filesystem::path& p) {
+              return std::find(before.begin(), before.end(), p) == before.end();
+          });
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    for (const char* name : { "a.pdf", "b.pdf" })
+        EXPECT_EQ(Document::open(write(dir, name, qwtest::hostile::sharedKidsPdf(30)))
+                      ->page(0)
+                      ->text({ 0, 0, 200, 200 }),
+            "A-101");
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
 TEST(PopplerDocumentForms, WidgetsStillDrawWithoutTheForm)

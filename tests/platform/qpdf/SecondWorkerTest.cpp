@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace qw {
@@ -28,6 +29,14 @@ std::string write(const qwtest::TempDir& dir, const std::string& name, const std
 bool noWorkerLeft()
 {
     return qwtest::childProcesses("quirewell-second").empty();
+}
+
+// The files in the folder the form-less copies are written into.
+int copiesLeft()
+{
+    const std::filesystem::path folder = SecondWorker::copyFolder();
+    return int(std::distance(
+        std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
 }
 
 // Each file costs the second parser gigabytes when it reads every object it names. In the worker
@@ -66,7 +75,8 @@ TEST(SecondWorker, FilesTheParserBuildsWithoutEndCostOnlyTheWorker)
             EXPECT_TRUE(result.end == End::outOfMemory || result.end == End::outOfTime
                 || result.end == End::replied)
                 << int(result.end);
-        EXPECT_TRUE(result.bytes.isEmpty());
+        EXPECT_FALSE(result.copy);
+        EXPECT_EQ(copiesLeft(), 0);
         EXPECT_LT(growth.bytes(), 100ull << 20);
         EXPECT_TRUE(noWorkerLeft());
     }
@@ -78,14 +88,25 @@ TEST(SecondWorker, GivesTheVerdictsOfTheParserInThisProcess)
     const std::string bomb = qwtest::hostile::jbig2BombPdf(qwtest::hostile::Jbig2Place::form);
     for (const std::string* pdf : { &form, &bomb }) {
         const SecondFormless::Result here = SecondFormless::fromData(pdf->data(), pdf->size(), false);
-        const SecondWorker::Formless there = SecondWorker::formlessData(
+        std::optional<SecondWorker::Formless> there = SecondWorker::formlessData(
             QByteArray::fromStdString(*pdf), false, {}, Clock::now() + SecondWorker::kTimeLimit);
-        EXPECT_EQ(there.end, End::replied);
-        EXPECT_EQ(there.kind, here.kind);
-        // The same copy, but for its new file identifier.
-        EXPECT_EQ(std::size_t(there.bytes.size()), here.bytes.size());
-        EXPECT_EQ(there.leftOut, here.leftOut);
+        EXPECT_EQ(there->end, End::replied);
+        EXPECT_EQ(there->kind, here.kind);
+        // The same copy, in a file of this process's own, but for its new file identifier.
+        ASSERT_TRUE(there->copy);
+        const std::filesystem::path copy = there->copy->path();
+        EXPECT_EQ(copy.parent_path(), std::filesystem::path(SecondWorker::copyFolder()));
+        EXPECT_EQ(qwtest::readFile(copy).size(), here.bytes.size());
+        EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(there->leftOut, here.leftOut);
+        // Its last owner gone, so is the copy.
+        there.reset();
+        EXPECT_FALSE(std::filesystem::exists(copy));
     }
+    EXPECT_EQ(std::filesystem::status(SecondWorker::copyFolder()).permissions()
+            & std::filesystem::perms::all,
+        std::filesystem::perms::owner_all);
     qwtest::TempDir dir;
     const SecondWorker::Formless missing = SecondWorker::formlessFile(
         (dir / "missing.pdf").string(), false, {}, Clock::now() + SecondWorker::kTimeLimit);
@@ -116,6 +137,24 @@ TEST(SecondWorker, StopAndTheDeadlineEndTheWorkerAtOnce)
         }
         EXPECT_LT(Clock::now() - start, 10s);
     }
+}
+
+// A worker stopped while it writes a large copy leaves no part of it behind.
+TEST(SecondWorker, AStopMidWriteLeavesNoCopy)
+{
+    qwtest::TempDir dir;
+    const std::string path = write(dir, "large.pdf", qwtest::hostile::largeImageFormPdf(7000));
+    ASSERT_EQ(copiesLeft(), 0);
+    bool seen = false;
+    // Stops as soon as the copy's file is there: the worker is writing it.
+    const auto probe = [&] { return seen = seen || copiesLeft() > 0; };
+    const SecondWorker::Formless formless
+        = SecondWorker::formlessFile(path, true, probe, Clock::now() + SecondWorker::kTimeLimit);
+    EXPECT_EQ(formless.end, End::stopped);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(formless.copy);
+    EXPECT_EQ(copiesLeft(), 0);
+    EXPECT_TRUE(noWorkerLeft());
 }
 
 TEST(SecondWorker, ReadsTheBookmarksAsTheParserHere)

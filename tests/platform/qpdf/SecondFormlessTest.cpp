@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace qw {
@@ -62,6 +63,31 @@ TEST(SecondFormless, TakesFormsAndAnnotationKidsAway)
         // The widgets themselves stay: they draw from their appearance streams.
         EXPECT_EQ(count(result.bytes, "/Subtype /Widget") > 0, count(c.pdf, "/Subtype /Widget") > 0);
     }
+}
+
+TEST(SecondFormless, WritesTheCopyIntoANewFileOnly)
+{
+    const std::string pdf = qwtest::hostile::sharedKidsPdf(30);
+    const std::string inMemory = examine(pdf).bytes;
+    qwtest::TempDir dir;
+    const std::string copy = (dir / "copy.pdf").string();
+    const SecondFormless::Result written = SecondFormless::fromData(pdf.data(), pdf.size(), false, copy);
+    EXPECT_EQ(written.kind, Kind::rewritten);
+    EXPECT_TRUE(written.bytes.empty());
+    // The same copy as in memory, but for its new file identifier.
+    EXPECT_EQ(qwtest::readFile(copy).size(), inMemory.size());
+    EXPECT_EQ(examine(qwtest::readFile(copy)).kind, Kind::untouched);
+    // A name that is there already, a symbolic link included, is never written through.
+    const std::string target = (dir / "target").string();
+    qwtest::writeFile(target, "keep");
+    std::filesystem::create_symlink(target, dir / "link.pdf");
+    for (const std::string& taken : { copy, target, (dir / "link.pdf").string() }) {
+        SCOPED_TRACE(taken);
+        EXPECT_EQ(SecondFormless::fromData(pdf.data(), pdf.size(), false, taken).kind,
+            Kind::unreadable);
+    }
+    EXPECT_EQ(qwtest::readFile(target), "keep");
+    EXPECT_EQ(qwtest::readFile(copy).size(), inMemory.size());
 }
 
 TEST(SecondFormless, LeavesOutWhatARendererWouldDecodeWhole)

@@ -26,8 +26,10 @@
 // inside one operation (an image-filtered stream read as content, an image beyond any sheet). So
 // before the first page is handed out, a file with a form (or with kids under a page annotation,
 // or such a stream, or one the second parser had to repair) is handed to Poppler again as the
-// second parser writes it without them (SecondFormless.h); widgets still draw from their
-// appearance streams, and a page draws and reads without the streams left out. When the second
+// second parser writes it without them (SecondFormless.h), into a private file the page workers
+// open by name (SecondWorker::Copy, kept while a Document or the kept verdict uses it); widgets
+// still draw from their appearance streams, and a page draws and reads without the streams left
+// out. When the second
 // parser can't read the file, it is handed over as it stands only where Poppler reports no form
 // and its bytes name nothing of the kind (RawScreen.h); otherwise every page is unfinished from
 // the start.

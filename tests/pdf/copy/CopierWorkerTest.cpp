@@ -11,6 +11,8 @@
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
 
+#include <QIODevice>
+
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -76,7 +76,8 @@ int writeTo(QPDFWriter& writer, const std::string& copyTo)
         errno = 0;
         writer.setOutputFile(copyTo.c_str(), file, false);
         writer.write();
-        if (std::fflush(file) != 0 || ::fsync(fd) != 0)
+        // A failed write may only leave the stream's error mark, the writer none of its own.
+        if (std::ferror(file) || std::fflush(file) != 0 || std::ferror(file) || ::fsync(fd) != 0)
             failed();
     } catch (...) {
         failed();  // the writer's own error is the system's, as the failed write left it

@@ -220,7 +220,6 @@ TEST(PageNotes, PagesUnmadeOrWithoutTheirNotesAreUnreadWithWhy)
             qwtest::hostile::packedLinksPdf(std::uint32_t(notes::protocol::kMaxAnnotations) + 1),
             { PageUnread::tooManyAnnotations } },
         { "a page Poppler counts and can't make", counted, { read, PageUnread::unmade } },
-        { "a file our reader finds too large", qwtest::hostile::nestedArrayPdf(), { read } },
     };
     const SetReader::Options options(false, OCRMode::raw);
     for (const auto& c : cases) {
@@ -231,10 +230,17 @@ TEST(PageNotes, PagesUnmadeOrWithoutTheirNotesAreUnreadWithWhy)
         ASSERT_EQ(records.size(), c.unread.size());
         for (std::size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(records[i].unread, c.unread[i]) << i;
-            // A page read shows its text; one that couldn't be read, none.
-            EXPECT_EQ(records[i].source == ReadSource::none, c.unread[i].has_value()) << i;
+            if (c.unread[i])
+                EXPECT_TRUE(records[i].number.isEmpty() && records[i].title.isEmpty()) << i;
         }
     }
+    // The file our reader refuses is read all the same.
+    const QString nested = write(dir, "n.pdf", qwtest::hostile::nestedArrayPdf());
+    EXPECT_EQ(SetReader::readSet(nested, TitleBlockRegion(NormRect(0, 0, 1, 1), 200, 200),
+                  options, {}, {})
+                  .at(0)
+                  .number,
+        QStringLiteral("A-101"));
 }
 
 // Stop ends the notes worker at once: the read throws and the worker is gone.

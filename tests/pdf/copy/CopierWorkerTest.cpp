@@ -115,8 +115,15 @@ TEST(CopierWorker, ASourcePastOurLimitsIsTooLargeNotDamaged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         qwtest::writeFile(dir / "s.pdf", c.pdf);
-        EXPECT_EQ(outcomeOf([&] { PageCopier(dir / "s.pdf", kNeverStop); }), c.outcome);
-        EXPECT_EQ(outcomeOf([&] { CopierWorker(dir / "s.pdf", kNeverStop); }), c.outcome);
+        // Opening refuses the first ones; copying the page reaches the others.
+        EXPECT_EQ(outcomeOf([&] {
+            PageCopier(dir / "s.pdf", kNeverStop).write({ 0 }, dir / "here.pdf", kNeverStop);
+        }),
+            c.outcome);
+        EXPECT_EQ(outcomeOf([&] {
+            CopierWorker(dir / "s.pdf", kNeverStop).write({ 0 }, dir / "there.pdf", kNeverStop);
+        }),
+            c.outcome);
     }
     EXPECT_TRUE(noCopierLeft());
 }

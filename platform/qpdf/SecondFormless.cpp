@@ -4,6 +4,7 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <cerrno>
@@ -51,7 +52,7 @@ Result::Kind notWrittenKind(int error)
 
 // Writes the copy into a new file at `copyTo`: never an existing name, and durable before the
 // caller is told it is there. The system's error of the first step that fails (the file removed),
-// or 0.
+// or 0; the parser's own failure while writing is thrown on (the file removed).
 int writeTo(QPDFWriter& writer, const std::string& copyTo)
 {
     int fd;
@@ -79,8 +80,14 @@ int writeTo(QPDFWriter& writer, const std::string& copyTo)
         // A failed write may only leave the stream's error mark, the writer none of its own.
         if (std::ferror(file) || std::fflush(file) != 0 || std::ferror(file) || ::fsync(fd) != 0)
             failed();
+    } catch (const QPDFSystemError& e) {
+        if (error == 0)
+            error = e.getErrno() != 0 ? e.getErrno() : EIO;
     } catch (...) {
-        failed();  // the writer's own error is the system's, as the failed write left it
+        // Damage the parser met only while writing is the file's, not the system's.
+        std::fclose(file);
+        ::unlink(copyTo.c_str());
+        throw;
     }
     if (std::fclose(file) != 0)
         failed();

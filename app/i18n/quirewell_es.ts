@@ -306,6 +306,15 @@
         <translation>Esto no es un archivo que se pueda abrir: es una carpeta o un elemento especial, no un archivo PDF.</translation>
     </message>
     <message>
+        <source>You don’t have permission to read this file. Ask its owner for access, or open a copy you can read.</source>
+        <translation>No tienes permiso para leer este archivo. Pide acceso a su propietario o abre una copia que puedas leer.</translation>
+    </message>
+    <message>
+        <source>This file couldn’t be read: %1.</source>
+        <extracomment>%1 is the system's own description of the error.</extracomment>
+        <translation>No se pudo leer este archivo: %1.</translation>
+    </message>
+    <message>
         <source>Close the window while the sheets are being exported?</source>
         <translation>¿Cerrar la ventana mientras se exportan las hojas?</translation>
     </message>
@@ -479,6 +488,34 @@
     <message>
         <source>the text recognition stopped working</source>
         <translation>el reconocimiento de texto dejó de funcionar</translation>
+    </message>
+    <message>
+        <source>the PDF reader couldn’t make this page</source>
+        <translation>el lector de PDF no pudo componer esta página</translation>
+    </message>
+    <message>
+        <source>there was no room on the disk for the copy its forms and images are checked in</source>
+        <translation>no había espacio en el disco para la copia en la que se comprueban sus formularios e imágenes</translation>
+    </message>
+    <message>
+        <source>the copy its forms and images are checked in wasn’t allowed to be written</source>
+        <translation>no se permitió escribir la copia en la que se comprueban sus formularios e imágenes</translation>
+    </message>
+    <message>
+        <source>the copy its forms and images are checked in couldn’t be written</source>
+        <translation>no se pudo escribir la copia en la que se comprueban sus formularios e imágenes</translation>
+    </message>
+    <message>
+        <source>the page has more comments and other annotations than can be told from its text</source>
+        <translation>la página tiene más comentarios y otras anotaciones de los que se pueden distinguir de su texto</translation>
+    </message>
+    <message>
+        <source>the file’s comments and stamps up to this page are more than can be told from its text</source>
+        <translation>los comentarios y sellos del archivo hasta esta página son más de los que se pueden distinguir de su texto</translation>
+    </message>
+    <message>
+        <source>the file has more pages than its comments and stamps are looked at for</source>
+        <translation>el archivo tiene más páginas de aquellas en las que se examinan sus comentarios y sellos</translation>
     </message>
     <message>
         <source>This page could not be read: %1.</source>

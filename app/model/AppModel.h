@@ -44,6 +44,7 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -210,8 +211,14 @@ public:
     void closeSet();
     // Shows the text of an open or read failure and leaves the progress phase.
     void openErrorMessage(const std::exception_ptr& error);
-    // The text of an open or read failure.
+    // The text of an open or read failure: the system's error where it gave one (the file gone,
+    // no permission to read it, not a regular file), else why it isn't a PDF we can read.
     static QString openErrorText(const std::exception_ptr& error);
+    // `error` of a job on the file at `path`, or, when the job's is not the system's, the
+    // system's error opening the file for reading now: a file gone or made unreadable meanwhile
+    // says so, not that it isn't a PDF. Cancellation stays as it is.
+    static std::exception_ptr withSystemReason(
+        const std::filesystem::path& path, const std::exception_ptr& error);
     // The body of every box suggestion (runs on the calling thread); `stop` ends it early. Each
     // page has `pageTimeLimit` for each look, and the search about that long in all.
     static std::optional<std::pair<TitleBlockRegion, int>> runSuggester(const QUrl& url,

@@ -6,7 +6,9 @@
 #include "core/reading/BoxSuggestion.h"
 #include "core/reading/SetReader.h"
 #include "pdf/copy/CopierWorker.h"
+#include "platform/base/Cancelled.h"
 #include "platform/files/FileIdentity.h"
+#include "platform/files/FileReader.h"
 #include "platform/files/MemoryRelease.h"
 #include "platform/files/SecurityScope.h"
 
@@ -209,7 +211,8 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
                 out.count = read.count;
                 out.sizes = std::move(read.sizes);
             } catch (...) {
-                out.error = std::current_exception();
+                out.error = withSystemReason(
+                    localPath(QUrl::fromLocalFile(path)), std::current_exception());
             }
             return out;
         },
@@ -379,9 +382,36 @@ QString AppModel::openErrorText(const std::exception_ptr& error)
         if (qw::files::namesNoRegularFile(e.code()))
             return tr("This isn’t a file that can be opened: it is a folder or a special item, "
                       "not a PDF file.");
+        if (e.code() == std::errc::permission_denied
+            || e.code() == std::errc::operation_not_permitted)
+            return tr("You don’t have permission to read this file. Ask its owner for access, or "
+                      "open a copy you can read.");
+        //: %1 is the system's own description of the error.
+        return tr("This file couldn’t be read: %1.")
+            .arg(QString::fromLocal8Bit(e.code().message()));
     } catch (...) {
     }
     return tr("This file couldn’t be read as a PDF.");
+}
+
+std::exception_ptr AppModel::withSystemReason(
+    const std::filesystem::path& path, const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::filesystem::filesystem_error&) {
+        return error;
+    } catch (const qw::Cancelled&) {
+        return error;
+    } catch (...) {
+    }
+    try {
+        qw::files::FileReader reader(path);
+    } catch (const std::filesystem::filesystem_error&) {
+        return std::current_exception();
+    }
+    return error;
 }
 
 void AppModel::openErrorMessage(const std::exception_ptr& error)

@@ -73,14 +73,9 @@ void AppModel::startReading()
                     path, box, options, [relay](int d, int t) { relay->report(d, t); },
                     [flag] { return flag->isCancelled(); });
             } catch (...) {
-                out.error = std::current_exception();
                 // A file that is gone says so, not that it isn't a PDF.
-                std::error_code ec;
-                const std::filesystem::path file(path.toStdString());
-                if (!std::filesystem::exists(file, ec) && !ec)
-                    out.error = std::make_exception_ptr(std::filesystem::filesystem_error(
-                        "the plan set is gone", file,
-                        std::make_error_code(std::errc::no_such_file_or_directory)));
+                out.error = withSystemReason(
+                    std::filesystem::path(path.toStdString()), std::current_exception());
             }
             return out;
         },

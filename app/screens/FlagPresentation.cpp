@@ -140,6 +140,29 @@ QString unreadReason(PageUnread unread)
     case PageUnread::recognitionCrashed:
         return QCoreApplication::translate(
             "FlagPresentation", "the text recognition stopped working");
+    case PageUnread::unmade:
+        return QCoreApplication::translate(
+            "FlagPresentation", "the PDF reader couldn’t make this page");
+    // The system's answer when the check's copy was written, not the file's soundness.
+    case PageUnread::uncheckedNoRoom:
+        return QCoreApplication::translate("FlagPresentation",
+            "there was no room on the disk for the copy its forms and images are checked in");
+    case PageUnread::uncheckedNotAllowed:
+        return QCoreApplication::translate("FlagPresentation",
+            "the copy its forms and images are checked in wasn’t allowed to be written");
+    case PageUnread::uncheckedNotWritten:
+        return QCoreApplication::translate("FlagPresentation",
+            "the copy its forms and images are checked in couldn’t be written");
+    case PageUnread::tooManyAnnotations:
+        return QCoreApplication::translate("FlagPresentation",
+            "the page has more comments and other annotations than can be told from its text");
+    case PageUnread::tooManyNoteAreas:
+        return QCoreApplication::translate("FlagPresentation",
+            "the file’s comments and stamps up to this page are more than can be told from "
+            "its text");
+    case PageUnread::pastNotedPages:
+        return QCoreApplication::translate("FlagPresentation",
+            "the file has more pages than its comments and stamps are looked at for");
     }
     return {};
 }

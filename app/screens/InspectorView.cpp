@@ -459,11 +459,14 @@ void SheetDetail::showReview(const SheetRecord& record)
         row->setAccessibleName(spoken);
         layout->addWidget(row);
     }
-    QLabel* source = ReviewStyle::caption(
-        sourceLine(record, m_model->numberEntered(record), m_model->titleEntered(record)),
-        m_review);
-    source->setObjectName(QStringLiteral("sourceLine"));
-    layout->addWidget(source);
+    // A page that could not be read says why above, not that its box holds nothing.
+    if (!record.unread || record.source != ReadSource::none) {
+        QLabel* source = ReviewStyle::caption(
+            sourceLine(record, m_model->numberEntered(record), m_model->titleEntered(record)),
+            m_review);
+        source->setObjectName(QStringLiteral("sourceLine"));
+        layout->addWidget(source);
+    }
     if (record.needsReview()) {
         m_markChecked = new QPushButton(tr("Mark as Checked"), m_review);
         m_markChecked->setObjectName(QStringLiteral("markChecked"));

@@ -101,9 +101,14 @@ QVariant ReviewTableModel::data(const QModelIndex& index, int role) const
             return m_model->images().image(sheet.page, std::nullopt, PageImages::kThumbnailPixels);
         if (role == Qt::AccessibleTextRole)
             return tr("Page %1").arg(sheet.page + 1);
-        // The thumbnail shows only a mark for a page that could not be drawn: this says why.
-        if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole)
-            return data(index, UndrawnRole);
+        // The thumbnail shows only a mark for a page that could not be drawn: this says why;
+        // a page drawn whose text could not be read says why not.
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+            const QString undrawn = data(index, UndrawnRole).toString();
+            if (undrawn.isEmpty() && sheet.unread)
+                return unreadText(*sheet.unread);
+            return undrawn;
+        }
         break;
     case numberColumn:
         if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)

@@ -34,6 +34,22 @@ std::unique_ptr<qw::poppler::Page> PageGuard::page(const qw::poppler::Document& 
     return doc.page(index, m_notes.forPage(index, doc.pageCount()));
 }
 
+std::optional<PageUnread> PageGuard::notesUnread(int index, int kitPageCount) const
+{
+    if (m_notes.pageCount() != kitPageCount)
+        return std::nullopt;
+    switch (m_notes.missing(index)) {
+    case PageNotesTable::Missing::tooManyAnnotations:
+        return PageUnread::tooManyAnnotations;
+    case PageNotesTable::Missing::tooManyAreas:
+        return PageUnread::tooManyNoteAreas;
+    case PageNotesTable::Missing::tooManyPages:
+        return PageUnread::pastNotedPages;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<PageUnread> pageUnreadOf(qw::poppler::Unread unread)
 {
     switch (unread) {
@@ -55,6 +71,14 @@ std::optional<PageUnread> pageUnreadOf(qw::poppler::Unread unread)
         return PageUnread::uncheckedCrashed;
     case qw::poppler::Unread::recognitionCrashed:
         return PageUnread::recognitionCrashed;
+    case qw::poppler::Unread::unmade:
+        return PageUnread::unmade;
+    case qw::poppler::Unread::uncheckedNoRoom:
+        return PageUnread::uncheckedNoRoom;
+    case qw::poppler::Unread::uncheckedNotAllowed:
+        return PageUnread::uncheckedNotAllowed;
+    case qw::poppler::Unread::uncheckedNotWritten:
+        return PageUnread::uncheckedNotWritten;
     case qw::poppler::Unread::none:
     case qw::poppler::Unread::stopped:
         break;

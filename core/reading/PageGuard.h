@@ -41,6 +41,12 @@ public:
     // A page of `doc` with its notes; nullptr as Document::page gives.
     std::unique_ptr<qw::poppler::Page> page(const qw::poppler::Document& doc, int index) const;
 
+    // Why page `index` of the kit's `kitPageCount` pages can't be read for its notes: its own
+    // are missing (too many annotations or areas, or past the pages told), so its text can't be
+    // told from theirs. Nothing when they are known, and when the whole file's are missing (our
+    // reader refused it, its worker was ended): the pages are read as Poppler gives them.
+    std::optional<PageUnread> notesUnread(int index, int kitPageCount) const;
+
     const PageNotesTable& notes() const { return m_notes; }
     const qw::poppler::PageLimits& limits() const { return m_limits; }
 

@@ -158,12 +158,16 @@ PageNotesTable PageNotesTable::read(const QString& path, const std::function<boo
     worker::prepared(in);
     quint8 status = 0;
     in >> status;
-    if (in.status() != QDataStream::Ok || status > quint8(protocol::Status::unreadable)) {
+    if (in.status() != QDataStream::Ok || status > quint8(protocol::Status::tooLarge)) {
         table.m_missing = Missing::crashed;  // what is no answer
         return table;
     }
     if (protocol::Status(status) == protocol::Status::unreadable) {
         table.m_missing = Missing::unreadable;  // the kit reports that itself
+        return table;
+    }
+    if (protocol::Status(status) == protocol::Status::tooLarge) {
+        table.m_missing = Missing::tooLarge;
         return table;
     }
     const std::optional<TableReply> reply = replyFrom(in);

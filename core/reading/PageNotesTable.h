@@ -38,6 +38,7 @@ public:
     enum class Missing {
         none,  // they are known
         unreadable,  // our reader refuses the file (damaged, locked)
+        tooLarge,  // the file is past one of our reader's limits
         tooManyAnnotations,  // the page lists more annotations than a page may
         tooManyAreas,  // it, or the pages before it, have more text areas than they may
         tooManyPages,  // the file has more pages than notes are read for
@@ -46,8 +47,8 @@ public:
         crashed,  // the worker died, answered what is no answer, or couldn't be started
     };
 
-    // Reads the file in the notes worker; a file it refuses (damaged, locked), or a worker that
-    // was ended, gives an empty table. Throws qw::Cancelled when `cancelled` answers true.
+    // Reads the file in the notes worker; a file it refuses (damaged, locked, past its limits),
+    // or a worker that was ended, gives an empty table. Throws qw::Cancelled when `cancelled` answers true.
     static PageNotesTable read(const QString& path, const std::function<bool()>& cancelled);
 
     // The notes for the kit's page `index` of `kitPageCount`. When the two readers count the

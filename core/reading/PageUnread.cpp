@@ -21,6 +21,20 @@ QString toString(PageUnread unread)
         return QStringLiteral("uncheckedCrashed");
     case PageUnread::recognitionCrashed:
         return QStringLiteral("recognitionCrashed");
+    case PageUnread::unmade:
+        return QStringLiteral("unmade");
+    case PageUnread::uncheckedNoRoom:
+        return QStringLiteral("uncheckedNoRoom");
+    case PageUnread::uncheckedNotAllowed:
+        return QStringLiteral("uncheckedNotAllowed");
+    case PageUnread::uncheckedNotWritten:
+        return QStringLiteral("uncheckedNotWritten");
+    case PageUnread::tooManyAnnotations:
+        return QStringLiteral("tooManyAnnotations");
+    case PageUnread::tooManyNoteAreas:
+        return QStringLiteral("tooManyNoteAreas");
+    case PageUnread::pastNotedPages:
+        return QStringLiteral("pastNotedPages");
     case PageUnread::crashed:
         break;
     }
@@ -32,7 +46,10 @@ std::optional<PageUnread> pageUnreadFromString(const QString& name)
     for (PageUnread u : { PageUnread::refused, PageUnread::unchecked, PageUnread::outOfTime,
              PageUnread::outOfMemory, PageUnread::crashed, PageUnread::uncheckedOutOfTime,
              PageUnread::uncheckedOutOfMemory, PageUnread::uncheckedCrashed,
-             PageUnread::recognitionCrashed })
+             PageUnread::recognitionCrashed, PageUnread::unmade, PageUnread::uncheckedNoRoom,
+             PageUnread::uncheckedNotAllowed, PageUnread::uncheckedNotWritten,
+             PageUnread::tooManyAnnotations, PageUnread::tooManyNoteAreas,
+             PageUnread::pastNotedPages })
         if (name == toString(u))
             return u;
     return std::nullopt;

@@ -21,6 +21,18 @@ enum class PageUnread {
     uncheckedOutOfMemory,
     uncheckedCrashed,
     recognitionCrashed,  // the text recognition failed while working on it
+    unmade,  // the PDF kit refused to make the page
+    // The file needed a copy without its forms and images to be checked, and the copy couldn't
+    // be written: no room, no permission, or another error of the system's.
+    uncheckedNoRoom,
+    uncheckedNotAllowed,
+    uncheckedNotWritten,
+    // Where the page's annotations draw text of their own couldn't be told, so its own text
+    // can't be told from theirs: it lists more annotations than a page may, it or the pages
+    // before it have more annotation text than they may, or it lies past the pages told.
+    tooManyAnnotations,
+    tooManyNoteAreas,
+    pastNotedPages,
 };
 
 // The stored names equal the case names; any other name gives nothing.

@@ -294,6 +294,12 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
                 for (int attempt = 0; attempt < 2; ++attempt) {
                     // A worker that died between pages leaves no page to have: the next try
                     // starts a fresh one.
+                    // Its text can't be told from its annotations': none of it is taken.
+                    if (const auto why = guard.notesUnread(index, document->pageCount())) {
+                        text = emptyText(index);
+                        text->unread = why;
+                        break;
+                    }
                     const auto page = guard.page(*document, index);
                     if (!page)
                         continue;

@@ -60,8 +60,9 @@ constexpr worker::Ends<void (*)()> kEnds {
     stoppedWorking();  // a reply that can't be used is none
 }
 
-// The reply's outcome; throws the worker's error when it is one.
-QDataStream& checkedReply(QDataStream& in)
+}  // namespace
+
+QDataStream& CopierWorker::checkedReply(QDataStream& in)
 {
     quint8 outcome = 0;
     in >> outcome;
@@ -75,13 +76,20 @@ QDataStream& checkedReply(QDataStream& in)
         in >> kind >> text >> page;
         if (in.status() != QDataStream::Ok)
             break;
-        if (ExactCopyError::Kind(kind) == ExactCopyError::Kind::mismatch)
+        switch (ExactCopyError::Kind(kind)) {
+        case ExactCopyError::Kind::damaged:
+            throw ExactCopyError::damaged(text.toStdString());
+        case ExactCopyError::Kind::mismatch:
             throw ExactCopyError::mismatch(page, text.toStdString());
-        if (ExactCopyError::Kind(kind) == ExactCopyError::Kind::protected_)
+        case ExactCopyError::Kind::protected_:
             throw ExactCopyError::protectedFile();
-        if (ExactCopyError::Kind(kind) == ExactCopyError::Kind::tooLarge)
+        case ExactCopyError::Kind::tooLarge:
             throw ExactCopyError::tooLarge(text.toStdString());
-        throw ExactCopyError::damaged(text.toStdString());
+        case ExactCopyError::Kind::crashed:
+            throw ExactCopyError::crashed(text.toStdString());
+        }
+        // A kind we don't know says nothing of the file: the fault is ours.
+        throw ExactCopyError::crashed("the copier answered what we don't know");
     }
     case Outcome::file: {
         qint32 code = 0;
@@ -102,8 +110,6 @@ QDataStream& checkedReply(QDataStream& in)
     }
     throwEnd(End::crashed);
 }
-
-}  // namespace
 
 const worker::Kind& CopierWorker::program()
 {

@@ -15,6 +15,8 @@
 #include "platform/base/CancelProbe.h"
 #include "platform/worker/WorkerProcess.h"
 
+#include <QDataStream>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -59,6 +61,11 @@ public:
         const std::vector<int>& pages, const std::filesystem::path& to, Stop stop);
     // prepare() then PageCopier::publish().
     void write(const std::vector<int>& pages, const std::filesystem::path& to, Stop stop);
+
+    // Reads a reply's outcome (CopierProtocol.h); throws the worker's error when it is one. An
+    // outcome or error kind this side doesn't know, or a cut reply, is ExactCopyError::crashed:
+    // our fault, not the file's.
+    static QDataStream& checkedReply(QDataStream& in);
 
 private:
     std::filesystem::path m_source;

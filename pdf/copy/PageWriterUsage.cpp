@@ -66,7 +66,7 @@ std::optional<Bytes> PageWriter::decodeForScan(
     try {
         return m_src.streamData(dict, from, to, kScanCap, decodableFilters(), num, gen, true);
     } catch (const PDFError& e) {
-        if (!e.isDamaged())
+        if (!e.refusesPart())
             throw;
         return std::nullopt;
     }

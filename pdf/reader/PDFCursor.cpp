@@ -143,7 +143,7 @@ PDFObj PDFCursor::parseObject()
         throw PDFError::damaged("the file ends inside an object");
     DepthGuard guard(depth);
     if (++depth > kMaxDepth)
-        throw PDFError::damaged("objects nested too deep");
+        throw PDFError::partTooLarge("objects nested too deep");
 
     const std::uint8_t first = m_base[position];
     switch (first) {

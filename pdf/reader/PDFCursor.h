@@ -59,7 +59,8 @@ inline int hexValue(std::uint8_t c) noexcept
 }  // namespace pdfchar
 
 // A value owned by one caller at a time. None of the operations reads past `bytes().count()`.
-// Parse errors throw PDFError::damaged and leave the position wherever scanning stopped.
+// Parse errors throw PDFError::damaged, nesting past kMaxDepth PDFError::partTooLarge; both leave
+// the position wherever scanning stopped.
 class PDFCursor {
 public:
     // At most this many parseObject calls may be in progress: bounds recursion on hostile input.

@@ -31,9 +31,10 @@ constexpr std::int64_t kAscii85Ratio = 4;
     throw PDFError::damaged(phrase);
 }
 
-void tooMuch()
+// Past the caller's cap a valid stream is only too large for us.
+[[noreturn]] void tooMuch()
 {
-    fail("a stream that unpacks to far too much");
+    throw PDFError::partTooLarge("a stream that unpacks to far too much");
 }
 
 // Grows `out` to hold `needed` bytes, doubling but never reserving far past the cap.
@@ -544,7 +545,7 @@ std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint
     }
     // The raw length is tested before any work.
     if (static_cast<std::int64_t>(raw.size()) > cap)
-        fail("a stream that's too big");
+        throw PDFError::partTooLarge("a stream that's too big");
     Bytes current;
     bool fromFile = true;
     if (access.decrypt) {

@@ -49,11 +49,12 @@ struct StreamAccess {
 // Decodes a stream: resolves its /Filter chain and /DecodeParms, decrypts through
 // `access.decrypt` when given, runs each filter and undoes PNG predictors. `cap` bounds the raw
 // length and every decoder's output. None when a filter is not in `allowed` or has no decoder.
-// Throws PDFError::damaged with the filters' phrases.
+// Throws PDFError::damaged with the filters' phrases, PDFError::partTooLarge past the cap.
 std::optional<Bytes> decodeStream(const PDFDict& dict, std::span<const std::uint8_t> raw,
     std::int64_t cap, const FilterSet& allowed, const StreamAccess& access);
 
-// The decoders, exposed for tests and benchmarks. Each throws PDFError::damaged.
+// The decoders, exposed for tests and benchmarks. Each throws PDFError::damaged, and
+// PDFError::partTooLarge past its cap.
 namespace filters {
 
 // Inflated output grows by this much at a time and is tested against the cap after each step.

@@ -302,8 +302,10 @@ void PDFSource::readTables()
     TableBuild build;
     std::int64_t offset = *newest;
     for (bool first = true;; first = false) {
-        if (!visited.insert(offset).second || visited.size() > kMaxSections)
+        if (!visited.insert(offset).second)
             damaged("its tables run in a circle");
+        if (visited.size() > kMaxSections)
+            throw PDFError::tooLarge("it has too many updates");
         const std::size_t table = build.sections();
         Section s = readSection(offset, build);
         if (first) {

@@ -151,7 +151,7 @@ void PDFSource::eachReference(
         try {
             found = lookupObject(num, place.kind == Place::Kind::offset ? place.b : 0);
         } catch (const PDFError& e) {
-            if (!e.isDamaged() || !rawReferences(num, place, visit))
+            if (!e.refusesPart() || !rawReferences(num, place, visit))
                 throw;
             continue;
         }
@@ -181,7 +181,7 @@ bool PDFSource::rawReferences(std::int64_t num, const Place& place,
         eachReferenceShape(std::span(pack->bytes.base(), std::size_t(pack->bytes.count())), named);
         return true;
     } catch (const PDFError& e) {
-        if (!e.isDamaged())
+        if (!e.refusesPart())
             throw;
     }
     try {
@@ -191,7 +191,7 @@ bool PDFSource::rawReferences(std::int64_t num, const Place& place,
             decoded = streamData(*dict, stream->stream->from, stream->stream->to, kPackCap,
                 decodableFilters(), place.a, 0, false);
     } catch (const PDFError& e) {
-        if (!e.isDamaged())
+        if (!e.refusesPart())
             throw;
     }
     if (!decoded)

@@ -9,6 +9,8 @@ const char* kindName(ExactStampError::Kind kind)
     switch (kind) {
     case ExactStampError::Kind::damaged:
         return "damaged";
+    case ExactStampError::Kind::tooLarge:
+        return "too large";
     case ExactStampError::Kind::mismatch:
         return "mismatch";
     case ExactStampError::Kind::unclearDrawing:

@@ -10,6 +10,7 @@ class ExactStampError : public std::exception {
 public:
     enum class Kind {
         damaged,  // a file can't be read or stamped; `what` names what is wrong
+        tooLarge,  // a file is past one of our reader's limits; `what` names which
         mismatch,  // a check found the written file different; `page` is 0-based or -1
         unclearDrawing,  // the page's drawing can't be followed, so it can't be closed
         stampNotShown,  // the rendered page doesn't show the stamp as expected
@@ -20,6 +21,10 @@ public:
     };
 
     static ExactStampError damaged(std::string text) { return { Kind::damaged, -1, std::move(text) }; }
+    static ExactStampError tooLarge(std::string text)
+    {
+        return { Kind::tooLarge, -1, std::move(text) };
+    }
     static ExactStampError mismatch(int page, std::string what)
     {
         return { Kind::mismatch, page, std::move(what) };
@@ -34,7 +39,7 @@ public:
     Kind kind() const noexcept { return m_kind; }
     // The page of mismatch, unclearDrawing, stampNotShown and tooMuchDrawing; -1 otherwise.
     int page() const noexcept { return m_page; }
-    // The text of damaged and mismatch; empty otherwise.
+    // The text of damaged, tooLarge and mismatch; empty otherwise.
     const std::string& text() const noexcept { return m_text; }
     const char* what() const noexcept override;
 

@@ -38,8 +38,9 @@ void PageStamper::rethrowStampError()
     } catch (const PDFError& e) {
         switch (e.kind()) {
         case PDFError::Kind::damaged:
-        case PDFError::Kind::tooLarge:
             throw ExactStampError::damaged(e.phrase());
+        case PDFError::Kind::tooLarge:
+            throw ExactStampError::tooLarge(e.phrase());
         case PDFError::Kind::protected_:
             throw ExactStampError::damaged("its encryption");
         case PDFError::Kind::locked:

@@ -125,7 +125,8 @@ std::shared_ptr<const Formless> formlessFile(
         {
             std::lock_guard lock(mutex);
             looking.erase(std::find(looking.begin(), looking.end(), *key));
-            if (made) {
+            // A copy that couldn't be written may be written once there is room.
+            if (made && made->kind < SecondFormless::Result::Kind::noRoom) {
                 kept.emplace_back(*key, made);
                 if (kept.size() > kKept)
                     kept.pop_front();
@@ -206,7 +207,9 @@ void PageBudgets::record(int index, Unread end)
 {
     if (end == Unread::none || end == Unread::stopped || end == Unread::refused
         || end == Unread::unchecked || end == Unread::uncheckedOutOfTime
-        || end == Unread::uncheckedOutOfMemory || end == Unread::uncheckedCrashed)
+        || end == Unread::uncheckedOutOfMemory || end == Unread::uncheckedCrashed
+        || end == Unread::uncheckedNoRoom || end == Unread::uncheckedNotAllowed
+        || end == Unread::uncheckedNotWritten)
         return;
     std::lock_guard lock(m_mutex);
     Entry& entry = m_pages[index];
@@ -484,7 +487,7 @@ Unread Document::attach(const Page& page, Clock::time_point deadline) const
     if (in.status() != QDataStream::Ok)
         return Unread::crashed;
     if (!found)
-        return Unread::unchecked;  // Poppler has no such page
+        return Unread::unmade;
 
     page.m_displaySize = size;
     page.m_rotation = rotation;
@@ -506,13 +509,21 @@ bool Document::keepFormsAway() const
     if (!formless)
         return false;  // stopped: looked at afresh next time
     m_checked = true;
-    const bool unreadable = formless->kind == SecondFormless::Result::Kind::unreadable;
+    using Kind = SecondFormless::Result::Kind;
+    const bool unreadable = formless->kind == Kind::unreadable;
     const bool asItStands = unreadable && !form && rawSafe(m_path, m_data);
-    if (formless->kind == SecondFormless::Result::Kind::untouched || asItStands)
+    if (formless->kind == Kind::untouched || asItStands)
         return true;
     m_refused = true;
     m_refusedWhy = uncheckedWhy(formless->end);
-    if (unreadable)
+    // The copy was needed and couldn't be written: the system says why, not the file.
+    if (formless->kind == Kind::noRoom)
+        m_refusedWhy = Unread::uncheckedNoRoom;
+    else if (formless->kind == Kind::notAllowed)
+        m_refusedWhy = Unread::uncheckedNotAllowed;
+    else if (formless->kind == Kind::notWritten)
+        m_refusedWhy = Unread::uncheckedNotWritten;
+    if (formless->kind != Kind::rewritten)
         return true;
     // The copy replaces the original in this worker and every later one, which open it by its
     // name; where it can't, the original stays for the pages' sizes alone.
@@ -558,8 +569,8 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
         page->m_unread = marked;
         return page;
     }
-    // Its size and turn come from the worker. A page Poppler can't give is no page; one whose
-    // worker ran out of time or memory or died while getting it is unfinished, with why.
+    // Its size and turn come from the worker. A page Poppler can't make, or whose worker ran
+    // out of time or memory or died while getting it, is unfinished, with why, and no size.
     if (const Unread why = attach(*page, Clock::now() + kOpenTimeLimit); why != Unread::none) {
         if (why == Unread::stopped || why == Unread::unchecked)
             return nullptr;

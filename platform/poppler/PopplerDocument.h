@@ -122,6 +122,12 @@ enum class Unread {
     uncheckedOutOfMemory,
     uncheckedCrashed,
     recognitionCrashed,  // the text recognition's worker died on it
+    unmade,  // Poppler refused to make the page (it gives no page for it)
+    // The file needed the second parser's copy, which couldn't be written: no room, no
+    // permission, or another error of the system's.
+    uncheckedNoRoom,
+    uncheckedNotAllowed,
+    uncheckedNotWritten,
 };
 
 // How work on each page has ended, by page index: what one look at a page tells the next. A page
@@ -250,9 +256,9 @@ public:
 
     int pageCount() const;
     // A page of this document (index from 0) with what the caller knows of it; nullptr when out
-    // of range or unreadable, or when stopped. A page marked in the budgets, or whose worker ran
-    // out of time or memory or died while getting it, is unfinished from the start, and its size
-    // may be unknown (empty).
+    // of range, when the file no longer opens as it did, or when stopped. A page marked in the
+    // budgets, one Poppler won't make, or one whose worker ran out of time or memory or died
+    // while getting it, is unfinished from the start, and its size may be unknown (empty).
     std::unique_ptr<Page> page(int index, PageNotes notes = {}) const;
     // How many streams the copy Poppler reads leaves out (known once a page has been handed out).
     int leftOut() const { return m_leftOut; }

@@ -4,6 +4,7 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <cerrno>
@@ -32,33 +33,67 @@ std::vector<QPDFObjectHandle> annotationsWithKids(QPDF& q)
     return found;
 }
 
+// Why a copy couldn't be written, from the system's error.
+Result::Kind notWrittenKind(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Result::Kind::noRoom;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Result::Kind::notAllowed;
+    default:
+        return Result::Kind::notWritten;
+    }
+}
+
 // Writes the copy into a new file at `copyTo`: never an existing name, and durable before the
-// caller is told it is there. False (with the file removed) when any step fails.
-bool writeTo(QPDFWriter& writer, const std::string& copyTo)
+// caller is told it is there. The system's error of the first step that fails (the file removed),
+// or 0; the parser's own failure while writing is thrown on (the file removed).
+int writeTo(QPDFWriter& writer, const std::string& copyTo)
 {
     int fd;
     do
         fd = ::open(copyTo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return false;
+        return errno;
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
+        const int error = errno;
         ::close(fd);
         ::unlink(copyTo.c_str());
-        return false;
+        return error;
     }
-    bool written = false;
+    int error = 0;
+    const auto failed = [&error] {
+        if (error == 0)
+            error = errno != 0 ? errno : EIO;
+    };
     try {
+        errno = 0;
         writer.setOutputFile(copyTo.c_str(), file, false);
         writer.write();
-        written = std::fflush(file) == 0 && ::fsync(fd) == 0;
+        // A failed write may only leave the stream's error mark, the writer none of its own.
+        if (std::ferror(file) || std::fflush(file) != 0 || std::ferror(file) || ::fsync(fd) != 0)
+            failed();
+    } catch (const QPDFSystemError& e) {
+        if (error == 0)
+            error = e.getErrno() != 0 ? e.getErrno() : EIO;
     } catch (...) {
-    }
-    written = std::fclose(file) == 0 && written;
-    if (!written)
+        // Damage the parser met only while writing is the file's, not the system's.
+        std::fclose(file);
         ::unlink(copyTo.c_str());
-    return written;
+        throw;
+    }
+    if (std::fclose(file) != 0)
+        failed();
+    if (error != 0)
+        ::unlink(copyTo.c_str());
+    return error;
 }
 
 Result examine(
@@ -84,8 +119,8 @@ Result examine(
         writer.setStreamDataMode(qpdf_s_preserve);
         writer.setPreserveEncryption(false);
         if (!copyTo.empty()) {
-            if (!writeTo(writer, copyTo))
-                return { Result::Kind::unreadable, {} };
+            if (const int error = writeTo(writer, copyTo); error != 0)
+                return { notWrittenKind(error), {} };
             return { Result::Kind::rewritten, {}, leftOut };
         }
         writer.setOutputMemory();

@@ -19,6 +19,11 @@ struct Result {
         untouched,  // nothing to take out: hand over the original
         rewritten,  // `bytes`, or the file named `copyTo`, is the file without them
         unreadable,  // the second parser can't read or write the file
+        // The copy was needed but couldn't be written to `copyTo`: no room, no permission, or
+        // another error of the system's. Nothing of the file's soundness.
+        noRoom,
+        notAllowed,
+        notWritten,
     };
     Kind kind = Kind::unreadable;
     std::string bytes;
@@ -28,7 +33,7 @@ struct Result {
 // `formKnown`: the caller already knows the file has a form, so it is written again at once.
 // `copyTo`: when set, the copy is written into a new file of that name (created exclusively,
 // synced) rather than into `bytes`, so it is never held whole in memory; a copy that can't be
-// written there is removed and the file is unreadable.
+// written there is removed, and the result says why (noRoom, notAllowed, notWritten).
 Result fromFile(const std::string& path, bool formKnown, const std::string& copyTo = {}) noexcept;
 Result fromData(
     const char* data, std::size_t size, bool formKnown, const std::string& copyTo = {}) noexcept;

@@ -58,7 +58,7 @@ Formless formless(worker::WorkerProcess::Outcome outcome, const std::string& cop
     quint8 kind = 0;
     qint32 leftOut = 0;
     in >> kind >> leftOut;
-    if (in.status() != QDataStream::Ok || kind > quint8(Kind::unreadable))
+    if (in.status() != QDataStream::Ok || kind > quint8(Kind::notWritten))
         return unwritten({});  // no reply: unreadable
     result.kind = Kind(kind);
     result.leftOut = leftOut;
@@ -72,8 +72,13 @@ Formless formless(const std::function<void(QDataStream&, const QByteArray& copyT
     const Stop& stop, Clock::time_point deadline)
 {
     const std::string copyTo = copyName();
-    if (copyTo.empty())
-        return {};
+    if (copyTo.empty()) {
+        // No folder to write a copy in: the file is not to blame.
+        Formless none;
+        none.kind = Kind::notWritten;
+        none.end = End::replied;
+        return none;
+    }
     const QByteArray name = QByteArray::fromStdString(copyTo);
     return formless(ask([&](QDataStream& out) { write(out, name); }, stop, deadline), copyTo);
 }

@@ -772,4 +772,56 @@ std::string deepPageTreePdf(std::uint32_t levels)
     });
 }
 
+std::string nestedArrayPdf(int depth)
+{
+    const std::string nested = std::string(std::size_t(depth), '[') + "1" + std::string(std::size_t(depth), ']');
+    return packedPdf("/PieceInfo << /Q << /Private " + nested + " >> >>", "", 0, 1,
+        [](std::uint32_t, const Put&) { });
+}
+
+std::string largeObjectStreamPdf(std::uint64_t bytes)
+{
+    // Object 6, in the page's resources, is an empty dictionary padded with spaces.
+    return packedPdf("", "/Properties 6 0 R", 1, 1, [&](std::uint32_t, const Put& put) {
+        put("<< >>");
+        repeated(" ", bytes, put);
+    });
+}
+
+std::string manyUpdatesPdf(std::uint32_t updates)
+{
+    const std::string content = "BT /F1 12 Tf 20 100 Td (A-101 FLOOR PLAN) Tj ET";
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content
+            + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    std::size_t previous = pdf.size();
+    pdf += "xref\n0 6\n0000000000 65535 f\r\n";
+    for (const std::size_t offset : offsets) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n\r\n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\n";
+    // Each update lists only the free head again.
+    for (std::uint32_t i = 0; i < updates; ++i) {
+        const std::size_t at = pdf.size();
+        pdf += "xref\n0 1\n0000000000 65535 f\r\ntrailer\n<< /Size 6 /Root 1 0 R /Prev "
+            + std::to_string(previous) + " >>\n";
+        previous = at;
+    }
+    return pdf + "startxref\n" + std::to_string(previous) + "\n%%EOF\n";
+}
+
 }  // namespace qwtest::hostile

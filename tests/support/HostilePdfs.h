@@ -125,4 +125,12 @@ std::string flatPageTreePdf(std::uint32_t pages = 1'000'000);
 // a tree `levels` nodes deep above one blank page.
 std::string deepPageTreePdf(std::uint32_t levels = 200'000);
 
+// Plain valid files past other limits of our reader, each with one 200 x 200 page with the text
+// "A-101 FLOOR PLAN": an array nested `depth` deep in the page's dictionary;
+std::string nestedArrayPdf(int depth = 130);
+// an object stream (holding a dictionary the page's resources name) that unpacks to `bytes`;
+std::string largeObjectStreamPdf(std::uint64_t bytes = 70'000'000);
+// `updates` updates after the file's own table, each listing nothing new.
+std::string manyUpdatesPdf(std::uint32_t updates = 100'000);
+
 }  // namespace qwtest::hostile

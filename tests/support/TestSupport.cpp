@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -364,6 +366,25 @@ std::uint64_t MemoryGrowth::bytes() const
 {
     const std::uint64_t peak = ownMemory("VmHWM");
     return peak > m_start ? peak - m_start : 0;
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes)
+{
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    m_soft = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = m_soft;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_handler);
 }
 
 }  // namespace qwtest

@@ -83,6 +83,21 @@ private:
     std::uint64_t m_start = 0;
 };
 
+// While it lives, no file this process (or a worker it starts) writes may grow past `bytes`: a
+// write past it fails with EFBIG, as a full disk fails one with ENOSPC. The signal such a write
+// raises is ignored meanwhile, in the workers too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uint64_t m_soft = 0;
+    void (*m_handler)(int) = nullptr;
+};
+
 // A process of ours as /proc shows it: its id, whether it is running (state R) and its resident
 // memory in KiB.
 struct ChildProcess {

@@ -18,6 +18,7 @@ namespace qw::notes::protocol {
 enum class Status : quint8 {
     read,
     unreadable,  // our reader refuses the file (damaged, locked)
+    tooLarge,  // the file is past one of our reader's limits: a valid file may be
 };
 
 enum Flags : quint8 {

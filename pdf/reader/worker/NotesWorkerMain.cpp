@@ -215,6 +215,9 @@ qw::worker::side::Answer answer(QDataStream& in, QDataStream& out)
         }
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const qw::PDFError& e) {
+        out << quint8(e.kind() == qw::PDFError::Kind::tooLarge ? protocol::Status::tooLarge
+                                                                : protocol::Status::unreadable);
     } catch (const std::exception&) {
         out << quint8(protocol::Status::unreadable);
     }

@@ -319,16 +319,26 @@ TEST_F(InspectorViewTest, APageThatCouldNotBeReadSaysWhy)
             "the file’s check for forms and images needed more memory than allowed" },
         { PageUnread::uncheckedCrashed, "the file’s check for forms and images stopped working" },
         { PageUnread::recognitionCrashed, "the text recognition stopped working" },
+        { PageUnread::unmade, "the PDF reader couldn’t make this page" },
+        { PageUnread::uncheckedNoRoom,
+            "there was no room on the disk for the copy its forms and images are checked in" },
+        { PageUnread::uncheckedNotAllowed,
+            "the copy its forms and images are checked in wasn’t allowed to be written" },
+        { PageUnread::tooManyAnnotations,
+            "the page has more comments and other annotations than can be told from its text" },
     };
     for (const auto& [why, reason] : cases) {
         SCOPED_TRACE(reason);
         std::vector<SheetRecord> records = model.records();
         records[1].unread = why;
+        records[1].source = ReadSource::none;
         model.setRecords(records);
         model.setSelection({ 1 });
         ASSERT_NE(unreadLine(), nullptr);
         EXPECT_EQ(unreadLine()->text(),
             QStringLiteral("This page could not be read: %1.").arg(QString::fromUtf8(reason)));
+        // Why it couldn't be read, never that its box holds nothing.
+        EXPECT_EQ(detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("sourceLine")), nullptr);
         model.setSelection({ 0 });
         EXPECT_EQ(unreadLine(), nullptr);
     }

@@ -264,6 +264,21 @@ TEST_F(ReviewTableTest, TabLeavesTheTableForTheInspectorInItsOrderAndComesBack)
     EXPECT_FALSE(table()->hasFocus());
 }
 
+// A page whose picture was drawn but whose text could not be read says why on its thumbnail,
+// to the pointer and to a screen reader; a page read says nothing there.
+TEST_F(ReviewTableTest, TheThumbnailOfAPageThatCouldNotBeReadSaysWhy)
+{
+    std::vector<SheetRecord> records = model.records();
+    records[2].unread = PageUnread::tooManyAnnotations;
+    model.setRecords(records);
+    const QString why = QStringLiteral("This page could not be read: the page has more comments "
+                                       "and other annotations than can be told from its text.");
+    for (const int role : { int(Qt::ToolTipRole), int(Qt::AccessibleDescriptionRole) }) {
+        EXPECT_EQ(cell(2, ReviewTableModel::sheetColumn).data(role).toString(), why) << role;
+        EXPECT_TRUE(cell(1, ReviewTableModel::sheetColumn).data(role).toString().isEmpty()) << role;
+    }
+}
+
 TEST_F(ReviewTableTest, FileNamesWandAndAccessibleTexts)
 {
     EXPECT_EQ(cell(0, ReviewTableModel::fileNameColumn).data().toString(),

@@ -200,6 +200,49 @@ TEST(PageNotes, TheTableSaysWhyNotesAreMissing)
     }
 }
 
+// A page whose own notes are missing, or one Poppler won't make, is a page that could not be
+// read, with why, not an empty one; a file whose notes are all missing (our reader refuses it)
+// is still read.
+TEST(PageNotes, PagesUnmadeOrWithoutTheirNotesAreUnreadWithWhy)
+{
+    qwtest::TempDir dir;
+    // Poppler takes its count from /Count: a second page it can't make. Our reader finds one.
+    std::string counted = commentedPage(0);
+    counted.replace(counted.find("/Count 1"), 8, "/Count 2");
+    const std::optional<PageUnread> read;
+    const struct {
+        const char* name;
+        std::string pdf;
+        std::vector<std::optional<PageUnread>> unread;
+    } cases[] = {
+        { "10,001 comments", commentedPage(10'001), { PageUnread::tooManyNoteAreas } },
+        { "more annotations than a page may list",
+            qwtest::hostile::packedLinksPdf(std::uint32_t(notes::protocol::kMaxAnnotations) + 1),
+            { PageUnread::tooManyAnnotations } },
+        { "a page Poppler counts and can't make", counted, { read, PageUnread::unmade } },
+    };
+    const SetReader::Options options(false, OCRMode::raw);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(dir, "p.pdf", c.pdf);
+        const auto records = SetReader::readSet(path, TitleBlockRegion(NormRect(0, 0, 1, 1), 200, 200),
+            options, {}, {});
+        ASSERT_EQ(records.size(), c.unread.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].unread, c.unread[i]) << i;
+            if (c.unread[i])
+                EXPECT_TRUE(records[i].number.isEmpty() && records[i].title.isEmpty()) << i;
+        }
+    }
+    // The file our reader refuses is read all the same.
+    const QString nested = write(dir, "n.pdf", qwtest::hostile::nestedArrayPdf());
+    EXPECT_EQ(SetReader::readSet(nested, TitleBlockRegion(NormRect(0, 0, 1, 1), 200, 200),
+                  options, {}, {})
+                  .at(0)
+                  .number,
+        QStringLiteral("A-101"));
+}
+
 // Stop ends the notes worker at once: the read throws and the worker is gone.
 TEST(PageNotes, StopEndsTheNotesWorker)
 {

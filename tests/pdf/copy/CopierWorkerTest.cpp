@@ -2,12 +2,16 @@
 // process gives them, and a source on which the copier builds without end costs only the worker.
 #include "pdf/copy/CopierWorker.h"
 
+#include "pdf/copy/CopierProtocol.h"
 #include "pdf/copy/ExactCopyError.h"
 #include "pdf/copy/PageCopier.h"
 #include "pdf/reader/PDFSource.h"
 #include "platform/crypto/Crypto.h"
+#include "platform/worker/Framing.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
+
+#include <QIODevice>
 
 #include <gtest/gtest.h>
 
@@ -101,14 +105,48 @@ TEST(CopierWorker, ASourcePastOurLimitsIsTooLargeNotDamaged)
             "copy 3 0 it has too many pages" },
         { "a deep page tree", qwtest::hostile::deepPageTreePdf(),
             "copy 3 0 its page list is too deep" },
+        { "an array nested deeper than we read", qwtest::hostile::nestedArrayPdf(),
+            "copy 3 0 objects nested too deep" },
+        { "an object stream past our cap", qwtest::hostile::largeObjectStreamPdf(),
+            "copy 3 0 a stream that unpacks to far too much" },
+        { "more updates than we follow", qwtest::hostile::manyUpdatesPdf(),
+            "copy 3 0 it has too many updates" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         qwtest::writeFile(dir / "s.pdf", c.pdf);
-        EXPECT_EQ(outcomeOf([&] { PageCopier(dir / "s.pdf", kNeverStop); }), c.outcome);
-        EXPECT_EQ(outcomeOf([&] { CopierWorker(dir / "s.pdf", kNeverStop); }), c.outcome);
+        // Opening refuses the first ones; copying the page reaches the others.
+        EXPECT_EQ(outcomeOf([&] {
+            PageCopier(dir / "s.pdf", kNeverStop).write({ 0 }, dir / "here.pdf", kNeverStop);
+        }),
+            c.outcome);
+        EXPECT_EQ(outcomeOf([&] {
+            CopierWorker(dir / "s.pdf", kNeverStop).write({ 0 }, dir / "there.pdf", kNeverStop);
+        }),
+            c.outcome);
     }
     EXPECT_TRUE(noCopierLeft());
+}
+
+// A reply this side can't place is our fault, never the file's damage; the kinds it knows come
+// through as sent.
+TEST(CopierWorker, AReplyOfAnUnknownKindIsOurFault)
+{
+    const auto replied = [](quint8 outcome, quint8 kind) {
+        QByteArray reply;
+        QDataStream out(&reply, QIODevice::WriteOnly);
+        worker::prepared(out);
+        out << outcome << kind << QByteArray("its words") << qint32(4);
+        QDataStream in(reply);
+        worker::prepared(in);
+        return outcomeOf([&] { CopierWorker::checkedReply(in); });
+    };
+    const quint8 exact = quint8(CopierProtocol::Outcome::exactCopy);
+    EXPECT_EQ(replied(exact, quint8(ExactCopyError::Kind::damaged)), "copy 0 0 its words");
+    EXPECT_EQ(replied(exact, quint8(ExactCopyError::Kind::mismatch)), "copy 1 4 its words");
+    EXPECT_EQ(replied(exact, quint8(ExactCopyError::Kind::tooLarge)), "copy 3 0 its words");
+    EXPECT_EQ(replied(exact, 9), "copy 4 0 the copier answered what we don't know");
+    EXPECT_EQ(replied(7, 0), "copy 4 0 the copier stopped working on it");
 }
 
 // A copier whose worker died says so, not that the source is damaged; nothing is left behind.

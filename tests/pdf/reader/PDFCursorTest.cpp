@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace qw;
+using qwtest::errorOf;
 using qwtest::phraseOf;
 
 namespace {
@@ -130,7 +131,10 @@ TEST(PDFCursor, LimitsNestingAndRestoresDepth)
     EXPECT_EQ(ok.depth, 0);
 
     PDFCursor deep(PDFBytes::fromBytes(nested(119)));
-    EXPECT_EQ(phraseOf([&] { deep.parseObject(); }), "objects nested too deep");
+    // A valid file may nest deeper than we read: a limit on this object, not damage.
+    const PDFError error = errorOf([&] { deep.parseObject(); });
+    EXPECT_EQ(error, PDFError::tooLarge("objects nested too deep"));
+    EXPECT_TRUE(error.refusesPart());
     EXPECT_EQ(deep.depth, 0);
 }
 

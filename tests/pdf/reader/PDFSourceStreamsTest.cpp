@@ -205,7 +205,10 @@ TEST(PDFSourceObjectStream, AFlateBombIsRefusedAtTheCap)
     f.objStmDict = "/Type/ObjStm/N 2/First 8";
     f.objStmData = data;
     auto src = openText(buildPacked(f));
-    EXPECT_EQ(phraseOf([&] { src->lookupObject(6, 0); }), "a stream that unpacks to far too much");
+    // Past our cap a valid object stream is too large for us, not damaged.
+    const PDFError error = errorOf([&] { src->lookupObject(6, 0); });
+    EXPECT_EQ(error, PDFError::tooLarge("a stream that unpacks to far too much"));
+    EXPECT_TRUE(error.refusesPart());
     EXPECT_EQ(src->packSize(), 0);
 }
 

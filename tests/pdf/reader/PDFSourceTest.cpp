@@ -120,6 +120,30 @@ TEST(PDFSourceOpen, RefusesDamagedTables)
     }
 }
 
+// `updates` empty updates after a one-page file, each naming the one before it.
+std::string updatedFile(int updates)
+{
+    std::string pdf = buildPdf(onePage());
+    std::size_t previous = pdf.find("xref\n");
+    for (int i = 0; i < updates; ++i) {
+        const std::size_t at = pdf.size();
+        pdf += "xref\n0 1\n0000000000 65535 f\r\ntrailer\n<</Size 5/Root 1 0 R/Prev "
+            + std::to_string(previous) + ">>\n";
+        previous = at;
+    }
+    return pdf + "startxref\n" + std::to_string(previous) + "\n%%EOF\n";
+}
+
+// A valid file may have more updates than we follow: that is our limit, not damage; a chain
+// that comes back to itself is damage.
+TEST(PDFSourceOpen, MoreUpdatesThanWeFollowAreTooLargeNotDamaged)
+{
+    const int most = int(PDFSource::kMaxSections);
+    EXPECT_EQ(openText(updatedFile(most - 1))->pages().size(), 1u);
+    EXPECT_EQ(errorOf([&] { openText(updatedFile(most)); }),
+        PDFError::tooLarge("it has too many updates"));
+}
+
 TEST(PDFSourceOpen, ClassicEntriesAreTokens)
 {
     // Entries need not be 20 bytes each, comments may stand between fields, an equal repeat is

@@ -120,6 +120,9 @@ TEST(PageStamper, CreationRefusals)
         "unclear drawing (page 0)");
     EXPECT_EQ(created(sourcePdf({ { "/MediaBox [0 0 612 792] /Rotate 45" } })),
         "damaged: a page turned by an odd angle");
+    // A valid file past our reader's limits is too large for us, not damaged.
+    EXPECT_EQ(created(hostile::deepPageTreePdf(200)), "too large: its page list is too deep");
+    EXPECT_EQ(created(hostile::nestedArrayPdf()), "too large: objects nested too deep");
     // Cancelled while it opens: the reader asks every 256th object access, so a larger file.
     const std::string many = sourcePdf(std::vector<SourcePage>(300, SourcePage {}));
     EXPECT_EQ(outcome([&] { PageStamper s(bytesOf(many), [] { return true; }); }), "cancelled");

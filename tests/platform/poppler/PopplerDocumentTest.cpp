@@ -562,6 +562,43 @@ TEST(PopplerDocumentScreen, AScreeningWhoseWorkerDiedIsNoDamage)
     EXPECT_TRUE(qwtest::childProcesses("quirewell-second").empty());
 }
 
+// A file that needs the form-less copy, which can't be written (no room), says so on every page
+// instead of calling the file damaged; once there is room, the next look writes it.
+TEST(PopplerDocumentScreen, ACopyThatCantBeWrittenSaysWhy)
+{
+    using qw::poppler::Unread;
+    qwtest::TempDir dir;
+    const QString path = write(dir, "form.pdf", qwtest::hostile::largeImageFormPdf(200));
+    {
+        const qwtest::FileSizeLimit full(4096);
+        auto doc = Document::open(path);
+        auto page = doc->page(0);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->unread(), Unread::uncheckedNoRoom);
+        EXPECT_TRUE(page->render({}, 1, true).isNull());
+    }
+    auto doc = Document::open(path);
+    auto page = doc->page(0);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->unfinished());
+}
+
+// A page Poppler counts and won't make is unfinished with why, not missing.
+TEST(PopplerDocument, APageThatCantBeMadeSaysSo)
+{
+    std::string pdf = samplePdf();
+    ASSERT_NE(pdf.find("/Count 1"), std::string::npos);
+    pdf.replace(pdf.find("/Count 1"), 8, "/Count 2");
+    qwtest::TempDir dir;
+    auto doc = Document::open(write(dir, "s.pdf", pdf));
+    ASSERT_EQ(doc->pageCount(), 2);
+    EXPECT_FALSE(doc->page(0)->unfinished());
+    auto unmade = doc->page(1);
+    ASSERT_TRUE(unmade);
+    EXPECT_EQ(unmade->unread(), qw::poppler::Unread::unmade);
+    EXPECT_TRUE(unmade->displaySize().isEmpty());
+}
+
 TEST(PopplerDocumentBudgets, APageThatRunsOutIsMarkedAndNotAskedAgain)
 {
     using namespace std::chrono_literals;
@@ -615,6 +652,9 @@ TEST(PopplerDocumentBudgets, HowACallEndedMarksItsPage)
         { { Unread::refused, Unread::unchecked }, Unread::none },
         // The file's check, not the page, ran out or died.
         { { Unread::uncheckedOutOfTime, Unread::uncheckedOutOfMemory, Unread::uncheckedCrashed },
+            Unread::none },
+        // Nor could its copy be written: nothing of the page.
+        { { Unread::uncheckedNoRoom, Unread::uncheckedNotAllowed, Unread::uncheckedNotWritten },
             Unread::none },
         // A dead recognition worker counts as a dead drawing one.
         { { Unread::recognitionCrashed }, Unread::none },

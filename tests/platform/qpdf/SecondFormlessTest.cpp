@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace qw {
 namespace {
 
@@ -84,10 +86,35 @@ TEST(SecondFormless, WritesTheCopyIntoANewFileOnly)
     for (const std::string& taken : { copy, target, (dir / "link.pdf").string() }) {
         SCOPED_TRACE(taken);
         EXPECT_EQ(SecondFormless::fromData(pdf.data(), pdf.size(), false, taken).kind,
-            Kind::unreadable);
+            Kind::notWritten);
     }
     EXPECT_EQ(qwtest::readFile(target), "keep");
     EXPECT_EQ(qwtest::readFile(copy).size(), inMemory.size());
+}
+
+// A copy that can't be written says why, from the system's error, and leaves nothing: the file
+// it was made of is not to blame.
+TEST(SecondFormless, ACopyThatCantBeWrittenSaysWhy)
+{
+    const std::string pdf = qwtest::hostile::largeImageFormPdf(200);
+    qwtest::TempDir dir;
+    const auto written = [&](const std::filesystem::path& copy) {
+        return SecondFormless::fromData(pdf.data(), pdf.size(), false, copy.string()).kind;
+    };
+    EXPECT_EQ(written(dir / "none" / "copy.pdf"), Kind::notWritten);
+    {
+        // No room: past the largest file this process may write.
+        const qwtest::FileSizeLimit limit(4096);
+        EXPECT_EQ(written(dir / "full.pdf"), Kind::noRoom);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "full.pdf"));
+    if (::geteuid() != 0) {  // root writes in any folder
+        std::filesystem::create_directory(dir / "closed");
+        std::filesystem::permissions(dir / "closed", std::filesystem::perms::owner_read
+                | std::filesystem::perms::owner_exec);
+        EXPECT_EQ(written(dir / "closed" / "copy.pdf"), Kind::notAllowed);
+    }
+    EXPECT_EQ(written(dir / "copy.pdf"), Kind::rewritten);
 }
 
 TEST(SecondFormless, LeavesOutWhatARendererWouldDecodeWhole)

@@ -1,7 +1,6 @@
 #include "app/screens/FlagPresentation.h"
 
 #include "app/model/PageRenderer.h"
-
 #include "app/screens/ReviewStyle.h"
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/Symbols.h"

@@ -547,6 +547,11 @@
         <extracomment>Shown where a page&apos;s picture would be, with the reason it could not be drawn.</extracomment>
         <translation>No se pudo dibujar esta página: %1.</translation>
     </message>
+    <message>
+        <source>This page could not be drawn: the plan set changed on disk since it was read.</source>
+        <extracomment>Shown where a page&apos;s picture would be when the set&apos;s file was replaced after it was read.</extracomment>
+        <translation>No se pudo dibujar esta página: el juego de planos cambió en el disco después de leerlo.</translation>
+    </message>
 </context>
 <context>
     <name>OCRCleanupButton</name>

@@ -7,8 +7,8 @@
 // meanwhile never gets another set's pictures. At most kMaxImages images and kMaxBytes bytes are
 // kept; past either, the image stored first goes first.
 //
-// A page that can't be drawn (its drawing was cut short, or the file would not open) is
-// remembered with why until another set opens, and is not asked for again.
+// A page that can't be drawn (its drawing was cut short, the file would not open, or it is another
+// file now) is remembered with why until another set opens, and is not asked for again.
 //
 // Main thread only.
 #pragma once

@@ -135,7 +135,7 @@ void PageRenderer::run()
         }
         if (changed) {
             image = QImage();
-            undrawn.reset();
+            undrawn = PageUndrawn { std::nullopt, true };
             document.reset();
         }
         // Delivered under the lock so that stop() returning means no delivery is under way

@@ -37,16 +37,18 @@ class PageBudgets;
 
 namespace qw {
 
-// Why a page gives no image at all: its drawing was cut short (why), or the file would not open
-// (no why).
+// Why a page gives no image at all: its drawing was cut short (why), the file would not open (no
+// why), or the file is another one than the set's open read (sourceChanged).
 struct PageUndrawn {
     std::optional<PageUnread> why;
+    bool sourceChanged = false;
 };
 
 class PageRenderer {
 public:
-    // `undrawn` only when the page can't be drawn at all; a null image without it (an area of no
-    // pixels, a page the file doesn't have, a file that changed) says nothing about the page.
+    // `undrawn` only when the page can't be drawn at all, a file that changed included; a null
+    // image without it (an area of no pixels, a page the file doesn't have) says nothing about
+    // the page.
     using Deliver = std::function<void(
         const QString& key, QImage image, std::optional<PageUndrawn> undrawn)>;
 
@@ -61,8 +63,8 @@ public:
 
     void request(int page, std::optional<NormRect> crop, double pixels, QString key, Deliver deliver);
     // From now on the file must be the one `print` describes; a document opened before is opened
-    // again. When it is found to be another file, every later image is null and `changed` runs
-    // once, on the renderer's thread (never after stop() has returned).
+    // again. When it is found to be another file, every later image is null, each page says so,
+    // and `changed` runs once, on the renderer's thread (never after stop() has returned).
     void checkSource(std::shared_ptr<const SourceFingerprint> print, std::function<void()> changed);
     void stop();
     // The worker thread has ended (after stop()).

@@ -1,5 +1,6 @@
 #include "app/screens/FlagPresentation.h"
 
+#include "app/model/PageRenderer.h"
 #include "app/screens/ReviewStyle.h"
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/Symbols.h"
@@ -206,6 +207,17 @@ QString undrawnText(const std::optional<PageUnread>& why)
     //: Shown where a page's picture would be, with the reason it could not be drawn.
     return QCoreApplication::translate("FlagPresentation", "This page could not be drawn: %1.")
         .arg(unreadReason(*why));
+}
+
+QString undrawnText(const PageUndrawn& undrawn)
+{
+    if (undrawn.sourceChanged) {
+        //: Shown where a page's picture would be when the set's file was replaced after it was
+        //: read.
+        return QCoreApplication::translate("FlagPresentation",
+            "This page could not be drawn: the plan set changed on disk since it was read.");
+    }
+    return undrawnText(undrawn.why);
 }
 
 namespace FlagColors {

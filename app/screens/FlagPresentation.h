@@ -16,6 +16,8 @@ class QFont;
 
 namespace qw {
 
+struct PageUndrawn;
+
 // How review flags look wherever a sheet is shown: label, symbol, help and colour of each flag,
 // and the review table's status cell. Main thread only (the texts follow the installed language).
 QString flagLabel(SheetFlag flag);
@@ -30,6 +32,7 @@ QString unreadText(PageUnread unread);
 QString missedCheckText(const MissedCheck& missed);
 // "This page could not be drawn: …", with the reason when there is one.
 QString undrawnText(const std::optional<PageUnread>& why);
+QString undrawnText(const PageUndrawn& undrawn);
 
 // The desktop's standard colours the flags and status icons use.
 namespace FlagColors {

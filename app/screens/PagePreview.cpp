@@ -49,7 +49,7 @@ void PagePreview::setPage(int page)
 void PagePreview::showUndrawn()
 {
     const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(m_page);
-    const QString text = undrawn ? undrawnText(undrawn->why) : QString();
+    const QString text = undrawn ? undrawnText(*undrawn) : QString();
     setAccessibleDescription(text);
     setToolTip(text);
 }
@@ -98,7 +98,7 @@ void PagePreview::paintEvent(QPaintEvent*)
     const QImage image = m_model->images().image(m_page, std::nullopt, kPixels);
     const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(m_page);
     if (image.isNull() && undrawn)
-        ScreenStyle::drawUndrawnPage(painter, page, palette(), undrawnText(undrawn->why));
+        ScreenStyle::drawUndrawnPage(painter, page, palette(), undrawnText(*undrawn));
     else if (image.isNull())
         ScreenStyle::drawImagePlaceholder(painter, page, palette());
     else

@@ -178,7 +178,7 @@ QString RegionCanvas::keysHelp()
 QString RegionCanvas::undrawnNote() const
 {
     const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(m_model->regionPage());
-    return undrawn ? undrawnText(undrawn->why) : QString();
+    return undrawn ? undrawnText(*undrawn) : QString();
 }
 
 QString RegionCanvas::spokenDescription() const

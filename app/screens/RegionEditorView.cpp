@@ -9,9 +9,9 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -110,11 +110,6 @@ RegionEditorView::RegionEditorView(AppModel* model, QWidget* parent)
         const int last = static_cast<int>(m_model->pageSizes().size()) - 1;
         m_model->setRegionPage(std::max(std::min(m_model->regionPage() + 1, last), 0));
     });
-    // Return reads the set, as a window's default button would; without a box it does nothing.
-    for (const QKeySequence& key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
-        auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, m_sidebar->readButton(), &QPushButton::click);
-    }
 
     connect(model, &AppModel::regionOriginChanged, this, &RegionEditorView::showOrigin);
     connect(model, &AppModel::noticeChanged, this, &RegionEditorView::showOrigin);
@@ -122,6 +117,21 @@ RegionEditorView::RegionEditorView(AppModel* model, QWidget* parent)
     connect(model, &AppModel::pageSizesChanged, this, &RegionEditorView::showPage);
     showOrigin();
     showPage();
+}
+
+void RegionEditorView::keyPressEvent(QKeyEvent* event)
+{
+    // Return reads the set, as a window's default button would; without a box it does nothing.
+    // Taken here, where the focused control passes it on, rather than by a window shortcut: the
+    // keys may reach a window that the desktop never made active, and such a shortcut then waits
+    // for an activation that never comes.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        m_sidebar->readButton()->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString RegionEditorView::originMessage(int origin)

@@ -29,6 +29,9 @@ public:
     QToolButton* previousButton() const { return m_previous; }
     QToolButton* nextButton() const { return m_next; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void showOrigin();
     void showPage();

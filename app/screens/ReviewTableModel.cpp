@@ -75,7 +75,7 @@ QVariant ReviewTableModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(sheet);
     if (role == UndrawnRole) {
         const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(sheet.page);
-        return undrawn ? undrawnText(undrawn->why) : QString();
+        return undrawn ? undrawnText(*undrawn) : QString();
     }
     const QString pageText = QString::number(sheet.page + 1);
     switch (index.column()) {

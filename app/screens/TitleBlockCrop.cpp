@@ -38,7 +38,7 @@ void TitleBlockCrop::setBox(int page, const NormRect& rect)
 void TitleBlockCrop::showUndrawn()
 {
     const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(m_page);
-    const QString text = undrawn ? undrawnText(undrawn->why) : QString();
+    const QString text = undrawn ? undrawnText(*undrawn) : QString();
     setAccessibleDescription(text);
     setToolTip(text);
 }
@@ -109,7 +109,7 @@ void TitleBlockCrop::paintEvent(QPaintEvent*)
     painter.fillRect(area, Qt::white);
     const std::optional<PageUndrawn> undrawn = m_model->images().undrawn(m_page);
     if (image.isNull() && undrawn)
-        ScreenStyle::drawUndrawnPage(painter, area, palette(), undrawnText(undrawn->why));
+        ScreenStyle::drawUndrawnPage(painter, area, palette(), undrawnText(*undrawn));
     else if (image.isNull())
         ScreenStyle::drawImagePlaceholder(painter, area, palette());
     else

@@ -3,9 +3,12 @@
 #include "ModelTestSupport.h"
 
 #include "app/model/PageImages.h"
+#include "core/export/SourceFingerprint.h"
 #include "tests/support/TestSupport.h"
 
 #include <QSignalSpy>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -128,4 +131,35 @@ TEST(PageImagesTest, ImagesOfAReplacedSetAreDropped)
     EXPECT_EQ(images.count(), 0);
     EXPECT_FALSE(images.hasRenderer());
     EXPECT_TRUE(images.image(0, std::nullopt, 120).isNull());
+}
+
+// The set's file replaced after it was read: a page drawn before keeps its picture, a page asked
+// for after is drawn from nothing and says that the file changed, and the change is told once.
+TEST(PageImagesTest, PagesOfAReplacedFileSayTheFileChanged)
+{
+    qwtest::TempDir dir;
+    const std::filesystem::path file = dir / "set.pdf";
+    qwtest::writeFile(file, qwtest::blankPagesPdf(3, 612, 792));
+    PageImages images;
+    QSignalSpy changed(&images, &PageImages::sourceChanged);
+    images.open(urlOf(file));
+    images.checkSource(std::make_shared<const SourceFingerprint>(SourceFingerprint::take(file)));
+    const QString first = PageImages::key(0, std::nullopt, 120);
+    images.image(0, std::nullopt, 120);
+    ASSERT_TRUE(waitUntil([&] { return images.contains(first); }));
+
+    qwtest::writeFile(dir / "other.pdf", qwtest::blankPagesPdf(3, 792, 612));
+    std::filesystem::rename(dir / "other.pdf", file);
+    for (const int page : { 1, 2 }) {
+        EXPECT_TRUE(images.image(page, std::nullopt, 120).isNull());
+        ASSERT_TRUE(waitUntil([&] { return images.undrawn(page).has_value(); })) << page;
+        EXPECT_TRUE(images.undrawn(page)->sourceChanged) << page;
+        EXPECT_EQ(images.undrawn(page)->why, std::nullopt) << page;
+        EXPECT_FALSE(images.contains(PageImages::key(page, std::nullopt, 120))) << page;
+        EXPECT_FALSE(images.isPending(PageImages::key(page, std::nullopt, 120))) << page;
+    }
+    EXPECT_FALSE(images.image(0, std::nullopt, 120).isNull());
+    EXPECT_FALSE(images.undrawn(0).has_value());
+    // Told before the first page that met the other file came back, and not again.
+    EXPECT_EQ(changed.count(), 1);
 }

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -209,6 +210,61 @@ TEST_F(RegionEditorTest, PreviewOfTheShownPageAndReadStartsReading)
     QTest::mouseClick(sidebar->readButton(), Qt::LeftButton);
     EXPECT_EQ(model.phase(), AppModel::Phase::reading);
     model.cancel();
+}
+
+// Return (or Enter) reads the set from whichever control of the step has the focus, and also
+// when the keys reach a window the desktop never made active (no window manager hands it the
+// focus, yet the keys come to the window under the pointer). A modified Return reads nothing.
+TEST_F(RegionEditorTest, ReturnReadsFromEveryControlWhetherOrNotTheWindowIsActive)
+{
+    openSet(QStringLiteral("qed-6.pdf"));
+    RegionSidebar* sidebar = editor->sidebar();
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    const struct {
+        const char* name;
+        QWidget* focus;
+    } controls[] = {
+        { "the page", editor->canvas() },
+        { "a quick box", sidebar->quickBoxButtons().at(0) },
+        { "the recognition switch", sidebar->recognitionSwitch() },
+        { "the next page button", editor->nextButton() },
+        { "the read button", sidebar->readButton() },
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool reads;
+    } keys[] = {
+        { "Return", Qt::Key_Return, Qt::NoModifier, true },
+        { "keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true },
+        { "Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false },
+    };
+    for (const bool active : { true, false }) {
+        QWidget* activeWindow = active ? static_cast<QWidget*>(editor.get()) : &other;
+        activeWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(activeWindow));
+        for (const auto& control : controls) {
+            for (const auto& key : keys) {
+                if (!key.reads && control.focus == sidebar->readButton())
+                    continue;  // the button takes any Return itself
+                SCOPED_TRACE(std::string(key.name) + " on " + control.name
+                    + (active ? ", window active" : ", window not active"));
+                ASSERT_EQ(model.phase(), AppModel::Phase::region);
+                control.focus->setFocus(Qt::OtherFocusReason);
+                ASSERT_EQ(editor->focusWidget(), control.focus);
+                QSignalSpy clicked(sidebar->readButton(), &QPushButton::clicked);
+                QTest::keyClick(editor->windowHandle(), key.key, key.modifiers);
+                EXPECT_EQ(clicked.count(), key.reads ? 1 : 0);
+                EXPECT_EQ(model.phase(),
+                    key.reads ? AppModel::Phase::reading : AppModel::Phase::region);
+                model.cancel();
+            }
+        }
+    }
 }
 
 TEST(RegionSidebarTest, LongTitlesAreCutToTheirLines)

@@ -361,6 +361,71 @@ TEST_F(RootViewTest, ABoxStepOfAReplacedFileReadsNothingAndTheAlertSaysWhyOnce)
     }
 }
 
+// A set opened afresh and replaced at its box step, by the keyboard alone, the keys coming to a
+// window that no window manager made active: Return is refused as "Read 6 Pages" is, with the
+// alert, and no page of the other file is drawn: each shown page either has the picture drawn
+// before the change or says why it has none.
+TEST_F(RootViewTest, ReturnAtTheBoxStepOfAReplacedFileSaysWhyAndSoDoesThePage)
+{
+    namespace fs = std::filesystem;
+    qwtest::TempDir dir;
+    const fs::path source = dir / "qed.pdf";
+    fs::copy_file(qwtest::planset("qed-6.pdf"), source);
+    model.setUseOCR(false);
+    model.open(QUrl::fromLocalFile(QString::fromStdString(source.string())));
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::region));
+    ASSERT_EQ(root->currentScreen(), region);
+    auto* editor = static_cast<RegionEditorView*>(region);
+    RegionCanvas* canvas = editor->canvas();
+    ASSERT_TRUE(editor->sidebar()->readButton()->isEnabled());
+
+    qwtest::writeFile(dir / "other.pdf", qwtest::readFile(qwtest::planset("kegonsa-15-rot.pdf")));
+    fs::rename(dir / "other.pdf", source);
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_EQ(window.focusWidget(), canvas);
+    QSignalSpy read(editor->sidebar()->readButton(), &QPushButton::clicked);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(read.count(), 1) << "Return did not reach the read";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->alert() != nullptr; }, 10000))
+        << "Return at the box step said nothing";
+    auto* label = root->alert()->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(),
+        QStringLiteral("The plan set changed on disk since it was read. Open it again to read "
+                       "the new version."));
+    EXPECT_EQ(model.phase(), AppModel::Phase::region);
+    EXPECT_TRUE(model.records().empty());
+    QTest::keyClick(root->alert()->windowHandle(), Qt::Key_Return);  // the alert's OK
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->alert() == nullptr; }, 5000));
+
+    const QString changed = QStringLiteral("This page could not be drawn: the plan set changed on "
+                                           "disk since it was read.");
+    const auto shownOrSaid = [&] {
+        return model.images().contains(
+                   PageImages::key(model.regionPage(), std::nullopt, PageImages::kEditorPixels))
+            || !canvas->undrawnNote().isEmpty();
+    };
+    // The page shown when the file changed may have been drawn before it did.
+    ASSERT_TRUE(QTest::qWaitFor(shownOrSaid, 30000)) << "the page says it is still being drawn";
+    if (!canvas->undrawnNote().isEmpty()) {
+        EXPECT_EQ(canvas->undrawnNote(), changed);
+    }
+    // The next page was never drawn: it says why.
+    const int next = model.regionPage() + 1 < static_cast<int>(model.pageSizes().size())
+        ? model.regionPage() + 1
+        : model.regionPage() - 1;
+    model.setRegionPage(next);
+    ASSERT_TRUE(QTest::qWaitFor(shownOrSaid, 30000)) << "the page says it is still being drawn";
+    EXPECT_EQ(canvas->undrawnNote(), changed);
+    EXPECT_FALSE(
+        model.images().contains(PageImages::key(next, std::nullopt, PageImages::kEditorPixels)));
+    EXPECT_EQ(root->alert(), nullptr) << "said once";
+    model.closeSet();
+}
+
 TEST_F(RootViewTest, DragOverTheEmptyScreenLightsTheOutline)
 {
     EmptyStateView* empty = root->emptyState();

@@ -518,6 +518,10 @@
         <translation>el archivo tiene más páginas de aquellas en las que se examinan sus comentarios y sellos</translation>
     </message>
     <message>
+        <source>the plan set changed on disk since it was read</source>
+        <translation>el juego de planos cambió en el disco después de leerlo</translation>
+    </message>
+    <message>
         <source>This page could not be read: %1.</source>
         <extracomment>Said on a page whose text could not be read at all, with the reason.</extracomment>
         <translation>No se pudo leer esta página: %1.</translation>

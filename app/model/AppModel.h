@@ -364,6 +364,8 @@ private:
     // `pagesAsRead`: the page count the open read from the same bytes.
     void startExactCopyCheck(const QUrl& url, int pagesAsRead);
     void runPreview();
+    // The preview of a page of a file that replaced the set's: unread, with why.
+    void showReplacedPreview();
     void afterSuggestion(const Token& token, std::optional<std::pair<TitleBlockRegion, int>> found);
     void applyEditsChange();
     // The open set's file is not the one its open read any more; the user is told once.

@@ -126,14 +126,24 @@ void AppModel::refreshPreview()
     m_previewTimer.start();
 }
 
+void AppModel::showReplacedPreview()
+{
+    RegionText text(m_regionPage, {}, ReadSource::none, QSizeF(0, 0));
+    text.unread = PageUnread::sourceChanged;
+    const std::vector<SheetRecord> records = SheetAnalyzer::analyze({ text }, {});
+    setRegionPreview(records.empty() ? std::nullopt : std::optional(records.front()));
+    emit previewFinished();
+}
+
 void AppModel::runPreview()
 {
     const Token token = m_previewTask;
     if (!token || token->isCancelled())
         return;
-    // Nothing is read from a file that replaced the one the set's open read.
+    // Nothing is read from a file that replaced the one the set's open read: the page says why.
     if (sourceReplaced()) {
         m_previewDone = true;
+        showReplacedPreview();
         return;
     }
     const QString path = m_sourceURL.toLocalFile();
@@ -176,8 +186,10 @@ void AppModel::runPreview()
                 return;
             m_previewDone = true;
             // Replaced while the page was read: what came back is the other file's.
-            if (sourceReplaced())
+            if (sourceReplaced()) {
+                showReplacedPreview();
                 return;
+            }
             setRegionPreview(record);
             emit previewFinished();
         });

@@ -164,6 +164,9 @@ QString unreadReason(PageUnread unread)
     case PageUnread::pastNotedPages:
         return QCoreApplication::translate("FlagPresentation",
             "the file has more pages than its comments and stamps are looked at for");
+    case PageUnread::sourceChanged:
+        return QCoreApplication::translate(
+            "FlagPresentation", "the plan set changed on disk since it was read");
     }
     return {};
 }

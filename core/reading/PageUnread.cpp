@@ -35,6 +35,8 @@ QString toString(PageUnread unread)
         return QStringLiteral("tooManyNoteAreas");
     case PageUnread::pastNotedPages:
         return QStringLiteral("pastNotedPages");
+    case PageUnread::sourceChanged:
+        return QStringLiteral("sourceChanged");
     case PageUnread::crashed:
         break;
     }
@@ -49,7 +51,7 @@ std::optional<PageUnread> pageUnreadFromString(const QString& name)
              PageUnread::recognitionCrashed, PageUnread::unmade, PageUnread::uncheckedNoRoom,
              PageUnread::uncheckedNotAllowed, PageUnread::uncheckedNotWritten,
              PageUnread::tooManyAnnotations, PageUnread::tooManyNoteAreas,
-             PageUnread::pastNotedPages })
+             PageUnread::pastNotedPages, PageUnread::sourceChanged })
         if (name == toString(u))
             return u;
     return std::nullopt;

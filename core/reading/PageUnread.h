@@ -33,6 +33,7 @@ enum class PageUnread {
     tooManyAnnotations,
     tooManyNoteAreas,
     pastNotedPages,
+    sourceChanged,  // the file is another one than the set's open read
 };
 
 // The stored names equal the case names; any other name gives nothing.

@@ -422,6 +422,11 @@ TEST_F(RootViewTest, ReturnAtTheBoxStepOfAReplacedFileSaysWhyAndSoDoesThePage)
     EXPECT_EQ(canvas->undrawnNote(), changed);
     EXPECT_FALSE(
         model.images().contains(PageImages::key(next, std::nullopt, PageImages::kEditorPixels)));
+    // Its reading beside it says why too, rather than waiting for good.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model.regionPreview() && model.regionPreview()->page == next; }, 30000))
+        << "the page's reading is still awaited";
+    EXPECT_EQ(model.regionPreview()->unread, PageUnread::sourceChanged);
     EXPECT_EQ(root->alert(), nullptr) << "said once";
     model.closeSet();
 }

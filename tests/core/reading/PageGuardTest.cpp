@@ -230,8 +230,9 @@ TEST(PageNotes, PagesUnmadeOrWithoutTheirNotesAreUnreadWithWhy)
         ASSERT_EQ(records.size(), c.unread.size());
         for (std::size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(records[i].unread, c.unread[i]) << i;
-            if (c.unread[i])
+            if (c.unread[i]) {
                 EXPECT_TRUE(records[i].number.isEmpty() && records[i].title.isEmpty()) << i;
+            }
         }
     }
     // The file our reader refuses is read all the same.

@@ -73,7 +73,13 @@ void QuirewellApp::showFolder(const QUrl& folder)
 
 void QuirewellApp::requestQuit()
 {
-    if (!m_delegate->quitRequested())
+    // The question runs a nested event loop; Ctrl+Q pressed at it is this same request.
+    if (m_askingToQuit)
+        return;
+    m_askingToQuit = true;
+    const bool agreed = m_delegate->quitRequested();
+    m_askingToQuit = false;
+    if (!agreed)
         return;
     // Ends the loop without asking each window again: the question above was the one.
     QCoreApplication::exit(0);

@@ -73,9 +73,12 @@ void QuirewellApp::showFolder(const QUrl& folder)
 
 void QuirewellApp::requestQuit()
 {
-    // The question runs a nested event loop; Ctrl+Q pressed at it is this same request.
-    if (m_askingToQuit)
+    // The question runs a nested event loop; Ctrl+Q pressed meanwhile is this same request, and
+    // shows the question again in case a sheet opened over it.
+    if (m_askingToQuit) {
+        m_dialogs->raiseQuestion();
         return;
+    }
     m_askingToQuit = true;
     const bool agreed = m_delegate->quitRequested();
     m_askingToQuit = false;

@@ -576,5 +576,41 @@ TEST_F(QuirewellAppTest, CtrlQIsHonouredWhateverHoldsTheKeyboard)
     }
 }
 
+// The quit question covered by a sheet that opened after it (an export that ended meanwhile):
+// Ctrl+Q brings the question back to the front rather than doing nothing or asking again.
+TEST_F(QuirewellAppTest, CtrlQBringsBackTheQuitQuestionASheetCovers)
+{
+    giveRecords();
+    model().setNumber(0, QStringLiteral("A-100"));
+    const QString question = QStringLiteral("Quit with sheet edits not exported?");
+    AlertShows shows(question);
+    QPointer<QMessageBox> box;
+    int stage = 0;
+    QTimer step;
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        QWidget* active = QApplication::activeWindow();
+        if (stage == 0 && (box = qobject_cast<QMessageBox*>(active)) && box->text() == question) {
+            stage = 1;
+            model().setExportSummary(ExportSummary { QUuid::createUuid(),
+                QUrl::fromLocalFile(QDir::tempPath()), 3, true });
+        } else if (stage == 1 && active && active->objectName() == QLatin1String("exportDoneSheet")) {
+            stage = 2;
+            pressCtrlQ();
+        } else if (stage == 2 && box && active == box) {
+            stage = 3;
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QLatin1String("Quit"))
+                    button->click();
+            }
+        }
+    });
+    EXPECT_EQ(runLoop([&] {
+        step.start(20);
+        app->commands()->quit()->trigger();
+    }), 0);
+    EXPECT_EQ(stage, 3);
+    EXPECT_EQ(shows.count(), 1);
+}
+
 }  // namespace
 }  // namespace qw

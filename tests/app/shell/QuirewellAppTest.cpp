@@ -573,19 +573,29 @@ TEST_F(QuirewellAppTest, CtrlQIsHonouredWhateverHoldsTheKeyboard)
                 other->close();
         }
         app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
-// The quit question covered by a sheet that opened after it (an export that ended meanwhile):
-// Ctrl+Q brings the question back to the front rather than doing nothing or asking again.
-TEST_F(QuirewellAppTest, CtrlQBringsBackTheQuitQuestionASheetCovers)
+// The quit question stays answerable whatever opens while it waits: the completion sheet of an
+// export that ended meanwhile waits for the answer (opened at once it would block the question),
+// and Ctrl+Q from a window that covers the question brings it back to the front.
+TEST_F(QuirewellAppTest, TheQuitQuestionStaysAnswerableWhateverOpensMeanwhile)
 {
     giveRecords();
     model().setNumber(0, QStringLiteral("A-100"));
     const QString question = QStringLiteral("Quit with sheet edits not exported?");
     AlertShows shows(question);
+    const auto doneSheet = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("exportDoneSheet") && widget->isVisible())
+                return widget;
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
     QPointer<QMessageBox> box;
     int stage = 0;
+    bool sheetWhileAsked = false;
     QTimer step;
     QObject::connect(&step, &QTimer::timeout, [&] {
         QWidget* active = QApplication::activeWindow();
@@ -593,23 +603,40 @@ TEST_F(QuirewellAppTest, CtrlQBringsBackTheQuitQuestionASheetCovers)
             stage = 1;
             model().setExportSummary(ExportSummary { QUuid::createUuid(),
                 QUrl::fromLocalFile(QDir::tempPath()), 3, true });
-        } else if (stage == 1 && active && active->objectName() == QLatin1String("exportDoneSheet")) {
+            SettingsView::showWindow(&model());
+        } else if (stage == 1 && active && active->objectName() == QLatin1String("settings")) {
             stage = 2;
             pressCtrlQ();
         } else if (stage == 2 && box && active == box) {
             stage = 3;
+            sheetWhileAsked = doneSheet() != nullptr;
+            // As the user clicks: a click on a window another modal one blocks goes nowhere.
             for (QAbstractButton* button : box->buttons()) {
-                if (button->text() == QLatin1String("Quit"))
-                    button->click();
+                if (button->text() == QLatin1String("Cancel"))
+                    QTest::mouseClick(button, Qt::LeftButton);
             }
         }
     });
-    EXPECT_EQ(runLoop([&] {
-        step.start(20);
-        app->commands()->quit()->trigger();
-    }), 0);
+    step.start(20);
+    // Against a hang only: the question is closed, unanswered, if the clicks never reach it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (box)
+            box->reject();
+    });
+    guard.start(60000);
+    app->commands()->quit()->trigger();
+    step.stop();
     EXPECT_EQ(stage, 3);
+    EXPECT_FALSE(sheetWhileAsked);
     EXPECT_EQ(shows.count(), 1);
+    EXPECT_TRUE(window->isVisible());
+    // Answered: the completion sheet shows now.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doneSheet() != nullptr; }, 5000));
+    // The settings window goes with the model, once deferred deletes run: before the next test.
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

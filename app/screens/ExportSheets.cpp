@@ -8,6 +8,7 @@
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/Symbols.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -213,6 +214,18 @@ void ExportSheets::showSummary()
     const std::optional<ExportSummary>& summary = m_model->exportSummary();
     if (!summary)
         return;
+    // A modal sheet over the main window blocks every window already modal on it: opened over a
+    // question still waiting (the export ended while the user was asked about quitting, say), it
+    // would leave that question shown but unanswerable. It waits for the answer instead.
+    if (auto* waiting = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        if (waiting != m_waitingFor) {
+            m_waitingFor = waiting;
+            connect(waiting, &QDialog::finished, this, &ExportSheets::showSummary,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        }
+        return;
+    }
+    m_waitingFor = nullptr;
     m_done = new ExportDoneSheet(m_model, *summary, m_anchor->window());
     m_done->setAttribute(Qt::WA_DeleteOnClose);
     m_done->open();

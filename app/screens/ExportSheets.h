@@ -93,6 +93,7 @@ private:
     QWidget* m_anchor;
     QPointer<ExportProgressSheet> m_progress;
     QPointer<ExportDoneSheet> m_done;
+    QPointer<QDialog> m_waitingFor;  // the question the completion sheet waits to open after
 };
 
 }  // namespace qw

@@ -10,7 +10,9 @@
 #include "baseline/MenuHelp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +67,8 @@ AppCommands::AppCommands(AppModel* model, QMainWindow* window, std::function<voi
     file->addSeparator();
     m_quit = addItem(file, tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), std::move(quit));
     m_quit->setMenuRole(QAction::QuitRole);
+    // The item's key only fires while the main window holds the keyboard; see eventFilter.
+    qApp->installEventFilter(this);
 
     // Linux has no application menu: Settings goes to Edit, the rest of it to Help.
     QMenu* edit = bar->addMenu(tr("&Edit"));
@@ -108,6 +112,24 @@ AppCommands::AppCommands(AppModel* model, QMainWindow* window, std::function<voi
              &AppModel::regionChanged, &AppModel::recordsChanged, &AppModel::selectionChanged })
         connect(model, signal, this, &AppCommands::refresh);
     refresh();
+}
+
+bool AppCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    // The quit item's shortcut belongs to the main window's menu bar, so it can't fire while
+    // another window holds the keyboard: a sheet or an alert over the main window (which also
+    // blocks the main window), the settings window, an open menu. Ctrl+Q then reaches that
+    // window's widgets as a plain key press, which still means quit.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (QKeySequence(key->keyCombination()) == m_quit->shortcut() && m_quit->isEnabled()) {
+            key->accept();
+            if (!key->isAutoRepeat())
+                m_quit->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AppCommands::refresh()

@@ -47,6 +47,9 @@ public:
     // The product's page on the maker's site.
     static QUrl helpUrl();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Opens the help page in the browser, or says that nothing opened it and gives its address.
     static void openHelp(QWidget* window);

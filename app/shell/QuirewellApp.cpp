@@ -73,7 +73,16 @@ void QuirewellApp::showFolder(const QUrl& folder)
 
 void QuirewellApp::requestQuit()
 {
-    if (!m_delegate->quitRequested())
+    // The question runs a nested event loop; Ctrl+Q pressed meanwhile is this same request, and
+    // shows the question again in case a sheet opened over it.
+    if (m_askingToQuit) {
+        m_dialogs->raiseQuestion();
+        return;
+    }
+    m_askingToQuit = true;
+    const bool agreed = m_delegate->quitRequested();
+    m_askingToQuit = false;
+    if (!agreed)
         return;
     // Ends the loop without asking each window again: the question above was the one.
     QCoreApplication::exit(0);

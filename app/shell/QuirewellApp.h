@@ -52,6 +52,7 @@ private:
     QPointer<QMainWindow> m_window;
     RootView* m_root;
     AppCommands* m_commands;
+    bool m_askingToQuit = false;
 };
 
 }  // namespace qw

@@ -116,8 +116,19 @@ bool WidgetDialogs::confirm(const QString& message, const QString& informative,
     action->setAutoDefault(false);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
+    const QPointer<QWidget> outer = m_question;
+    m_question = &box;
     box.exec();
+    m_question = outer;
     return box.clickedButton() == action;
+}
+
+void WidgetDialogs::raiseQuestion()
+{
+    if (!m_question)
+        return;
+    m_question->raise();
+    m_question->activateWindow();
 }
 
 QUrl WidgetDialogs::chooseOpenFile(const QString& message)

@@ -22,6 +22,10 @@ public:
     QUrl chooseFolder(const QString& prompt, const QString& message) override;
     void showAbout(const QString& credits) override;
 
+    // Brings the question waiting for an answer to the front, when one is; a window opened
+    // after it may cover it.
+    void raiseQuestion();
+
     // Every alert of the application (a QMessageBox) opens with its keyboard focus shown, as a
     // ring inside the focused button: the default style draws none on a default button and shows
     // focus only after a keyboard focus change, which an alert that just opened has not had. A
@@ -36,6 +40,7 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_question;  // the innermost confirm() still waiting
 };
 
 }  // namespace qw

@@ -5,11 +5,18 @@
 #include "app/screens/RootView.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/KinfolioView.h"
+#include "app/shell/SettingsView.h"
+#include "app/shell/WidgetDialogs.h"
 #include "platform/tesseract/Recognizer.h"
 #include "ShellTestSupport.h"
 #include "tests/support/gui/NoDesktopPrograms.h"
 
 #include <QAction>
+#include <QDirIterator>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 #include <QMessageBox>
 #include <QMainWindow>
 #include <QPointer>
@@ -25,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -376,6 +384,259 @@ TEST(QuirewellAppQuitting, EndsAndReapsTheKeptWorkers)
     for (const int pid : kept)
         EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << pid;  // neither running nor a zombie
     EXPECT_TRUE(children("quirewell-recognizer").empty());
+}
+
+// Ctrl+Q as the user presses it: to whatever holds the keyboard now.
+void pressCtrlQ()
+{
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    if (!target) {
+        ADD_FAILURE() << "nothing holds the keyboard";
+        return;
+    }
+    QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+}
+
+// Runs the application's event loop as main() does, `start` first. Returns the loop's exit code,
+// or -1 when the loop was still running after `patience` ms (a hang, not a timing bound).
+int runLoop(std::function<void()> start, int patience = 60000)
+{
+    QTimer::singleShot(0, qApp, std::move(start));
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(patience);
+    return QApplication::exec();
+}
+
+// While the export's progress sheet holds the keyboard, Ctrl+Q asks the quit question. Declining
+// lets the export run to its end; agreeing stops it and ends the event loop, and once the
+// application is gone a whole unfinished folder is left and no worker.
+TEST_F(QuirewellAppTest, CtrlQDuringAnExportAsksAndAgreeingStopsItAndQuits)
+{
+    model().setUseOCR(false);
+    model().open(QUrl::fromLocalFile(test::planSet(QStringLiteral("kegonsa-15-rot.pdf"))),
+        TitleBlockRegion(NormRect(0.845, 0.033, 0.125, 0.918), 3024, 2160), true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model().phase() == AppModel::Phase::review; }, 120000));
+    QTemporaryDir out;
+    const QDir folder(out.path());
+    const auto startExport = [&] {
+        model().exportTo(QUrl::fromLocalFile(out.path()));
+        QWidget* sheet = QApplication::activeModalWidget();
+        return model().exporting() && sheet
+            && sheet->objectName() == QLatin1String("exportProgressSheet")
+            && QTest::qWaitForWindowActive(sheet);
+    };
+
+    {
+        ASSERT_TRUE(startExport());
+        test::AlertAnswerer answerer(QStringLiteral("Cancel"));
+        pressCtrlQ();
+        ASSERT_EQ(answerer.answered(), 1);
+        EXPECT_EQ(answerer.lastText(), QStringLiteral("Quit while the sheets are being exported?"));
+        // Declined: the export goes on to its end.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model().exporting(); }, 120000));
+        ASSERT_TRUE(model().exportSummary());
+        EXPECT_EQ(model().exportSummary()->files, 15);
+        model().setExportSummary(std::nullopt);
+    }
+    {
+        ASSERT_TRUE(startExport());
+        // Once a sheet is saved, so that the stop keeps a folder to show.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model().progress() > 0 || !model().exporting(); }, 120000));
+        ASSERT_TRUE(model().exporting()) << "the export ended before Ctrl+Q";
+        test::AlertAnswerer answerer(QStringLiteral("Stop and Quit"));
+        EXPECT_EQ(runLoop(pressCtrlQ), 0);
+        EXPECT_EQ(answerer.answered(), 1);
+        EXPECT_EQ(answerer.lastText(), QStringLiteral("Quit while the sheets are being exported?"));
+    }
+    app.reset();
+    for (const char* worker :
+        { "quirewell-copier", "quirewell-pages", "quirewell-second", "quirewell-notes" })
+        EXPECT_TRUE(children(worker).empty()) << worker;
+    const QStringList made = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(made,
+        QStringList({ QStringLiteral("kegonsa-15-rot - Sheets"),
+            QStringLiteral("kegonsa-15-rot - Sheets 2 (unfinished)") }));
+    const qsizetype kept = QDir(folder.filePath(made.value(1)))
+                               .entryList({ QStringLiteral("*.pdf") }, QDir::Files)
+                               .size();
+    EXPECT_TRUE(kept >= 1 && kept < 15) << kept;
+    QDirIterator files(out.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        EXPECT_FALSE(file.endsWith(QLatin1String(".part"))) << file.toStdString();
+    }
+}
+
+// Counts the alerts shown with a given text.
+class AlertShows : public QObject {
+public:
+    explicit AlertShows(QString text)
+        : m_text(std::move(text))
+    {
+        qApp->installEventFilter(this);
+    }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched); box && box->text() == m_text)
+                ++m_count;
+        }
+        return false;
+    }
+
+private:
+    QString m_text;
+    int m_count = 0;
+};
+
+// Ctrl+Q is honoured whatever holds the keyboard: a window of its own, a sheet or an alert over
+// the main window, a panel or a question waiting for an answer, an open menu. With an edit not
+// exported the quit question comes once (the quit question itself takes a second Ctrl+Q as the
+// same request), and agreeing ends the event loop.
+TEST_F(QuirewellAppTest, CtrlQIsHonouredWhateverHoldsTheKeyboard)
+{
+    struct Moment {
+        const char* name;
+        std::function<void(QuirewellApp&)> open;
+    };
+    const std::vector<Moment> moments {
+        { "the main window", [](QuirewellApp&) {} },
+        { "the settings window", [](QuirewellApp& a) { SettingsView::showWindow(a.model()); } },
+        { "More Apps", [](QuirewellApp&) { KinfolioView::showWindow(); } },
+        { "an alert that nothing opened",
+            [](QuirewellApp& a) {
+                WidgetDialogs::showNotOpened(a.window(), QStringLiteral("notOpened"),
+                    QStringLiteral("Couldn’t Show the Folder"), QStringLiteral("/tmp"));
+            } },
+        { "the completion sheet",
+            [](QuirewellApp& a) {
+                a.model()->setExportSummary(ExportSummary { QUuid::createUuid(),
+                    QUrl::fromLocalFile(QDir::tempPath()), 3, true });
+            } },
+        { "the About panel", [](QuirewellApp& a) { a.model()->showAbout(); } },
+        { "the Open panel", [](QuirewellApp& a) { a.model()->chooseAndOpen(); } },
+        { "the close question", [](QuirewellApp& a) { a.commands()->closeWindow()->trigger(); } },
+        { "the quit question", [](QuirewellApp& a) { a.commands()->quit()->trigger(); } },
+        { "the Sheets menu",
+            [](QuirewellApp& a) {
+                QMenu* sheets = a.window()->menuBar()->actions().at(2)->menu();
+                sheets->popup(a.window()->mapToGlobal(QPoint(40, 40)));
+            } },
+    };
+    const QString question = QStringLiteral("Quit with sheet edits not exported?");
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        app.reset();  // one application at a time: the last one gone leaves no model
+        app = std::make_unique<QuirewellApp>(true);
+        app->launch();
+        window = app->window();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        giveRecords();
+        model().setNumber(0, QStringLiteral("A-100"));
+
+        AlertShows shows(question);
+        std::optional<test::AlertAnswerer> answerer;
+        const bool inMain = std::string(moment.name) == "the main window";
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            QWidget* active = QApplication::activePopupWidget();
+            if (!active)
+                active = QApplication::activeWindow();
+            if (answerer || !active || (active == window) != inMain)
+                return;
+            // Answers the question this press brings, or the one already up.
+            answerer.emplace(QStringLiteral("Quit"));
+            pressCtrlQ();
+        });
+        EXPECT_EQ(runLoop([&] {
+            press.start(20);
+            moment.open(*app);
+        }), 0);
+        press.stop();
+        ASSERT_TRUE(answerer) << "never pressed";
+        EXPECT_EQ(answerer->answered(), 1);
+        EXPECT_EQ(answerer->lastText(), question);
+        EXPECT_EQ(shows.count(), 1);
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other != window && other->isVisible())
+                other->close();
+        }
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The quit question stays answerable whatever opens while it waits: the completion sheet of an
+// export that ended meanwhile waits for the answer (opened at once it would block the question),
+// and Ctrl+Q from a window that covers the question brings it back to the front.
+TEST_F(QuirewellAppTest, TheQuitQuestionStaysAnswerableWhateverOpensMeanwhile)
+{
+    giveRecords();
+    model().setNumber(0, QStringLiteral("A-100"));
+    const QString question = QStringLiteral("Quit with sheet edits not exported?");
+    AlertShows shows(question);
+    const auto doneSheet = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("exportDoneSheet") && widget->isVisible())
+                return widget;
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    QPointer<QMessageBox> box;
+    int stage = 0;
+    bool sheetWhileAsked = false;
+    QTimer step;
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        QWidget* active = QApplication::activeWindow();
+        if (stage == 0 && (box = qobject_cast<QMessageBox*>(active)) && box->text() == question) {
+            stage = 1;
+            model().setExportSummary(ExportSummary { QUuid::createUuid(),
+                QUrl::fromLocalFile(QDir::tempPath()), 3, true });
+            SettingsView::showWindow(&model());
+        } else if (stage == 1 && active && active->objectName() == QLatin1String("settings")) {
+            stage = 2;
+            pressCtrlQ();
+        } else if (stage == 2 && box && active == box) {
+            stage = 3;
+            sheetWhileAsked = doneSheet() != nullptr;
+            // As the user clicks: a click on a window another modal one blocks goes nowhere.
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QLatin1String("Cancel"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+    step.start(20);
+    // Against a hang only: the question is closed, unanswered, if the clicks never reach it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (box)
+            box->reject();
+    });
+    guard.start(60000);
+    app->commands()->quit()->trigger();
+    step.stop();
+    EXPECT_EQ(stage, 3);
+    EXPECT_FALSE(sheetWhileAsked);
+    EXPECT_EQ(shows.count(), 1);
+    EXPECT_TRUE(window->isVisible());
+    // Answered: the completion sheet shows now.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doneSheet() != nullptr; }, 5000));
+    // The settings window goes with the model, once deferred deletes run: before the next test.
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

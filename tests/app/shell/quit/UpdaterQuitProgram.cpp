@@ -1,6 +1,7 @@
 // Starts the application as main() does, in the language given, opens the named updater window
 // through the application's own updater (or the update bar), then presses Ctrl+Q in the main
-// window (or runs File > Quit while a modal question or a popup keeps the key from it). Prints "shown <window>" once the window is up; the exit status is the application's.
+// window, or in the modal question or popup that holds the keyboard. Prints "shown <window>"
+// once the window is up; the exit status is the application's.
 //
 //   qw_updater_quit_program <window> <en|es>
 #include "app/shell/AppCommands.h"
@@ -122,20 +123,22 @@ int main(int argc, char** argv)
         }
         std::printf("shown %s\n", argv[1]);
         std::fflush(stdout);
-        // Ctrl+Q in the main window, as the user presses it. The updater's questions are
-        // application-modal, and the bar's notes a popup: the key can't reach the main window
-        // then, and the quit item runs as it would.
-        if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
-            quirewell.commands()->quit()->trigger();
-            return;
+        // Ctrl+Q as the user presses it: in the main window, or in what keeps the keyboard from
+        // it (the updater's application-modal questions, the bar's notes popup).
+        QWidget* holder = QApplication::activePopupWidget();
+        if (!holder)
+            holder = QApplication::activeModalWidget();
+        if (!holder) {
+            holder = quirewell.window();
+            holder->activateWindow();
         }
-        quirewell.window()->activateWindow();
-        if (!QTest::qWaitForWindowActive(quirewell.window())) {
-            std::fprintf(stderr, "the main window didn't become active\n");
+        if (!QTest::qWaitForWindowActive(holder)) {
+            std::fprintf(stderr, "the window that takes the key didn't become active\n");
             QCoreApplication::exit(3);
             return;
         }
-        QTest::keyClick(quirewell.window(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(holder->focusWidget() ? holder->focusWidget() : holder, Qt::Key_Q,
+            Qt::ControlModifier);
     });
     return app.exec();
 }

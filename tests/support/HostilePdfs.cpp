@@ -772,4 +772,22 @@ std::string deepPageTreePdf(std::uint32_t levels)
     });
 }
 
+std::string overcountedPagesPdf(std::uint32_t claimed)
+{
+    // The trailer's /Size claims as many objects too, as a file would that means its count to
+    // pass for one.
+    return fixupPdf("%PDF-1.7\n"
+                    "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                    "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count "
+        + std::to_string(claimed)
+        + " >>\nendobj\n"
+          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> >>\nendobj\n"
+          "4 0 obj\n<< /Length {{len:4}} >>\nstream\nBT /F1 12 Tf 20 100 Td (A-101 FLOOR PLAN) Tj "
+          "ET\nendstream\nendobj\n"
+          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+          "{{xref}}trailer\n<< /Size "
+        + std::to_string(claimed + 1) + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
 }  // namespace qwtest::hostile

@@ -125,4 +125,8 @@ std::string flatPageTreePdf(std::uint32_t pages = 1'000'000);
 // a tree `levels` nodes deep above one blank page.
 std::string deepPageTreePdf(std::uint32_t levels = 200'000);
 
+// One 200 x 200 page with the text "A-101 FLOOR PLAN" in a page tree whose /Count claims
+// `claimed` pages.
+std::string overcountedPagesPdf(std::uint32_t claimed = 2'000'000);
+
 }  // namespace qwtest::hostile

@@ -68,6 +68,7 @@ public:
         std::unique_ptr<EngineDocument>& into);
     ~EngineDocument();
 
+    // The pages Poppler can make, which may be fewer than the file claims.
     int pageCount() const;
     bool hasForm() const;
     // nullptr when out of range or unreadable.
@@ -77,6 +78,7 @@ private:
     EngineDocument(std::unique_ptr<Poppler::Document> doc, QByteArray bytes);
     std::unique_ptr<Poppler::Document> m_doc;
     QByteArray m_bytes;  // Poppler reads from these while the document lives
+    int m_pageCount = 0;
 };
 
 }  // namespace qw::poppler::engine

@@ -217,6 +217,29 @@ TEST(PopplerDocument, PagesAndTurnedSizes)
     }
 }
 
+// A page tree whose count claims far more pages than it holds: only the pages the library can
+// make are pages, from the file and from the data alike, and the one real page reads.
+TEST(PopplerDocument, ACountOfPagesThatArentThereIsNotTaken)
+{
+    qwtest::TempDir dir;
+    for (const std::uint32_t claimed : { 2u, 2'000'000u }) {
+        SCOPED_TRACE(claimed);
+        const std::string pdf = qwtest::hostile::overcountedPagesPdf(claimed);
+        const std::unique_ptr<Document> docs[] = {
+            Document::open(write(dir, "over.pdf", pdf)),
+            Document::openData(QByteArray(pdf.data(), qsizetype(pdf.size()))),
+        };
+        for (const auto& doc : docs) {
+            ASSERT_EQ(doc->pageCount(), 1);
+            EXPECT_EQ(doc->page(1), nullptr);
+            const auto page = doc->page(0);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
+            EXPECT_FALSE(page->unfinished());
+        }
+    }
+}
+
 TEST(PopplerDocument, SelectionKeepsCharactersByCentreAndSkipsAnnotationText)
 {
     qwtest::TempDir dir;
@@ -489,6 +512,7 @@ TEST(PopplerDocumentScreen, WholeDecodingsNeverReachTheLibrary)
             auto page = doc->page(0);
             ASSERT_TRUE(page);
             EXPECT_EQ(page->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
+            EXPECT_FALSE(page->unfinished());
             EXPECT_FALSE(page->render({}, 2, true).isNull());
             EXPECT_FALSE(page->unfinished());
             EXPECT_EQ(doc->leftOut(), 1);

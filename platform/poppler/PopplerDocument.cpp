@@ -1,11 +1,9 @@
 #include "platform/poppler/PopplerDocument.h"
 
 #include "platform/base/Cancelled.h"
-#include "platform/files/FileBytes.h"
 #include "platform/files/FileIdentity.h"
 #include "platform/poppler/PageProtocol.h"
 #include "platform/poppler/PageWorker.h"
-#include "platform/poppler/RawScreen.h"
 #include "platform/qpdf/SecondWorker.h"
 
 #include <QDataStream>
@@ -33,15 +31,27 @@ struct Formless {
     std::shared_ptr<const SecondWorker::Copy> copy;  // the file Poppler reads instead, when rewritten
     int leftOut = 0;
     SecondWorker::End end = SecondWorker::End::replied;  // how the look ended
+    // The second parser can't read the file, Poppler reports no form in it, and its bytes name
+    // nothing of the kind (RawScreen.h): it goes to Poppler as it stands.
+    bool asItStands = false;
 };
 
-// The second parser's verdict, from its worker; none when stopped. A worker that was ended or
+// The second parser's verdict, from its worker, with the raw look `screen` at a file it can't
+// read where Poppler reports no form; none when either was stopped. A worker that was ended or
 // failed leaves the file as one the second parser can't read.
-std::shared_ptr<const Formless> formless(const SecondWorker::Formless& r)
+std::shared_ptr<const Formless> formless(const SecondWorker::Formless& r, bool form,
+    const std::function<SecondWorker::Screened()>& screen)
 {
     if (r.end == SecondWorker::End::stopped)
         return nullptr;
-    return std::make_shared<const Formless>(Formless { r.kind, r.copy, r.leftOut, r.end });
+    Formless made { r.kind, r.copy, r.leftOut, r.end };
+    if (r.kind == SecondFormless::Result::Kind::unreadable && !form) {
+        const SecondWorker::Screened screened = screen();
+        if (screened.end == SecondWorker::End::stopped)
+            return nullptr;
+        made.asItStands = screened.safe;
+    }
+    return std::make_shared<const Formless>(std::move(made));
 }
 
 // What the pages of a file that could not be checked say: damage only where the second parser
@@ -54,27 +64,14 @@ constexpr worker::Ends<Unread> uncheckedWhy {
     .crashed = Unread::uncheckedCrashed,
 };
 
-// Whether a file the second parser can't read may go to Poppler as it stands.
-bool rawSafe(const QString& path, const QByteArray& data)
-{
-    if (path.isEmpty())
-        return RawScreen::safe(data);
-    // Mapped, and only a regular file: opening a FIFO here would wait for a writer for good.
-    std::shared_ptr<const files::FileBytes> file;
-    try {
-        file = files::FileBytes::read(QFile::encodeName(path).toStdString(), 0);
-    } catch (const std::filesystem::filesystem_error&) {
-        return false;
-    }
-    return RawScreen::safe(QByteArrayView(
-        reinterpret_cast<const char*>(file->data()), qsizetype(file->size())));
-}
-
 std::shared_ptr<const Formless> formlessData(
     const QByteArray& data, bool form, const std::function<bool()>& stop)
 {
-    return formless(SecondWorker::formlessData(
-        data, form, stop, Clock::now() + Document::kOpenTimeLimit));
+    return formless(
+        SecondWorker::formlessData(data, form, stop, Clock::now() + Document::kOpenTimeLimit), form,
+        [&] {
+            return SecondWorker::rawScreenData(data, stop, Clock::now() + Document::kOpenTimeLimit);
+        });
 }
 
 // A read opens the same file once per thread: the verdict on the last few files is kept, by
@@ -97,6 +94,14 @@ std::shared_ptr<const Formless> formlessFile(
     constexpr std::size_t kKept = 2;
 
     const std::string name = QFile::encodeName(path).toStdString();
+    const auto look = [&] {
+        return formless(
+            SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit),
+            form, [&] {
+                return SecondWorker::rawScreenFile(
+                    name, stop, Clock::now() + Document::kOpenTimeLimit);
+            });
+    };
     std::optional<Key> key;
     try {
         key = Key { name, form, files::fileIdentity(name) };
@@ -104,8 +109,7 @@ std::shared_ptr<const Formless> formlessFile(
         // Not looked at: judged afresh, and not kept.
     }
     if (!key)
-        return formless(
-            SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit));
+        return look();
     {
         std::unique_lock lock(mutex);
         for (;;) {
@@ -135,8 +139,7 @@ std::shared_ptr<const Formless> formlessFile(
     };
     std::shared_ptr<const Formless> made;
     try {
-        made = formless(
-            SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit));
+        made = look();
     } catch (...) {
         settle(nullptr);
         throw;
@@ -507,8 +510,7 @@ bool Document::keepFormsAway() const
         return false;  // stopped: looked at afresh next time
     m_checked = true;
     const bool unreadable = formless->kind == SecondFormless::Result::Kind::unreadable;
-    const bool asItStands = unreadable && !form && rawSafe(m_path, m_data);
-    if (formless->kind == SecondFormless::Result::Kind::untouched || asItStands)
+    if (formless->kind == SecondFormless::Result::Kind::untouched || formless->asItStands)
         return true;
     m_refused = true;
     m_refusedWhy = uncheckedWhy(formless->end);

@@ -29,9 +29,9 @@
 // second parser writes it without them (SecondFormless.h), into a private file the page workers
 // open by name (SecondWorker::Copy, kept while a Document or the kept verdict uses it); widgets
 // still draw from their appearance streams, and a page draws and reads without the streams left
-// out. When the second
-// parser can't read the file, it is handed over as it stands only where Poppler reports no form
-// and its bytes name nothing of the kind (RawScreen.h); otherwise every page is unfinished from
+// out. When the second parser can't read the file, it is handed over as it stands only where
+// Poppler reports no form and its bytes name nothing of the kind (qpdf/RawScreen.h, looked at in
+// the second parser's worker and kept with its verdict); otherwise every page is unfinished from
 // the start.
 //
 // Bounds: each layout or rendering of a page may take the page's budget (PageLimits), no more. A

@@ -132,6 +132,41 @@ Formless formlessData(
         stop, deadline);
 }
 
+namespace {
+
+Screened screened(const worker::WorkerProcess::Outcome& outcome)
+{
+    Screened result;
+    result.end = outcome.end;
+    if (outcome.end != End::replied)
+        return result;
+    QDataStream in(outcome.reply);
+    worker::prepared(in);
+    bool safe = false;
+    in >> safe;
+    if (in.status() != QDataStream::Ok)
+        return { false, End::crashed };  // no reply
+    result.safe = safe;
+    return result;
+}
+
+}  // namespace
+
+Screened rawScreenFile(const std::string& path, const Stop& stop, Clock::time_point deadline)
+{
+    return screened(ask(
+        [&](QDataStream& out) {
+            out << quint8(Op::rawScreenFile) << QByteArray::fromStdString(path);
+        },
+        stop, deadline));
+}
+
+Screened rawScreenData(const QByteArray& data, const Stop& stop, Clock::time_point deadline)
+{
+    return screened(ask(
+        [&](QDataStream& out) { out << quint8(Op::rawScreenData) << data; }, stop, deadline));
+}
+
 Outline outline(const std::string& path, const SecondOutline::Limits& limits, const Stop& stop,
     Clock::time_point deadline)
 {

@@ -86,6 +86,8 @@ std::string secondParserRefuses(std::string pdf);
 
 // One 200 x 200 page with the text "Hello PDF-world!", damaged as secondParserRefuses does.
 std::string secondParserRefusesTextPdf();
+// The same with an unreferenced stream of `padding` bytes of "x": nothing in it to refuse.
+std::string largeRefusedTextPdf(std::size_t padding);
 
 // Files with a page Poppler would never finish on its own: two form trees that fan out (the only
 // trouble is the form: kept away from Poppler, the page reads and draws as an ordinary one) and

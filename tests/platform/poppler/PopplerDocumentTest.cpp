@@ -169,36 +169,44 @@ TEST(PopplerDocument, OpenFailures)
     EXPECT_EQ(lineTexts(doc->page(0)->lines({ 0, 0, 600, 400 })).front(), "HELLO WORLD");
 }
 
-// A read opens the file on every thread: the second parser's verdict on it is kept, so none of
-// those opens starts a look of its own.
+// A read opens the file on every thread: the second parser's verdict on it is kept, with the raw
+// look at a file it can't read, so none of those opens starts a look of its own.
 TEST(PopplerDocument, TheSecondParserLooksAtAFileOnce)
 {
     const qwtest::TempDir dir;
-    const QString path = write(dir, "s.pdf", samplePdf());
-    const auto pageOf = [&] {
-        const auto doc = Document::open(path);
-        return doc && doc->page(0) != nullptr;
+    const std::pair<const char*, std::string> files[] = {
+        { "plain.pdf", samplePdf() },
+        { "refused.pdf", qwtest::hostile::secondParserRefusesTextPdf() },
     };
-    ASSERT_TRUE(pageOf());
-    std::atomic<bool> opening = true;
-    std::set<int> looks;
-    std::thread watch([&] {
-        while (opening) {
-            for (const qwtest::ChildProcess& child : qwtest::childProcesses("quirewell-second"))
-                looks.insert(child.pid);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
-    std::vector<std::thread> threads;
-    std::atomic<int> opened = 0;
-    for (int i = 0; i < 4; ++i)
-        threads.emplace_back([&] { opened += pageOf() ? 1 : 0; });
-    for (std::thread& t : threads)
-        t.join();
-    opening = false;
-    watch.join();
-    EXPECT_EQ(opened, 4);
-    EXPECT_TRUE(looks.empty()) << looks.size() << " looks";
+    for (const auto& [name, pdf] : files) {
+        SCOPED_TRACE(name);
+        const QString path = write(dir, name, pdf);
+        const auto pageOf = [&] {
+            const auto doc = Document::open(path);
+            const auto page = doc ? doc->page(0) : nullptr;
+            return page && !page->unfinished();
+        };
+        ASSERT_TRUE(pageOf());
+        std::atomic<bool> opening = true;
+        std::set<int> looks;
+        std::thread watch([&] {
+            while (opening) {
+                for (const qwtest::ChildProcess& child : qwtest::childProcesses("quirewell-second"))
+                    looks.insert(child.pid);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        std::vector<std::thread> threads;
+        std::atomic<int> opened = 0;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&] { opened += pageOf() ? 1 : 0; });
+        for (std::thread& t : threads)
+            t.join();
+        opening = false;
+        watch.join();
+        EXPECT_EQ(opened, 4);
+        EXPECT_TRUE(looks.empty()) << looks.size() << " looks";
+    }
 }
 
 TEST(PopplerDocument, PagesAndTurnedSizes)
@@ -553,6 +561,25 @@ TEST(PopplerDocumentScreen, AFileTheSecondParserRefusesReadsWhereNothingCanHide)
         EXPECT_EQ(page->text({ 0, 0, 200, 200 }).toStdString(), c.text);
         EXPECT_EQ(page->render({}, 1, true).isNull(), c.unread != Unread::none);
     }
+}
+
+// The raw look at a large file the second parser refuses is made in its worker, a window at a
+// time: none of the file enters this process.
+TEST(PopplerDocumentScreen, TheRawLookReadsNothingHere)
+{
+    using qw::poppler::Unread;
+    qwtest::TempDir dir;
+    std::string pdf = qwtest::hostile::largeRefusedTextPdf(96 << 20);
+    const std::uint64_t size = pdf.size();
+    const QString path = write(dir, "large.pdf", pdf);
+    pdf = {};
+    const qwtest::MemoryGrowth growth;
+    auto doc = Document::open(path);
+    auto page = doc->page(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->unread(), Unread::none);
+    EXPECT_EQ(page->text({ 0, 0, 200, 200 }).toStdString(), "Hello PDF-world!");
+    EXPECT_LT(growth.bytes(), size / 4) << "of a " << size << "-byte file";
 }
 
 // The second parser's look at a file of 2 million graphics states takes seconds; its worker is

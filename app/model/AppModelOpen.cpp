@@ -9,6 +9,7 @@
 #include "platform/files/FileIdentity.h"
 #include "platform/files/MemoryRelease.h"
 #include "platform/files/SecurityScope.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -159,8 +160,10 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
     cancel();
     m_checkFlag->cancel();
     m_checkFlag = std::make_shared<CancelFlag>();
-    if (!m_sourceURL.isEmpty())
+    if (!m_sourceURL.isEmpty()) {
         qw::files::stopAccess(localPath(m_sourceURL));
+        qw::poppler::Document::forget(m_sourceURL.toLocalFile());
+    }
     m_fingerprint.reset();
     ++m_findGeneration;
     setFindingTitleBlock(false);
@@ -397,6 +400,7 @@ void AppModel::forgetSet()
 {
     if (!m_sourceURL.isEmpty()) {
         qw::files::stopAccess(localPath(m_sourceURL));
+        qw::poppler::Document::forget(m_sourceURL.toLocalFile());
         setSourceURL(QUrl());
     }
     setSetName(QString());

@@ -74,6 +74,17 @@ std::shared_ptr<const Formless> formlessData(
         });
 }
 
+// The verdicts kept on files, by name, form and identity (formlessFile); Document::forget lets
+// a file's go.
+struct Key {
+    std::string name;
+    bool form;
+    files::FileIdentity identity;
+    bool operator==(const Key&) const = default;
+};
+std::mutex mutex;
+std::deque<std::pair<Key, std::shared_ptr<const Formless>>> kept;
+
 // A read opens the same file once per thread: the verdict on the last few files is kept, by
 // the file's identity, so the second parser reads each file once. While one thread has the
 // file in a worker, the others wait for its verdict (asking their stop probe) rather than start
@@ -81,15 +92,7 @@ std::shared_ptr<const Formless> formlessData(
 std::shared_ptr<const Formless> formlessFile(
     const QString& path, bool form, const std::function<bool()>& stop)
 {
-    struct Key {
-        std::string name;
-        bool form;
-        files::FileIdentity identity;
-        bool operator==(const Key&) const = default;
-    };
-    static std::mutex mutex;
     static std::condition_variable settled;
-    static std::deque<std::pair<Key, std::shared_ptr<const Formless>>> kept;
     static std::vector<Key> looking;
     constexpr std::size_t kKept = 2;
 
@@ -541,6 +544,21 @@ void Document::setLimits(PageLimits limits)
     if (!limits.budgets)
         limits.budgets = std::make_shared<PageBudgets>();
     m_limits = std::move(limits);
+}
+
+void Document::forget(const QString& path)
+{
+    const std::string name = QFile::encodeName(path).toStdString();
+    decltype(kept) gone;  // let go of outside the lock: a copy's file is removed then
+    std::lock_guard lock(mutex);
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (it->first.name == name) {
+            gone.push_back(std::move(*it));
+            it = kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 int Document::pageCount() const

@@ -260,6 +260,11 @@ public:
     // Limits for the pages handed out from now on.
     void setLimits(PageLimits limits);
 
+    // Lets go of what is kept of the file at `path` for later openings: the second parser's
+    // verdict and the form-less copy with it, which goes once no Document uses it. For a set
+    // that is closed. Any thread.
+    static void forget(const QString& path);
+
 private:
     friend class Page;
     Document(QString path, QByteArray data, PageLimits limits);

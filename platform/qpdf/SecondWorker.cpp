@@ -4,10 +4,7 @@
 #include "platform/worker/Framing.h"
 
 #include <QDataStream>
-#include <QDir>
-#include <QFile>
 #include <QIODevice>
-#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -38,7 +35,8 @@ std::string copyName()
     const std::string folder = copyFolder();
     if (folder.empty())
         return {};
-    return folder + "/formless-" + std::to_string(next++) + ".pdf";
+    return folder + "/" + std::string(kCopyPrefix) + std::to_string(next++)
+        + std::string(kCopySuffix);
 }
 
 // The verdict of a call whose copy was to be written at `copyTo`. Whatever is there when the
@@ -104,11 +102,11 @@ Copy::~Copy()
 
 std::string copyFolder()
 {
-    // QTemporaryDir makes a fresh folder of its own, 0700, under the user's temporary folder
-    // (not the runtime folder: that is often memory, and copies are as large as the files), and
-    // removes it with its contents when the program ends.
-    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quirewell-XXXXXX"));
-    return folder.isValid() ? QFile::encodeName(folder.path()).toStdString() : std::string();
+    // Under the user's temporary folder (not the runtime folder: that is often memory, and
+    // copies are as large as the files); its copies and then the folder go when the program
+    // ends.
+    static const CopyFolder folder;
+    return folder.path();
 }
 
 Formless formlessFile(

@@ -11,6 +11,7 @@
 // Safe on any thread.
 #pragma once
 
+#include "platform/qpdf/CopyFolder.h"
 #include "platform/qpdf/SecondFormless.h"
 #include "platform/qpdf/SecondOutline.h"
 #include "platform/worker/WorkerProcess.h"
@@ -39,8 +40,8 @@ inline constexpr std::uint64_t kWorkerMemory = 1024ull << 20;
 const worker::Kind& program();
 
 // A form-less copy the worker wrote into this process's private folder (copyFolder): only its
-// name ever enters this process. The file is removed when its last owner lets go; the folder,
-// with whatever is left in it, at quit.
+// name ever enters this process. The file is removed when its last owner lets go; the copies
+// left and then the folder, at quit (CopyFolder.h).
 class Copy {
 public:
     explicit Copy(std::string path)
@@ -56,8 +57,8 @@ private:
     std::string m_path;
 };
 
-// The per-user folder (0700, made on first use) the copies are written into; empty when it
-// can't be made.
+// This process's folder (0700, made on first use; CopyFolder.h) the copies are written into;
+// empty when it can't be made.
 std::string copyFolder();
 
 struct Formless {

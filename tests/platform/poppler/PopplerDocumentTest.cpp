@@ -478,6 +478,35 @@ TEST(PopplerDocumentForms, TheFormlessCopyNeverEntersThisProcess)
     EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
+// A set that is closed lets its file's copy go: at once when no document uses it, else when the
+// last one does.
+TEST(PopplerDocumentForms, ForgettingAFileLetsItsCopyGo)
+{
+    qwtest::TempDir dir;
+    const QString path = write(dir, "form.pdf", qwtest::hostile::sharedKidsPdf(30));
+    const std::vector<std::filesystem::path> before = formlessCopies();
+    // The copies made since (others' kept verdicts may let theirs go meanwhile).
+    const auto added = [&] {
+        int count = 0;
+        for (const std::filesystem::path& copy : formlessCopies())
+            count += std::find(before.begin(), before.end(), copy) == before.end() ? 1 : 0;
+        return count;
+    };
+    auto doc = Document::open(path);
+    ASSERT_EQ(doc->page(0)->text({ 0, 0, 200, 200 }), "A-101");
+    ASSERT_EQ(added(), 1);
+    Document::forget(path);
+    EXPECT_EQ(added(), 1) << "the open document still reads it";
+    doc.reset();
+    EXPECT_EQ(added(), 0);
+
+    // Looked at afresh, and kept again until forgotten.
+    EXPECT_EQ(Document::open(path)->page(0)->text({ 0, 0, 200, 200 }), "A-101");
+    EXPECT_EQ(added(), 1);
+    Document::forget(path);
+    EXPECT_EQ(added(), 0);
+}
+
 TEST(PopplerDocumentForms, WidgetsStillDrawWithoutTheForm)
 {
     // A filled field drawn by its appearance stream, in a file with a form: the form is taken

@@ -451,7 +451,7 @@ Unread Document::load(const std::function<bool()>& stop, Clock::time_point deadl
     const std::optional<Opened> opened = openedFrom(*reply);
     // A file that opened once and no longer opens the same way is another file now.
     if (!opened || opened->status == protocol::OpenStatus::unreadable
-        || (m_pageCount >= 0 && opened->pageCount != m_pageCount)) {
+        || (m_claimed >= 0 && opened->pageCount != m_claimed)) {
         m_worker.reset();
         return Unread::crashed;
     }
@@ -459,8 +459,34 @@ Unread Document::load(const std::function<bool()>& stop, Clock::time_point deadl
         m_worker.reset();
         return Unread::unchecked;
     }
-    m_pageCount = opened->pageCount;
     m_form = opened->form;
+    if (m_claimed >= 0)
+        return Unread::none;
+    // The count is the file's word: before anything is sized by it, the pages Poppler can make.
+    // When making them ends the worker, a page it can't make within a worker's bounds is among
+    // them (and says so when read): the count stands as the file gives it.
+    int made = opened->pageCount;
+    const std::optional<QByteArray> counted = call(
+        message([](QDataStream& out) { out << quint8(protocol::Op::made); }), stop, deadline, why);
+    if (counted) {
+        QDataStream in(*counted);
+        protocol::prepared(in);
+        qint32 answer = -1;
+        in >> answer;
+        if (in.status() != QDataStream::Ok || answer < 0 || answer > opened->pageCount) {
+            m_worker.reset();
+            return Unread::crashed;
+        }
+        made = answer;
+    } else if (why == Unread::stopped) {
+        return why;
+    }
+    if (m_pageCount >= 0 && made != m_pageCount) {
+        m_worker.reset();
+        return Unread::crashed;
+    }
+    m_claimed = opened->pageCount;
+    m_pageCount = made;
     return Unread::none;
 }
 
@@ -521,8 +547,10 @@ bool Document::keepFormsAway() const
         return true;
     // The copy replaces the original in this worker and every later one, which open it by its
     // name; where it can't, the original stays for the pages' sizes alone.
+    // The copy's pages are counted afresh: they must be the original's.
     QString path = std::exchange(m_path, QFile::decodeName(formless->copy->path().c_str()));
     QByteArray data = std::exchange(m_data, QByteArray());
+    const int claimed = std::exchange(m_claimed, -1);
     m_copy = formless->copy;
     m_worker.reset();
     const Unread why = load(m_limits.stop, Clock::now() + kOpenTimeLimit);
@@ -530,6 +558,7 @@ bool Document::keepFormsAway() const
         m_worker.reset();
         m_path = std::move(path);
         m_data = std::move(data);
+        m_claimed = claimed;
         m_copy.reset();
         m_form = form;
         return true;

@@ -248,6 +248,8 @@ public:
     // How long opening a file may take, in the worker.
     static constexpr std::chrono::milliseconds kOpenTimeLimit { 30'000 };
 
+    // The pages Poppler can make of those the file claims: a page it can't make is no page. The
+    // claim stands where making them ran past a worker's bounds (that page then says so).
     int pageCount() const;
     // A page of this document (index from 0) with what the caller knows of it; nullptr when out
     // of range or unreadable, or when stopped. A page marked in the budgets, or whose worker ran
@@ -291,7 +293,10 @@ private:
     mutable QByteArray m_data;
     // The second parser's form-less copy m_path names, when it does: kept while this uses it.
     mutable std::shared_ptr<const SecondWorker::Copy> m_copy;
-    mutable int m_pageCount = -1;  // known once the first worker has opened the file
+    // The pages the file claims, known once the first worker has opened it, and how many of them
+    // Poppler can make: the document's count.
+    mutable int m_claimed = -1;
+    mutable int m_pageCount = -1;
     mutable bool m_form = false;  // Poppler reports a form in what the last worker loaded
     mutable bool m_checked = false;
     mutable bool m_refused = false;  // no page can be handed to Poppler safely

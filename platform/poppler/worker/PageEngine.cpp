@@ -630,33 +630,9 @@ QImage EnginePage::renderPixels(
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-namespace {
-
-// The pages Poppler can really make: its count is the file's word, and a page it can't make is
-// no page. It makes pages in the tree's order and makes none past the first it can't, so they
-// are the pages before that one, found in a few tries however large the count.
-int pagesMade(const Poppler::Document& doc)
-{
-    const int claimed = doc.numPages();
-    if (claimed <= 0 || doc.page(claimed - 1))
-        return std::max(claimed, 0);
-    int made = 0, missing = claimed - 1;  // page `made - 1` is made, page `missing` is not
-    while (made < missing) {
-        const int middle = made + (missing - made) / 2;
-        if (doc.page(middle))
-            made = middle + 1;
-        else
-            missing = middle;
-    }
-    return made;
-}
-
-}  // namespace
-
 EngineDocument::EngineDocument(std::unique_ptr<Poppler::Document> doc, QByteArray bytes)
     : m_doc(std::move(doc))
     , m_bytes(std::move(bytes))
-    , m_pageCount(pagesMade(*m_doc))
 {
 }
 EngineDocument::~EngineDocument() = default;
@@ -680,7 +656,25 @@ EngineDocument::Opened EngineDocument::open(
 
 int EngineDocument::pageCount() const
 {
-    return m_pageCount;
+    return m_doc->numPages();
+}
+
+int EngineDocument::pagesMade() const
+{
+    // Poppler makes pages in the tree's order and none past the first it can't: the pages made
+    // are the ones before that one, found in a few tries however large the count.
+    const int claimed = pageCount();
+    if (claimed <= 0 || m_doc->page(claimed - 1))
+        return std::max(claimed, 0);
+    int made = 0, missing = claimed - 1;  // page `made - 1` is made, page `missing` is not
+    while (made < missing) {
+        const int middle = made + (missing - made) / 2;
+        if (m_doc->page(middle))
+            made = middle + 1;
+        else
+            missing = middle;
+    }
+    return made;
 }
 
 bool EngineDocument::hasForm() const

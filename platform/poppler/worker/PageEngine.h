@@ -68,8 +68,11 @@ public:
         std::unique_ptr<EngineDocument>& into);
     ~EngineDocument();
 
-    // The pages Poppler can make, which may be fewer than the file claims.
+    // The pages the file claims.
     int pageCount() const;
+    // How many of them Poppler can make: a page it can't make is no page. Makes every page up to
+    // the last it can, which may take a page's time and memory.
+    int pagesMade() const;
     bool hasForm() const;
     // nullptr when out of range or unreadable.
     std::unique_ptr<EnginePage> page(int index, std::vector<QRectF> annotationText) const;
@@ -78,7 +81,6 @@ private:
     EngineDocument(std::unique_ptr<Poppler::Document> doc, QByteArray bytes);
     std::unique_ptr<Poppler::Document> m_doc;
     QByteArray m_bytes;  // Poppler reads from these while the document lives
-    int m_pageCount = 0;
 };
 
 }  // namespace qw::poppler::engine

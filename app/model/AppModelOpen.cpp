@@ -11,6 +11,7 @@
 #include "platform/files/FileReader.h"
 #include "platform/files/MemoryRelease.h"
 #include "platform/files/SecurityScope.h"
+#include "platform/poppler/PopplerDocument.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -161,8 +162,10 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
     cancel();
     m_checkFlag->cancel();
     m_checkFlag = std::make_shared<CancelFlag>();
-    if (!m_sourceURL.isEmpty())
+    if (!m_sourceURL.isEmpty()) {
         qw::files::stopAccess(localPath(m_sourceURL));
+        qw::poppler::Document::forget(m_sourceURL.toLocalFile());
+    }
     m_fingerprint.reset();
     ++m_findGeneration;
     setFindingTitleBlock(false);
@@ -427,6 +430,7 @@ void AppModel::forgetSet()
 {
     if (!m_sourceURL.isEmpty()) {
         qw::files::stopAccess(localPath(m_sourceURL));
+        qw::poppler::Document::forget(m_sourceURL.toLocalFile());
         setSourceURL(QUrl());
     }
     setSetName(QString());

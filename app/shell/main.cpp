@@ -4,6 +4,7 @@
 #include "app/shell/AppLanguage.h"
 #include "app/shell/QuirewellApp.h"
 #include "platform/desktop/SingleInstance.h"
+#include "platform/qpdf/CopyFolder.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     qw::SingleInstance instance;
     if (!instance.listen())
         qWarning("Quirewell: another start can't hand its files to this one");
+    qw::SecondWorker::removeLeftCopies();
 
     qw::AppLanguage::install(app, qw::AppLanguage::resolve(QLocale::system().uiLanguages()));
 

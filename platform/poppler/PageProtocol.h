@@ -33,6 +33,7 @@ enum class Op : quint8 {
     render,  // handle, area, scale, gray, time left
     renderPixels,  // handle, pixels, scale, transparent, unrotated, time left
     close,  // handle; no reply
+    made,  // replies how many of the pages the file claims Poppler can make
 };
 
 enum class OpenStatus : quint8 { ok, unreadable, locked };

@@ -1,11 +1,9 @@
 #include "platform/poppler/PopplerDocument.h"
 
 #include "platform/base/Cancelled.h"
-#include "platform/files/FileBytes.h"
 #include "platform/files/FileIdentity.h"
 #include "platform/poppler/PageProtocol.h"
 #include "platform/poppler/PageWorker.h"
-#include "platform/poppler/RawScreen.h"
 #include "platform/qpdf/SecondWorker.h"
 
 #include <QDataStream>
@@ -33,15 +31,27 @@ struct Formless {
     std::shared_ptr<const SecondWorker::Copy> copy;  // the file Poppler reads instead, when rewritten
     int leftOut = 0;
     SecondWorker::End end = SecondWorker::End::replied;  // how the look ended
+    // The second parser can't read the file, Poppler reports no form in it, and its bytes name
+    // nothing of the kind (RawScreen.h): it goes to Poppler as it stands.
+    bool asItStands = false;
 };
 
-// The second parser's verdict, from its worker; none when stopped. A worker that was ended or
+// The second parser's verdict, from its worker, with the raw look `screen` at a file it can't
+// read where Poppler reports no form; none when either was stopped. A worker that was ended or
 // failed leaves the file as one the second parser can't read.
-std::shared_ptr<const Formless> formless(const SecondWorker::Formless& r)
+std::shared_ptr<const Formless> formless(const SecondWorker::Formless& r, bool form,
+    const std::function<SecondWorker::Screened()>& screen)
 {
     if (r.end == SecondWorker::End::stopped)
         return nullptr;
-    return std::make_shared<const Formless>(Formless { r.kind, r.copy, r.leftOut, r.end });
+    Formless made { r.kind, r.copy, r.leftOut, r.end };
+    if (r.kind == SecondFormless::Result::Kind::unreadable && !form) {
+        const SecondWorker::Screened screened = screen();
+        if (screened.end == SecondWorker::End::stopped)
+            return nullptr;
+        made.asItStands = screened.safe;
+    }
+    return std::make_shared<const Formless>(std::move(made));
 }
 
 // What the pages of a file that could not be checked say: damage only where the second parser
@@ -54,28 +64,26 @@ constexpr worker::Ends<Unread> uncheckedWhy {
     .crashed = Unread::uncheckedCrashed,
 };
 
-// Whether a file the second parser can't read may go to Poppler as it stands.
-bool rawSafe(const QString& path, const QByteArray& data)
-{
-    if (path.isEmpty())
-        return RawScreen::safe(data);
-    // Mapped, and only a regular file: opening a FIFO here would wait for a writer for good.
-    std::shared_ptr<const files::FileBytes> file;
-    try {
-        file = files::FileBytes::read(QFile::encodeName(path).toStdString(), 0);
-    } catch (const std::filesystem::filesystem_error&) {
-        return false;
-    }
-    return RawScreen::safe(QByteArrayView(
-        reinterpret_cast<const char*>(file->data()), qsizetype(file->size())));
-}
-
 std::shared_ptr<const Formless> formlessData(
     const QByteArray& data, bool form, const std::function<bool()>& stop)
 {
-    return formless(SecondWorker::formlessData(
-        data, form, stop, Clock::now() + Document::kOpenTimeLimit));
+    return formless(
+        SecondWorker::formlessData(data, form, stop, Clock::now() + Document::kOpenTimeLimit), form,
+        [&] {
+            return SecondWorker::rawScreenData(data, stop, Clock::now() + Document::kOpenTimeLimit);
+        });
 }
+
+// The verdicts kept on files, by name, form and identity (formlessFile); Document::forget lets
+// a file's go.
+struct Key {
+    std::string name;
+    bool form;
+    files::FileIdentity identity;
+    bool operator==(const Key&) const = default;
+};
+std::mutex mutex;
+std::deque<std::pair<Key, std::shared_ptr<const Formless>>> kept;
 
 // A read opens the same file once per thread: the verdict on the last few files is kept, by
 // the file's identity, so the second parser reads each file once. While one thread has the
@@ -84,19 +92,19 @@ std::shared_ptr<const Formless> formlessData(
 std::shared_ptr<const Formless> formlessFile(
     const QString& path, bool form, const std::function<bool()>& stop)
 {
-    struct Key {
-        std::string name;
-        bool form;
-        files::FileIdentity identity;
-        bool operator==(const Key&) const = default;
-    };
-    static std::mutex mutex;
     static std::condition_variable settled;
-    static std::deque<std::pair<Key, std::shared_ptr<const Formless>>> kept;
     static std::vector<Key> looking;
     constexpr std::size_t kKept = 2;
 
     const std::string name = QFile::encodeName(path).toStdString();
+    const auto look = [&] {
+        return formless(
+            SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit),
+            form, [&] {
+                return SecondWorker::rawScreenFile(
+                    name, stop, Clock::now() + Document::kOpenTimeLimit);
+            });
+    };
     std::optional<Key> key;
     try {
         key = Key { name, form, files::fileIdentity(name) };
@@ -104,8 +112,7 @@ std::shared_ptr<const Formless> formlessFile(
         // Not looked at: judged afresh, and not kept.
     }
     if (!key)
-        return formless(
-            SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit));
+        return look();
     {
         std::unique_lock lock(mutex);
         for (;;) {
@@ -136,8 +143,7 @@ std::shared_ptr<const Formless> formlessFile(
     };
     std::shared_ptr<const Formless> made;
     try {
-        made = formless(
-            SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit));
+        made = look();
     } catch (...) {
         settle(nullptr);
         throw;
@@ -448,7 +454,7 @@ Unread Document::load(const std::function<bool()>& stop, Clock::time_point deadl
     const std::optional<Opened> opened = openedFrom(*reply);
     // A file that opened once and no longer opens the same way is another file now.
     if (!opened || opened->status == protocol::OpenStatus::unreadable
-        || (m_pageCount >= 0 && opened->pageCount != m_pageCount)) {
+        || (m_claimed >= 0 && opened->pageCount != m_claimed)) {
         m_worker.reset();
         return Unread::crashed;
     }
@@ -456,8 +462,34 @@ Unread Document::load(const std::function<bool()>& stop, Clock::time_point deadl
         m_worker.reset();
         return Unread::unchecked;
     }
-    m_pageCount = opened->pageCount;
     m_form = opened->form;
+    if (m_claimed >= 0)
+        return Unread::none;
+    // The count is the file's word: before anything is sized by it, the pages Poppler can make.
+    // When making them ends the worker, a page it can't make within a worker's bounds is among
+    // them (and says so when read): the count stands as the file gives it.
+    int made = opened->pageCount;
+    const std::optional<QByteArray> counted = call(
+        message([](QDataStream& out) { out << quint8(protocol::Op::made); }), stop, deadline, why);
+    if (counted) {
+        QDataStream in(*counted);
+        protocol::prepared(in);
+        qint32 answer = -1;
+        in >> answer;
+        if (in.status() != QDataStream::Ok || answer < 0 || answer > opened->pageCount) {
+            m_worker.reset();
+            return Unread::crashed;
+        }
+        made = answer;
+    } else if (why == Unread::stopped) {
+        return why;
+    }
+    if (m_pageCount >= 0 && made != m_pageCount) {
+        m_worker.reset();
+        return Unread::crashed;
+    }
+    m_claimed = opened->pageCount;
+    m_pageCount = made;
     return Unread::none;
 }
 
@@ -510,9 +542,7 @@ bool Document::keepFormsAway() const
         return false;  // stopped: looked at afresh next time
     m_checked = true;
     using Kind = SecondFormless::Result::Kind;
-    const bool unreadable = formless->kind == Kind::unreadable;
-    const bool asItStands = unreadable && !form && rawSafe(m_path, m_data);
-    if (formless->kind == Kind::untouched || asItStands)
+    if (formless->kind == Kind::untouched || formless->asItStands)
         return true;
     m_refused = true;
     m_refusedWhy = uncheckedWhy(formless->end);
@@ -527,8 +557,10 @@ bool Document::keepFormsAway() const
         return true;
     // The copy replaces the original in this worker and every later one, which open it by its
     // name; where it can't, the original stays for the pages' sizes alone.
+    // The copy's pages are counted afresh: they must be the original's.
     QString path = std::exchange(m_path, QFile::decodeName(formless->copy->path().c_str()));
     QByteArray data = std::exchange(m_data, QByteArray());
+    const int claimed = std::exchange(m_claimed, -1);
     m_copy = formless->copy;
     m_worker.reset();
     const Unread why = load(m_limits.stop, Clock::now() + kOpenTimeLimit);
@@ -536,6 +568,7 @@ bool Document::keepFormsAway() const
         m_worker.reset();
         m_path = std::move(path);
         m_data = std::move(data);
+        m_claimed = claimed;
         m_copy.reset();
         m_form = form;
         return true;
@@ -550,6 +583,21 @@ void Document::setLimits(PageLimits limits)
     if (!limits.budgets)
         limits.budgets = std::make_shared<PageBudgets>();
     m_limits = std::move(limits);
+}
+
+void Document::forget(const QString& path)
+{
+    const std::string name = QFile::encodeName(path).toStdString();
+    decltype(kept) gone;  // let go of outside the lock: a copy's file is removed then
+    std::lock_guard lock(mutex);
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (it->first.name == name) {
+            gone.push_back(std::move(*it));
+            it = kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 int Document::pageCount() const

@@ -29,9 +29,9 @@
 // second parser writes it without them (SecondFormless.h), into a private file the page workers
 // open by name (SecondWorker::Copy, kept while a Document or the kept verdict uses it); widgets
 // still draw from their appearance streams, and a page draws and reads without the streams left
-// out. When the second
-// parser can't read the file, it is handed over as it stands only where Poppler reports no form
-// and its bytes name nothing of the kind (RawScreen.h); otherwise every page is unfinished from
+// out. When the second parser can't read the file, it is handed over as it stands only where
+// Poppler reports no form and its bytes name nothing of the kind (qpdf/RawScreen.h, looked at in
+// the second parser's worker and kept with its verdict); otherwise every page is unfinished from
 // the start.
 //
 // Bounds: each layout or rendering of a page may take the page's budget (PageLimits), no more. A
@@ -254,6 +254,8 @@ public:
     // How long opening a file may take, in the worker.
     static constexpr std::chrono::milliseconds kOpenTimeLimit { 30'000 };
 
+    // The pages Poppler can make of those the file claims: a page it can't make is no page. The
+    // claim stands where making them ran past a worker's bounds (that page then says so).
     int pageCount() const;
     // A page of this document (index from 0) with what the caller knows of it; nullptr when out
     // of range, when the file no longer opens as it did, or when stopped. A page marked in the
@@ -265,6 +267,11 @@ public:
 
     // Limits for the pages handed out from now on.
     void setLimits(PageLimits limits);
+
+    // Lets go of what is kept of the file at `path` for later openings: the second parser's
+    // verdict and the form-less copy with it, which goes once no Document uses it. For a set
+    // that is closed. Any thread.
+    static void forget(const QString& path);
 
 private:
     friend class Page;
@@ -292,7 +299,10 @@ private:
     mutable QByteArray m_data;
     // The second parser's form-less copy m_path names, when it does: kept while this uses it.
     mutable std::shared_ptr<const SecondWorker::Copy> m_copy;
-    mutable int m_pageCount = -1;  // known once the first worker has opened the file
+    // The pages the file claims, known once the first worker has opened it, and how many of them
+    // Poppler can make: the document's count.
+    mutable int m_claimed = -1;
+    mutable int m_pageCount = -1;
     mutable bool m_form = false;  // Poppler reports a form in what the last worker loaded
     mutable bool m_checked = false;
     mutable bool m_refused = false;  // no page can be handed to Poppler safely

@@ -115,6 +115,11 @@ Result examine(
         root.removeKey("/AcroForm");
         for (QPDFObjectHandle& annot : kids)
             annot.removeKey("/Kids");
+        // The tree's count is the file's word, and a renderer believes it: the copy counts the
+        // pages this parser found.
+        if (QPDFObjectHandle pages = root.getKey("/Pages"); pages.isDictionary())
+            pages.replaceKey(
+                "/Count", QPDFObjectHandle::newInteger(qpdf_offset_t(q.getAllPages().size())));
         QPDFWriter writer(q);
         writer.setStreamDataMode(qpdf_s_preserve);
         writer.setPreserveEncryption(false);

@@ -15,6 +15,9 @@ enum class Op : quint8 {
     // title's UTF-8 (a quint32 length, at most SecondOutline::kMaxTitleBytes, and the bytes), page
     // (-1 for none), depth and parent
     outline,
+    // file name bytes; replies whether RawScreen finds nothing to refuse in the file
+    rawScreenFile,
+    rawScreenData,  // file bytes; replies as rawScreenFile
 };
 
 }  // namespace qw::SecondProtocol

@@ -4,10 +4,7 @@
 #include "platform/worker/Framing.h"
 
 #include <QDataStream>
-#include <QDir>
-#include <QFile>
 #include <QIODevice>
-#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -38,7 +35,8 @@ std::string copyName()
     const std::string folder = copyFolder();
     if (folder.empty())
         return {};
-    return folder + "/formless-" + std::to_string(next++) + ".pdf";
+    return folder + "/" + std::string(kCopyPrefix) + std::to_string(next++)
+        + std::string(kCopySuffix);
 }
 
 // The verdict of a call whose copy was to be written at `copyTo`. Whatever is there when the
@@ -109,11 +107,11 @@ Copy::~Copy()
 
 std::string copyFolder()
 {
-    // QTemporaryDir makes a fresh folder of its own, 0700, under the user's temporary folder
-    // (not the runtime folder: that is often memory, and copies are as large as the files), and
-    // removes it with its contents when the program ends.
-    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quirewell-XXXXXX"));
-    return folder.isValid() ? QFile::encodeName(folder.path()).toStdString() : std::string();
+    // Under the user's temporary folder (not the runtime folder: that is often memory, and
+    // copies are as large as the files); its copies and then the folder go when the program
+    // ends.
+    static const CopyFolder folder;
+    return folder.path();
 }
 
 Formless formlessFile(
@@ -135,6 +133,41 @@ Formless formlessData(
             out << quint8(Op::formlessData) << data << formKnown << copyTo;
         },
         stop, deadline);
+}
+
+namespace {
+
+Screened screened(const worker::WorkerProcess::Outcome& outcome)
+{
+    Screened result;
+    result.end = outcome.end;
+    if (outcome.end != End::replied)
+        return result;
+    QDataStream in(outcome.reply);
+    worker::prepared(in);
+    bool safe = false;
+    in >> safe;
+    if (in.status() != QDataStream::Ok)
+        return { false, End::crashed };  // no reply
+    result.safe = safe;
+    return result;
+}
+
+}  // namespace
+
+Screened rawScreenFile(const std::string& path, const Stop& stop, Clock::time_point deadline)
+{
+    return screened(ask(
+        [&](QDataStream& out) {
+            out << quint8(Op::rawScreenFile) << QByteArray::fromStdString(path);
+        },
+        stop, deadline));
+}
+
+Screened rawScreenData(const QByteArray& data, const Stop& stop, Clock::time_point deadline)
+{
+    return screened(ask(
+        [&](QDataStream& out) { out << quint8(Op::rawScreenData) << data; }, stop, deadline));
 }
 
 Outline outline(const std::string& path, const SecondOutline::Limits& limits, const Stop& stop,

@@ -1,8 +1,9 @@
 // The second parser's work on a file not yet known to be safe, done in its worker process
 // (worker/SecondWorkerMain.cpp, quirewell-second): the form-less copy with its screening
-// (SecondFormless.h) and the bookmark walk (SecondOutline.h). While a call waits, the caller's
-// stop probe, the deadline and the worker's memory are watched, and the worker is ended at once
-// when any of them says so (platform/worker/WorkerProcess.h). Each call has a worker of its own.
+// (SecondFormless.h), the raw look at a file it can't read (RawScreen.h) and the bookmark walk
+// (SecondOutline.h). While a call waits, the caller's stop probe, the deadline and the worker's
+// memory are watched, and the worker is ended at once when any of them says so
+// (platform/worker/WorkerProcess.h). Each call has a worker of its own.
 //
 // The executable is looked for beside the program, then where the build put it, then at the
 // path in QW_SECOND_WORKER.
@@ -10,6 +11,7 @@
 // Safe on any thread.
 #pragma once
 
+#include "platform/qpdf/CopyFolder.h"
 #include "platform/qpdf/SecondFormless.h"
 #include "platform/qpdf/SecondOutline.h"
 #include "platform/worker/WorkerProcess.h"
@@ -38,8 +40,8 @@ inline constexpr std::uint64_t kWorkerMemory = 1024ull << 20;
 const worker::Kind& program();
 
 // A form-less copy the worker wrote into this process's private folder (copyFolder): only its
-// name ever enters this process. The file is removed when its last owner lets go; the folder,
-// with whatever is left in it, at quit.
+// name ever enters this process. The file is removed when its last owner lets go; the copies
+// left and then the folder, at quit (CopyFolder.h).
 class Copy {
 public:
     explicit Copy(std::string path)
@@ -55,8 +57,8 @@ private:
     std::string m_path;
 };
 
-// The per-user folder (0700, made on first use) the copies are written into; empty when it
-// can't be made.
+// This process's folder (0700, made on first use; CopyFolder.h) the copies are written into;
+// empty when it can't be made.
 std::string copyFolder();
 
 struct Formless {
@@ -73,6 +75,15 @@ Formless formlessFile(const std::string& path, bool formKnown, const Stop& stop,
     Clock::time_point deadline);
 Formless formlessData(const QByteArray& data, bool formKnown, const Stop& stop,
     Clock::time_point deadline);
+
+// RawScreen::safeFile on the file at `path` (its name's bytes), or RawScreen::safe on `data`, in
+// the worker: the file is read there a window at a time, never in this process.
+struct Screened {
+    bool safe = false;  // false unless the call ended `replied`
+    End end = End::crashed;
+};
+Screened rawScreenFile(const std::string& path, const Stop& stop, Clock::time_point deadline);
+Screened rawScreenData(const QByteArray& data, const Stop& stop, Clock::time_point deadline);
 
 struct Outline {
     std::vector<SecondOutline::Entry> marks;  // none unless the call ended `replied`

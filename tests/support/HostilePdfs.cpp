@@ -431,6 +431,34 @@ std::string secondParserRefusesTextPdf()
         "{{xref}}trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n"));
 }
 
+std::string largeRefusedTextPdf(std::size_t padding)
+{
+    // Offsets counted here: the padding is too large for fixupPdf's patterns.
+    const std::string content = "BT /F1 12 Tf 20 100 Td (Hello PDF-world!) Tj ET";
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content
+            + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + std::to_string(padding) + " >>\nstream\n" + std::string(padding, 'x')
+            + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.7\n";
+    std::string xref = "xref\n0 7\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+        xref += entry;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t startxref = pdf.size();
+    return secondParserRefuses(pdf + xref + "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n"
+        + std::to_string(startxref) + "\n%%EOF\n");
+}
+
 namespace {
 
 // Flate data made a piece at a time, so a fixture whose stream unpacks to hundreds of MB never
@@ -822,6 +850,24 @@ std::string manyUpdatesPdf(std::uint32_t updates)
         previous = at;
     }
     return pdf + "startxref\n" + std::to_string(previous) + "\n%%EOF\n";
+}
+
+std::string overcountedPagesPdf(std::uint32_t claimed)
+{
+    // The trailer's /Size claims as many objects too, as a file would that means its count to
+    // pass for one.
+    return fixupPdf("%PDF-1.7\n"
+                    "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                    "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count "
+        + std::to_string(claimed)
+        + " >>\nendobj\n"
+          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> >>\nendobj\n"
+          "4 0 obj\n<< /Length {{len:4}} >>\nstream\nBT /F1 12 Tf 20 100 Td (A-101 FLOOR PLAN) Tj "
+          "ET\nendstream\nendobj\n"
+          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+          "{{xref}}trailer\n<< /Size "
+        + std::to_string(claimed + 1) + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
 
 }  // namespace qwtest::hostile

@@ -86,6 +86,8 @@ std::string secondParserRefuses(std::string pdf);
 
 // One 200 x 200 page with the text "Hello PDF-world!", damaged as secondParserRefuses does.
 std::string secondParserRefusesTextPdf();
+// The same with an unreferenced stream of `padding` bytes of "x": nothing in it to refuse.
+std::string largeRefusedTextPdf(std::size_t padding);
 
 // Files with a page Poppler would never finish on its own: two form trees that fan out (the only
 // trouble is the form: kept away from Poppler, the page reads and draws as an ordinary one) and
@@ -132,5 +134,8 @@ std::string nestedArrayPdf(int depth = 130);
 std::string largeObjectStreamPdf(std::uint64_t bytes = 70'000'000);
 // `updates` updates after the file's own table, each listing nothing new.
 std::string manyUpdatesPdf(std::uint32_t updates = 100'000);
+// One 200 x 200 page with the text "A-101 FLOOR PLAN" in a page tree whose /Count claims
+// `claimed` pages.
+std::string overcountedPagesPdf(std::uint32_t claimed = 2'000'000);
 
 }  // namespace qwtest::hostile

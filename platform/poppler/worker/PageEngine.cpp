@@ -659,6 +659,24 @@ int EngineDocument::pageCount() const
     return m_doc->numPages();
 }
 
+int EngineDocument::pagesMade() const
+{
+    // Poppler makes pages in the tree's order and none past the first it can't: the pages made
+    // are the ones before that one, found in a few tries however large the count.
+    const int claimed = pageCount();
+    if (claimed <= 0 || m_doc->page(claimed - 1))
+        return std::max(claimed, 0);
+    int made = 0, missing = claimed - 1;  // page `made - 1` is made, page `missing` is not
+    while (made < missing) {
+        const int middle = made + (missing - made) / 2;
+        if (m_doc->page(middle))
+            made = middle + 1;
+        else
+            missing = middle;
+    }
+    return made;
+}
+
 bool EngineDocument::hasForm() const
 {
     return m_doc->formType() != Poppler::Document::NoForm;

@@ -68,7 +68,11 @@ public:
         std::unique_ptr<EngineDocument>& into);
     ~EngineDocument();
 
+    // The pages the file claims.
     int pageCount() const;
+    // How many of them Poppler can make: a page it can't make is no page. Makes every page up to
+    // the last it can, which may take a page's time and memory.
+    int pagesMade() const;
     bool hasForm() const;
     // nullptr when out of range or unreadable.
     std::unique_ptr<EnginePage> page(int index, std::vector<QRectF> annotationText) const;

@@ -119,6 +119,9 @@ struct Worker {
             protocol::writeImage(out, image);
             return true;
         }
+        case protocol::Op::made:
+            out << qint32(document ? document->pagesMade() : 0);
+            return true;
         case protocol::Op::close: {
             qint32 handle = 0;
             in >> handle;

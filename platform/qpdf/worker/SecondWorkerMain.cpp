@@ -1,9 +1,11 @@
-// The second parser's worker: the form-less copy with its screening, and the bookmark walk (its
-// titles decoded and cut here, so that the application takes only a small list), on
+// The second parser's worker: the form-less copy with its screening, the raw look at a file the
+// parser can't read, and the bookmark walk (its titles decoded and cut here, so that the
+// application takes only a small list), on
 // files not yet known to be safe to parse, in a process of its own, so that a file on which the
 // second parser builds without end costs only this process. It reads requests on standard input
 // and answers on standard output (SecondProtocol.h), and ends when its input ends or its parent
 // goes (platform/worker/WorkerSide.h).
+#include "platform/qpdf/RawScreen.h"
 #include "platform/qpdf/SecondDocument.h"
 #include "platform/qpdf/SecondFormless.h"
 #include "platform/qpdf/SecondOutline.h"
@@ -69,6 +71,16 @@ bool answer(QDataStream& in, QDataStream& out)
         }
         return true;
     }
+    case Op::rawScreenFile:
+        if (in.status() != QDataStream::Ok)
+            return false;
+        out << qw::RawScreen::safeFile(file.toStdString());
+        return true;
+    case Op::rawScreenData:
+        if (in.status() != QDataStream::Ok)
+            return false;
+        out << qw::RawScreen::safe(file);
+        return true;
     }
     return false;
 }

@@ -431,11 +431,11 @@ TEST(SheetExporter, RefusedSourcesAndPlansLeaveNothing)
 
 TEST(SheetExporter, SetAndCopierMustCountTheSamePages)
 {
-    // The page tree's /Count claims seven pages over five leaves: Poppler counts seven, the
-    // copier's reader five, so a planned index could name another page.
+    // The page tree's /Count claims three pages over five leaves: Poppler makes three, the
+    // copier's reader counts five, so a planned index could name another page.
     Export e;
     std::string bytes = fixtureSet(kNumbers);
-    bytes.replace(bytes.find("/Count 5"), 8, "/Count 7");
+    bytes.replace(bytes.find("/Count 5"), 8, "/Count 3");
     qwtest::writeFile(e.source, qwtest::fixupPdf(bytes));
     try {
         e.run();

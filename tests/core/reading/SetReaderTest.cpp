@@ -2,6 +2,7 @@
 
 #include "core/reading/SheetAnalyzer.h"
 #include "platform/poppler/PopplerDocument.h"
+#include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
 
 #include "SetFixtures.h"
@@ -214,6 +215,27 @@ TEST(SetReader, PageSizesEndsAtTheStop)
     EXPECT_LT(Clock::now() - *stoppedAt, std::chrono::seconds(5));
     EXPECT_TRUE(qwtest::childProcesses().empty());
     EXPECT_TRUE(qwtest::childProcesses("quirewell-second").empty());
+}
+
+// A page tree that claims two million pages over one real page: nothing is sized by the claim,
+// and no page past the real one is asked for (each would be one more look at the stop).
+TEST(SetReader, PagesTheFileClaimsButHasNotAreNoPages)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "over.pdf", qwtest::hostile::overcountedPagesPdf(2'000'000));
+    const QString path = QString::fromStdString((dir / "over.pdf").string());
+    int asked = 0;
+    const auto stop = [&] { return ++asked > 1000; };
+
+    const SetReader::PageSizes sizes = SetReader::pageSizes(path, stop);
+    EXPECT_EQ(sizes.count, 1);
+    EXPECT_EQ(sizes.sizes, std::vector<QSizeF> { QSizeF(200, 200) });
+
+    asked = 0;
+    const std::vector<SheetRecord> records
+        = SetReader::readSet(path, stripRegion(), options(4), {}, stop);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].page, 0);
 }
 
 TEST(SetReader, FileChecks)

@@ -169,36 +169,44 @@ TEST(PopplerDocument, OpenFailures)
     EXPECT_EQ(lineTexts(doc->page(0)->lines({ 0, 0, 600, 400 })).front(), "HELLO WORLD");
 }
 
-// A read opens the file on every thread: the second parser's verdict on it is kept, so none of
-// those opens starts a look of its own.
+// A read opens the file on every thread: the second parser's verdict on it is kept, with the raw
+// look at a file it can't read, so none of those opens starts a look of its own.
 TEST(PopplerDocument, TheSecondParserLooksAtAFileOnce)
 {
     const qwtest::TempDir dir;
-    const QString path = write(dir, "s.pdf", samplePdf());
-    const auto pageOf = [&] {
-        const auto doc = Document::open(path);
-        return doc && doc->page(0) != nullptr;
+    const std::pair<const char*, std::string> files[] = {
+        { "plain.pdf", samplePdf() },
+        { "refused.pdf", qwtest::hostile::secondParserRefusesTextPdf() },
     };
-    ASSERT_TRUE(pageOf());
-    std::atomic<bool> opening = true;
-    std::set<int> looks;
-    std::thread watch([&] {
-        while (opening) {
-            for (const qwtest::ChildProcess& child : qwtest::childProcesses("quirewell-second"))
-                looks.insert(child.pid);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
-    std::vector<std::thread> threads;
-    std::atomic<int> opened = 0;
-    for (int i = 0; i < 4; ++i)
-        threads.emplace_back([&] { opened += pageOf() ? 1 : 0; });
-    for (std::thread& t : threads)
-        t.join();
-    opening = false;
-    watch.join();
-    EXPECT_EQ(opened, 4);
-    EXPECT_TRUE(looks.empty()) << looks.size() << " looks";
+    for (const auto& [name, pdf] : files) {
+        SCOPED_TRACE(name);
+        const QString path = write(dir, name, pdf);
+        const auto pageOf = [&] {
+            const auto doc = Document::open(path);
+            const auto page = doc ? doc->page(0) : nullptr;
+            return page && !page->unfinished();
+        };
+        ASSERT_TRUE(pageOf());
+        std::atomic<bool> opening = true;
+        std::set<int> looks;
+        std::thread watch([&] {
+            while (opening) {
+                for (const qwtest::ChildProcess& child : qwtest::childProcesses("quirewell-second"))
+                    looks.insert(child.pid);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        std::vector<std::thread> threads;
+        std::atomic<int> opened = 0;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&] { opened += pageOf() ? 1 : 0; });
+        for (std::thread& t : threads)
+            t.join();
+        opening = false;
+        watch.join();
+        EXPECT_EQ(opened, 4);
+        EXPECT_TRUE(looks.empty()) << looks.size() << " looks";
+    }
 }
 
 TEST(PopplerDocument, PagesAndTurnedSizes)
@@ -214,6 +222,29 @@ TEST(PopplerDocument, PagesAndTurnedSizes)
         EXPECT_EQ(page->rotation(), want) << rotate;
         EXPECT_EQ(page->cropSize(), QSizeF(600, 400));
         EXPECT_EQ(page->displaySize(), want % 180 ? QSizeF(400, 600) : QSizeF(600, 400));
+    }
+}
+
+// A page tree whose count claims far more pages than it holds: only the pages the library can
+// make are pages, from the file and from the data alike, and the one real page reads.
+TEST(PopplerDocument, ACountOfPagesThatArentThereIsNotTaken)
+{
+    qwtest::TempDir dir;
+    for (const std::uint32_t claimed : { 2u, 2'000'000u }) {
+        SCOPED_TRACE(claimed);
+        const std::string pdf = qwtest::hostile::overcountedPagesPdf(claimed);
+        const std::unique_ptr<Document> docs[] = {
+            Document::open(write(dir, "over.pdf", pdf)),
+            Document::openData(QByteArray(pdf.data(), qsizetype(pdf.size()))),
+        };
+        for (const auto& doc : docs) {
+            ASSERT_EQ(doc->pageCount(), 1);
+            EXPECT_EQ(doc->page(1), nullptr);
+            const auto page = doc->page(0);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
+            EXPECT_FALSE(page->unfinished());
+        }
     }
 }
 
@@ -447,6 +478,35 @@ TEST(PopplerDocumentForms, TheFormlessCopyNeverEntersThisProcess)
     EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
+// A set that is closed lets its file's copy go: at once when no document uses it, else when the
+// last one does.
+TEST(PopplerDocumentForms, ForgettingAFileLetsItsCopyGo)
+{
+    qwtest::TempDir dir;
+    const QString path = write(dir, "form.pdf", qwtest::hostile::sharedKidsPdf(30));
+    const std::vector<std::filesystem::path> before = formlessCopies();
+    // The copies made since (others' kept verdicts may let theirs go meanwhile).
+    const auto added = [&] {
+        int count = 0;
+        for (const std::filesystem::path& copy : formlessCopies())
+            count += std::find(before.begin(), before.end(), copy) == before.end() ? 1 : 0;
+        return count;
+    };
+    auto doc = Document::open(path);
+    ASSERT_EQ(doc->page(0)->text({ 0, 0, 200, 200 }), "A-101");
+    ASSERT_EQ(added(), 1);
+    Document::forget(path);
+    EXPECT_EQ(added(), 1) << "the open document still reads it";
+    doc.reset();
+    EXPECT_EQ(added(), 0);
+
+    // Looked at afresh, and kept again until forgotten.
+    EXPECT_EQ(Document::open(path)->page(0)->text({ 0, 0, 200, 200 }), "A-101");
+    EXPECT_EQ(added(), 1);
+    Document::forget(path);
+    EXPECT_EQ(added(), 0);
+}
+
 TEST(PopplerDocumentForms, WidgetsStillDrawWithoutTheForm)
 {
     // A filled field drawn by its appearance stream, in a file with a form: the form is taken
@@ -489,6 +549,7 @@ TEST(PopplerDocumentScreen, WholeDecodingsNeverReachTheLibrary)
             auto page = doc->page(0);
             ASSERT_TRUE(page);
             EXPECT_EQ(page->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
+            EXPECT_FALSE(page->unfinished());
             EXPECT_FALSE(page->render({}, 2, true).isNull());
             EXPECT_FALSE(page->unfinished());
             EXPECT_EQ(doc->leftOut(), 1);
@@ -529,6 +590,25 @@ TEST(PopplerDocumentScreen, AFileTheSecondParserRefusesReadsWhereNothingCanHide)
         EXPECT_EQ(page->text({ 0, 0, 200, 200 }).toStdString(), c.text);
         EXPECT_EQ(page->render({}, 1, true).isNull(), c.unread != Unread::none);
     }
+}
+
+// The raw look at a large file the second parser refuses is made in its worker, a window at a
+// time: none of the file enters this process.
+TEST(PopplerDocumentScreen, TheRawLookReadsNothingHere)
+{
+    using qw::poppler::Unread;
+    qwtest::TempDir dir;
+    std::string pdf = qwtest::hostile::largeRefusedTextPdf(96 << 20);
+    const std::uint64_t size = pdf.size();
+    const QString path = write(dir, "large.pdf", pdf);
+    pdf = {};
+    const qwtest::MemoryGrowth growth;
+    auto doc = Document::open(path);
+    auto page = doc->page(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->unread(), Unread::none);
+    EXPECT_EQ(page->text({ 0, 0, 200, 200 }).toStdString(), "Hello PDF-world!");
+    EXPECT_LT(growth.bytes(), size / 4) << "of a " << size << "-byte file";
 }
 
 // The second parser's look at a file of 2 million graphics states takes seconds; its worker is

@@ -66,7 +66,7 @@ TEST(SecondWorker, FilesTheParserBuildsWithoutEndCostOnlyTheWorker)
         const qwtest::MemoryGrowth growth;
         const auto start = Clock::now();
         const SecondWorker::Formless result = SecondWorker::formlessFile(
-            path, false, {}, Clock::now() + SecondWorker::kTimeLimit);
+            path, false, {}, SecondWorker::kTimeLimit);
         EXPECT_LT(Clock::now() - start, 3 * SecondWorker::kTimeLimit);
         EXPECT_EQ(result.kind, c.kind);
         if (c.kind == Kind::untouched)
@@ -89,7 +89,7 @@ TEST(SecondWorker, GivesTheVerdictsOfTheParserInThisProcess)
     for (const std::string* pdf : { &form, &bomb }) {
         const SecondFormless::Result here = SecondFormless::fromData(pdf->data(), pdf->size(), false);
         std::optional<SecondWorker::Formless> there = SecondWorker::formlessData(
-            QByteArray::fromStdString(*pdf), false, {}, Clock::now() + SecondWorker::kTimeLimit);
+            QByteArray::fromStdString(*pdf), false, {}, SecondWorker::kTimeLimit);
         EXPECT_EQ(there->end, End::replied);
         EXPECT_EQ(there->kind, here.kind);
         // The same copy, in a file of this process's own, but for its new file identifier.
@@ -109,30 +109,30 @@ TEST(SecondWorker, GivesTheVerdictsOfTheParserInThisProcess)
         std::filesystem::perms::owner_all);
     qwtest::TempDir dir;
     const SecondWorker::Formless missing = SecondWorker::formlessFile(
-        (dir / "missing.pdf").string(), false, {}, Clock::now() + SecondWorker::kTimeLimit);
+        (dir / "missing.pdf").string(), false, {}, SecondWorker::kTimeLimit);
     EXPECT_EQ(missing.end, End::replied);
     EXPECT_EQ(missing.kind, Kind::unreadable);
     EXPECT_TRUE(noWorkerLeft());
 }
 
-TEST(SecondWorker, StopAndTheDeadlineEndTheWorkerAtOnce)
+TEST(SecondWorker, StopAndTheBudgetEndTheWorkerAtOnce)
 {
     qwtest::TempDir dir;
     const std::string path = write(dir, "g.pdf", qwtest::hostile::manyGraphicsStatesPdf());
     const SecondOutline::Limits limits { 40, 50'000, 50 };
     for (const bool stop : { true, false }) {
-        SCOPED_TRACE(stop ? "stop" : "deadline");
+        SCOPED_TRACE(stop ? "stop" : "budget");
         const auto start = Clock::now();
         const auto probe = [&] { return stop && Clock::now() - start > 300ms; };
-        const auto deadline = stop ? start + SecondWorker::kTimeLimit : start + 300ms;
+        const SecondWorker::ProcessorTime budget = stop ? SecondWorker::kTimeLimit : 300ms;
         const SecondWorker::Formless formless
-            = SecondWorker::formlessFile(path, false, probe, deadline);
+            = SecondWorker::formlessFile(path, false, probe, budget);
         EXPECT_EQ(formless.end, stop ? End::stopped : End::outOfTime);
         EXPECT_EQ(formless.kind, Kind::unreadable);
         EXPECT_TRUE(noWorkerLeft());
         // A probe that already says stop starts no worker.
         if (stop) {
-            EXPECT_EQ(SecondWorker::outline(path, limits, [] { return true; }, deadline).end,
+            EXPECT_EQ(SecondWorker::outline(path, limits, [] { return true; }, budget).end,
                 End::stopped);
         }
         EXPECT_LT(Clock::now() - start, 10s);
@@ -149,7 +149,7 @@ TEST(SecondWorker, AStopMidWriteLeavesNoCopy)
     // Stops as soon as the copy's file is there: the worker is writing it.
     const auto probe = [&] { return seen = seen || copiesLeft() > 0; };
     const SecondWorker::Formless formless
-        = SecondWorker::formlessFile(path, true, probe, Clock::now() + SecondWorker::kTimeLimit);
+        = SecondWorker::formlessFile(path, true, probe, SecondWorker::kTimeLimit);
     EXPECT_EQ(formless.end, End::stopped);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(formless.copy);
@@ -166,13 +166,13 @@ TEST(SecondWorker, ReadsTheBookmarksAsTheParserHere)
     const std::vector<SecondOutline::Mark> here = SecondOutline::read(*document, limits);
     ASSERT_FALSE(here.empty());
     const SecondWorker::Outline there = SecondWorker::outline(
-        set.string(), limits, {}, Clock::now() + SecondWorker::kTimeLimit);
+        set.string(), limits, {}, SecondWorker::kTimeLimit);
     EXPECT_EQ(there.end, End::replied);
     const std::vector<SecondOutline::Entry> entries = SecondOutline::entries(here);
     EXPECT_EQ(there.marks, entries);
     // Fewer asked for, fewer given: the first in the same order.
     const SecondWorker::Outline first = SecondWorker::outline(
-        set.string(), { 40, 2, 50 }, {}, Clock::now() + SecondWorker::kTimeLimit);
+        set.string(), { 40, 2, 50 }, {}, SecondWorker::kTimeLimit);
     EXPECT_EQ(first.marks, std::vector(entries.begin(), entries.begin() + 2));
 
     // A file the parser builds without end has none, and this process holds none of it.
@@ -180,7 +180,7 @@ TEST(SecondWorker, ReadsTheBookmarksAsTheParserHere)
     const std::string hostile = write(dir, "free.pdf", qwtest::hostile::freeObjectsPdf());
     const qwtest::MemoryGrowth growth;
     const SecondWorker::Outline none = SecondWorker::outline(
-        hostile, limits, {}, Clock::now() + SecondWorker::kTimeLimit);
+        hostile, limits, {}, SecondWorker::kTimeLimit);
     EXPECT_NE(none.end, End::replied);
     EXPECT_TRUE(none.marks.empty());
     EXPECT_LT(growth.bytes(), 100ull << 20);
@@ -195,7 +195,7 @@ TEST(SecondWorker, AnswersBookmarkTitlesDecodedAndCut)
     const std::string path = write(dir, "long.pdf", qwtest::hostile::longBookmarkTitlePdf());
     const qwtest::MemoryGrowth growth;
     const SecondWorker::Outline outline = SecondWorker::outline(
-        path, { 40, 50'000, 50 }, {}, Clock::now() + SecondWorker::kTimeLimit);
+        path, { 40, 50'000, 50 }, {}, SecondWorker::kTimeLimit);
     EXPECT_LT(growth.bytes(), 20ull << 20);
     ASSERT_EQ(outline.end, End::replied);
     const std::string cut = "A101 - " + std::string(SecondOutline::kMaxTitle - 7, 'X');

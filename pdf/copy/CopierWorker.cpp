@@ -115,9 +115,9 @@ const worker::Kind& CopierWorker::program()
 #endif
         .memory = kWorkerMemory,
         .addressGrowth = worker::roomToMap(kWorkerMemory),
-        // Reading and proving the whole source, or copying and checking one sheet of it: far
-        // more than the largest plan set needs, so that only a file the copier would never
-        // finish meets it.
+        // Reading and proving the whole source, or copying and checking one sheet of it: a
+        // 400 MB sheet takes about two seconds of it in all, so only a file the copier would
+        // never finish meets it.
         .callTime = kCallTime,
         // Page counts, digests, part file names and error texts.
         .largestReply = kLargestReply,

@@ -35,7 +35,7 @@ public:
     // error's words.
     static constexpr std::uint32_t kLargestReply = 1u << 20;
     // The processor time one call (opening the source, or one copy) may spend.
-    static constexpr std::chrono::milliseconds kCallTime { 300'000 };
+    static constexpr std::chrono::milliseconds kCallTime { 120'000 };
 
     // The worker's kind: its program and bounds.
     static const worker::Kind& program();

@@ -208,5 +208,46 @@ TEST(SecondWorker, AnswersBookmarkTitlesDecodedAndCut)
     EXPECT_TRUE(noWorkerLeft());
 }
 
+// The most bookmarks the worker hands back, every title as long as a cut title may be: the reply
+// is the largest the walk can give, and it fits the worker's bound. Marks past the most are not
+// sent.
+TEST(SecondWorker, TheLargestBookmarkReplyFitsItsBound)
+{
+    // One title shared by every mark: 256 code points of four bytes each in UTF-8.
+    std::string title = "\xFE\xFF";
+    for (std::size_t i = 0; i < SecondOutline::kMaxTitle; ++i)
+        title += "\xD8\x3D\xDE\x01";
+    const int marks = int(SecondWorker::kMostMarks) + 10;
+    constexpr int kFirst = 10;  // the marks' object numbers start here
+    std::string pdf = "%PDF-1.7\n"
+                      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>\nendobj\n"
+                      "2 0 obj\n<< /Type /Pages /Kids [4 0 R] /Count 1 >>\nendobj\n";
+    pdf += "3 0 obj\n<< /Type /Outlines /First " + std::to_string(kFirst) + " 0 R /Last "
+        + std::to_string(kFirst + marks - 1) + " 0 R /Count " + std::to_string(marks)
+        + " >>\nendobj\n";
+    pdf += "4 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>\nendobj\n";
+    pdf += "5 0 obj\n(" + title + ")\nendobj\n";
+    for (int i = 0; i < marks; ++i) {
+        const int n = kFirst + i;
+        pdf += std::to_string(n) + " 0 obj\n<< /Title 5 0 R /Parent 3 0 R /Dest [4 0 R /Fit]";
+        if (i > 0)
+            pdf += " /Prev " + std::to_string(n - 1) + " 0 R";
+        if (i + 1 < marks)
+            pdf += " /Next " + std::to_string(n + 1) + " 0 R";
+        pdf += " >>\nendobj\n";
+    }
+    pdf += "{{xref}}trailer\n<< /Size " + std::to_string(kFirst + marks)
+        + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    qwtest::TempDir dir;
+    const std::string path = write(dir, "marks.pdf", qwtest::fixupPdf(pdf));
+    const SecondWorker::Outline outline = SecondWorker::outline(
+        path, { 40, std::size_t(marks), 50 }, {}, SecondWorker::kTimeLimit);
+    ASSERT_EQ(outline.end, End::replied);
+    ASSERT_EQ(outline.marks.size(), SecondWorker::kMostMarks);
+    EXPECT_EQ(outline.marks.back().title.size(), SecondOutline::kMaxTitleBytes);
+    EXPECT_EQ(outline.marks.back().page, 0);
+    EXPECT_TRUE(noWorkerLeft());
+}
+
 }  // namespace
 }  // namespace qw

@@ -234,11 +234,11 @@ void perform(const recognizer::ImageRequestHandler& handler,
     recognizer::perform(handler, requests);
 }
 
-Perform performUntil(CancelProbe cancel)
+Perform performUntil(CancelProbe cancel, std::chrono::nanoseconds budget)
 {
-    return [cancel = std::move(cancel)](const recognizer::ImageRequestHandler& handler,
+    return [cancel = std::move(cancel), budget](const recognizer::ImageRequestHandler& handler,
                const std::vector<recognizer::Request>& requests) {
-        recognizer::perform(handler, requests, cancel);
+        recognizer::perform(handler, requests, cancel, budget);
     };
 }
 

@@ -27,6 +27,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -59,8 +60,10 @@ QSizeF orientedSize(const QImage& image, int orientation);
 void perform(const recognizer::ImageRequestHandler& handler,
     const std::vector<recognizer::Request>& requests);
 // The real Perform, asking `cancel` while the recognizer works: throws qw::Cancelled once it
-// answers true.
-Perform performUntil(CancelProbe cancel);
+// answers true. Each batch may spend `budget` of its worker's processor time (RecognitionLost
+// past it).
+Perform performUntil(
+    CancelProbe cancel, std::chrono::nanoseconds budget = std::chrono::nanoseconds::max());
 
 // A Perform over `perform` that keeps the results of the last `keep` whole-image recognitions it
 // ran and, asked for one of them again (the same upright pixels, resolution and settings), hands

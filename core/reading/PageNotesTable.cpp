@@ -146,7 +146,7 @@ PageNotesTable PageNotesTable::read(const QString& path, const std::function<boo
     worker::prepared(out);
     out << QFile::encodeName(path) << qint64(kMaxFieldVisits) << qint64(kMaxSharedVisits);
     const worker::WorkerProcess::Outcome outcome = worker::WorkerProcess::once(
-        notesKind(), request, cancelled, std::chrono::steady_clock::time_point::max());
+        notesKind(), request, cancelled, worker::kNoBound);
     if (outcome.end == worker::End::stopped)
         throw qw::Cancelled();
 

@@ -30,7 +30,7 @@ public:
     // Field-tree paths the kit may walk, and how many of them may revisit a shared node.
     static constexpr long kMaxFieldVisits = 100'000;
     static constexpr long kMaxSharedVisits = 1'000;
-    // Resident memory the notes worker may hold, and how long it may take.
+    // Resident memory the notes worker may hold, and the processor time it may spend.
     static constexpr std::uint64_t kWorkerMemory = 512ull << 20;
     static constexpr std::chrono::milliseconds kTimeLimit { 30'000 };
 

@@ -18,15 +18,9 @@ qw::OCRReader::Perform RecognitionWatch::perform()
                const std::vector<recognizer::Request>& requests) { run(handler, requests); };
 }
 
-bool RecognitionWatch::cut(std::chrono::steady_clock::time_point deadline)
+bool RecognitionWatch::cut() const
 {
-    if (m_ended != qw::poppler::Unread::none)
-        return true;
-    if (m_limits.stop && m_limits.stop())
-        return true;
-    if (std::chrono::steady_clock::now() >= deadline)
-        m_ended = qw::poppler::Unread::outOfTime;
-    return m_ended != qw::poppler::Unread::none;
+    return m_ended != qw::poppler::Unread::none || (m_limits.stop && m_limits.stop());
 }
 
 void RecognitionWatch::record() const
@@ -38,23 +32,32 @@ void RecognitionWatch::record() const
 void RecognitionWatch::run(const recognizer::ImageRequestHandler& handler,
     const std::vector<recognizer::Request>& requests)
 {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point deadline = Clock::time_point::max();
-    if (m_limits.timeLimit.count() > 0)
-        deadline = Clock::now() + m_limits.timeLimit;
-    const auto probe = [this, deadline] { return cut(deadline); };
+    // The page's budget is the processor time the recognizer's worker spends on the batch: its
+    // worker ends it there. The probe asks for the read's stop.
+    const std::chrono::nanoseconds budget = m_limits.timeLimit.count() > 0
+        ? std::chrono::nanoseconds(m_limits.timeLimit)
+        : std::chrono::nanoseconds::max();
+    const auto probe = [this] { return cut(); };
     if (probe())
         throw qw::Cancelled();
     try {
         if (!m_inner) {
-            qw::OCRReader::performUntil(probe)(handler, requests);
+            qw::OCRReader::performUntil(probe, budget)(handler, requests);
             return;
         }
         m_inner(handler, requests);
     } catch (const recognizer::RecognitionLost& lost) {
-        m_ended = lost.why() == recognizer::RecognitionLost::Why::outOfMemory
-            ? qw::poppler::Unread::outOfMemory
-            : qw::poppler::Unread::recognitionCrashed;
+        switch (lost.why()) {
+        case recognizer::RecognitionLost::Why::outOfMemory:
+            m_ended = qw::poppler::Unread::outOfMemory;
+            break;
+        case recognizer::RecognitionLost::Why::outOfTime:
+            m_ended = qw::poppler::Unread::outOfTime;
+            break;
+        case recognizer::RecognitionLost::Why::crashed:
+            m_ended = qw::poppler::Unread::recognitionCrashed;
+            break;
+        }
         record();
         throw qw::Cancelled();
     } catch (const qw::Cancelled&) {

@@ -1,8 +1,9 @@
 // Text recognition of one page under a read's limits (PageGuard::limits()): the Perform it hands
-// out asks the read's stop probe and the page's budget while the recognizer works, so one
-// recognition takes no longer than one drawing may. A recognition cut short throws qw::Cancelled,
-// also one whose worker ran out of memory or died (recognizer::RecognitionLost): what it read is
-// unknown, which is not "no text". ended() then tells those ends from a stop, and the end is
+// out asks the read's stop probe while the recognizer works, and gives each batch the page's
+// budget of its worker's processor time, so one recognition takes no more than one drawing may. A
+// recognition cut short throws qw::Cancelled, also one whose worker ran out of time or memory or
+// died (recognizer::RecognitionLost): what it read is unknown, which is not "no text". ended()
+// then tells those ends from a stop, and the end is
 // recorded in the page's budgets (a spent budget or memory marks the page, so it is not drawn or
 // read again; a crash marks it the second time). A stopped recognition costs the page nothing.
 //
@@ -35,7 +36,8 @@ public:
 private:
     void run(const recognizer::ImageRequestHandler& handler,
         const std::vector<recognizer::Request>& requests);
-    bool cut(std::chrono::steady_clock::time_point deadline);
+    // Whether the page's recognition is over: it ended, or the read is stopped.
+    bool cut() const;
     // Records how the recognition ended in the page's budgets, when it ended other than well.
     void record() const;
 

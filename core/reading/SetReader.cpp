@@ -100,11 +100,29 @@ std::vector<int> pagesToRead(const std::optional<std::vector<int>>& pages, int p
     return positions;
 }
 
+// What a limit that ended a later opening of a file (its first opening is over) says of the
+// pages that opening was for; nothing for a file refused.
+std::optional<PageUnread> ranOut(const qw::poppler::PopplerError& error)
+{
+    switch (error.kind()) {
+    case qw::poppler::PopplerError::Kind::outOfTime:
+        return PageUnread::outOfTime;
+    case qw::poppler::PopplerError::Kind::outOfMemory:
+        return PageUnread::outOfMemory;
+    case qw::poppler::PopplerError::Kind::unreadable:
+    case qw::poppler::PopplerError::Kind::locked:
+        break;
+    }
+    return std::nullopt;
+}
+
 // A worker's own document. One that can't be opened fails the whole read (and tells the other
 // workers through `failed`): its pages would otherwise come back as blank records in a read that
-// reports success.
+// reports success. The file has opened once already, so one whose opening here ran out of time
+// or memory is no file that failed to open: nullptr, with what ran out in `why`, for the pages.
 std::unique_ptr<qw::poppler::Document> openForWorker(const QString& path,
-    const detail::DocumentOpener& open, const PageGuard& guard, std::atomic<bool>& failed)
+    const detail::DocumentOpener& open, const PageGuard& guard, std::atomic<bool>& failed,
+    std::optional<PageUnread>& why)
 {
     try {
         // The guard's opening heeds the stop probe while the file opens, too.
@@ -113,6 +131,8 @@ std::unique_ptr<qw::poppler::Document> openForWorker(const QString& path,
         document->setLimits(guard.limits());
         return document;
     } catch (const qw::poppler::PopplerError& error) {
+        if ((why = ranOut(error)))
+            return nullptr;
         failed = true;
         throw ReadError(kindOf(error));
     } catch (...) {
@@ -281,13 +301,18 @@ std::vector<RegionText> detail::readTexts(const QString& path, const TitleBlockR
 
     std::atomic<bool> failed = false;
     auto work = [&](int worker) {
+        std::optional<PageUnread> openEnd;
         const std::unique_ptr<qw::poppler::Document> document
-            = openForWorker(path, open, guard, failed);
+            = openForWorker(path, open, guard, failed, openEnd);
         for (int pos = worker; pos < total; pos += threads) {
             if (failed || (isCancelled && isCancelled()))
                 return;
             int made = steps.most;
-            {  // one page's objects go before the next page is read
+            if (!document) {
+                RegionText unread = emptyText(positions[std::size_t(pos)]);
+                unread.unread = openEnd;
+                results.put(std::size_t(pos), std::move(unread));
+            } else {  // one page's objects go before the next page is read
                 const int index = positions[std::size_t(pos)];
                 std::optional<RegionText> text;
                 // Once more on a fresh page (and worker) when the worker died under the first.

@@ -279,12 +279,18 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
     }
     const PageGuard& guard = given ? *given : *own;
     const auto cancelled = [&] { return isCancelled && isCancelled(); };
-    // Once more where the worker died opening the file: it may have been ended from outside.
-    const auto open = [&]() -> std::unique_ptr<qw::poppler::Document> {
+    // Once more where the worker died opening the file: it may have been ended from outside. The
+    // file opened for the read, so an opening here that ran out of time or memory tells the
+    // pages it was for (`why`) that their check could not be made.
+    const auto open = [&](std::optional<PageUnread>& why) -> std::unique_ptr<qw::poppler::Document> {
         for (int attempt = 0; attempt < 2 && !cancelled(); ++attempt) {
             try {
                 return guard.open();
             } catch (const qw::poppler::PopplerError& e) {
+                if (e.kind() == qw::poppler::PopplerError::Kind::outOfTime)
+                    why = PageUnread::outOfTime;
+                else if (e.kind() == qw::poppler::PopplerError::Kind::outOfMemory)
+                    why = PageUnread::outOfMemory;
                 if (!e.workerDied())
                     return nullptr;
             } catch (const qw::Cancelled&) {
@@ -293,8 +299,9 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
         }
         return nullptr;
     };
-    const std::unique_ptr<qw::poppler::Document> document = open();
-    if (!document)
+    std::optional<PageUnread> openEnd;
+    const std::unique_ptr<qw::poppler::Document> document = open(openEnd);
+    if (!document && !openEnd)
         return;
     const auto box
         = [&](const qw::poppler::Page& page) { return region.rectFor(page.displaySize()); };
@@ -303,6 +310,12 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
     const auto readAll = [&](const std::vector<int>& positions) {
         if (positions.empty())
             return;
+        // Marks the position's check as not made, for what ended the opening.
+        const auto unopened = [&](const std::optional<PageUnread>& why, int pos) {
+            if (why)
+                missed(texts[std::size_t(pos)], MissedCheck::Look::crossCheck, *why);
+            done.pageRead(pos);
+        };
         const auto readOne = [&](const qw::poppler::Document& doc, int pos) {
             RegionText& text = texts[std::size_t(pos)];
             // Once more on a fresh page (and worker) when the worker died under the first.
@@ -338,18 +351,29 @@ void detail::ocrPass(std::vector<RegionText>& texts, const QString& path,
             done.pageRead(pos);
         };
         const int workers = std::max(1, std::min(threads, int(positions.size())));
-        if (workers == 1) {
-            for (int pos : positions)
-                readOne(*document, pos);
+        if (workers == 1 || !document) {
+            for (int pos : positions) {
+                if (cancelled())
+                    return;
+                if (document)
+                    readOne(*document, pos);
+                else
+                    unopened(openEnd, pos);
+            }
             return;
         }
         runWorkers(workers, [&](int worker) {
-            const std::unique_ptr<qw::poppler::Document> own = open();
-            if (!own)
+            std::optional<PageUnread> ownEnd;
+            const std::unique_ptr<qw::poppler::Document> own = open(ownEnd);
+            if (!own && !ownEnd)
                 return;
             for (std::size_t k = std::size_t(worker); k < positions.size();
-                 k += std::size_t(workers))
-                readOne(*own, positions[k]);
+                 k += std::size_t(workers)) {
+                if (own)
+                    readOne(*own, positions[k]);
+                else if (!cancelled())
+                    unopened(ownEnd, positions[k]);
+            }
         });
     };
 

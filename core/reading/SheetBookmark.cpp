@@ -156,7 +156,7 @@ std::map<int, SheetBookmark> SheetBookmark::readFile(
     SecondOutline::Limits limits = qw::OutlineReader::limits();
     limits.items = std::min(limits.items, kMaxEntries);
     const SecondWorker::Outline outline = SecondWorker::outline(QFile::encodeName(path).toStdString(),
-        limits, stop, SecondWorker::Clock::now() + SecondWorker::kTimeLimit);
+        limits, stop, SecondWorker::kTimeLimit);
     return read(outline.marks);
 }
 

@@ -121,8 +121,10 @@ const worker::Kind& CopierWorker::program()
 #endif
         .memory = kWorkerMemory,
         .addressGrowth = worker::roomToMap(kWorkerMemory),
-        // A copy takes as long as it takes: the caller's stop ends it.
-        .callTime = {},
+        // Reading and proving the whole source, or copying and checking one sheet of it: a
+        // 400 MB sheet takes about two seconds of it in all, so only a file the copier would
+        // never finish meets it.
+        .callTime = kCallTime,
         // Page counts, digests, part file names and error texts.
         .largestReply = kLargestReply,
     };
@@ -141,8 +143,7 @@ CopierWorker::CopierWorker(const fs::path& source, Stop stop)
     QDataStream out(&request, QIODevice::WriteOnly);
     worker::prepared(out);
     out << quint8(Op::open) << nameBytes(source);
-    const worker::WorkerProcess::Outcome answer
-        = m_process->call(request, stop, std::chrono::steady_clock::time_point::max());
+    const worker::WorkerProcess::Outcome answer = m_process->call(request, stop, worker::kNoBound);
     if (answer.end != End::replied)
         throwEnd(answer.end);
     QDataStream in(answer.reply);
@@ -177,8 +178,7 @@ fs::path CopierWorker::prepare(const std::vector<int>& pages, const fs::path& to
     QDataStream out(&request, QIODevice::WriteOnly);
     worker::prepared(out);
     out << quint8(Op::prepare) << QList<qint32>(pages.begin(), pages.end()) << nameBytes(to);
-    const worker::WorkerProcess::Outcome answer
-        = m_process->call(request, stop, std::chrono::steady_clock::time_point::max());
+    const worker::WorkerProcess::Outcome answer = m_process->call(request, stop, worker::kNoBound);
     if (answer.end != End::replied) {
         m_process.reset();
         if (!partBefore)

@@ -1,9 +1,9 @@
 // The exact page copier (PageCopier.h) in a worker process of ours (worker/CopierWorkerMain.cpp,
 // quirewell-copier): the source's bytes are read and proven by our reader and the second parser
 // there, never in the application, since on a hostile source either may build far past any
-// bound before it can be stopped. While a call waits, the caller's stop probe and the worker's
-// memory are watched and the worker is ended at once when either says so
-// (platform/worker/WorkerProcess.h).
+// bound before it can be stopped. While a call waits, the caller's stop probe, the worker's
+// memory and the processor time it spends on the call are watched, and the worker is ended at
+// once when any says so (platform/worker/WorkerProcess.h).
 //
 // The executable is looked for beside the program, then where the build put it, then at the
 // path in QW_COPIER_WORKER.
@@ -17,6 +17,7 @@
 
 #include <QDataStream>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -35,13 +36,15 @@ public:
     // The longest reply a copier worker sends: a count, a digest, a part file's name or an
     // error's words.
     static constexpr std::uint32_t kLargestReply = 1u << 20;
+    // The processor time one call (opening the source, or one copy) may spend.
+    static constexpr std::chrono::milliseconds kCallTime { 120'000 };
 
     // The worker's kind: its program and bounds.
     static const worker::Kind& program();
 
     // Opens `source` for copying in a fresh worker, as PageCopier's constructor does. Throws what
     // it throws; CopyCancelled when stop answers true; ExactCopyError::tooLarge when the worker
-    // ran out of memory, ExactCopyError::crashed when it died or can't be started.
+    // ran out of memory or time, ExactCopyError::crashed when it died or can't be started.
     CopierWorker(const std::filesystem::path& source, Stop stop);
     ~CopierWorker();
     CopierWorker(const CopierWorker&) = delete;

@@ -1,8 +1,8 @@
 // One page worker process (worker/PageWorkerMain.cpp) and the calls made to it: a worker process
 // (platform/worker/WorkerProcess.h) running quirewell-pages, which holds Poppler. While a call
-// waits, the caller's stop probe, the call's deadline and the worker's memory are watched, and
-// the worker is ended at once when any of them says so; one that dies or is ended is never used
-// again.
+// waits, the caller's stop probe, the processor time the worker spends on the call and its memory
+// are watched, and the worker is ended at once when any of them says so; one that dies or is
+// ended is never used again.
 //
 // The executable is looked for beside the program, then where the build put it, then at the
 // path in QW_PAGE_WORKER.
@@ -43,11 +43,12 @@ public:
     PageWorker(const PageWorker&) = delete;
     PageWorker& operator=(const PageWorker&) = delete;
 
-    // Sends `message` and waits for its reply. Anything but a reply ends the worker.
+    // Sends `message` and waits for its reply while the worker spends less than `budget` of
+    // processor time on it. Anything but a reply ends the worker.
     Outcome call(const QByteArray& message, const std::function<bool()>& stop,
-        std::chrono::steady_clock::time_point deadline)
+        worker::ProcessorTime budget)
     {
-        return m_process->call(message, stop, deadline);
+        return m_process->call(message, stop, budget);
     }
     // Sends a message that has no reply; false when the worker is gone.
     bool post(const QByteArray& message) { return m_process->post(message); }

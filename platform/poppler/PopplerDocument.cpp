@@ -20,11 +20,19 @@ namespace qw::poppler {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
-// How long past a page's deadline its worker is given to answer by itself (its own deadline cut
-// the call short) before it is ended: an answer keeps the worker for the next page.
+using worker::kNoBound;
+using worker::ProcessorTime;
+
+// How much processor time past a page's budget its worker is given to answer by itself (its own
+// deadline cut the call short) before it is ended: an answer keeps the worker for the next page.
 constexpr std::chrono::milliseconds kGrace { 250 };
+
+// What is left of `budget` once `spent` of it is gone; kNoBound stays.
+ProcessorTime left(ProcessorTime budget, ProcessorTime spent)
+{
+    return budget == kNoBound ? budget : budget - spent;
+}
 
 struct Formless {
     SecondFormless::Result::Kind kind;
@@ -50,6 +58,9 @@ std::shared_ptr<const Formless> formless(const SecondWorker::Formless& r, bool f
         if (screened.end == SecondWorker::End::stopped)
             return nullptr;
         made.asItStands = screened.safe;
+        // A raw look cut short is no answer either: the pages say why, and it is not kept.
+        if (made.end == SecondWorker::End::replied)
+            made.end = screened.end;
     }
     return std::make_shared<const Formless>(std::move(made));
 }
@@ -67,11 +78,8 @@ constexpr worker::Ends<Unread> uncheckedWhy {
 std::shared_ptr<const Formless> formlessData(
     const QByteArray& data, bool form, const std::function<bool()>& stop)
 {
-    return formless(
-        SecondWorker::formlessData(data, form, stop, Clock::now() + Document::kOpenTimeLimit), form,
-        [&] {
-            return SecondWorker::rawScreenData(data, stop, Clock::now() + Document::kOpenTimeLimit);
-        });
+    return formless(SecondWorker::formlessData(data, form, stop, Document::kOpenTimeLimit), form,
+        [&] { return SecondWorker::rawScreenData(data, stop, Document::kOpenTimeLimit); });
 }
 
 // The verdicts kept on files, by name, form and identity (formlessFile); Document::forget lets
@@ -87,23 +95,26 @@ std::deque<std::pair<Key, std::shared_ptr<const Formless>>> kept;
 
 // A read opens the same file once per thread: the verdict on the last few files is kept, by
 // the file's identity, so the second parser reads each file once. While one thread has the
-// file in a worker, the others wait for its verdict (asking their stop probe) rather than start
-// workers of their own. A stopped look is not kept.
+// file in a worker, the others wait for how that look ends (asking their stop probe) rather than
+// start workers of their own. Only an answer is kept: a look ended by its time, its memory or
+// a death, or a copy that couldn't be written, is tried again the next time the file is looked
+// at, and a stopped one by whoever waits.
 std::shared_ptr<const Formless> formlessFile(
     const QString& path, bool form, const std::function<bool()>& stop)
 {
+    struct Look {
+        Key key;
+        bool done = false;
+        std::shared_ptr<const Formless> made;  // once done; none when stopped
+    };
     static std::condition_variable settled;
-    static std::vector<Key> looking;
+    static std::vector<std::shared_ptr<Look>> looking;
     constexpr std::size_t kKept = 2;
 
     const std::string name = QFile::encodeName(path).toStdString();
-    const auto look = [&] {
-        return formless(
-            SecondWorker::formlessFile(name, form, stop, Clock::now() + Document::kOpenTimeLimit),
-            form, [&] {
-                return SecondWorker::rawScreenFile(
-                    name, stop, Clock::now() + Document::kOpenTimeLimit);
-            });
+    const auto lookNow = [&] {
+        return formless(SecondWorker::formlessFile(name, form, stop, Document::kOpenTimeLimit),
+            form, [&] { return SecondWorker::rawScreenFile(name, stop, Document::kOpenTimeLimit); });
     };
     std::optional<Key> key;
     try {
@@ -112,28 +123,39 @@ std::shared_ptr<const Formless> formlessFile(
         // Not looked at: judged afresh, and not kept.
     }
     if (!key)
-        return look();
+        return lookNow();
+    std::shared_ptr<Look> look;
     {
         std::unique_lock lock(mutex);
         for (;;) {
             for (const auto& [k, v] : kept)
                 if (k == *key)
                     return v;
-            if (std::find(looking.begin(), looking.end(), *key) == looking.end())
+            const auto other = std::find_if(looking.begin(), looking.end(),
+                [&](const std::shared_ptr<Look>& l) { return l->key == *key; });
+            if (other == looking.end())
                 break;
-            if (stop && stop())
-                return nullptr;
-            settled.wait_for(lock, worker::WorkerProcess::kTick);
+            const std::shared_ptr<Look> theirs = *other;
+            while (!theirs->done) {
+                if (stop && stop())
+                    return nullptr;
+                settled.wait_for(lock, worker::WorkerProcess::kTick);
+            }
+            if (theirs->made)
+                return theirs->made;
         }
-        looking.push_back(*key);
+        look = std::make_shared<Look>(Look { *key, false, nullptr });
+        looking.push_back(look);
     }
-    // Whatever happens here, the others stop waiting for this thread; only a verdict is kept.
+    // Whatever happens here, the others stop waiting for this thread.
     const auto settle = [&](const std::shared_ptr<const Formless>& made) {
         {
             std::lock_guard lock(mutex);
-            looking.erase(std::find(looking.begin(), looking.end(), *key));
-            // A copy that couldn't be written may be written once there is room.
-            if (made && made->kind < SecondFormless::Result::Kind::noRoom) {
+            looking.erase(std::find(looking.begin(), looking.end(), look));
+            look->made = made;
+            look->done = true;
+            if (made && made->end == SecondWorker::End::replied
+                && made->kind < SecondFormless::Result::Kind::noRoom) {
                 kept.emplace_back(*key, made);
                 if (kept.size() > kKept)
                     kept.pop_front();
@@ -143,7 +165,7 @@ std::shared_ptr<const Formless> formlessFile(
     };
     std::shared_ptr<const Formless> made;
     try {
-        made = look();
+        made = lookNow();
     } catch (...) {
         settle(nullptr);
         throw;
@@ -226,17 +248,6 @@ void PageBudgets::record(int index, Unread end)
     entry.marked = end;
 }
 
-// One call's deadline: the page's whole budget from when it starts.
-struct Page::Call {
-    Clock::time_point deadline = Clock::time_point::max();
-
-    explicit Call(const Page& page)
-    {
-        if (page.m_limits.timeLimit.count() > 0)
-            deadline = Clock::now() + page.m_limits.timeLimit;
-    }
-};
-
 Page::Page(const Document* document, int index, PageNotes notes, PageLimits limits)
     : m_document(document)
     , m_index(index)
@@ -280,28 +291,26 @@ std::optional<QByteArray> Page::ask(
         m_unread = marked;
         return std::nullopt;
     }
-    const Call call(*this);
     const auto finish = [&](Unread why) -> std::optional<QByteArray> {
         m_unread = why;
         if (m_limits.budgets)
             m_limits.budgets->record(m_index, why);
         return std::nullopt;
     };
-    // The worker gives up by itself at the deadline; it is ended only when it doesn't.
-    const Clock::time_point killAt
-        = call.deadline == Clock::time_point::max() ? call.deadline : call.deadline + kGrace;
-    if (const Unread why = m_document->attach(*this, killAt); why != Unread::none)
+    // The look's budget is the processor time the document's workers spend on it, a fresh
+    // worker's opening of the file included. The worker gives up by itself once its share is
+    // spent; it is ended only when it doesn't.
+    const ProcessorTime budget = m_limits.timeLimit.count() > 0 ? m_limits.timeLimit : kNoBound;
+    const auto grace = [](ProcessorTime share) { return share == kNoBound ? share : share + kGrace; };
+    const ProcessorTime before = m_document->m_work;
+    if (const Unread why = m_document->attach(*this, grace(budget)); why != Unread::none)
         return finish(why);
-    qint64 left = -1;
-    if (call.deadline != Clock::time_point::max()) {
-        left = std::chrono::duration_cast<std::chrono::nanoseconds>(call.deadline - Clock::now())
-                   .count();
-        if (left <= 0)
-            return finish(Unread::outOfTime);
-    }
+    const ProcessorTime share = left(budget, m_document->m_work - before);
+    if (share <= ProcessorTime::zero())
+        return finish(Unread::outOfTime);
     Unread why = Unread::none;
-    std::optional<QByteArray> reply
-        = m_document->call(request(m_handle, left), m_limits.stop, killAt, why);
+    std::optional<QByteArray> reply = m_document->call(
+        request(m_handle, share == kNoBound ? -1 : share.count()), m_limits.stop, grace(share), why);
     if (!reply)
         return finish(why);
     // Every answer about a page starts with how the call ended in the worker.
@@ -408,7 +417,7 @@ void Document::finishOpen() const
 {
     if (m_limits.stop && m_limits.stop())
         throw Cancelled();
-    const Unread why = load(m_limits.stop, Clock::now() + kOpenTimeLimit);
+    const Unread why = load(m_limits.stop, kOpenTimeLimit);
     if (why == Unread::stopped)
         throw Cancelled();
     if (why == Unread::unchecked)
@@ -424,13 +433,14 @@ void Document::finishOpen() const
 }
 
 std::optional<QByteArray> Document::call(const QByteArray& request,
-    const std::function<bool()>& stop, Clock::time_point deadline, Unread& why) const
+    const std::function<bool()>& stop, ProcessorTime budget, Unread& why) const
 {
     if (!m_worker) {
         why = Unread::crashed;
         return std::nullopt;
     }
-    PageWorker::Outcome outcome = m_worker->call(request, stop, deadline);
+    PageWorker::Outcome outcome = m_worker->call(request, stop, budget);
+    m_work += outcome.work;
     m_workerDied = outcome.end == PageWorker::End::crashed;
     if (outcome.end != PageWorker::End::replied) {
         // A worker that was ended or died is never asked again; the next call starts another.
@@ -441,14 +451,14 @@ std::optional<QByteArray> Document::call(const QByteArray& request,
     return std::move(outcome.reply);
 }
 
-Unread Document::load(const std::function<bool()>& stop, Clock::time_point deadline) const
+Unread Document::load(const std::function<bool()>& stop, ProcessorTime budget) const
 {
     if (m_worker && m_worker->alive())
         return Unread::none;
     m_worker = PageWorker::start();
     ++m_generation;
     Unread why = Unread::none;
-    const std::optional<QByteArray> reply = call(openRequest(m_path, m_data), stop, deadline, why);
+    const std::optional<QByteArray> reply = call(openRequest(m_path, m_data), stop, budget, why);
     if (!reply)
         return why;
     const std::optional<Opened> opened = openedFrom(*reply);
@@ -493,19 +503,23 @@ Unread Document::load(const std::function<bool()>& stop, Clock::time_point deadl
     return Unread::none;
 }
 
-Unread Document::attach(const Page& page, Clock::time_point deadline) const
+Unread Document::attach(const Page& page, ProcessorTime budget) const
 {
-    if (const Unread why = load(page.m_limits.stop, deadline); why != Unread::none)
+    const ProcessorTime before = m_work;
+    if (const Unread why = load(page.m_limits.stop, budget); why != Unread::none)
         return why;
     if (page.m_generation == m_generation && page.m_handle >= 0)
         return Unread::none;
+    const ProcessorTime share = left(budget, m_work - before);
+    if (share <= ProcessorTime::zero())
+        return Unread::outOfTime;
     const qint32 handle = m_nextHandle++;
     Unread why = Unread::none;
     const QList<QRectF> areas(page.m_notes.annotationText.begin(), page.m_notes.annotationText.end());
     const std::optional<QByteArray> reply = call(message([&](QDataStream& out) {
         out << quint8(protocol::Op::page) << handle << qint32(page.m_index) << areas;
     }),
-        page.m_limits.stop, deadline, why);
+        page.m_limits.stop, share, why);
     if (!reply)
         return why;
     QDataStream in(*reply);
@@ -563,7 +577,7 @@ bool Document::keepFormsAway() const
     const int claimed = std::exchange(m_claimed, -1);
     m_copy = formless->copy;
     m_worker.reset();
-    const Unread why = load(m_limits.stop, Clock::now() + kOpenTimeLimit);
+    const Unread why = load(m_limits.stop, kOpenTimeLimit);
     if (why != Unread::none || m_form) {
         m_worker.reset();
         m_path = std::move(path);
@@ -619,7 +633,7 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
     }
     // Its size and turn come from the worker. A page Poppler can't make, or whose worker ran
     // out of time or memory or died while getting it, is unfinished, with why, and no size.
-    if (const Unread why = attach(*page, Clock::now() + kOpenTimeLimit); why != Unread::none) {
+    if (const Unread why = attach(*page, kOpenTimeLimit); why != Unread::none) {
         if (why == Unread::stopped || why == Unread::unchecked)
             return nullptr;
         m_limits.budgets->record(index, why);

@@ -34,7 +34,8 @@
 // the second parser's worker and kept with its verdict); otherwise every page is unfinished from
 // the start.
 //
-// Bounds: each layout or rendering of a page may take the page's budget (PageLimits), no more. A
+// Bounds: each layout or rendering of a page may take the page's budget (PageLimits) of its
+// worker's processor time, no more (the clock only guards against a worker that waits). A
 // call ends early when the stop probe answers true, the budget runs out, the worker holds too
 // much memory, or it dies; the page is then unfinished and gives no text and null images from
 // then on. A page that ran out of time or memory, or whose worker died twice, is marked in the
@@ -162,7 +163,7 @@ struct PageLimits {
     }
 
     std::function<bool()> stop;  // asked while Poppler works; may be empty
-    // How long one layout or rendering of a page may take; 0: no bound.
+    // The processor time one layout or rendering of a page may take in its worker; 0: no bound.
     std::chrono::milliseconds timeLimit;
     // The pages marked so far; copies of these limits share it. Document::setLimits makes a
     // fresh one when none is given.
@@ -219,7 +220,6 @@ public:
 private:
     friend class Document;
     Page(const Document* document, int index, PageNotes notes, PageLimits limits);
-    struct Call;
     // Runs one request on the page in the worker and gives its reply; empty, with the page
     // unfinished, when the call ended any other way.
     std::optional<QByteArray> ask(
@@ -251,7 +251,7 @@ public:
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    // How long opening a file may take, in the worker.
+    // The processor time opening a file may take, in the worker.
     static constexpr std::chrono::milliseconds kOpenTimeLimit { 30'000 };
 
     // The pages Poppler can make of those the file claims: a page it can't make is no page. The
@@ -280,13 +280,14 @@ private:
     void finishOpen() const;
     // A live worker with the file loaded in its current form (starting one when there is
     // none); none when ready, else why not (unchecked: the file needs a password).
-    Unread load(const std::function<bool()>& stop,
-        std::chrono::steady_clock::time_point deadline) const;
-    // `page` known to the document's live worker; none when it is, else why not.
-    Unread attach(const Page& page, std::chrono::steady_clock::time_point deadline) const;
+    // `budget`: the processor time the worker may spend (nanoseconds::max(): no bound).
+    Unread load(const std::function<bool()>& stop, std::chrono::nanoseconds budget) const;
+    // `page` known to the document's live worker; none when it is, else why not. Opening the
+    // file in a fresh worker and finding the page share `budget`.
+    Unread attach(const Page& page, std::chrono::nanoseconds budget) const;
     // The worker's reply to `request`, starting none; empty with why not.
     std::optional<QByteArray> call(const QByteArray& request, const std::function<bool()>& stop,
-        std::chrono::steady_clock::time_point deadline, Unread& why) const;
+        std::chrono::nanoseconds budget, Unread& why) const;
     // Hands Poppler the second parser's form-less copy where it must; false when stopped.
     bool keepFormsAway() const;
 
@@ -309,6 +310,9 @@ private:
     mutable Unread m_refusedWhy = Unread::unchecked;  // what each page says while m_refused
     mutable int m_leftOut = 0;
     mutable bool m_workerDied = false;  // the last call's worker died
+    // The processor time the document's workers have spent on its calls: a look's share is
+    // what it adds.
+    mutable std::chrono::nanoseconds m_work { 0 };
 };
 
 }  // namespace qw::poppler

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <algorithm>
 #include <atomic>
 
 #include <unistd.h>
@@ -19,13 +20,13 @@ using Kind = SecondFormless::Result::Kind;
 
 // One request in a fresh worker, which is ended when the call returns.
 worker::WorkerProcess::Outcome ask(const std::function<void(QDataStream&)>& write,
-    const Stop& stop, Clock::time_point deadline)
+    const Stop& stop, ProcessorTime budget)
 {
     QByteArray request;
     QDataStream out(&request, QIODevice::WriteOnly);
     worker::prepared(out);
     write(out);
-    return worker::WorkerProcess::once(program(), request, stop, deadline);
+    return worker::WorkerProcess::once(program(), request, stop, budget);
 }
 
 // A fresh name in the private folder for one call's copy; empty when there is no folder.
@@ -67,7 +68,7 @@ Formless formless(worker::WorkerProcess::Outcome outcome, const std::string& cop
 }
 
 Formless formless(const std::function<void(QDataStream&, const QByteArray& copyTo)>& write,
-    const Stop& stop, Clock::time_point deadline)
+    const Stop& stop, ProcessorTime budget)
 {
     const std::string copyTo = copyName();
     if (copyTo.empty()) {
@@ -78,7 +79,7 @@ Formless formless(const std::function<void(QDataStream&, const QByteArray& copyT
         return none;
     }
     const QByteArray name = QByteArray::fromStdString(copyTo);
-    return formless(ask([&](QDataStream& out) { write(out, name); }, stop, deadline), copyTo);
+    return formless(ask([&](QDataStream& out) { write(out, name); }, stop, budget), copyTo);
 }
 
 }  // namespace
@@ -94,8 +95,10 @@ const worker::Kind& program()
         .memory = kWorkerMemory,
         .addressGrowth = worker::roomToMap(kWorkerMemory),
         .callTime = kTimeLimit,
-        // A rewritten copy: never more than the worker may hold.
-        .largestReply = std::uint32_t(kWorkerMemory),
+        // A verdict, or the bookmarks: a count and at most kMostMarks entries of a cut title's
+        // length and bytes and three numbers.
+        .largestReply = std::uint32_t(
+            sizeof(quint64) + kMostMarks * (4 * sizeof(quint32) + SecondOutline::kMaxTitleBytes)),
     };
     return second;
 }
@@ -115,24 +118,24 @@ std::string copyFolder()
 }
 
 Formless formlessFile(
-    const std::string& path, bool formKnown, const Stop& stop, Clock::time_point deadline)
+    const std::string& path, bool formKnown, const Stop& stop, ProcessorTime budget)
 {
     return formless(
         [&](QDataStream& out, const QByteArray& copyTo) {
             out << quint8(Op::formlessFile) << QByteArray::fromStdString(path) << formKnown
                 << copyTo;
         },
-        stop, deadline);
+        stop, budget);
 }
 
 Formless formlessData(
-    const QByteArray& data, bool formKnown, const Stop& stop, Clock::time_point deadline)
+    const QByteArray& data, bool formKnown, const Stop& stop, ProcessorTime budget)
 {
     return formless(
         [&](QDataStream& out, const QByteArray& copyTo) {
             out << quint8(Op::formlessData) << data << formKnown << copyTo;
         },
-        stop, deadline);
+        stop, budget);
 }
 
 namespace {
@@ -155,30 +158,32 @@ Screened screened(const worker::WorkerProcess::Outcome& outcome)
 
 }  // namespace
 
-Screened rawScreenFile(const std::string& path, const Stop& stop, Clock::time_point deadline)
+Screened rawScreenFile(const std::string& path, const Stop& stop, ProcessorTime budget)
 {
     return screened(ask(
         [&](QDataStream& out) {
             out << quint8(Op::rawScreenFile) << QByteArray::fromStdString(path);
         },
-        stop, deadline));
+        stop, budget));
 }
 
-Screened rawScreenData(const QByteArray& data, const Stop& stop, Clock::time_point deadline)
+Screened rawScreenData(const QByteArray& data, const Stop& stop, ProcessorTime budget)
 {
     return screened(ask(
-        [&](QDataStream& out) { out << quint8(Op::rawScreenData) << data; }, stop, deadline));
+        [&](QDataStream& out) { out << quint8(Op::rawScreenData) << data; }, stop, budget));
 }
 
-Outline outline(const std::string& path, const SecondOutline::Limits& limits, const Stop& stop,
-    Clock::time_point deadline)
+Outline outline(const std::string& path, const SecondOutline::Limits& asked, const Stop& stop,
+    ProcessorTime budget)
 {
+    SecondOutline::Limits limits = asked;
+    limits.items = std::min(limits.items, kMostMarks);
     const worker::WorkerProcess::Outcome outcome = ask(
         [&](QDataStream& out) {
             out << quint8(Op::outline) << QByteArray::fromStdString(path) << qint32(limits.depth)
                 << quint64(limits.items) << qint32(limits.nameTreeDepth);
         },
-        stop, deadline);
+        stop, budget);
     Outline result;
     result.end = outcome.end;
     if (outcome.end != End::replied)

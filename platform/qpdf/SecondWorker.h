@@ -1,8 +1,8 @@
 // The second parser's work on a file not yet known to be safe, done in its worker process
 // (worker/SecondWorkerMain.cpp, quirewell-second): the form-less copy with its screening
 // (SecondFormless.h), the raw look at a file it can't read (RawScreen.h) and the bookmark walk
-// (SecondOutline.h). While a call waits, the caller's stop probe, the deadline and the worker's
-// memory are watched, and the worker is ended at once when any of them says so
+// (SecondOutline.h). While a call waits, the caller's stop probe, the processor time the worker
+// spends and its memory are watched, and the worker is ended at once when any of them says so
 // (platform/worker/WorkerProcess.h). Each call has a worker of its own.
 //
 // The executable is looked for beside the program, then where the build put it, then at the
@@ -26,12 +26,14 @@
 
 namespace qw::SecondWorker {
 
-using Clock = std::chrono::steady_clock;
 using End = worker::WorkerProcess::End;
 using Stop = std::function<bool()>;
+using worker::ProcessorTime;
 
-// Time a file may take, as opening one for its pages may.
+// The processor time a file may take, as opening one for its pages may.
 inline constexpr std::chrono::milliseconds kTimeLimit { 30'000 };
+// The most bookmarks a walk hands back: as many as a set's reading looks at.
+inline constexpr std::size_t kMostMarks = 50'000;
 // Resident memory the worker may hold: the second parser's objects of a large plan set, with
 // room to spare (the rewritten copy goes to its file as it is written).
 inline constexpr std::uint64_t kWorkerMemory = 1024ull << 20;
@@ -70,11 +72,11 @@ struct Formless {
 
 // SecondFormless::fromFile and fromData, in the worker, which writes the copy into a new file
 // in copyFolder(). A call that ends any way but with a rewritten copy leaves no file behind.
-// `path` is the file name's bytes.
-Formless formlessFile(const std::string& path, bool formKnown, const Stop& stop,
-    Clock::time_point deadline);
-Formless formlessData(const QByteArray& data, bool formKnown, const Stop& stop,
-    Clock::time_point deadline);
+// `path` is the file name's bytes; `budget` the processor time the worker may spend.
+Formless formlessFile(
+    const std::string& path, bool formKnown, const Stop& stop, ProcessorTime budget);
+Formless formlessData(
+    const QByteArray& data, bool formKnown, const Stop& stop, ProcessorTime budget);
 
 // RawScreen::safeFile on the file at `path` (its name's bytes), or RawScreen::safe on `data`, in
 // the worker: the file is read there a window at a time, never in this process.
@@ -82,8 +84,8 @@ struct Screened {
     bool safe = false;  // false unless the call ended `replied`
     End end = End::crashed;
 };
-Screened rawScreenFile(const std::string& path, const Stop& stop, Clock::time_point deadline);
-Screened rawScreenData(const QByteArray& data, const Stop& stop, Clock::time_point deadline);
+Screened rawScreenFile(const std::string& path, const Stop& stop, ProcessorTime budget);
+Screened rawScreenData(const QByteArray& data, const Stop& stop, ProcessorTime budget);
 
 struct Outline {
     std::vector<SecondOutline::Entry> marks;  // none unless the call ended `replied`
@@ -91,11 +93,11 @@ struct Outline {
 };
 
 // The bookmarks of the file at `path` (its name's bytes), read as SecondOutline::read and
-// SecondOutline::entries do, in the worker; a file the parser can't open, or a locked one, has
-// none. A reply holding more marks than `limits.items`, a longer title, or a mark out of its
-// tree is taken as the worker's damage (`crashed`, no marks), checked before anything is held
-// for it.
+// SecondOutline::entries do, in the worker, at most kMostMarks of them; a file the parser can't
+// open, or a locked one, has none. A reply holding more marks than `limits.items`, a longer
+// title, or a mark out of its tree is taken as the worker's damage (`crashed`, no marks), checked
+// before anything is held for it.
 Outline outline(const std::string& path, const SecondOutline::Limits& limits, const Stop& stop,
-    Clock::time_point deadline);
+    ProcessorTime budget);
 
 }  // namespace qw::SecondWorker

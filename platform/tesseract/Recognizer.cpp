@@ -31,9 +31,9 @@ QRectF unite(const std::optional<QRectF>& a, const QRectF& b)
 }  // namespace
 
 RecognitionLost::RecognitionLost(Why why)
-    : RecognizerError(why == Why::outOfMemory
-              ? "the recognition needed more memory than it may use"
-              : "the recognizer stopped working")
+    : RecognizerError(why == Why::outOfMemory ? "the recognition needed more memory than it may use"
+              : why == Why::outOfTime           ? "the recognition took longer than its time"
+                                                : "the recognizer stopped working")
     , m_why(why)
 {
 }

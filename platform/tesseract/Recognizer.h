@@ -24,12 +24,13 @@
 // Cancelling: perform takes a cancel probe, asked before the batch is sent and then every few
 // tens of milliseconds while the worker works, whatever the engine is doing; once it answers
 // true the worker is ended at once, perform throws qw::Cancelled and no request of the batch
-// keeps results. Its memory is bounded: a worker that holds more than a recognition may, or
+// keeps results. Its memory and, when the caller gives one, the processor time the worker spends
+// on the batch are bounded: a worker that holds more than a recognition may, spends its time, or
 // dies, ends the batch with RecognitionLost, and the next request gets a fresh worker.
 //
 // Errors: RecognizerError for an unknown language, missing or unloadable language data, an image
 // that cannot be read, a failed recognition, or a worker that can't be started; RecognitionLost
-// (a RecognizerError) when the worker ran out of memory or died; qw::Cancelled when the cancel
+// (a RecognizerError) when the worker ran out of memory or time or died; qw::Cancelled when the cancel
 // probe answered true. Nothing else is thrown except std::bad_alloc.
 //
 // Thread-safety: perform() may run on many threads at once; each call takes its own worker.
@@ -42,6 +43,8 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+
+#include <chrono>
 
 #include <optional>
 #include <stdexcept>
@@ -61,6 +64,7 @@ public:
     enum class Why {
         outOfMemory,  // it needed more memory than a recognition may use
         crashed,  // the worker died, or answered what is no answer
+        outOfTime,  // it spent the processor time it was given
     };
     explicit RecognitionLost(Why why);
     Why why() const { return m_why; }
@@ -172,11 +176,12 @@ private:
 QImage orientedImage(const QImage& image, int orientation);
 
 // Runs the requests on the handler's image in a recognition worker, filling their results.
-// Throws RecognizerError (RecognitionLost when the worker ran out of memory or died), and
-// qw::Cancelled once `cancel` answers true (an empty probe never cancels). The probe is called on
-// the calling thread.
+// Throws RecognizerError (RecognitionLost when the worker ran out of memory, spent more than
+// `budget` of processor time on the batch, or died), and qw::Cancelled once `cancel` answers true
+// (an empty probe never cancels). The probe is called on the calling thread.
 void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests,
-    const CancelProbe& cancel = {});
+    const CancelProbe& cancel = {},
+    std::chrono::nanoseconds budget = std::chrono::nanoseconds::max());
 
 // Ends and reaps the idle recognition workers kept for the next request (a process that quits
 // calls it once its recognitions are done, so that none is left behind unreaped). Later requests

@@ -88,7 +88,7 @@ Idle& idle()
 
 // Sends the message `make(the worker holds the image)` builds to a worker, and waits.
 WorkerProcess::Outcome called(const std::function<QByteArray(bool)>& make, quint64 image,
-    const CancelProbe& cancel, const workers::Engines& engines)
+    const CancelProbe& cancel, worker::ProcessorTime budget, const workers::Engines& engines)
 {
     workers::Lent lent = workers::take(image, engines);
     if (!lent.worker)
@@ -97,8 +97,7 @@ WorkerProcess::Outcome called(const std::function<QByteArray(bool)>& make, quint
     // An image larger than any message could never be held by a worker either.
     if (message.size() > qsizetype(worker::kMaxFrame))
         throw RecognitionLost(RecognitionLost::Why::outOfMemory);
-    WorkerProcess::Outcome outcome
-        = lent.worker->call(message, cancel, std::chrono::steady_clock::time_point::max());
+    WorkerProcess::Outcome outcome = lent.worker->call(message, cancel, budget);
     if (outcome.end == WorkerProcess::End::replied)
         workers::giveBack(std::move(lent), image != 0 ? image : lent.image, engines);
     return outcome;
@@ -156,12 +155,16 @@ void answered() { }
 {
     throw RecognitionLost(RecognitionLost::Why::crashed);
 }
+[[noreturn]] void lostToTime()
+{
+    throw RecognitionLost(RecognitionLost::Why::outOfTime);
+}
 
 // How a recognition worker's call ended, as the recognizer's error (thrown).
 constexpr worker::Ends<void (*)()> kEnds {
     .replied = answered,
     .stopped = cancelled,
-    .outOfTime = cancelled,
+    .outOfTime = lostToTime,
     .outOfMemory = lostToMemory,
     .crashed = lostToCrash,
 };
@@ -184,7 +187,7 @@ const worker::Kind& workers::program()
 #endif
         .memory = kWorkerMemory,
         .addressGrowth = worker::roomToMap(kWorkerMemory),
-        // The page's budget is in the caller's cancel probe.
+        // Each batch has the budget its caller gives.
         .callTime = {},
         .largestReply = kLargestReply,
     };
@@ -217,7 +220,7 @@ void endIdleWorkers()
 }
 
 void perform(const ImageRequestHandler& handler, const std::vector<Request>& requests,
-    const CancelProbe& cancel)
+    const CancelProbe& cancel, std::chrono::nanoseconds budget)
 {
     clearResults(requests);
     if (cancel && cancel())
@@ -225,7 +228,7 @@ void perform(const ImageRequestHandler& handler, const std::vector<Request>& req
     const QString folder = dataFolder().value_or(QString());
     const WorkerProcess::Outcome outcome = called(
         [&](bool held) { return protocol::recognizeMessage(folder, handler, !held, requests); },
-        protocol::imageKey(handler), cancel, enginesOf(requests));
+        protocol::imageKey(handler), cancel, budget, enginesOf(requests));
     throwUnlessReplied(outcome.end);
 
     QDataStream in(outcome.reply);
@@ -259,7 +262,7 @@ bool languageDataLoadable(const QString& folder, const std::optional<QStringList
     out << quint8(protocol::Op::loadable) << folder << codes << (folder == dataFolder());
     try {
         const WorkerProcess::Outcome outcome
-            = called([&](bool) { return message; }, 0, {}, {});
+            = called([&](bool) { return message; }, 0, {}, worker::kNoBound, {});
         QDataStream in(outcome.reply);
         worker::prepared(in);
         bool loadable = false;

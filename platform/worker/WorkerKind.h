@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/worker/Framing.h"
+#include "platform/worker/ProcessTime.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace qw::worker {
 enum class End {
     replied,
     stopped,  // the stop probe answered true
-    outOfTime,  // the deadline passed
+    outOfTime,  // it spent its processor time, or waited far past it (the clock's guard)
     outOfMemory,  // it held more memory than it may, or an allocation failed in it
     crashed,  // it died, answered what is no reply, or a reply larger than its kind may send
 };
@@ -35,8 +36,8 @@ struct Kind {
     std::uint64_t memory = 0;
     // How much its address space may grow past what it holds at start; 0: no bound.
     std::uint64_t addressGrowth = 0;
-    // How long one call may take at most, whatever deadline the caller gives; 0: the caller's
-    // deadline alone.
+    // The most processor time one call may spend, whatever budget the caller gives; 0: the
+    // caller's budget alone.
     std::chrono::milliseconds callTime { 0 };
     // The longest reply a worker of this kind may send; a longer one is damage, refused before
     // anything is allocated for it.

@@ -2,6 +2,7 @@
 
 #include "platform/worker/Framing.h"
 #include "platform/worker/ProcessMemory.h"
+#include "platform/worker/ProcessTime.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -103,12 +104,23 @@ QString findExecutable(const WorkerProcess::Program& program)
     return {};
 }
 
-int waitMs(Clock::time_point deadline)
+int waitMs(Clock::time_point guard)
 {
-    if (deadline == Clock::time_point::max())
+    if (guard == Clock::time_point::max())
         return int(WorkerProcess::kTick.count());
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(guard - Clock::now());
     return int(std::clamp<long long>(left.count() + 1, 1, WorkerProcess::kTick.count()));
+}
+
+// The clock's guard for a call with processor budget `budget`: kGuardFactor times it from now.
+Clock::time_point guardFor(ProcessorTime budget)
+{
+    const Clock::time_point now = Clock::now();
+    if (budget == kNoBound
+        || budget >= std::chrono::duration_cast<ProcessorTime>(Clock::time_point::max() - now)
+                / WorkerProcess::kGuardFactor)
+        return Clock::time_point::max();
+    return now + std::chrono::duration_cast<Clock::duration>(budget) * WorkerProcess::kGuardFactor;
 }
 
 // Runs each start on one thread that lives as long as the process: a worker that asks to die
@@ -302,8 +314,24 @@ WorkerProcess::End WorkerProcess::finish(End why)
     return why;
 }
 
+std::optional<End> WorkerProcess::overdue(const std::function<bool()>& stop,
+    Clock::time_point guard, ProcessorTime before, ProcessorTime budget, ProcessorTime& work)
+{
+    if (stop && stop())
+        return End::stopped;
+    // A worker gone meanwhile keeps what was last read: its death is told by its channel.
+    if (const std::optional<ProcessorTime> now = processorTime(m_pid))
+        work = *now - before;
+    if (budget != kNoBound && work > budget)
+        return End::outOfTime;
+    if (Clock::now() >= guard)
+        return End::outOfTime;
+    return std::nullopt;
+}
+
 bool WorkerProcess::send(const QByteArray& frame, const std::function<bool()>& stop,
-    Clock::time_point deadline, End& why)
+    Clock::time_point guard, ProcessorTime before, ProcessorTime budget, ProcessorTime& work,
+    End& why)
 {
     qsizetype sent = 0;
     while (sent < frame.size()) {
@@ -319,42 +347,40 @@ bool WorkerProcess::send(const QByteArray& frame, const std::function<bool()>& s
             why = End::crashed;
             return false;
         }
-        if (stop && stop()) {
-            why = End::stopped;
-            return false;
-        }
-        if (Clock::now() >= deadline) {
-            why = End::outOfTime;
+        if (const std::optional<End> end = overdue(stop, guard, before, budget, work)) {
+            why = *end;
             return false;
         }
         pollfd out { m_channel, POLLOUT, 0 };
-        ::poll(&out, 1, waitMs(deadline));
+        ::poll(&out, 1, waitMs(guard));
         drainErrors();
     }
     return true;
 }
 
 WorkerProcess::Outcome WorkerProcess::call(
-    const QByteArray& message, const std::function<bool()>& stop, Clock::time_point deadline)
+    const QByteArray& message, const std::function<bool()>& stop, ProcessorTime budget)
 {
     if (m_pid <= 0)
         return { End::crashed, {} };
-    if (m_callTime.count() > 0) {
-        const Clock::time_point now = Clock::now();
-        if (deadline - now > m_callTime)
-            deadline = now + m_callTime;
-    }
+    if (m_callTime.count() > 0)
+        budget = std::min<ProcessorTime>(budget, m_callTime);
+    const Clock::time_point guard = guardFor(budget);
+    // Only what the worker spends from here on is this call's.
+    const ProcessorTime before = processorTime(m_pid).value_or(ProcessorTime::zero());
+    ProcessorTime work { 0 };
+    const auto ended = [&](End why) { return Outcome { finish(why), {}, work }; };
     drainErrors();
     m_errorTail.clear();  // from here on, what this call made it print
     End why = End::crashed;
-    if (!send(framed(message), stop, deadline, why))
-        return { finish(why), {} };
+    if (!send(framed(message), stop, guard, before, budget, work, why))
+        return ended(why);
 
     QByteArray buffer;
     char chunk[1 << 16];
     for (;;) {
         pollfd fds[2] = { { m_channel, POLLIN, 0 }, { m_errors, POLLIN, 0 } };
-        ::poll(fds, 2, waitMs(deadline));
+        ::poll(fds, 2, waitMs(guard));
         if (fds[1].revents)
             drainErrors();
         if (fds[0].revents) {
@@ -366,54 +392,58 @@ WorkerProcess::Outcome WorkerProcess::call(
                     const auto length = frameLength(buffer);
                     if (length
                         && (*length > m_largestReply || buffer.size() > qsizetype(*length) + 4))
-                        return { finish(End::crashed), {} };
+                        return ended(End::crashed);
                     continue;
                 }
                 if (got < 0 && errno == EINTR)
                     continue;
                 if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                     break;
-                return { finish(End::crashed), {} };  // it died
+                return ended(End::crashed);  // it died
             }
         }
         if (const auto length = frameLength(buffer)) {
             // Checked before anything is allocated for it: the length is the worker's word.
             if (*length > m_largestReply)
-                return { finish(End::crashed), {} };
+                return ended(End::crashed);
             const qsizetype whole = qsizetype(*length) + 4;
             if (buffer.size() > whole)
-                return { finish(End::crashed), {} };  // more than one reply: no longer in step
+                return ended(End::crashed);  // more than one reply: no longer in step
             if (buffer.size() == whole) {
                 // An allocation the library gave up on (Poppler's allocator prints the words and
                 // may carry on without what it was for): the work needed more than it may have.
                 // The words are printed before the reply is written, so they are in the pipe.
                 drainErrors();
                 if (m_errorTail.contains(kOutOfMemoryWords))
-                    return { finish(End::outOfMemory), {} };
-                return { End::replied, buffer.mid(4) };
+                    return ended(End::outOfMemory);
+                // However it came between two looks, an answer that took more than its budget
+                // is one past it: the same work ends the same way.
+                if (const std::optional<ProcessorTime> now = processorTime(m_pid))
+                    work = *now - before;
+                if (budget != kNoBound && work > budget)
+                    return ended(End::outOfTime);
+                return { End::replied, buffer.mid(4), work };
             }
             buffer.reserve(whole);
         }
-        if (stop && stop())
-            return { finish(End::stopped), {} };
-        if (Clock::now() >= deadline)
-            return { finish(End::outOfTime), {} };
+        if (const std::optional<End> end = overdue(stop, guard, before, budget, work))
+            return ended(*end);
         const std::uint64_t resident = processMemory(m_pid, "VmRSS");
         residents().set(m_pid, resident);
         if (resident > m_memory || residents().overAll(m_pid))
-            return { finish(End::outOfMemory), {} };
+            return ended(End::outOfMemory);
     }
 }
 
 WorkerProcess::Outcome WorkerProcess::once(const Kind& kind, const QByteArray& message,
-    const std::function<bool()>& stop, Clock::time_point deadline)
+    const std::function<bool()>& stop, ProcessorTime budget)
 {
     if (stop && stop())
         return { End::stopped, {} };
     const std::unique_ptr<WorkerProcess> process = start(kind);
     if (!process)
         return { End::crashed, {} };
-    return process->call(message, stop, deadline);
+    return process->call(message, stop, budget);
 }
 
 bool WorkerProcess::post(const QByteArray& message)
@@ -421,7 +451,9 @@ bool WorkerProcess::post(const QByteArray& message)
     if (m_pid <= 0)
         return false;
     End why = End::crashed;
-    if (send(framed(message), {}, Clock::now() + kPostTime, why))
+    ProcessorTime work { 0 };
+    if (send(framed(message), {}, Clock::now() + kPostTime, ProcessorTime::zero(), kNoBound, work,
+            why))
         return true;
     finish(why);
     return false;

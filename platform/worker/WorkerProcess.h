@@ -1,8 +1,15 @@
 // One worker process of ours (a small program built beside the application) and the calls made
 // to it. The worker holds a library we can't stop or bound from inside; this side only writes
 // requests and waits for their replies, and while it waits it asks the caller's stop probe,
-// watches the call's deadline and the memory the worker holds, and ends the worker at once
-// (SIGKILL) when any of them says so. A worker that dies or is ended is never used again.
+// watches the processor time the worker spends on the call and the memory it holds, and ends the
+// worker at once (SIGKILL) when any of them says so. A worker that dies or is ended is never used
+// again.
+//
+// Time: a call's budget is processor time the worker spends on it, read from the system, so the
+// same work gets the same room on a quiet and on a busy computer. A worker that serves many calls
+// is charged each call's own share: what it spent since the call began. The clock only guards
+// against a worker that waits instead of working (stopped, swapped out, blocked on a read): a
+// call may take kGuardFactor times its budget on the clock.
 //
 // Memory: each worker's address space is bounded at its start (outside the sanitizers), and its
 // resident memory is read every few tens of milliseconds while a call waits: past its program's
@@ -26,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 
 namespace qw::worker {
@@ -38,8 +46,10 @@ public:
     // Resident memory all workers of the process may hold together: with the application's own
     // share, the whole stays under 3 GB however many workers run at once.
     static constexpr std::uint64_t kAllWorkersMemory = 2304ull << 20;
-    // How often a waiting call looks at the probe, the clock and the worker's memory.
+    // How often a waiting call looks at the probe, the worker's time and its memory.
     static constexpr std::chrono::milliseconds kTick { 20 };
+    // How many times its processor budget a call may take on the clock.
+    static constexpr int kGuardFactor = 10;
     // Workers are started from one thread that lives as long as the process, under this name.
     static constexpr const char* kStarterThreadName = "qw-worker-start";
 
@@ -47,6 +57,7 @@ public:
     struct Outcome {
         End end = End::crashed;
         QByteArray reply;  // the reply's message, when replied
+        ProcessorTime work { 0 };  // processor time the worker spent on the call, as last read
     };
 
     // A fresh worker running `program`; nullptr when none can be started (no executable, or no
@@ -57,15 +68,16 @@ public:
     WorkerProcess(const WorkerProcess&) = delete;
     WorkerProcess& operator=(const WorkerProcess&) = delete;
 
-    // Sends `message` and waits for its reply, until `deadline` or the kind's call time, whichever
-    // comes first. Anything but a reply ends the worker, and so does a reply longer than its kind
-    // may send (told as crashed, before anything is allocated for it).
-    Outcome call(const QByteArray& message, const std::function<bool()>& stop,
-        std::chrono::steady_clock::time_point deadline);
+    // Sends `message` and waits for its reply while the worker has spent less than `budget` of
+    // processor time on it (or the kind's call time, whichever is less) and the clock's guard
+    // holds. Anything but a reply ends the worker, and so does a reply longer than its kind may
+    // send (told as crashed, before anything is allocated for it).
+    Outcome call(
+        const QByteArray& message, const std::function<bool()>& stop, ProcessorTime budget);
     // One call in a fresh worker of `kind`, ended when it returns (crashed when none can be
     // started; stopped, without starting one, when `stop` already answers true).
     static Outcome once(const Kind& kind, const QByteArray& message,
-        const std::function<bool()>& stop, std::chrono::steady_clock::time_point deadline);
+        const std::function<bool()>& stop, ProcessorTime budget);
     // Sends a message that has no reply; false when the worker is gone.
     bool post(const QByteArray& message);
 
@@ -82,8 +94,14 @@ private:
     WorkerProcess(const Program& program, pid_t pid, int channel, int errors);
     // Ends the worker, reaps it, and says why it ended as `why`, or from how it died.
     End finish(End why);
+    // Why a waiting call must end now, if it must: the stop probe, the clock's guard or the
+    // processor time spent since `before`.
+    std::optional<End> overdue(const std::function<bool()>& stop,
+        std::chrono::steady_clock::time_point guard, ProcessorTime before, ProcessorTime budget,
+        ProcessorTime& work);
     bool send(const QByteArray& frame, const std::function<bool()>& stop,
-        std::chrono::steady_clock::time_point deadline, End& why);
+        std::chrono::steady_clock::time_point guard, ProcessorTime before, ProcessorTime budget,
+        ProcessorTime& work, End& why);
     void drainErrors();
 
     std::uint64_t m_memory = 0;

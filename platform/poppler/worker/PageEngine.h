@@ -1,12 +1,14 @@
 // Poppler itself, inside the page worker: a document and its pages, laid out and drawn with a
-// deadline for each call. Only the worker executable links this; the application talks to it
-// through PopplerDocument.h.
+// deadline for each call, in this process's processor time (so a busy computer gives a page the
+// same room). Only the worker executable links this; the application talks to it through
+// PopplerDocument.h.
 //
 // A page keeps its layout once made. A call cut short by its deadline leaves the page
 // unfinished: no text and null images from then on.
 #pragma once
 
 #include "platform/poppler/PopplerDocument.h"
+#include "platform/worker/ProcessTime.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -25,7 +27,7 @@ class Page;
 
 namespace qw::poppler::engine {
 
-using Clock = std::chrono::steady_clock;
+using Clock = worker::ProcessorClock;
 
 class EnginePage {
 public:

@@ -322,6 +322,44 @@ TEST(SetReader, WorkerThatCannotOpenFailsTheRead)
     }
 }
 
+// The file opened for the read already: a worker whose own opening ran out of time or memory
+// fails no read as a file that would not open. Its pages say what ran out; the others are read.
+TEST(SetReader, AWorkerWhoseOpeningRanOutLeavesItsPagesSayingWhy)
+{
+    qwtest::TempDir dir;
+    const QString path = writeSet(dir, "set.pdf", fixtures::standardSheets());
+    using Kind = qw::poppler::PopplerError::Kind;
+    for (const auto& [kind, why] : { std::pair { Kind::outOfTime, PageUnread::outOfTime },
+             std::pair { Kind::outOfMemory, PageUnread::outOfMemory } }) {
+        SCOPED_TRACE(int(why));
+        // The second worker's opening runs out.
+        std::atomic<int> opened = 0;
+        auto open = [&](const QString& p) {
+            if (opened++ == 1)
+                throw qw::poppler::PopplerError(kind, "ran out");
+            return qw::poppler::Document::open(p);
+        };
+        const auto texts = SetReader::detail::readTexts(
+            path, stripRegion(), std::nullopt, options(2), {}, {}, open);
+        ASSERT_EQ(texts.size(), fixtures::standardSheets().size());
+        int read = 0, unread = 0;
+        for (const RegionText& text : texts) {
+            if (text.unread) {
+                EXPECT_EQ(*text.unread, why) << text.page;
+                EXPECT_TRUE(text.lines.isEmpty()) << text.page;
+                ++unread;
+            } else {
+                EXPECT_FALSE(text.lines.isEmpty()) << text.page;
+                ++read;
+            }
+        }
+        // Two workers take every other page; either may open first.
+        const int count = int(texts.size());
+        EXPECT_TRUE(unread == count / 2 || unread == (count + 1) / 2) << unread;
+        EXPECT_EQ(read + unread, count);
+    }
+}
+
 // A damaged file is refused by a worker that lives: nothing asks for another one.
 TEST(SetReader, ADamagedFileIsNoDeadWorker)
 {

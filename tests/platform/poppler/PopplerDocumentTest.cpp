@@ -209,6 +209,38 @@ TEST(PopplerDocument, TheSecondParserLooksAtAFileOnce)
     }
 }
 
+// Only an answer is kept: a look whose worker was ended (here killed from outside, as a bound
+// ends it) leaves that opening's pages unchecked, and the next opening of the file looks again.
+TEST(PopplerDocument, ALookEndedWithoutAnAnswerIsMadeAgainNextTime)
+{
+    const qwtest::TempDir dir;
+    const QString path = write(dir, "large.pdf", qwtest::hostile::largeImageFormPdf(7000));
+    std::atomic<bool> killing = true;
+    std::atomic<int> kills = 0;
+    std::thread killer([&] {
+        while (killing) {
+            for (const qwtest::ChildProcess& child : qwtest::childProcesses("quirewell-second"))
+                if (::kill(child.pid, SIGKILL) == 0)
+                    ++kills;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    {
+        const auto doc = Document::open(path);
+        const auto page = doc->page(0);
+        killing = false;
+        killer.join();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->unread(), qw::poppler::Unread::uncheckedCrashed);
+    }
+    ASSERT_GT(kills, 0);
+    const auto doc = Document::open(path);
+    const auto page = doc->page(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->text({ 0, 500, 600, 100 }), "A-101 FLOOR PLAN");
+    EXPECT_FALSE(page->unfinished());
+}
+
 TEST(PopplerDocument, PagesAndTurnedSizes)
 {
     qwtest::TempDir dir;

@@ -66,7 +66,7 @@ TEST(SecondWorker, FilesTheParserBuildsWithoutEndCostOnlyTheWorker)
         const qwtest::MemoryGrowth growth;
         const auto start = Clock::now();
         const SecondWorker::Formless result = SecondWorker::formlessFile(
-            path, false, {}, Clock::now() + SecondWorker::kTimeLimit);
+            path, false, {}, SecondWorker::kTimeLimit);
         EXPECT_LT(Clock::now() - start, 3 * SecondWorker::kTimeLimit);
         EXPECT_EQ(result.kind, c.kind);
         if (c.kind == Kind::untouched)
@@ -89,7 +89,7 @@ TEST(SecondWorker, GivesTheVerdictsOfTheParserInThisProcess)
     for (const std::string* pdf : { &form, &bomb }) {
         const SecondFormless::Result here = SecondFormless::fromData(pdf->data(), pdf->size(), false);
         std::optional<SecondWorker::Formless> there = SecondWorker::formlessData(
-            QByteArray::fromStdString(*pdf), false, {}, Clock::now() + SecondWorker::kTimeLimit);
+            QByteArray::fromStdString(*pdf), false, {}, SecondWorker::kTimeLimit);
         EXPECT_EQ(there->end, End::replied);
         EXPECT_EQ(there->kind, here.kind);
         // The same copy, in a file of this process's own, but for its new file identifier.
@@ -109,30 +109,30 @@ TEST(SecondWorker, GivesTheVerdictsOfTheParserInThisProcess)
         std::filesystem::perms::owner_all);
     qwtest::TempDir dir;
     const SecondWorker::Formless missing = SecondWorker::formlessFile(
-        (dir / "missing.pdf").string(), false, {}, Clock::now() + SecondWorker::kTimeLimit);
+        (dir / "missing.pdf").string(), false, {}, SecondWorker::kTimeLimit);
     EXPECT_EQ(missing.end, End::replied);
     EXPECT_EQ(missing.kind, Kind::unreadable);
     EXPECT_TRUE(noWorkerLeft());
 }
 
-TEST(SecondWorker, StopAndTheDeadlineEndTheWorkerAtOnce)
+TEST(SecondWorker, StopAndTheBudgetEndTheWorkerAtOnce)
 {
     qwtest::TempDir dir;
     const std::string path = write(dir, "g.pdf", qwtest::hostile::manyGraphicsStatesPdf());
     const SecondOutline::Limits limits { 40, 50'000, 50 };
     for (const bool stop : { true, false }) {
-        SCOPED_TRACE(stop ? "stop" : "deadline");
+        SCOPED_TRACE(stop ? "stop" : "budget");
         const auto start = Clock::now();
         const auto probe = [&] { return stop && Clock::now() - start > 300ms; };
-        const auto deadline = stop ? start + SecondWorker::kTimeLimit : start + 300ms;
+        const SecondWorker::ProcessorTime budget = stop ? SecondWorker::kTimeLimit : 300ms;
         const SecondWorker::Formless formless
-            = SecondWorker::formlessFile(path, false, probe, deadline);
+            = SecondWorker::formlessFile(path, false, probe, budget);
         EXPECT_EQ(formless.end, stop ? End::stopped : End::outOfTime);
         EXPECT_EQ(formless.kind, Kind::unreadable);
         EXPECT_TRUE(noWorkerLeft());
         // A probe that already says stop starts no worker.
         if (stop) {
-            EXPECT_EQ(SecondWorker::outline(path, limits, [] { return true; }, deadline).end,
+            EXPECT_EQ(SecondWorker::outline(path, limits, [] { return true; }, budget).end,
                 End::stopped);
         }
         EXPECT_LT(Clock::now() - start, 10s);
@@ -149,7 +149,7 @@ TEST(SecondWorker, AStopMidWriteLeavesNoCopy)
     // Stops as soon as the copy's file is there: the worker is writing it.
     const auto probe = [&] { return seen = seen || copiesLeft() > 0; };
     const SecondWorker::Formless formless
-        = SecondWorker::formlessFile(path, true, probe, Clock::now() + SecondWorker::kTimeLimit);
+        = SecondWorker::formlessFile(path, true, probe, SecondWorker::kTimeLimit);
     EXPECT_EQ(formless.end, End::stopped);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(formless.copy);
@@ -166,13 +166,13 @@ TEST(SecondWorker, ReadsTheBookmarksAsTheParserHere)
     const std::vector<SecondOutline::Mark> here = SecondOutline::read(*document, limits);
     ASSERT_FALSE(here.empty());
     const SecondWorker::Outline there = SecondWorker::outline(
-        set.string(), limits, {}, Clock::now() + SecondWorker::kTimeLimit);
+        set.string(), limits, {}, SecondWorker::kTimeLimit);
     EXPECT_EQ(there.end, End::replied);
     const std::vector<SecondOutline::Entry> entries = SecondOutline::entries(here);
     EXPECT_EQ(there.marks, entries);
     // Fewer asked for, fewer given: the first in the same order.
     const SecondWorker::Outline first = SecondWorker::outline(
-        set.string(), { 40, 2, 50 }, {}, Clock::now() + SecondWorker::kTimeLimit);
+        set.string(), { 40, 2, 50 }, {}, SecondWorker::kTimeLimit);
     EXPECT_EQ(first.marks, std::vector(entries.begin(), entries.begin() + 2));
 
     // A file the parser builds without end has none, and this process holds none of it.
@@ -180,7 +180,7 @@ TEST(SecondWorker, ReadsTheBookmarksAsTheParserHere)
     const std::string hostile = write(dir, "free.pdf", qwtest::hostile::freeObjectsPdf());
     const qwtest::MemoryGrowth growth;
     const SecondWorker::Outline none = SecondWorker::outline(
-        hostile, limits, {}, Clock::now() + SecondWorker::kTimeLimit);
+        hostile, limits, {}, SecondWorker::kTimeLimit);
     EXPECT_NE(none.end, End::replied);
     EXPECT_TRUE(none.marks.empty());
     EXPECT_LT(growth.bytes(), 100ull << 20);
@@ -195,7 +195,7 @@ TEST(SecondWorker, AnswersBookmarkTitlesDecodedAndCut)
     const std::string path = write(dir, "long.pdf", qwtest::hostile::longBookmarkTitlePdf());
     const qwtest::MemoryGrowth growth;
     const SecondWorker::Outline outline = SecondWorker::outline(
-        path, { 40, 50'000, 50 }, {}, Clock::now() + SecondWorker::kTimeLimit);
+        path, { 40, 50'000, 50 }, {}, SecondWorker::kTimeLimit);
     EXPECT_LT(growth.bytes(), 20ull << 20);
     ASSERT_EQ(outline.end, End::replied);
     const std::string cut = "A101 - " + std::string(SecondOutline::kMaxTitle - 7, 'X');
@@ -205,6 +205,47 @@ TEST(SecondWorker, AnswersBookmarkTitlesDecodedAndCut)
         { "A-103 \xC3\xA9", 0, 0, -1 },
     };
     EXPECT_EQ(outline.marks, expected);
+    EXPECT_TRUE(noWorkerLeft());
+}
+
+// The most bookmarks the worker hands back, every title as long as a cut title may be: the reply
+// is the largest the walk can give, and it fits the worker's bound. Marks past the most are not
+// sent.
+TEST(SecondWorker, TheLargestBookmarkReplyFitsItsBound)
+{
+    // One title shared by every mark: 256 code points of four bytes each in UTF-8.
+    std::string title = "\xFE\xFF";
+    for (std::size_t i = 0; i < SecondOutline::kMaxTitle; ++i)
+        title += "\xD8\x3D\xDE\x01";
+    const int marks = int(SecondWorker::kMostMarks) + 10;
+    constexpr int kFirst = 10;  // the marks' object numbers start here
+    std::string pdf = "%PDF-1.7\n"
+                      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>\nendobj\n"
+                      "2 0 obj\n<< /Type /Pages /Kids [4 0 R] /Count 1 >>\nendobj\n";
+    pdf += "3 0 obj\n<< /Type /Outlines /First " + std::to_string(kFirst) + " 0 R /Last "
+        + std::to_string(kFirst + marks - 1) + " 0 R /Count " + std::to_string(marks)
+        + " >>\nendobj\n";
+    pdf += "4 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>\nendobj\n";
+    pdf += "5 0 obj\n(" + title + ")\nendobj\n";
+    for (int i = 0; i < marks; ++i) {
+        const int n = kFirst + i;
+        pdf += std::to_string(n) + " 0 obj\n<< /Title 5 0 R /Parent 3 0 R /Dest [4 0 R /Fit]";
+        if (i > 0)
+            pdf += " /Prev " + std::to_string(n - 1) + " 0 R";
+        if (i + 1 < marks)
+            pdf += " /Next " + std::to_string(n + 1) + " 0 R";
+        pdf += " >>\nendobj\n";
+    }
+    pdf += "{{xref}}trailer\n<< /Size " + std::to_string(kFirst + marks)
+        + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    qwtest::TempDir dir;
+    const std::string path = write(dir, "marks.pdf", qwtest::fixupPdf(pdf));
+    const SecondWorker::Outline outline = SecondWorker::outline(
+        path, { 40, std::size_t(marks), 50 }, {}, SecondWorker::kTimeLimit);
+    ASSERT_EQ(outline.end, End::replied);
+    ASSERT_EQ(outline.marks.size(), SecondWorker::kMostMarks);
+    EXPECT_EQ(outline.marks.back().title.size(), SecondOutline::kMaxTitleBytes);
+    EXPECT_EQ(outline.marks.back().page, 0);
     EXPECT_TRUE(noWorkerLeft());
 }
 

@@ -60,7 +60,7 @@ TEST(WorkerProcess, EachEndIsToldApartAndAnEndedWorkerIsGone)
     const Case cases[] {
         { "a reply", request("echo", 0, large), 0, 60s, WorkerProcess::End::replied },
         { "the stop probe", request("hang"), 3, 60s, WorkerProcess::End::stopped },
-        { "the deadline", request("hang"), 0, 300ms, WorkerProcess::End::outOfTime },
+        { "the budget", request("spin", -1), 0, 300ms, WorkerProcess::End::outOfTime },
         { "resident memory past the bound", request("grow", 1024), 0, 60s,
             WorkerProcess::End::outOfMemory },
         { "a failed allocation the worker told", request("noMemory"), 0, 60s,
@@ -76,7 +76,7 @@ TEST(WorkerProcess, EachEndIsToldApartAndAnEndedWorkerIsGone)
         const pid_t pid = worker->pid();
         int asked = 0;
         const auto stop = [&] { return c.stopAt > 0 && ++asked >= c.stopAt; };
-        const WorkerProcess::Outcome outcome = worker->call(c.message, stop, Clock::now() + c.time);
+        const WorkerProcess::Outcome outcome = worker->call(c.message, stop, c.time);
         EXPECT_EQ(outcome.end, c.end);
         if (c.end == WorkerProcess::End::replied) {
             EXPECT_EQ(outcome.reply, c.message);
@@ -99,7 +99,7 @@ TEST(WorkerProcess, AWorkerLivesAsLongAsItsObjectNotItsThread)
     std::thread([&] { worker = WorkerProcess::start(testProgram()); }).join();
     ASSERT_TRUE(worker);
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(worker->call(request("echo"), {}, Clock::time_point::max()).end,
+    EXPECT_EQ(worker->call(request("echo"), {}, kNoBound).end,
         WorkerProcess::End::replied);
 
     // One that died while idle is seen before anything is asked of it.
@@ -151,22 +151,68 @@ TEST(WorkerProcess, AKindBoundsEveryCall)
             WorkerProcess::End::crashed },
         { "a reply announced past the bound", sized, request("announce"),
             WorkerProcess::End::crashed },
-        { "a call past the kind's time", timed, request("hang"), WorkerProcess::End::outOfTime },
+        { "a call past the kind's time", timed, request("spin", -1),
+            WorkerProcess::End::outOfTime },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qwtest::MemoryGrowth growth;
         const auto started = Clock::now();
         const WorkerProcess::Outcome outcome
-            = WorkerProcess::once(c.kind, c.message, {}, Clock::now() + 60s);
+            = WorkerProcess::once(c.kind, c.message, {}, 60s);
         EXPECT_EQ(outcome.end, c.end);
-        EXPECT_LT(Clock::now() - started, 30s);  // the caller's deadline was never the bound
+        EXPECT_LT(Clock::now() - started, 30s);  // the caller's budget was never the bound
         EXPECT_LT(growth.bytes(), 64ull << 20);
     }
     // Stopped before it starts: no worker at all.
     EXPECT_EQ(
-        WorkerProcess::once(sized, request("echo"), [] { return true; }, Clock::now() + 60s).end,
+        WorkerProcess::once(sized, request("echo"), [] { return true; }, 60s).end,
         WorkerProcess::End::stopped);
+}
+
+// A call's budget is the processor time its worker spends on it: a worker that waits longer than
+// its budget still answers (a busy computer makes work wait), one that works past it is ended, and
+// the clock ends only one that waits far longer.
+TEST(WorkerProcess, ACallIsBoundedByTheWorkersProcessorTimeAndTheClockOnlyGuards)
+{
+    struct Case {
+        const char* name;
+        QByteArray message;
+        std::chrono::milliseconds budget;
+        WorkerProcess::End end;
+        bool spent;  // whether it ended having spent its budget
+    };
+    const Case cases[] {
+        { "waits past its budget, within the guard", request("sleep", 2000), 1000ms,
+            WorkerProcess::End::replied, false },
+        { "works past its budget", request("spin", -1), 500ms, WorkerProcess::End::outOfTime,
+            true },
+        { "waits past the guard", request("hang"), 300ms, WorkerProcess::End::outOfTime, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<WorkerProcess> worker = WorkerProcess::start(testProgram());
+        ASSERT_TRUE(worker);
+        const WorkerProcess::Outcome outcome = worker->call(c.message, {}, c.budget);
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_EQ(outcome.work > c.budget, c.spent);
+        EXPECT_EQ(worker->alive(), c.end == WorkerProcess::End::replied);
+    }
+}
+
+// A worker that serves many calls is charged each call only what it spent on that one.
+TEST(WorkerProcess, EachCallIsChargedItsOwnShare)
+{
+    const std::unique_ptr<WorkerProcess> worker = WorkerProcess::start(testProgram());
+    ASSERT_TRUE(worker);
+    const WorkerProcess::Outcome first = worker->call(request("spin", 600), {}, 60s);
+    ASSERT_EQ(first.end, WorkerProcess::End::replied);
+    EXPECT_GE(first.work, 600ms);
+    // Together past the second's budget; alone within it.
+    const WorkerProcess::Outcome second = worker->call(request("spin", 300), {}, 500ms);
+    EXPECT_EQ(second.end, WorkerProcess::End::replied);
+    EXPECT_GE(second.work, 300ms);
+    EXPECT_LT(second.work, 500ms);
 }
 
 TEST(WorkerProcess, AProgramFoundNowhereStartsNothing)

@@ -1,13 +1,16 @@
 // A worker program for the worker layer's tests: each request names what it does.
 #include "platform/worker/Framing.h"
+#include "platform/worker/ProcessTime.h"
 #include "platform/worker/WorkerSide.h"
 
 #include <QDataStream>
 #include <QIODevice>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -21,7 +24,7 @@ int main(int argc, char** argv)
         QDataStream in(message);
         qw::worker::prepared(in);
         QByteArray what;
-        qint64 megabytes = 0;
+        qint64 megabytes = 0;  // or milliseconds
         in >> what >> megabytes;  // then a payload, sent back as it came
         if (what == "echo") {
             if (!qw::worker::side::writeFrame(message))
@@ -55,6 +58,21 @@ int main(int argc, char** argv)
                 return 0;
         } else if (what == "noMemory") {
             qw::worker::side::endOutOfMemory();
+        } else if (what == "spin") {
+            // Works for as many milliseconds of processor time (for good when negative), then
+            // replies.
+            using Processor = qw::worker::ProcessorClock;
+            const auto until = Processor::now() + std::chrono::milliseconds(megabytes);
+            volatile unsigned long turns = 0;
+            while (megabytes < 0 || Processor::now() < until)
+                turns = turns + 1;
+            if (!qw::worker::side::writeFrame(message))
+                return 0;
+        } else if (what == "sleep") {
+            // Waits as many milliseconds, working on nothing, then replies.
+            std::this_thread::sleep_for(std::chrono::milliseconds(megabytes));
+            if (!qw::worker::side::writeFrame(message))
+                return 0;
         }
     }
     return 0;

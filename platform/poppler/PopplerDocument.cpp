@@ -457,6 +457,7 @@ Unread Document::load(const std::function<bool()>& stop, ProcessorTime budget) c
         return Unread::none;
     m_worker = PageWorker::start();
     ++m_generation;
+    const ProcessorTime before = m_work;
     Unread why = Unread::none;
     const std::optional<QByteArray> reply = call(openRequest(m_path, m_data), stop, budget, why);
     if (!reply)
@@ -480,7 +481,8 @@ Unread Document::load(const std::function<bool()>& stop, ProcessorTime budget) c
     // them (and says so when read): the count stands as the file gives it.
     int made = opened->pageCount;
     const std::optional<QByteArray> counted = call(
-        message([](QDataStream& out) { out << quint8(protocol::Op::made); }), stop, deadline, why);
+        message([](QDataStream& out) { out << quint8(protocol::Op::made); }), stop,
+        left(budget, m_work - before), why);
     if (counted) {
         QDataStream in(*counted);
         protocol::prepared(in);

@@ -14,7 +14,15 @@ namespace qw::poppler::engine {
 
 namespace {
 
-void silence(const QString&, const QVariant&) { }
+// Poppler says so when it refuses to make a page that is in the tree (as too large or broken);
+// a tree that ends before the page leaves it silent.
+bool g_pageRefused = false;
+
+void silence(const QString& message, const QVariant&)
+{
+    if (message.contains(QLatin1String("Failed to create page")))
+        g_pageRefused = true;
+}
 
 void prepare(Poppler::Document& doc)
 {
@@ -674,6 +682,11 @@ int EngineDocument::pagesMade() const
         else
             missing = middle;
     }
+    // A page Poppler refuses is in the file: it and the pages after it stay pages, unread with
+    // why, rather than vanish from the set. Only pages past the tree's end are no pages.
+    g_pageRefused = false;
+    if (!m_doc->page(made) && g_pageRefused)
+        return claimed;
     return made;
 }
 

@@ -72,8 +72,9 @@ public:
 
     // The pages the file claims.
     int pageCount() const;
-    // How many of them Poppler can make: a page it can't make is no page. Makes every page up to
-    // the last it can, which may take a page's time and memory.
+    // How many of them are pages: those Poppler can make, and, from the first it refuses to make
+    // (a page in the tree too large or broken for it), all the file claims; pages past the tree's
+    // end are none. Makes pages up to the last it can, which may take a page's time and memory.
     int pagesMade() const;
     bool hasForm() const;
     // nullptr when out of range or unreadable.

@@ -341,11 +341,15 @@ TEST_F(RootViewTest, ABoxStepOfAReplacedFileReadsNothingAndTheAlertSaysWhyOnce)
         EXPECT_EQ(model.errorMessage(), std::nullopt);
 
         // Again, then "Read 6 Pages", then back to the sheets and "Read Sheets Again" (what its
-        // menu command does): nothing is read, nothing more is said.
+        // menu command does): nothing is read, nothing more is said; the page's reading says
+        // why there is none.
         QTest::keyClick(editor->canvas(), Qt::Key_Right);
-        QTest::qWait(AppModel::kPreviewDelayMs + 300);
-        EXPECT_EQ(model.regionPreview(), preview);
-        EXPECT_EQ(editor->sidebar()->previewNumber()->text(), shownNumber);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model.regionPreview() != preview && !model.previewPending(); }, 10000));
+        EXPECT_EQ(model.regionPreview()->page, preview->page);
+        EXPECT_EQ(model.regionPreview()->unread, PageUnread::sourceChanged);
+        EXPECT_TRUE(model.regionPreview()->number.isEmpty());
+        EXPECT_NE(editor->sidebar()->previewNumber()->text(), shownNumber);
         QTest::mouseClick(editor->sidebar()->readButton(), Qt::LeftButton);
         EXPECT_EQ(model.phase(), AppModel::Phase::region);
         EXPECT_EQ(root->currentScreen(), region);

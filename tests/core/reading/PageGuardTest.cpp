@@ -206,7 +206,7 @@ TEST(PageNotes, TheTableSaysWhyNotesAreMissing)
 TEST(PageNotes, PagesUnmadeOrWithoutTheirNotesAreUnreadWithWhy)
 {
     qwtest::TempDir dir;
-    // Poppler takes its count from /Count: a second page it can't make. Our reader finds one.
+    // Poppler takes its count from /Count: a second page that isn't there. Our reader finds one.
     std::string counted = commentedPage(0);
     counted.replace(counted.find("/Count 1"), 8, "/Count 2");
     const std::optional<PageUnread> read;
@@ -219,7 +219,7 @@ TEST(PageNotes, PagesUnmadeOrWithoutTheirNotesAreUnreadWithWhy)
         { "more annotations than a page may list",
             qwtest::hostile::packedLinksPdf(std::uint32_t(notes::protocol::kMaxAnnotations) + 1),
             { PageUnread::tooManyAnnotations } },
-        { "a page Poppler counts and can't make", counted, { read, PageUnread::unmade } },
+        { "a page the file counts and doesn't hold is none", counted, { read } },
     };
     const SetReader::Options options(false, OCRMode::raw);
     for (const auto& c : cases) {

@@ -695,17 +695,14 @@ TEST(PopplerDocumentScreen, ACopyThatCantBeWrittenSaysWhy)
     EXPECT_FALSE(page->unfinished());
 }
 
-// A page Poppler counts and won't make is unfinished with why, not missing.
+// A page in the file that Poppler refuses to make (more annotations than it takes) is a page,
+// unfinished with why, not missing.
 TEST(PopplerDocument, APageThatCantBeMadeSaysSo)
 {
-    std::string pdf = samplePdf();
-    ASSERT_NE(pdf.find("/Count 1"), std::string::npos);
-    pdf.replace(pdf.find("/Count 1"), 8, "/Count 2");
     qwtest::TempDir dir;
-    auto doc = Document::open(write(dir, "s.pdf", pdf));
-    ASSERT_EQ(doc->pageCount(), 2);
-    EXPECT_FALSE(doc->page(0)->unfinished());
-    auto unmade = doc->page(1);
+    auto doc = Document::open(write(dir, "s.pdf", qwtest::hostile::packedLinksPdf(10'001)));
+    ASSERT_EQ(doc->pageCount(), 1);
+    auto unmade = doc->page(0);
     ASSERT_TRUE(unmade);
     EXPECT_EQ(unmade->unread(), qw::poppler::Unread::unmade);
     EXPECT_TRUE(unmade->displaySize().isEmpty());

@@ -57,7 +57,9 @@ void PagePreview::showUndrawn()
 QSizeF PagePreview::pageSize() const
 {
     const auto& sizes = m_model->pageSizes();
+    // A page whose size couldn't be had is shown at a nominal one, so why it isn't drawn shows.
     return m_page >= 0 && m_page < static_cast<int>(sizes.size())
+            && !sizes[static_cast<std::size_t>(m_page)].isEmpty()
         ? sizes[static_cast<std::size_t>(m_page)]
         : kNoPage;
 }

@@ -146,7 +146,9 @@ QRectF RegionCanvas::pageRect() const
 {
     const auto& sizes = m_model->pageSizes();
     const int page = m_model->regionPage();
+    // A page whose size couldn't be had is shown at a nominal one, so why it isn't drawn shows.
     const QSizeF size = page >= 0 && page < static_cast<int>(sizes.size())
+            && !sizes[static_cast<std::size_t>(page)].isEmpty()
         ? sizes[static_cast<std::size_t>(page)]
         : kNoPage;
     const QRectF space = QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding);

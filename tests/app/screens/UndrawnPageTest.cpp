@@ -84,6 +84,34 @@ TEST_F(UndrawnPageTest, TheBoxStepSaysWhyItCanNeitherDrawNorReadThePage)
     EXPECT_TRUE(orange);
 }
 
+// A page Poppler refuses to make has no size: the box step still shows a page, with why on it,
+// and the inspector's picture too, rather than a page of no size.
+TEST_F(UndrawnPageTest, APageWithoutASizeIsShownWithWhy)
+{
+    qwtest::writeFile(dir / "links.pdf", qwtest::hostile::packedLinksPdf(10'001));
+    model.open(QUrl::fromLocalFile(QString::fromStdString((dir / "links.pdf").string())),
+        TitleBlockRegion(NormRect(0.5, 0.5, 0.5, 0.5), 200, 200), false);
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::region, kLookGuardMs));
+    ASSERT_EQ(model.pageSizes().size(), 1u);
+    ASSERT_TRUE(model.pageSizes()[0].isEmpty());
+    RegionEditorView editor(&model);
+    editor.resize(1400, 840);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    RegionCanvas* canvas = editor.canvas();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->undrawnNote().isEmpty(); }, kLookGuardMs));
+    EXPECT_EQ(canvas->undrawnNote(),
+        QStringLiteral("This page could not be drawn: the PDF reader couldn’t make this page."));
+    EXPECT_GT(canvas->pageRect().width(), canvas->width() / 2);
+    EXPECT_GT(canvas->pageRect().height(), 100);
+
+    PagePreview preview(&model);
+    preview.setPage(0);
+    preview.resize(300, 300);
+    EXPECT_GT(preview.pageRect().width(), 100);
+    EXPECT_GT(preview.pageRect().height(), 100);
+}
+
 TEST_F(UndrawnPageTest, TheInspectorAndTheThumbnailSayWhyAndAreNotDrawnAgain)
 {
     open(true);

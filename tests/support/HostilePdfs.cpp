@@ -431,29 +431,45 @@ std::string secondParserRefusesTextPdf()
         "{{xref}}trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n"));
 }
 
-std::string largeRefusedTextPdf(std::size_t padding)
+namespace {
+
+// The objects, numbered from 1, of a file of one 200 x 200 page showing `text`.
+std::vector<std::string> onePageObjects(const std::string& text)
 {
-    // Offsets counted here: the padding is too large for fixupPdf's patterns.
-    const std::string content = "BT /F1 12 Tf 20 100 Td (Hello PDF-world!) Tj ET";
-    const std::string objects[] = {
+    const std::string content = "BT /F1 12 Tf 20 100 Td (" + text + ") Tj ET";
+    return {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
         "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content
-            + "\nendstream",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        "<< /Length " + std::to_string(padding) + " >>\nstream\n" + std::string(padding, 'x')
-            + "\nendstream",
     };
-    std::string pdf = "%PDF-1.7\n";
-    std::string xref = "xref\n0 7\n0000000000 65535 f \n";
-    for (std::size_t i = 0; i < std::size(objects); ++i) {
+}
+
+// Appends `objects`, numbered from 1, to `pdf`, offsets counted here (a large object is past
+// fixupPdf's patterns); gives their cross-reference table.
+std::string appendObjects(std::string& pdf, const std::vector<std::string>& objects)
+{
+    std::string xref = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
         char entry[32];
         std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
         xref += entry;
         pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
+    return xref;
+}
+
+}  // namespace
+
+std::string largeRefusedTextPdf(std::size_t padding)
+{
+    std::vector<std::string> objects = onePageObjects("Hello PDF-world!");
+    objects.push_back("<< /Length " + std::to_string(padding) + " >>\nstream\n"
+        + std::string(padding, 'x') + "\nendstream");
+    std::string pdf = "%PDF-1.7\n";
+    const std::string xref = appendObjects(pdf, objects);
     const std::size_t startxref = pdf.size();
     return secondParserRefuses(pdf + xref + "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n"
         + std::to_string(startxref) + "\n%%EOF\n");
@@ -818,30 +834,10 @@ std::string largeObjectStreamPdf(std::uint64_t bytes)
 
 std::string manyUpdatesPdf(std::uint32_t updates)
 {
-    const std::string content = "BT /F1 12 Tf 20 100 Td (A-101 FLOOR PLAN) Tj ET";
-    const std::string objects[] = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content
-            + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    };
     std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < std::size(objects); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
+    const std::string xref = appendObjects(pdf, onePageObjects("A-101 FLOOR PLAN"));
     std::size_t previous = pdf.size();
-    pdf += "xref\n0 6\n0000000000 65535 f\r\n";
-    for (const std::size_t offset : offsets) {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n\r\n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\n";
+    pdf += xref + "trailer\n<< /Size 6 /Root 1 0 R >>\n";
     // Each update lists only the free head again.
     for (std::uint32_t i = 0; i < updates; ++i) {
         const std::size_t at = pdf.size();

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -132,6 +133,19 @@ ProgressPane::ProgressPane(QWidget* parent)
 
     layout->addStretch(1);
     setContent(QString(), std::nullopt, {});
+}
+
+void ProgressPane::keyPressEvent(QKeyEvent* event)
+{
+    // Esc stops also in a window the desktop never made active, where Stop's shortcut waits for
+    // an activation that never comes: the focused control passes the key on to here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && m_stop->isVisible() && m_stop->isEnabled()) {
+        m_stop->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 int ProgressPane::percent(double value)

@@ -51,6 +51,9 @@ public:
     QLabel* percentLabel() const { return m_percent; }
     QPushButton* stopButton() const { return m_stop; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLabel* m_text;
     PercentBar* m_bar;

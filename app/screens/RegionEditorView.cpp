@@ -131,6 +131,13 @@ void RegionEditorView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Esc goes back to the sheets where there are some, as its button's shortcut does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && m_sidebar->backButton()->isVisible() && m_sidebar->backButton()->isEnabled()) {
+        m_sidebar->backButton()->click();
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

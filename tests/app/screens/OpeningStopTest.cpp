@@ -76,15 +76,23 @@ TEST(OpeningStopTest, StopAndEscapeWhileTheSetIsCountedShowTheFirstScreen)
         QTest::qWait(500);
         ASSERT_EQ(model.phase(), AppModel::Phase::opening);
         ASSERT_FALSE(model.lookingForTitleBlock()) << "the fixture is counted too fast";
-        if (escape)
+        if (escape) {
+            // The key comes to a window no window manager made active, as on a bare X display:
+            // the window's shortcuts never fire there, the focused Stop passes the key on.
+            QWidget elsewhere;
+            elsewhere.show();
+            elsewhere.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+            ASSERT_TRUE(stop->hasFocus() || window.focusWidget() == stop);
             QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
-        else
+        } else {
             QTest::mouseClick(stop, Qt::LeftButton);
+        }
 
         // Nothing of the set is known yet: the first screen, ready for another file.
         ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::empty, 5000));
         EXPECT_EQ(root->currentScreen(), root->emptyState());
-        EXPECT_TRUE(root->emptyState()->openButton()->hasFocus());
+        EXPECT_EQ(window.focusWidget(), root->emptyState()->openButton());
         EXPECT_TRUE(model.sourceURL().isEmpty());
         EXPECT_TRUE(model.setName().isEmpty());
         EXPECT_TRUE(model.pageSizes().empty());

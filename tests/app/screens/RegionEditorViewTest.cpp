@@ -267,6 +267,35 @@ TEST_F(RegionEditorTest, ReturnReadsFromEveryControlWhetherOrNotTheWindowIsActiv
     }
 }
 
+// Esc goes back to the sheets from the box step of a set already read, also when the keys reach
+// a window the desktop never made active.
+TEST_F(RegionEditorTest, EscapeGoesBackToTheSheetsWhetherOrNotTheWindowIsActive)
+{
+    model.setUseOCR(false);
+    model.open(QUrl::fromLocalFile(test::planSet(QStringLiteral("qed-6.pdf"))),
+        TitleBlockRegion(NormRect(0.6, 0.8, 0.4, 0.2), 200, 200), true);
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review, 60000));
+    editor = std::make_unique<RegionEditorView>(&model);
+    editor->resize(1400, 840);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    QWidget other;
+    other.show();
+    for (const bool active : { true, false }) {
+        SCOPED_TRACE(active ? "window active" : "window not active");
+        model.adjustRegion();
+        ASSERT_EQ(model.phase(), AppModel::Phase::region);
+        ASSERT_TRUE(editor->sidebar()->backButton()->isVisible());
+        QWidget* activeWindow = active ? static_cast<QWidget*>(editor.get()) : &other;
+        activeWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(activeWindow));
+        editor->canvas()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(editor->windowHandle(), Qt::Key_Escape);
+        // A button's shortcut shows its press before it clicks.
+        EXPECT_TRUE(test::waitForPhase(model, AppModel::Phase::review, 2000));
+    }
+}
+
 TEST(RegionSidebarTest, LongTitlesAreCutToTheirLines)
 {
     const QFont font = QApplication::font();

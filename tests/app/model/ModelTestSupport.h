@@ -58,8 +58,9 @@ struct ScriptedDialogs : AppDialogs {
     void showAbout(const QString& text) override { credits = text; }
 };
 
-// Runs the event loop until `done` holds or `ms` pass; true when it held.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 30000)
+// Runs the event loop until `done` holds or `ms` pass; true when it held. The default only
+// guards against a hang: on a busy computer an open and a read of a small set may take minutes.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 180000)
 {
     QElapsedTimer timer;
     timer.start();

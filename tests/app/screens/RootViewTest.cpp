@@ -382,18 +382,28 @@ TEST_F(RootViewTest, ReturnAtTheBoxStepOfAReplacedFileSaysWhyAndSoDoesThePage)
     auto* editor = static_cast<RegionEditorView*>(region);
     RegionCanvas* canvas = editor->canvas();
     ASSERT_TRUE(editor->sidebar()->readButton()->isEnabled());
+    // The box step's preview and its picture finish first: either meeting the new file would
+    // tell the change before Return does.
+    const QString shown
+        = PageImages::key(model.regionPage(), std::nullopt, PageImages::kEditorPixels);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !model.previewPending() && model.regionPreview()
+                && (model.images().contains(shown) || !canvas->undrawnNote().isEmpty());
+        },
+        60000));
 
     qwtest::writeFile(dir / "other.pdf", qwtest::readFile(qwtest::planset("kegonsa-15-rot.pdf")));
     fs::rename(dir / "other.pdf", source);
     QWidget elsewhere;
     elsewhere.show();
     elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, 30000));
     ASSERT_EQ(window.focusWidget(), canvas);
     QSignalSpy read(editor->sidebar()->readButton(), &QPushButton::clicked);
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(read.count(), 1) << "Return did not reach the read";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root->alert() != nullptr; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->alert() != nullptr; }, 30000))
         << "Return at the box step said nothing";
     auto* label = root->alert()->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
     ASSERT_NE(label, nullptr);

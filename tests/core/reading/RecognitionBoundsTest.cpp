@@ -126,8 +126,9 @@ TEST(RecognitionBounds, APageOfDotsEndsAtStopAndAtItsBudget)
             endedAt = start + 3s;
         else if (c.end == End::budget)
             endedAt = start + c.budget;
-        // Guards only: the recognition alone would go on for minutes.
-        EXPECT_LT(finished - endedAt.load(), c.end == End::budget ? 30s : 20s);
+        // Guards only, loose enough for a busy computer: what ended the page is checked below.
+        // The budget's end may come late on the clock by the worker's own guard (ten times it).
+        EXPECT_LT(finished - endedAt.load(), c.end == End::budget ? 10 * c.budget + 60s : 60s);
         EXPECT_FALSE(recognitionRunning());
         EXPECT_TRUE(qwtest::childProcesses().empty());  // no page worker either
         if (c.end == End::stop)

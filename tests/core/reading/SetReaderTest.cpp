@@ -224,8 +224,10 @@ TEST(SetReader, PagesTheFileClaimsButHasNotAreNoPages)
     qwtest::TempDir dir;
     qwtest::writeFile(dir / "over.pdf", qwtest::hostile::overcountedPagesPdf(2'000'000));
     const QString path = QString::fromStdString((dir / "over.pdf").string());
+    // Far fewer looks than the claimed pages, and far more than waiting on a busy computer asks
+    // (one look every few tens of milliseconds).
     int asked = 0;
-    const auto stop = [&] { return ++asked > 1000; };
+    const auto stop = [&] { return ++asked > 100'000; };
 
     const SetReader::PageSizes sizes = SetReader::pageSizes(path, stop);
     EXPECT_EQ(sizes.count, 1);

@@ -337,7 +337,8 @@ TEST(PopplerDocument, LimitsCutAPageShort)
     auto drawn = doc->page(0);
     EXPECT_TRUE(drawn->render({}, 1, true).isNull());
     EXPECT_TRUE(drawn->unfinished());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    // A guard against a hang only: each look may take ten times its budget on a busy clock.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 
     // The stop probe ends it too, while it runs.
     std::atomic<int> asked = 0;

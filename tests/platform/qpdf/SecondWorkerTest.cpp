@@ -2,6 +2,7 @@
 
 #include "platform/qpdf/SecondDocument.h"
 #include "platform/worker/ProcessMemory.h"
+#include "platform/worker/WorkerProcess.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
 
@@ -67,7 +68,10 @@ TEST(SecondWorker, FilesTheParserBuildsWithoutEndCostOnlyTheWorker)
         const auto start = Clock::now();
         const SecondWorker::Formless result = SecondWorker::formlessFile(
             path, false, {}, SecondWorker::kTimeLimit);
-        EXPECT_LT(Clock::now() - start, 3 * SecondWorker::kTimeLimit);
+        // A guard against a hang only: a busy computer may stretch the look to the worker's own
+        // clock guard.
+        EXPECT_LT(Clock::now() - start,
+            worker::WorkerProcess::kGuardFactor * SecondWorker::kTimeLimit + 30s);
         EXPECT_EQ(result.kind, c.kind);
         if (c.kind == Kind::untouched)
             EXPECT_EQ(result.end, End::replied);

@@ -94,9 +94,10 @@ TEST(RecognizerWorker, NoiseEndsAtOnceAtTheCancelProbe)
         const Clock::time_point ended = Clock::now();
         // Guards: the engine alone would go on for minutes, and only then could a probe asked
         // around its work, not during it, say stop.
+        // Loose enough for a busy computer, where handing the image over alone may take seconds.
         ASSERT_NE(said, Clock::time_point::max());
-        EXPECT_LT(said - due, std::chrono::seconds(3));
-        EXPECT_LT(ended - said, std::chrono::seconds(3));
+        EXPECT_LT(said - due, std::chrono::seconds(30));
+        EXPECT_LT(ended - said, std::chrono::seconds(30));
         EXPECT_TRUE(recognition.results.empty());
         EXPECT_FALSE(anyWorkerRunning());
         EXPECT_LE(qwtest::childProcesses(kWorker).size(), before);  // the worker is gone

@@ -1,6 +1,7 @@
 #include "app/shell/QuirewellApp.h"
 
 #include "app/model/AppModel.h"
+#include "app/screens/ExportSheets.h"
 #include "app/screens/RegionSidebar.h"
 #include "app/screens/RootView.h"
 #include "app/shell/AppCommands.h"
@@ -25,6 +26,7 @@
 #include <QUuid>
 #include <QTest>
 #include <QWindow>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 
 #include <cerrno>
 #include <csignal>
@@ -43,6 +45,9 @@ namespace qw {
 namespace {
 
 using qwtest::NoDesktopPrograms;
+namespace fs = std::filesystem;
+
+const TitleBlockRegion kKegonsaBox(NormRect(0.845, 0.033, 0.125, 0.918), 3024, 2160);
 
 class QuirewellAppTest : public ::testing::Test {
 protected:
@@ -145,6 +150,75 @@ TEST_F(QuirewellAppTest, ClosingOrQuittingDuringAnExportAsks)
             QStringLiteral("Close the window while the sheets are being exported?"));
         QTest::qWait(50);
         EXPECT_TRUE(window.isNull() || !window->isVisible());
+    }
+}
+
+// The window manager's close (the title bar's button, Alt+F4) arrives as a window system event,
+// not as QWindow::close; Qt drops it for a window that a modal sheet blocks, so the export's
+// progress sheet must not swallow it.
+TEST_F(QuirewellAppTest, TheWindowManagersCloseDuringAnExportAsks)
+{
+    model().setUseOCR(false);
+    model().open(QUrl::fromLocalFile(test::planSet(QStringLiteral("kegonsa-15-rot.pdf"))),
+        kKegonsaBox, true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model().phase() == AppModel::Phase::review; }, 120000));
+    const int sheets = static_cast<int>(model().records().size());
+    const auto exportUnderSheet = [&](const QTemporaryDir& out) {
+        model().exportTo(QUrl::fromLocalFile(out.path()));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto* sheet = window->findChild<ExportProgressSheet*>();
+            return sheet && sheet->isVisible() && QApplication::activeModalWidget() == sheet;
+        }, 5000));
+    };
+    const auto managerClose = [&] { QWindowSystemInterface::handleCloseEvent(window->windowHandle()); };
+    const QString question = QStringLiteral("Close the window while the sheets are being exported?");
+    {
+        SCOPED_TRACE("kept exporting");
+        QTemporaryDir out;
+        test::AlertAnswerer answerer(QStringLiteral("Cancel"));
+        exportUnderSheet(out);
+        managerClose();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
+        EXPECT_EQ(answerer.lastText(), question);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model().exporting(); }, 120000));
+        ASSERT_TRUE(model().exportSummary());
+        EXPECT_EQ(model().exportSummary()->files, sheets);
+        EXPECT_TRUE(model().exportSummary()->index);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_TRUE(window->isVisible());
+        model().setExportSummary(std::nullopt);
+    }
+    {
+        SCOPED_TRACE("stopped and closed");
+        QTemporaryDir out;
+        test::AlertAnswerer answerer(QStringLiteral("Stop and Close"));
+        exportUnderSheet(out);
+        managerClose();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
+        EXPECT_EQ(answerer.lastText(), question);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model().exporting(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return qwtest::childProcesses("quirewell-copier").empty(); }, 10000));
+        // Unless the export ended before the answer, it stopped: what it kept is whole and checked,
+        // in the folder marked unfinished.
+        const bool finished = model().exportSummary().has_value();
+        int kept = 0;
+        for (const auto& e : fs::recursive_directory_iterator(out.path().toStdString())) {
+            if (e.is_directory()) {
+                EXPECT_EQ(finished, e.path().filename().string().find("unfinished") == std::string::npos)
+                    << e.path();
+                continue;
+            }
+            EXPECT_NE(e.path().extension(), ".part") << e.path();
+            if (e.path().extension() != ".pdf")
+                continue;
+            ++kept;
+            const qwtest::RunResult check = qwtest::run("qpdf", { "--check", e.path().string() });
+            EXPECT_EQ(check.exitCode, 0) << e.path() << check.out << check.err;
+        }
+        EXPECT_EQ(finished, kept == sheets + 1) << kept;  // the sheets and the printable index
     }
 }
 

@@ -87,8 +87,12 @@ void ExportProgressSheet::reject()
 void ExportProgressSheet::closeEvent(QCloseEvent* event)
 {
     if (m_model->exporting()) {
+        // The sheet is part of its window: the window manager's close of it (Alt+F4 lands here,
+        // as the sheet holds the focus) is the window's close, which asks while sheets are being
+        // exported. Asked once this event is over.
         event->ignore();
-        stopExport();
+        if (QWidget* window = parentWidget() ? parentWidget()->window() : nullptr)
+            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
         return;
     }
     QDialog::closeEvent(event);

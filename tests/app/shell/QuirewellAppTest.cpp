@@ -154,8 +154,8 @@ TEST_F(QuirewellAppTest, ClosingOrQuittingDuringAnExportAsks)
 }
 
 // The window manager's close (the title bar's button, Alt+F4) arrives as a window system event,
-// not as QWindow::close; Qt drops it for a window that a modal sheet blocks, so the export's
-// progress sheet must not swallow it.
+// not as QWindow::close. Qt drops it for a window that a modal sheet blocks, and Alt+F4 lands on
+// the progress sheet itself, which holds the focus: either way the close asks.
 TEST_F(QuirewellAppTest, TheWindowManagersCloseDuringAnExportAsks)
 {
     model().setUseOCR(false);
@@ -164,23 +164,29 @@ TEST_F(QuirewellAppTest, TheWindowManagersCloseDuringAnExportAsks)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return model().phase() == AppModel::Phase::review; }, 120000));
     const int sheets = static_cast<int>(model().records().size());
+    ExportProgressSheet* sheet = nullptr;
     const auto exportUnderSheet = [&](const QTemporaryDir& out) {
         model().exportTo(QUrl::fromLocalFile(out.path()));
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            auto* sheet = window->findChild<ExportProgressSheet*>();
+            sheet = window->findChild<ExportProgressSheet*>();
             return sheet && sheet->isVisible() && QApplication::activeModalWidget() == sheet;
         }, 5000));
     };
-    const auto managerClose = [&] { QWindowSystemInterface::handleCloseEvent(window->windowHandle()); };
     const QString question = QStringLiteral("Close the window while the sheets are being exported?");
-    {
-        SCOPED_TRACE("kept exporting");
+    const struct {
+        const char* name;
+        bool onSheet;  // closed the sheet rather than the window itself
+    } kept[] = { { "the window's close, declined", false }, { "the sheet's close, declined", true } };
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.name);
         QTemporaryDir out;
         test::AlertAnswerer answerer(QStringLiteral("Cancel"));
         exportUnderSheet(out);
-        managerClose();
+        QWindowSystemInterface::handleCloseEvent(
+            c.onSheet ? sheet->windowHandle() : window->windowHandle());
         ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
         EXPECT_EQ(answerer.lastText(), question);
+        // Declined: the export runs to its end.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model().exporting(); }, 120000));
         ASSERT_TRUE(model().exportSummary());
         EXPECT_EQ(model().exportSummary()->files, sheets);
@@ -189,37 +195,35 @@ TEST_F(QuirewellAppTest, TheWindowManagersCloseDuringAnExportAsks)
         EXPECT_TRUE(window->isVisible());
         model().setExportSummary(std::nullopt);
     }
-    {
-        SCOPED_TRACE("stopped and closed");
-        QTemporaryDir out;
-        test::AlertAnswerer answerer(QStringLiteral("Stop and Close"));
-        exportUnderSheet(out);
-        managerClose();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
-        EXPECT_EQ(answerer.lastText(), question);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model().exporting(); }, 60000));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] { return qwtest::childProcesses("quirewell-copier").empty(); }, 10000));
-        // Unless the export ended before the answer, it stopped: what it kept is whole and checked,
-        // in the folder marked unfinished.
-        const bool finished = model().exportSummary().has_value();
-        int kept = 0;
-        for (const auto& e : fs::recursive_directory_iterator(out.path().toStdString())) {
-            if (e.is_directory()) {
-                EXPECT_EQ(finished, e.path().filename().string().find("unfinished") == std::string::npos)
-                    << e.path();
-                continue;
-            }
-            EXPECT_NE(e.path().extension(), ".part") << e.path();
-            if (e.path().extension() != ".pdf")
-                continue;
-            ++kept;
-            const qwtest::RunResult check = qwtest::run("qpdf", { "--check", e.path().string() });
-            EXPECT_EQ(check.exitCode, 0) << e.path() << check.out << check.err;
+
+    QTemporaryDir out;
+    test::AlertAnswerer answerer(QStringLiteral("Stop and Close"));
+    exportUnderSheet(out);
+    QWindowSystemInterface::handleCloseEvent(window->windowHandle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
+    EXPECT_EQ(answerer.lastText(), question);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().exporting(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return qwtest::childProcesses("quirewell-copier").empty(); }, 10000));
+    // Unless the export ended before the answer, it stopped: what it kept is whole and checked,
+    // in the folder marked unfinished.
+    const bool finished = model().exportSummary().has_value();
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out.path().toStdString())) {
+        if (e.is_directory()) {
+            EXPECT_EQ(finished, e.path().filename().string().find("unfinished") == std::string::npos)
+                << e.path();
+            continue;
         }
-        EXPECT_EQ(finished, kept == sheets + 1) << kept;  // the sheets and the printable index
+        EXPECT_NE(e.path().extension(), ".part") << e.path();
+        if (e.path().extension() != ".pdf")
+            continue;
+        ++files;
+        const qwtest::RunResult check = qwtest::run("qpdf", { "--check", e.path().string() });
+        EXPECT_EQ(check.exitCode, 0) << e.path() << check.out << check.err;
     }
+    EXPECT_EQ(finished, files == sheets + 1) << files;  // the sheets and the printable index
 }
 
 // "Show in Folder" and Help on a desktop where nothing opens a folder or a link: an alert says

@@ -230,6 +230,11 @@ void ExportSheets::showSummary()
         return;
     }
     m_waitingFor = nullptr;
+    // The window closed meanwhile (agreed to close while the question waited): a sheet shown on
+    // it would cancel the quit that closing the last window asked for, and then go with it,
+    // leaving the application running without a window.
+    if (!m_anchor->window()->isVisible())
+        return;
     m_done = new ExportDoneSheet(m_model, *summary, m_anchor->window());
     m_done->setAttribute(Qt::WA_DeleteOnClose);
     m_done->open();

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QWindow>
 #include <QtGui/qpa/qwindowsysteminterface.h>
 
@@ -164,6 +165,25 @@ TEST_F(ExportSheetsTest, TheWindowManagersCloseOfTheSheetIsItsWindowsClose)
     EXPECT_EQ(model->exportSummary()->files, 15);
     EXPECT_EQ(closes.count, 1);
     window.removeEventFilter(&closes);
+}
+
+// The window was closed while a question held the export's end back (agreed to close while the
+// sheets were being exported): no completion sheet opens on it, as showing a window cancels the
+// quit that closing the last window asked for.
+TEST_F(ExportSheetsTest, AClosedWindowGetsNoCompletionSheet)
+{
+    const ExportSummary summary { QUuid::createUuid(), QUrl::fromLocalFile(folder.path()), 3, true };
+    window.close();
+    model->setExportSummary(summary);
+    QApplication::processEvents();
+    EXPECT_EQ(view->exportSheets()->doneSheet(), nullptr);
+
+    model->setExportSummary(std::nullopt);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    model->setExportSummary(summary);
+    ASSERT_NE(view->exportSheets()->doneSheet(), nullptr);
+    EXPECT_TRUE(view->exportSheets()->doneSheet()->isVisible());
 }
 
 TEST(ExportProgressSheetTest, ShowsTheWholePercentage)

@@ -184,6 +184,7 @@ TEST_F(QuirewellAppTest, TheWindowManagersCloseDuringAnExportAsks)
         exportUnderSheet(out);
         QWindowSystemInterface::handleCloseEvent(
             c.onSheet ? sheet->windowHandle() : window->windowHandle());
+        QWindowSystemInterface::flushWindowSystemEvents();  // delivered while the sheet is up
         ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
         EXPECT_EQ(answerer.lastText(), question);
         // Declined: the export runs to its end.
@@ -200,6 +201,7 @@ TEST_F(QuirewellAppTest, TheWindowManagersCloseDuringAnExportAsks)
     test::AlertAnswerer answerer(QStringLiteral("Stop and Close"));
     exportUnderSheet(out);
     QWindowSystemInterface::handleCloseEvent(window->windowHandle());
+    QWindowSystemInterface::flushWindowSystemEvents();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
     EXPECT_EQ(answerer.lastText(), question);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000));

@@ -2,8 +2,40 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QWindow>
+#include <QtGui/qpa/qwindowsysteminterface_p.h>
 
 namespace qw {
+
+// Sees the window system's events before Qt delivers them: Qt drops a close of a window that a
+// modal window blocks without any event a filter could see.
+class CloseGuard::BlockedCloses : public QWindowSystemEventHandler {
+public:
+    explicit BlockedCloses(CloseGuard& guard)
+        : m_guard(guard)
+    {
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(this);
+    }
+    ~BlockedCloses() override { QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(this); }
+
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override
+    {
+        if (event->type == QWindowSystemInterfacePrivate::Close) {
+            auto* close = static_cast<QWindowSystemInterfacePrivate::CloseEvent*>(event);
+            if (close->window && m_guard.takeBlockedClose(close->window.data())) {
+                close->eventAccepted = false;
+                return true;
+            }
+        }
+        return QWindowSystemEventHandler::sendEvent(event);
+    }
+
+private:
+    CloseGuard& m_guard;
+};
+
+CloseGuard::CloseGuard() = default;
+CloseGuard::~CloseGuard() = default;
 
 CloseGuard& CloseGuard::shared()
 {
@@ -14,6 +46,35 @@ CloseGuard& CloseGuard::shared()
 void CloseGuard::setShouldClose(std::function<bool()> shouldClose)
 {
     m_shouldClose = shouldClose ? std::move(shouldClose) : [] { return true; };
+}
+
+void CloseGuard::setAsksOver(std::function<bool(QWidget* modal)> asksOver)
+{
+    m_asksOver = std::move(asksOver);
+    if (m_asksOver && !m_blockedCloses)
+        m_blockedCloses = std::make_unique<BlockedCloses>(*this);
+    else if (!m_asksOver)
+        m_blockedCloses.reset();
+}
+
+bool CloseGuard::asksOverFront() const
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != m_main && m_asksOver && m_asksOver(modal);
+}
+
+bool CloseGuard::takeBlockedClose(QWindow* window)
+{
+    // An unblocked close reaches the event filter below; one under a question that is up stays
+    // dropped, as the question answers for it.
+    if (!m_main || m_main->windowHandle() != window || !asksOverFront())
+        return false;
+    QMetaObject::invokeMethod(this, [this, window = m_main] {
+        // Asked only if no other question opened over the sheet meanwhile.
+        if (window && (!QApplication::activeModalWidget() || asksOverFront()))
+            closeClicked(window);
+    }, Qt::QueuedConnection);
+    return true;
 }
 
 void CloseGuard::attach(QWidget* window)

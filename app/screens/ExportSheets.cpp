@@ -87,8 +87,12 @@ void ExportProgressSheet::reject()
 void ExportProgressSheet::closeEvent(QCloseEvent* event)
 {
     if (m_model->exporting()) {
+        // The sheet is part of its window: the window manager's close of it (Alt+F4 lands here,
+        // as the sheet holds the focus) is the window's close, which asks while sheets are being
+        // exported. Asked once this event is over.
         event->ignore();
-        stopExport();
+        if (QWidget* window = parentWidget() ? parentWidget()->window() : nullptr)
+            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
         return;
     }
     QDialog::closeEvent(event);
@@ -226,6 +230,11 @@ void ExportSheets::showSummary()
         return;
     }
     m_waitingFor = nullptr;
+    // The window closed meanwhile (agreed to close while the question waited): a sheet shown on
+    // it would cancel the quit that closing the last window asked for, and then go with it,
+    // leaving the application running without a window.
+    if (!m_anchor->window()->isVisible())
+        return;
     m_done = new ExportDoneSheet(m_model, *summary, m_anchor->window());
     m_done->setAttribute(Qt::WA_DeleteOnClose);
     m_done->open();

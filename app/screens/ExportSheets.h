@@ -17,7 +17,8 @@ class AppModel;
 class PercentBar;
 
 // Shown while an export runs: the progress line, a bar with the share of files done, and Stop.
-// Only the end of the export closes it; Escape and the window's close button act as Stop.
+// Only the end of the export closes it; Escape acts as Stop, and closing the sheet closes the
+// window it is attached to, as that window's own close button does.
 class ExportProgressSheet : public QDialog {
     Q_OBJECT
 public:

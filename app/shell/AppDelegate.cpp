@@ -1,6 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/model/AppModel.h"
+#include "app/screens/ExportSheets.h"
 #include "app/shell/UpdateCommand.h"
 #include "baseline/CloseGuard.h"
 
@@ -37,6 +38,9 @@ void AppDelegate::started()
                 && model->confirmStopJobs(EditGuard::Action::closeWindow)
             : true;
     });
+    // The export's progress sheet blocks the window, yet closing it asks as quitting does.
+    CloseGuard::shared().setAsksOver(
+        [](QWidget* modal) { return qobject_cast<ExportProgressSheet*>(modal) != nullptr; });
     // Scheduled update checks run from launch on.
     UpdateCommand::shared();
 }

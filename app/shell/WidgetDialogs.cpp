@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QPushButton>
+#include <QTimer>
 
 namespace qw {
 
@@ -118,6 +119,10 @@ bool WidgetDialogs::confirm(const QString& message, const QString& informative,
     box.setEscapeButton(cancel);
     const QPointer<QWidget> outer = m_question;
     m_question = &box;
+    // A question that follows the window manager's close button comes after a click the
+    // application never saw, and the window manager may leave the focus on the window clicked:
+    // the question asks for it once shown, so that its keys work.
+    QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
     box.exec();
     m_question = outer;
     return box.clickedButton() == action;

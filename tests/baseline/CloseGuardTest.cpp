@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +46,11 @@ protected:
             return answer;
         });
     }
-    void TearDown() override { CloseGuard::shared().setShouldClose({}); }
+    void TearDown() override
+    {
+        CloseGuard::shared().setShouldClose({});
+        CloseGuard::shared().setAsksOver({});
+    }
 
     // The window system's close button: a close request through the platform window.
     void pressCloseButton()
@@ -115,6 +121,58 @@ TEST_F(CloseGuardTest, WithoutAnActiveWindowTheCommandActsOnTheGuardedOne)
     CloseWindowAction::guarded().run();
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The window manager's close (title bar, Alt+F4) comes as a window system event, which Qt drops for
+// a window that a modal window blocks; the guard asks all the same when told the modal allows it.
+TEST_F(CloseGuardTest, TheWindowManagersCloseUnderAModalSheetIsAskedWhereTheSheetAllowsIt)
+{
+    QDialog sheet(&window);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    const auto managerClose = [&] {
+        QWindowSystemInterface::handleCloseEvent(window.windowHandle());
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QApplication::sendPostedEvents();
+    };
+    const auto overSheet = [&](QWidget* modal) { return modal == &sheet; };
+
+    // Left to Qt, the close is dropped.
+    answer = true;
+    managerClose();
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(window.isVisible());
+
+    CloseGuard::shared().setAsksOver(overSheet);
+    answer = false;
+    managerClose();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(sheet.isVisible());
+
+    {
+        // A question up over the sheet answers for it: the close stays dropped.
+        QDialog question(&window);
+        question.setWindowModality(Qt::WindowModal);
+        question.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&question));
+        managerClose();
+        EXPECT_EQ(asked, 1);
+    }
+
+    // Another modal window is not the sheet: dropped.
+    CloseGuard::shared().setAsksOver([](QWidget*) { return false; });
+    managerClose();
+    EXPECT_EQ(asked, 1);
+
+    CloseGuard::shared().setAsksOver(overSheet);
+    answer = true;
+    window.refuse = true;  // the window's own handler is not asked
+    managerClose();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.closeEvents, 0);
 }
 
 TEST(CloseGuardAlone, NothingHappensWithoutAnyWindow)

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
+#include <QWindow>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,62 @@ TEST_F(ExportSheetsTest, StopWaitsForTheExportAndSaysWhatWasKept)
         "^([0-9]+) of 15 files were saved, in “kegonsa-15-rot - Sheets \\(unfinished\\)”\\. They "
         "are whole and checked; the rest and the index are missing\\.$"));
     EXPECT_TRUE(kept.match(*model->errorMessage()).hasMatch()) << model->errorMessage()->toStdString();
+}
+
+// Alt+F4 under a window manager lands on the sheet, which holds the focus: closing the sheet is
+// its window's close (the application asks there), never a silent Stop.
+TEST_F(ExportSheetsTest, TheWindowManagersCloseOfTheSheetIsItsWindowsClose)
+{
+    ASSERT_TRUE(test::readIntoReview(*model, QStringLiteral("kegonsa-15-rot.pdf"), test::kegonsaBox()));
+    struct RefusedCloses : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::Close)
+                return false;
+            ++count;
+            event->ignore();
+            return true;
+        }
+    } closes;
+    window.installEventFilter(&closes);
+
+    model->exportAll();
+    ExportProgressSheet* sheet = view->exportSheets()->progressSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ASSERT_TRUE(model->exporting());
+    // Only window system events are delivered here, so the export can't end in between.
+    QWindowSystemInterface::handleCloseEvent(sheet->windowHandle());
+    QWindowSystemInterface::flushWindowSystemEvents();
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closes.count == 1; }, 5000));
+
+    // The window refused: the export runs to its end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->exporting(); }, 120000));
+    ASSERT_TRUE(model->exportSummary());
+    EXPECT_EQ(model->exportSummary()->files, 15);
+    EXPECT_EQ(closes.count, 1);
+    window.removeEventFilter(&closes);
+}
+
+// The window was closed while a question held the export's end back (agreed to close while the
+// sheets were being exported): no completion sheet opens on it, as showing a window cancels the
+// quit that closing the last window asked for.
+TEST_F(ExportSheetsTest, AClosedWindowGetsNoCompletionSheet)
+{
+    const ExportSummary summary { QUuid::createUuid(), QUrl::fromLocalFile(folder.path()), 3, true };
+    window.close();
+    model->setExportSummary(summary);
+    QApplication::processEvents();
+    EXPECT_EQ(view->exportSheets()->doneSheet(), nullptr);
+
+    model->setExportSummary(std::nullopt);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    model->setExportSummary(summary);
+    ASSERT_NE(view->exportSheets()->doneSheet(), nullptr);
+    EXPECT_TRUE(view->exportSheets()->doneSheet()->isVisible());
 }
 
 TEST(ExportProgressSheetTest, ShowsTheWholePercentage)

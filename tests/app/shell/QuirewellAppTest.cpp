@@ -1,6 +1,7 @@
 #include "app/shell/QuirewellApp.h"
 
 #include "app/model/AppModel.h"
+#include "app/screens/ExportSheets.h"
 #include "app/screens/RegionSidebar.h"
 #include "app/screens/RootView.h"
 #include "app/shell/AppCommands.h"
@@ -25,6 +26,7 @@
 #include <QUuid>
 #include <QTest>
 #include <QWindow>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 
 #include <cerrno>
 #include <csignal>
@@ -43,6 +45,9 @@ namespace qw {
 namespace {
 
 using qwtest::NoDesktopPrograms;
+namespace fs = std::filesystem;
+
+const TitleBlockRegion kKegonsaBox(NormRect(0.845, 0.033, 0.125, 0.918), 3024, 2160);
 
 class QuirewellAppTest : public ::testing::Test {
 protected:
@@ -146,6 +151,81 @@ TEST_F(QuirewellAppTest, ClosingOrQuittingDuringAnExportAsks)
         QTest::qWait(50);
         EXPECT_TRUE(window.isNull() || !window->isVisible());
     }
+}
+
+// The window manager's close (the title bar's button, Alt+F4) arrives as a window system event,
+// not as QWindow::close. Qt drops it for a window that a modal sheet blocks, and Alt+F4 lands on
+// the progress sheet itself, which holds the focus: either way the close asks.
+TEST_F(QuirewellAppTest, TheWindowManagersCloseDuringAnExportAsks)
+{
+    model().setUseOCR(false);
+    model().open(QUrl::fromLocalFile(test::planSet(QStringLiteral("kegonsa-15-rot.pdf"))),
+        kKegonsaBox, true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model().phase() == AppModel::Phase::review; }, 120000));
+    const int sheets = static_cast<int>(model().records().size());
+    ExportProgressSheet* sheet = nullptr;
+    const auto exportUnderSheet = [&](const QTemporaryDir& out) {
+        model().exportTo(QUrl::fromLocalFile(out.path()));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            sheet = window->findChild<ExportProgressSheet*>();
+            return sheet && sheet->isVisible() && QApplication::activeModalWidget() == sheet;
+        }, 5000));
+    };
+    const QString question = QStringLiteral("Close the window while the sheets are being exported?");
+    const struct {
+        const char* name;
+        bool onSheet;  // closed the sheet rather than the window itself
+    } kept[] = { { "the window's close, declined", false }, { "the sheet's close, declined", true } };
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir out;
+        test::AlertAnswerer answerer(QStringLiteral("Cancel"));
+        exportUnderSheet(out);
+        QWindowSystemInterface::handleCloseEvent(
+            c.onSheet ? sheet->windowHandle() : window->windowHandle());
+        QWindowSystemInterface::flushWindowSystemEvents();  // delivered while the sheet is up
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
+        EXPECT_EQ(answerer.lastText(), question);
+        // Declined: the export runs to its end.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model().exporting(); }, 120000));
+        ASSERT_TRUE(model().exportSummary());
+        EXPECT_EQ(model().exportSummary()->files, sheets);
+        EXPECT_TRUE(model().exportSummary()->index);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_TRUE(window->isVisible());
+        model().setExportSummary(std::nullopt);
+    }
+
+    QTemporaryDir out;
+    test::AlertAnswerer answerer(QStringLiteral("Stop and Close"));
+    exportUnderSheet(out);
+    QWindowSystemInterface::handleCloseEvent(window->windowHandle());
+    QWindowSystemInterface::flushWindowSystemEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered() == 1; }, 5000));
+    EXPECT_EQ(answerer.lastText(), question);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().exporting(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return qwtest::childProcesses("quirewell-copier").empty(); }, 10000));
+    // Unless the export ended before the answer, it stopped: what it kept is whole and checked,
+    // in the folder marked unfinished.
+    const bool finished = model().exportSummary().has_value();
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out.path().toStdString())) {
+        if (e.is_directory()) {
+            EXPECT_EQ(finished, e.path().filename().string().find("unfinished") == std::string::npos)
+                << e.path();
+            continue;
+        }
+        EXPECT_NE(e.path().extension(), ".part") << e.path();
+        if (e.path().extension() != ".pdf")
+            continue;
+        ++files;
+        const qwtest::RunResult check = qwtest::run("qpdf", { "--check", e.path().string() });
+        EXPECT_EQ(check.exitCode, 0) << e.path() << check.out << check.err;
+    }
+    EXPECT_EQ(finished, files == sheets + 1) << files;  // the sheets and the printable index
 }
 
 // "Show in Folder" and Help on a desktop where nothing opens a folder or a link: an alert says

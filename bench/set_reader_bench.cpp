@@ -1,6 +1,7 @@
 // Reading a whole real plan set with the set reader (text layer, worker threads), reporting pages
 // per second and the share of sheet numbers and titles that match the truth files exactly, beside
-// `pdftotext -bbox-layout` of the same set timed in the same run.
+// `pdftotext -bbox-layout` of the same set timed in the same run; and the processor time a read of
+// a 252-page set costs, its page workers' included, beside `pdftotext`'s.
 #include "bench/GeneratedPlanSets.h"
 #include "bench/RepeatedPlanSet.h"
 #include "core/reading/SetReader.h"
@@ -10,6 +11,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -131,8 +138,58 @@ void BM_ReadLargeSet(benchmark::State& state)
     state.counters["peak MiB"] = double(peak.peakKib()) / 1024.0;
 }
 
+#ifdef QW_READ_SET_TOOL
+// The processor time one read of the large set costs, the page workers' included, beside that of
+// `pdftotext` on the same file, paired in each iteration. The read is the reading tool run as a
+// process of its own: it ends and reaps its workers before it exits, so the kernel counts their
+// time as its, and each read starts afresh as a user's first read of a set does.
+void BM_ReadLargeSetProcessorTime(benchmark::State& state)
+{
+    const std::string path = repeated::largeSet().string();
+    QFile file(QString::fromStdString(qwtest::planset("qed-6.truth.json").string()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no truth file for the box");
+        return;
+    }
+    const QJsonArray b = QJsonDocument::fromJson(file.readAll())["pages"][0]["box"].toArray();
+    QStringList box;
+    for (const QJsonValue& v : b)
+        box << QString::number(v.toDouble());
+    const std::vector<std::string> args { path, "--box", box.join(',').toStdString() };
+    double read = 0, reference = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        const double before = repeated::cpuSeconds(RUSAGE_CHILDREN);
+        const auto start = std::chrono::steady_clock::now();
+        const auto r = qwtest::run(QW_READ_SET_TOOL, args);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double between = repeated::cpuSeconds(RUSAGE_CHILDREN);
+        const auto p = qwtest::run("pdftotext", { "-q", path, "/dev/null" });
+        reference += repeated::cpuSeconds(RUSAGE_CHILDREN) - between;
+        read += between - before;
+        pages = int(std::count(r.out.begin(), r.out.end(), '\n'));
+        if (r.exitCode != 0 || p.exitCode != 0) {
+            state.SkipWithError(r.exitCode != 0 ? "the reading tool failed" : "pdftotext failed");
+            return;
+        }
+    }
+    const double n = double(state.iterations());
+    state.SetLabel(std::to_string(pages) + " pages");
+    state.counters["cpu s"] = read / n;
+    state.counters["pdftotext cpu s"] = reference / n;
+    state.counters["x pdftotext"] = read / reference;
+}
+#endif
+
 }  // namespace
 
+#ifdef QW_READ_SET_TOOL
+BENCHMARK(BM_ReadLargeSetProcessorTime)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+#endif
 BENCHMARK(BM_ReadLargeSet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReadGeneratedSetByRecognition)
     ->DenseRange(0, 1)

@@ -1,5 +1,7 @@
 #include "platform/poppler/worker/PageEngine.h"
 
+#include "platform/poppler/worker/ProcessorAlarm.h"
+
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <QVariant>
@@ -365,16 +367,17 @@ void fitToGlyphs(std::vector<std::vector<Word>>& chains, const QSizeF& display, 
 
 }  // namespace
 
-// One Poppler call's abort state: Poppler asks it through a plain function and a closure.
+// One Poppler call's abort state: Poppler asks it through a plain function and a closure, often
+// thousands of times a page, so it reads the alarm the public call armed for its deadline rather
+// than the processor clock.
 struct EnginePage::Watch {
-    Clock::time_point deadline;
     bool fired = false;
 
     QVariant closure() { return QVariant::fromValue(reinterpret_cast<quintptr>(this)); }
     static bool ask(const QVariant& closure)
     {
         auto* watch = reinterpret_cast<Watch*>(closure.value<quintptr>());
-        if (!watch->fired && Clock::now() >= watch->deadline)
+        if (!watch->fired && ProcessorAlarm::rung())
             watch->fired = true;
         return watch->fired;
     }
@@ -522,7 +525,7 @@ const EnginePage::Layout& EnginePage::layout()
     const QSizeF size = displaySize();
     const std::vector<QRectF> drawnByAnnotations = annotationAreas(m_annotationText, size);
 
-    Watch watch { m_deadline };
+    Watch watch;
     const std::vector<std::unique_ptr<Poppler::TextBox>> boxes
         = m_page->textList(Poppler::Page::Rotate0, &Watch::ask, watch.closure());
     if (watch.fired) {
@@ -543,7 +546,7 @@ const EnginePage::Layout& EnginePage::layout()
 
 std::vector<SelectionLine> EnginePage::lines(const QRectF& area, Clock::time_point deadline)
 {
-    m_deadline = deadline;
+    const ProcessorAlarm alarm(deadline);
     std::vector<SelectionLine> result;
     const QRectF a = area.normalized();
     for (const auto& chain : layout().chains) {
@@ -570,7 +573,7 @@ std::vector<SelectionLine> EnginePage::lines(const QRectF& area, Clock::time_poi
 
 QImage EnginePage::render(const QRectF& area, double scale, bool gray, Clock::time_point deadline)
 {
-    m_deadline = deadline;
+    const ProcessorAlarm alarm(deadline);
     return draw(area, scale, gray);
 }
 
@@ -587,7 +590,7 @@ QImage EnginePage::draw(const QRectF& area, double scale, bool gray)
         w = int(std::ceil(a.width() * scale));
         h = int(std::ceil(a.height() * scale));
     }
-    Watch watch { m_deadline };
+    Watch watch;
     QImage image = m_page->renderToImage(dpi, dpi, x, y, w, h, Poppler::Page::Rotate0, nullptr,
         nullptr, &Watch::ask, watch.closure());
     if (watch.fired) {
@@ -602,7 +605,7 @@ QImage EnginePage::draw(const QRectF& area, double scale, bool gray)
 QImage EnginePage::renderPixels(
     const QRect& pixels, double scale, Page::PixelStyle style, Clock::time_point deadline)
 {
-    m_deadline = deadline;
+    const ProcessorAlarm alarm(deadline);
     if (pixels.isEmpty() || !(scale > 0) || m_unfinished)
         return {};
     const double dpi = 72.0 * scale;
@@ -625,7 +628,7 @@ QImage EnginePage::renderPixels(
     }
     const bool ignorePaper = m_doc->renderHints().testFlag(Poppler::Document::IgnorePaperColor);
     m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, style.transparent);
-    Watch watch { m_deadline };
+    Watch watch;
     QImage image = m_page->renderToImage(dpi, dpi, pixels.x(), pixels.y(), pixels.width(),
         pixels.height(), rotate, nullptr, nullptr, &Watch::ask, watch.closure());
     m_doc->setRenderHint(Poppler::Document::IgnorePaperColor, ignorePaper);

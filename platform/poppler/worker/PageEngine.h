@@ -40,7 +40,8 @@ public:
     QSizeF displaySize() const;
     int rotation() const;
 
-    // Each call gives up at `deadline` (and then leaves the page unfinished).
+    // Each call gives up at `deadline` (and then leaves the page unfinished). One call at a time
+    // in the process (ProcessorAlarm.h).
     std::vector<SelectionLine> lines(const QRectF& area, Clock::time_point deadline);
     QImage render(const QRectF& area, double scale, bool gray, Clock::time_point deadline);
     QImage renderPixels(
@@ -57,7 +58,6 @@ private:
     std::unique_ptr<Poppler::Page> m_page;
     Poppler::Document* m_doc = nullptr;  // for render hints; outlives the page
     std::vector<QRectF> m_annotationText;
-    Clock::time_point m_deadline = Clock::time_point::max();
     bool m_unfinished = false;
     std::unique_ptr<Layout> m_layout;
 };

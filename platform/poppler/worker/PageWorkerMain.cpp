@@ -24,6 +24,7 @@ struct Worker {
     std::unique_ptr<EngineDocument> document;
     std::map<qint32, std::unique_ptr<EnginePage>> pages;
 
+    // One read of the processor clock per call; the checks during the call read its alarm.
     Clock::time_point deadlineIn(qint64 nanoseconds) const
     {
         if (nanoseconds < 0)

@@ -556,6 +556,42 @@
         <extracomment>Shown where a page&apos;s picture would be when the set&apos;s file was replaced after it was read.</extracomment>
         <translation>No se pudo dibujar esta página: el juego de planos cambió en el disco después de leerlo.</translation>
     </message>
+    <message>
+        <source>Read without its annotations</source>
+        <translation>Leído sin sus anotaciones</translation>
+    </message>
+    <message>
+        <source>Where the file’s comments, stamps and other annotations put text couldn’t be found, so their text may have been read as the sheet’s. Check the number and title against the page.</source>
+        <translation>No se pudo saber dónde ponen texto los comentarios, sellos y otras anotaciones del archivo, así que su texto puede haberse leído como el de la hoja. Compara el número y el título con la página.</translation>
+    </message>
+    <message>
+        <source>the file couldn’t be read to find them</source>
+        <translation>el archivo no se pudo leer para encontrarlas</translation>
+    </message>
+    <message>
+        <source>the file is too large to look for them in</source>
+        <translation>el archivo es demasiado grande para buscarlas en él</translation>
+    </message>
+    <message>
+        <source>looking for them took longer than its time</source>
+        <translation>buscarlas llevó más tiempo del que tenía</translation>
+    </message>
+    <message>
+        <source>looking for them needed more memory than allowed</source>
+        <translation>buscarlas necesitó más memoria de la permitida</translation>
+    </message>
+    <message>
+        <source>the program looking for them stopped working</source>
+        <translation>el programa que las buscaba dejó de funcionar</translation>
+    </message>
+    <message>
+        <source>the file’s pages were counted differently when looking for them</source>
+        <translation>las páginas del archivo se contaron de otra forma al buscarlas</translation>
+    </message>
+    <message>
+        <source>This page was read without its comments, stamps and other annotations told apart from its own text: %1.</source>
+        <translation>Esta página se leyó sin distinguir sus comentarios, sellos y otras anotaciones de su propio texto: %1.</translation>
+    </message>
 </context>
 <context>
     <name>OCRCleanupButton</name>
@@ -1237,6 +1273,10 @@
     <message>
         <source>Page %1 of %2</source>
         <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>None of the pages searched for the title block could be read (page %1: %2). Drag a box around the sheet number and title on this page.</source>
+        <translation>No se pudo leer ninguna de las páginas en las que se busca el cajetín (página %1: %2). Arrastra un recuadro alrededor del número y el título de la hoja en esta página.</translation>
     </message>
 </context>
 <context>

@@ -334,9 +334,10 @@ void AppModel::setFindingTitleBlock(bool finding)
 
 void AppModel::setNotice(const std::optional<QString>& notice)
 {
-    if (m_notice == notice)
+    if (m_notice == notice && !m_samplesUnread)
         return;
     m_notice = notice;
+    m_samplesUnread.reset();
     emit noticeChanged();
 }
 

@@ -26,6 +26,7 @@
 #include "core/export/IndexLabels.h"
 #include "core/export/NamingOptions.h"
 #include "core/export/SourceFingerprint.h"
+#include "core/reading/BoxSuggestion.h"
 #include "core/reading/PageGuard.h"
 #include "core/reading/RegionMemory.h"
 #include "core/reading/SheetRecord.h"
@@ -165,8 +166,16 @@ public:
     void setExportSummary(const std::optional<ExportSummary>& summary);  // always notifies
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     void setErrorMessage(const std::optional<QString>& message);  // the alert's OK sets none
+    // What the last box search said beside the box: a text, or (samplesUnread) that not one of
+    // its sample pages could be read, and why; the screen words that one. Setting either
+    // replaces the other; none clears both.
     const std::optional<QString>& notice() const { return m_notice; }
     void setNotice(const std::optional<QString>& notice);
+    const std::optional<SetReader::SamplesUnread>& samplesUnread() const
+    {
+        return m_samplesUnread;
+    }
+    void setSamplesUnread(const SetReader::SamplesUnread& why);
     const QHash<int, QString>& fileNames() const { return m_fileNames; }
     const RegionMemory& memory() const { return m_memory; }
     void setMemory(const RegionMemory& memory);
@@ -224,6 +233,10 @@ public:
     static std::optional<std::pair<TitleBlockRegion, int>> runSuggester(const QUrl& url,
         bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets = {},
         std::function<bool()> stop = {},
+        std::chrono::milliseconds pageTimeLimit = PageGuard::kPageTimeLimit);
+    // As runSuggester, also saying why when not one sample page could be read.
+    static SetReader::BoxSearch runBoxSearch(const QUrl& url, bool useOCR,
+        std::shared_ptr<qw::poppler::PageBudgets> budgets = {}, std::function<bool()> stop = {},
         std::chrono::milliseconds pageTimeLimit = PageGuard::kPageTimeLimit);
     // Commands that use the box ("Read Sheets Again", "Title Block Region…") are enabled.
     bool canUseRegion() const;
@@ -412,6 +425,7 @@ private:
     std::optional<ExportSummary> m_exportSummary;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_notice;
+    std::optional<SetReader::SamplesUnread> m_samplesUnread;
     QHash<int, QString> m_fileNames;
     RegionMemory m_memory;
     bool m_hadRecords = false;

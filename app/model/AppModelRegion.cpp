@@ -61,10 +61,10 @@ void AppModel::findTitleBlockAgain()
     runJob(
         m_jobPool,
         [url, ocr, flag, budgets = m_pageBudgets, limit = m_pageTimeLimit] {
-            return runSuggester(
+            return runBoxSearch(
                 url, ocr, budgets, [flag] { return flag->isCancelled(); }, limit);
         },
-        [this, url, generation, flag](std::optional<std::pair<TitleBlockRegion, int>> found) {
+        [this, url, generation, flag](SetReader::BoxSearch search) {
             if (generation == m_findGeneration)
                 setFindingTitleBlock(false);
             if (flag->isCancelled()) {  // what a stopped search found is not the answer
@@ -74,6 +74,13 @@ void AppModel::findTitleBlockAgain()
             // Only while the box step still shows this file: a box found for a set that was
             // replaced, or after reading began, would overwrite a box in use.
             if (m_sourceURL != url || m_phase != Phase::region || generation != m_findGeneration) {
+                emit findFinished(false);
+                return;
+            }
+            const auto& found = search.found;
+            // Pages that couldn't be read say nothing of whether the set has a title block.
+            if (!found && search.unread) {
+                setSamplesUnread(*search.unread);
                 emit findFinished(false);
                 return;
             }
@@ -91,6 +98,23 @@ void AppModel::findTitleBlockAgain()
             setRegionOrigin(RegionOrigin::suggested);
             emit findFinished(true);
         });
+}
+
+void AppModel::setSamplesUnread(const SetReader::SamplesUnread& why)
+{
+    if (m_samplesUnread == why && !m_notice)
+        return;
+    m_notice.reset();
+    m_samplesUnread = why;
+    emit noticeChanged();
+}
+
+SetReader::BoxSearch AppModel::runBoxSearch(const QUrl& url, bool useOCR,
+    std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop,
+    std::chrono::milliseconds pageTimeLimit)
+{
+    return SetReader::searchRegion(url.toLocalFile(), kSuggestSamples, useOCR, std::move(budgets),
+        std::move(stop), pageTimeLimit);
 }
 
 std::vector<RegionMemory::Entry> AppModel::rememberedBoxes() const

@@ -38,6 +38,8 @@ QString flagLabel(SheetFlag flag)
         return QCoreApplication::translate("FlagPresentation", "Read with text recognition");
     case SheetFlag::ocrFixed:
         return QCoreApplication::translate("FlagPresentation", "Title cleaned up");
+    case SheetFlag::notesUnread:
+        return QCoreApplication::translate("FlagPresentation", "Read without its annotations");
     }
     return {};
 }
@@ -65,6 +67,8 @@ QString flagSymbol(SheetFlag flag)
         return QStringLiteral("text-in-frame");
     case SheetFlag::ocrFixed:
         return QStringLiteral("wand");
+    case SheetFlag::notesUnread:
+        return QStringLiteral("comment-slash");
     }
     return {};
 }
@@ -106,6 +110,11 @@ QString flagHelp(SheetFlag flag)
         return QCoreApplication::translate("FlagPresentation",
             "Look-alike characters in the title were fixed to sheet-title words. The title’s "
             "wand button shows what was read.");
+    case SheetFlag::notesUnread:
+        return QCoreApplication::translate("FlagPresentation",
+            "Where the file’s comments, stamps and other annotations put text couldn’t be found, "
+            "so their text may have been read as the sheet’s. Check the number and title against "
+            "the page.");
     }
     return {};
 }
@@ -176,6 +185,40 @@ QString unreadText(PageUnread unread)
     //: Said on a page whose text could not be read at all, with the reason.
     return QCoreApplication::translate("FlagPresentation", "This page could not be read: %1.")
         .arg(unreadReason(unread));
+}
+
+QString notesUnreadReason(NotesUnread unread)
+{
+    switch (unread) {
+    case NotesUnread::unreadable:
+        return QCoreApplication::translate(
+            "FlagPresentation", "the file couldn’t be read to find them");
+    case NotesUnread::tooLarge:
+        return QCoreApplication::translate(
+            "FlagPresentation", "the file is too large to look for them in");
+    case NotesUnread::outOfTime:
+        return QCoreApplication::translate(
+            "FlagPresentation", "looking for them took longer than its time");
+    case NotesUnread::outOfMemory:
+        return QCoreApplication::translate(
+            "FlagPresentation", "looking for them needed more memory than allowed");
+    case NotesUnread::crashed:
+        return QCoreApplication::translate(
+            "FlagPresentation", "the program looking for them stopped working");
+    case NotesUnread::pagesDiffer:
+        return QCoreApplication::translate("FlagPresentation",
+            "the file’s pages were counted differently when looking for them");
+    }
+    return {};
+}
+
+QString notesUnreadText(NotesUnread unread)
+{
+    //: Said on a page read without knowing where its annotations put text, with the reason.
+    return QCoreApplication::translate("FlagPresentation",
+        "This page was read without its comments, stamps and other annotations told apart from "
+        "its own text: %1.")
+        .arg(notesUnreadReason(unread));
 }
 
 QString missedCheckText(const MissedCheck& missed)

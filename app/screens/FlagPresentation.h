@@ -28,6 +28,10 @@ QColor flagColor(SheetFlag flag);
 QString unreadReason(PageUnread unread);
 // "This page could not be read: …", with the reason.
 QString unreadText(PageUnread unread);
+// Why a page was read without its notes, as the end of a sentence.
+QString notesUnreadReason(NotesUnread unread);
+// "This page was read without its comments … told apart …: …", with the reason.
+QString notesUnreadText(NotesUnread unread);
 // "The sheet number could not be checked …: …", which look was missed and why.
 QString missedCheckText(const MissedCheck& missed);
 // "This page could not be drawn: …", with the reason when there is one.

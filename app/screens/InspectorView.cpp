@@ -410,6 +410,7 @@ void SheetDetail::showReview(const SheetRecord& record)
         << (record.unread ? toString(*record.unread) : QString());
     for (const MissedCheck& missed : record.missedChecks)
         key << toString(missed.look) + QLatin1Char(':') + toString(missed.why);
+    key << (record.notesUnread ? toString(*record.notesUnread) : QString());
     const QString joined = key.join(QLatin1Char('|'));
     if (joined == m_shownReview && m_review->layout()->count() > 0)
         return;
@@ -428,6 +429,11 @@ void SheetDetail::showReview(const SheetRecord& record)
         QLabel* check = ReviewStyle::caption(missedCheckText(missed), m_review);
         check->setObjectName(QStringLiteral("missedCheck_") + toString(missed.look));
         layout->addWidget(check);
+    }
+    if (record.notesUnread) {
+        QLabel* notes = ReviewStyle::caption(notesUnreadText(*record.notesUnread), m_review);
+        notes->setObjectName(QStringLiteral("notesUnread"));
+        layout->addWidget(notes);
     }
     if (record.flags.empty()) {
         QWidget* clean = symbolLabel(tr("Read cleanly from the title block."),

@@ -1,6 +1,7 @@
 #include "app/screens/RegionEditorView.h"
 
 #include "app/model/AppModel.h"
+#include "app/screens/FlagPresentation.h"
 #include "app/screens/RegionCanvas.h"
 #include "app/screens/RegionSidebar.h"
 #include "app/screens/ScreenStyle.h"
@@ -162,7 +163,16 @@ QString RegionEditorView::originMessage(int origin)
 void RegionEditorView::showOrigin()
 {
     // A search that found nothing says so here, where the box's state is shown, until the box
-    // changes or the set does.
+    // changes or the set does; one that could read none of its pages says that, and why.
+    if (const auto& unread = m_model->samplesUnread()) {
+        //: The box step's message when the search for the title block could read none of the
+        //: pages it looks at: the first such page's number and why it couldn't be read.
+        m_origin->setText(tr("None of the pages searched for the title block could be read (page "
+                             "%1: %2). Drag a box around the sheet number and title on this page.")
+                .arg(unread->page + 1)
+                .arg(unreadReason(unread->why)));
+        return;
+    }
     const std::optional<QString>& notice = m_model->notice();
     m_origin->setText(
         notice ? *notice : originMessage(static_cast<int>(m_model->regionOrigin())));

@@ -80,18 +80,27 @@ std::vector<int> samplePages(int pageCount, int samples)
 
 namespace {
 
-// The lines of the sampled pages of `first`'s file, in sample order, with each sample's page
-// index beside it in `indices`. Several threads take the next sample as they come free, each with
-// its own document (the first one `first`); none takes another once `stopped` says so. Every
-// sample is read whatever the order the threads take them in, so the samples kept depend only on
-// the pages: a page left unfinished, out of its own budget or marked before, says nothing of
-// where the title block is and is no sample.
-std::vector<RegionSuggester::Sample> readSamples(const PageGuard& guard,
-    std::unique_ptr<qw::poppler::Document> first, int samples, std::vector<int>& indices,
-    const std::function<bool()>& stopped)
+// What reading the sample pages gave: the samples read, in sample order, each with its page
+// index, and why each sample page that gave none could not be read.
+struct SampleRead {
+    std::vector<RegionSuggester::Sample> sampled;
+    std::vector<int> indices;
+    std::vector<SamplesUnread> unread;  // in sample order
+};
+
+// The lines of the sampled pages of `first`'s file. Several threads take the next sample as they
+// come free, each with its own document (the first one `first`); none takes another once
+// `stopped` says so. Every sample is read whatever the order the threads take them in, so the
+// samples kept depend only on the pages: a page left unfinished, out of its own budget or marked
+// before, or whose text can't be told from its annotations', says nothing of where the title
+// block is and is no sample.
+SampleRead readSamples(const PageGuard& guard, std::unique_ptr<qw::poppler::Document> first,
+    int samples, const std::function<bool()>& stopped)
 {
     const std::vector<int> pages = samplePages(first->pageCount(), samples);
+    const int kitPages = first->pageCount();
     std::vector<std::optional<RegionSuggester::Sample>> read(pages.size());
+    std::vector<std::optional<PageUnread>> why(pages.size());
     std::atomic<std::size_t> next = 0;
     const int threads = std::clamp(int(pages.size()), 1, kSampleThreads);
     runWorkers(threads, [&](int worker) {
@@ -101,24 +110,54 @@ std::vector<RegionSuggester::Sample> readSamples(const PageGuard& guard,
             return;
         for (std::size_t position = next++; position < pages.size() && !stopped();
              position = next++) {
-            const auto page = guard.page(*own, pages[position]);
-            if (!page)
+            // As in the read: its text can't be told from its annotations'.
+            if (const auto notes = guard.notesUnread(pages[position], kitPages)) {
+                why[position] = notes;
                 continue;
+            }
+            const auto page = guard.page(*own, pages[position]);
+            if (!page) {
+                // Only a stop or a file found damaged under its look gives no page.
+                if (!stopped())
+                    why[position] = PageUnread::unchecked;
+                continue;
+            }
             const QSizeF size = page->displaySize();
             std::vector<PageLine> lines = PageReader::pageLines(*page);
             if (!page->unfinished())
                 read[position] = RegionSuggester::Sample { std::move(lines), size.width(),
                     size.height() };
+            else
+                why[position] = pageUnreadOf(page->unread());
         }
     });
-    std::vector<RegionSuggester::Sample> sampled;
+    SampleRead out;
     for (std::size_t position = 0; position < pages.size(); ++position) {
         if (read[position]) {
-            sampled.push_back(std::move(*read[position]));
-            indices.push_back(pages[position]);
+            out.sampled.push_back(std::move(*read[position]));
+            out.indices.push_back(pages[position]);
+        } else if (why[position]) {
+            out.unread.push_back({ *why[position], pages[position] });
         }
     }
-    return sampled;
+    return out;
+}
+
+// The reason most unread samples gave, with the first page that gave it; the first in sample
+// order on a tie.
+std::optional<SamplesUnread> commonReason(const std::vector<SamplesUnread>& unread)
+{
+    std::optional<SamplesUnread> best;
+    long most = 0;
+    for (const SamplesUnread& sample : unread) {
+        const long count = std::count_if(unread.begin(), unread.end(),
+            [&sample](const SamplesUnread& other) { return other.why == sample.why; });
+        if (count > most) {
+            best = sample;
+            most = count;
+        }
+    }
+    return best;
 }
 
 // The sheet bookmarks of the sampled pages, by sample position; none when too few samples have
@@ -177,8 +216,8 @@ void rereadWeakEdges(const PageGuard& guard, const std::vector<int>& indices,
 
 }  // namespace
 
-std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& path, int samples,
-    bool allowOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop,
+BoxSearch searchRegion(const QString& path, int samples, bool allowOCR,
+    std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop,
     std::chrono::milliseconds pageTimeLimit)
 {
     // No bound on the whole search: one that cut it short would leave out samples only on a busy
@@ -189,18 +228,21 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& pat
     try {
         made.emplace(path, stop, pageTimeLimit, std::move(budgets));
     } catch (const qw::Cancelled&) {
-        return std::nullopt;
+        return {};
     }
     const PageGuard& guard = *made;
     std::unique_ptr<qw::poppler::Document> document = guard.openQuietly();
     if (!document || document->pageCount() < 1)
-        return std::nullopt;
+        return {};
 
-    std::vector<int> indices;
-    std::vector<RegionSuggester::Sample> sampled
-        = readSamples(guard, std::move(document), samples, indices, stopped);
+    SampleRead samplesRead = readSamples(guard, std::move(document), samples, stopped);
     if (stopped())
-        return std::nullopt;
+        return {};
+    std::vector<RegionSuggester::Sample>& sampled = samplesRead.sampled;
+    const std::vector<int>& indices = samplesRead.indices;
+    // Nothing was read to look for a title block in: that is the answer, not "none found".
+    if (sampled.empty())
+        return { std::nullopt, commonReason(samplesRead.unread) };
     const RegionSuggester::Bookmarks bookmarks = sampleBookmarks(path, indices, stop);
 
     std::optional<RegionSuggester::Suggestion> suggestion
@@ -212,10 +254,19 @@ std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& pat
     }
 
     if (!suggestion || stopped())
-        return std::nullopt;
+        return {};
     const RegionSuggester::Sample& anchor = sampled[std::size_t(suggestion->samplePage)];
-    return std::make_pair(TitleBlockRegion(suggestion->rect.clamped(), anchor.width, anchor.height),
-        indices[std::size_t(suggestion->samplePage)]);
+    return { std::make_pair(TitleBlockRegion(suggestion->rect.clamped(), anchor.width, anchor.height),
+                 indices[std::size_t(suggestion->samplePage)]),
+        std::nullopt };
+}
+
+std::optional<std::pair<TitleBlockRegion, int>> suggestRegion(const QString& path, int samples,
+    bool allowOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop,
+    std::chrono::milliseconds pageTimeLimit)
+{
+    return searchRegion(path, samples, allowOCR, std::move(budgets), std::move(stop), pageTimeLimit)
+        .found;
 }
 
 }  // namespace SetReader

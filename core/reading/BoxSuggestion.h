@@ -15,9 +15,14 @@
 // probe ends every page's layout, rendering or recognition under way (and the page workers with
 // them); a stopped suggestion gives nothing. Nothing throws: a file that doesn't open, a set
 // without pages or no suggestion give nothing.
+//
+// A sample page that can't be read (cut short, refused, its notes missing) is no sample; the box
+// is found from those read. Only when none of them could be read does the search say so, with
+// why: that is no sign that the set has no title block.
 #pragma once
 
 #include "core/reading/PageGuard.h"
+#include "core/reading/PageUnread.h"
 #include "core/reading/TitleBlockRegion.h"
 
 #include <QString>
@@ -40,6 +45,28 @@ inline constexpr int kEdgeThreads = 3;
 inline constexpr int kSampleThreads = 3;
 // A suggestion supported by fewer than this share of the samples is weak.
 inline constexpr double kStrongSupport = 0.7;
+
+// Why not one sample page could be read: the reason most of them gave (the first in page order
+// on a tie), and the first sample page that gave it.
+struct SamplesUnread {
+    PageUnread why = PageUnread::crashed;
+    int page = 0;
+
+    friend bool operator==(const SamplesUnread&, const SamplesUnread&) = default;
+};
+
+// What a box search came to: the box with the index of the page it was found on, or nothing;
+// and when nothing because not one sample page could be read, why. A stopped search gives
+// neither.
+struct BoxSearch {
+    std::optional<std::pair<TitleBlockRegion, int>> found;
+    std::optional<SamplesUnread> unread;
+};
+
+// The box search, as suggestRegion below.
+BoxSearch searchRegion(const QString& path, int samples, bool allowOCR,
+    std::shared_ptr<qw::poppler::PageBudgets> budgets = {}, std::function<bool()> stop = {},
+    std::chrono::milliseconds pageTimeLimit = PageGuard::kPageTimeLimit);
 
 // The suggested box with the index of the page it was found on; nothing when there is none.
 // `samples` below 1 gives nothing. Each page has `pageTimeLimit` for each look (0: no bound); the

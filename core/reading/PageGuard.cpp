@@ -50,6 +50,28 @@ std::optional<PageUnread> PageGuard::notesUnread(int index, int kitPageCount) co
     }
 }
 
+std::optional<NotesUnread> PageGuard::notesMissing(int kitPageCount) const
+{
+    if (m_notes.pageCount() == kitPageCount)
+        return std::nullopt;
+    if (m_notes.pageCount() >= 0)
+        return NotesUnread::pagesDiffer;
+    switch (m_notes.missing(0)) {  // the whole file's reason
+    case PageNotesTable::Missing::unreadable:
+        return NotesUnread::unreadable;
+    case PageNotesTable::Missing::tooLarge:
+        return NotesUnread::tooLarge;
+    case PageNotesTable::Missing::outOfTime:
+        return NotesUnread::outOfTime;
+    case PageNotesTable::Missing::outOfMemory:
+        return NotesUnread::outOfMemory;
+    case PageNotesTable::Missing::none:
+        return std::nullopt;
+    default:
+        return NotesUnread::crashed;
+    }
+}
+
 std::optional<PageUnread> pageUnreadOf(qw::poppler::Unread unread)
 {
     switch (unread) {

@@ -47,6 +47,11 @@ public:
     // reader refused it, its worker was ended): the pages are read as Poppler gives them.
     std::optional<PageUnread> notesUnread(int index, int kitPageCount) const;
 
+    // Why every page of the kit's `kitPageCount` is read without its notes: the whole file's are
+    // missing (our reader refused it, its worker was ended), or the two readers count the pages
+    // differently, so none maps to its page. Nothing when the notes are there.
+    std::optional<NotesUnread> notesMissing(int kitPageCount) const;
+
     const PageNotesTable& notes() const { return m_notes; }
     const qw::poppler::PageLimits& limits() const { return m_limits; }
 

@@ -57,6 +57,34 @@ std::optional<PageUnread> pageUnreadFromString(const QString& name)
     return std::nullopt;
 }
 
+QString toString(NotesUnread unread)
+{
+    switch (unread) {
+    case NotesUnread::unreadable:
+        return QStringLiteral("unreadable");
+    case NotesUnread::tooLarge:
+        return QStringLiteral("tooLarge");
+    case NotesUnread::outOfTime:
+        return QStringLiteral("outOfTime");
+    case NotesUnread::outOfMemory:
+        return QStringLiteral("outOfMemory");
+    case NotesUnread::pagesDiffer:
+        return QStringLiteral("pagesDiffer");
+    case NotesUnread::crashed:
+        break;
+    }
+    return QStringLiteral("crashed");
+}
+
+std::optional<NotesUnread> notesUnreadFromString(const QString& name)
+{
+    for (NotesUnread u : { NotesUnread::unreadable, NotesUnread::tooLarge, NotesUnread::outOfTime,
+             NotesUnread::outOfMemory, NotesUnread::crashed, NotesUnread::pagesDiffer })
+        if (name == toString(u))
+            return u;
+    return std::nullopt;
+}
+
 QString toString(MissedCheck::Look look)
 {
     switch (look) {

@@ -40,6 +40,22 @@ enum class PageUnread {
 QString toString(PageUnread unread);
 std::optional<PageUnread> pageUnreadFromString(const QString& name);
 
+// Why a page was read without its notes (where its annotations draw text of their own): the
+// whole file's could not be had, so the text of its comments and stamps may have been read as
+// the page's own.
+enum class NotesUnread {
+    unreadable,  // our reader refuses the file (damaged, locked)
+    tooLarge,  // the file is past one of our reader's limits
+    outOfTime,  // reading them took longer than their time
+    outOfMemory,  // reading them needed more memory than allowed
+    crashed,  // the program reading them stopped working
+    pagesDiffer,  // our reader and the PDF kit count the file's pages differently
+};
+
+// The stored names equal the case names; any other name gives nothing.
+QString toString(NotesUnread unread);
+std::optional<NotesUnread> notesUnreadFromString(const QString& name);
+
 // A look at a page that was meant to run and ended early. The page keeps what it read before,
 // unchecked by this look.
 struct MissedCheck {

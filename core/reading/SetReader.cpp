@@ -384,7 +384,16 @@ std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& re
     const SheetAnalyzer::Bookmarks bookmarks = readBookmarks(path, isCancelled);
     if (isCancelled && isCancelled())
         throw Cancelled();
-    return SheetAnalyzer::analyze(texts, bookmarks);
+    std::vector<SheetRecord> records = SheetAnalyzer::analyze(texts, bookmarks);
+    // Every page read took the kit's text as it stands, its annotations' with it: each says so.
+    if (const std::optional<NotesUnread> why = guard.notesMissing(int(texts.size()))) {
+        for (SheetRecord& record : records) {
+            if (!record.unread)
+                record.notesUnread = why;
+        }
+        SheetAnalyzer::refreshFlags(records);
+    }
+    return records;
 }
 
 }  // namespace SetReader

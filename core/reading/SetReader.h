@@ -99,7 +99,8 @@ std::vector<RegionText> readTexts(const QString& path, const TitleBlockRegion& r
     const std::optional<std::vector<int>>& pages, const Options& options, const Progress& progress,
     const CancelProbe& isCancelled);
 
-// One record per page, in page order, with flags. Throws ReadError and Cancelled. With recognition
+// One record per page, in page order, with flags; when the file's notes are missing as a whole,
+// every page read says why (SheetRecord::notesUnread). Throws ReadError and Cancelled. With recognition
 // on, progress counts two steps a page, its read and its turn in the recognition pass (at once for
 // a page the pass won't read), so done reaches total only once the pass is over.
 std::vector<SheetRecord> readSet(const QString& path, const TitleBlockRegion& region,

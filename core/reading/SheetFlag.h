@@ -22,10 +22,11 @@ enum class SheetFlag {
     ocrUnsure,  // a recognized title word could be one of several words
     ocr,  // the title block was read by text recognition
     ocrFixed,  // look-alike characters in a recognized title were cleaned up
+    notesUnread,  // read without knowing where its annotations draw text of their own
 };
 
 // Every flag, in order.
-inline constexpr std::array<SheetFlag, 10> kAllSheetFlags = {
+inline constexpr std::array<SheetFlag, 11> kAllSheetFlags = {
     SheetFlag::missingNumber,
     SheetFlag::duplicate,
     SheetFlag::unusualPattern,
@@ -36,6 +37,7 @@ inline constexpr std::array<SheetFlag, 10> kAllSheetFlags = {
     SheetFlag::ocrUnsure,
     SheetFlag::ocr,
     SheetFlag::ocrFixed,
+    SheetFlag::notesUnread,
 };
 
 // A set of flags; iterates in flag order.

@@ -40,9 +40,11 @@ QString toString(SheetFlag flag)
     case SheetFlag::ocr:
         return QStringLiteral("ocr");
     case SheetFlag::ocrFixed:
+        return QStringLiteral("ocrFixed");
+    case SheetFlag::notesUnread:
         break;
     }
-    return QStringLiteral("ocrFixed");
+    return QStringLiteral("notesUnread");
 }
 
 std::optional<SheetFlag> sheetFlagFromString(const QString& name)
@@ -158,6 +160,10 @@ void SheetRecord::writeJson(OrderedJsonWriter& writer) const
             writer.endObject();
         }
         writer.endArray();
+    }
+    if (notesUnread) {
+        writer.key(u"notesUnread");
+        writer.value(toString(*notesUnread));
     }
     writer.endObject();
 }
@@ -313,8 +319,15 @@ bool readOptionalKeys(const QJsonObject& object, SheetRecord& record)
         if (!unread)
             return false;
     }
+    const auto notesName = readOptionalString(object, QLatin1StringView("notesUnread"));
+    std::optional<NotesUnread> notesUnread;
+    if (notesName && *notesName) {
+        notesUnread = notesUnreadFromString(**notesName);
+        if (!notesUnread)
+            return false;
+    }
     if (!include || !edited || !titleUnsure || !numberUnsure || !ocrRead || !bookmark
-        || !unreadName)
+        || !unreadName || !notesName)
         return false;
     record.include = *include;
     record.edited = *edited;
@@ -323,6 +336,7 @@ bool readOptionalKeys(const QJsonObject& object, SheetRecord& record)
     record.ocrRead = *ocrRead;
     record.bookmark = *bookmark;
     record.unread = unread;
+    record.notesUnread = notesUnread;
     return true;
 }
 
@@ -372,7 +386,8 @@ size_t qHash(const SheetRecord& r, size_t seed) noexcept
         r.include, r.alternatives, r.edited, r.ocrRead.has_value(), r.ocrRead.value_or(QString()),
         r.ocrChanges.size(), r.ocrTies.size(), cleanupHash, r.titleUnsure, r.numberUnsure,
         r.bookmark.has_value(), r.bookmark.value_or(QString()), r.unread.has_value(),
-        r.unread ? toString(*r.unread) : QString(), missedHash(r.missedChecks));
+        r.unread ? toString(*r.unread) : QString(), missedHash(r.missedChecks),
+        r.notesUnread ? toString(*r.notesUnread) : QString());
 }
 
 // --- The flag pass ---
@@ -509,6 +524,9 @@ SheetFlags flagsFor(const SheetRecord& record, const QString& shape, int run,
             flags.insert(SheetFlag::ocrUnsure);
         if (record.ocrRead)
             flags.insert(SheetFlag::ocrFixed);
+        // Its text may be its comments' and stamps': a look at the page settles it.
+        if (record.notesUnread)
+            flags.insert(SheetFlag::notesUnread);
     }
     return flags;
 }

@@ -43,6 +43,9 @@ struct SheetRecord {
     std::optional<PageUnread> unread;  // why the page's text could not be read, when it couldn't
     // Looks at the page that ended early: what they would have checked is flagged for a look.
     std::vector<MissedCheck> missedChecks;
+    // Why the page was read without its notes, when it was: the text of its comments and stamps
+    // can't be told from its own.
+    std::optional<NotesUnread> notesUnread;
 
     SheetRecord() = default;
     // No flags, included, not edited, no cleanup traces, both unsure markers off.
@@ -59,8 +62,8 @@ struct SheetRecord {
     // Equal when all fields are; a confidence that is not a number equals nothing.
     friend bool operator==(const SheetRecord&, const SheetRecord&) = default;
 
-    // Keys equal the field names, in field order; ocrRead, bookmark, unread and missedChecks only
-    // when present.
+    // Keys equal the field names, in field order; ocrRead, bookmark, unread, missedChecks and
+    // notesUnread only when present.
     // Throws std::domain_error when the confidence is not a finite number (JSON has no form
     // for it).
     QByteArray toJson() const;

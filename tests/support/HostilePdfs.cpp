@@ -169,6 +169,43 @@ std::string pathBombSetPdf(int pages, int firstSlow, int repeats)
     return fixupPdf(pdf);
 }
 
+std::string sharedAnnotationsSetPdf(int pages, int firstShared, int annotations,
+    const std::string& subtype)
+{
+    // Objects: 1 catalog, 2 pages, 3 font, 4 the shared /Annots array, then each page and its
+    // text, then the annotations.
+    const int firstAnnot = 5 + 2 * pages;
+    std::string kids, annots, objects;
+    for (int i = 0; i < pages; ++i)
+        kids += std::to_string(5 + 2 * i) + " 0 R ";
+    for (int a = 0; a < annotations; ++a) {
+        const std::string n = std::to_string(firstAnnot + a);
+        annots += n + " 0 R ";
+        objects += n + " 0 obj\n<< /Type /Annot /Subtype /" + subtype
+            + " /Rect [10 10 20 20] >>\nendobj\n";
+    }
+    std::string pdf = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                      "2 0 obj\n<< /Type /Pages /Kids ["
+        + kids + "] /Count " + std::to_string(pages)
+        + " >>\nendobj\n"
+          "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+          "4 0 obj\n["
+        + annots + "]\nendobj\n";
+    for (int i = 0; i < pages; ++i) {
+        const std::string page = std::to_string(5 + 2 * i), text = std::to_string(6 + 2 * i);
+        pdf += page + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 792 612] /Contents "
+            + text + " 0 R /Resources << /Font << /F1 3 0 R >> >>"
+            + (i >= firstShared ? " /Annots 4 0 R" : "") + " >>\nendobj\n" + text
+            + " 0 obj\n<< /Length {{len:" + text
+            + "}} >>\nstream\nBT /F1 10 Tf 640 50 Td (FLOOR PLAN " + std::to_string(i + 1)
+            + ") Tj ET BT /F1 16 Tf 700 24 Td (A-" + std::to_string(101 + i)
+            + ") Tj ET\nendstream\nendobj\n";
+    }
+    pdf += objects + "{{xref}}trailer\n<< /Size " + std::to_string(firstAnnot + annotations)
+        + " /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+    return fixupPdf(pdf);
+}
+
 std::string contentBombPdf(int megabytes, int repeats)
 {
     const std::string body = [] {

@@ -39,6 +39,12 @@ std::string pathBombPdf(int megabytes, bool annotated = false);
 // far too long to lay out or draw.
 std::string pathBombSetPdf(int pages, int firstSlow = 0, int repeats = 1);
 
+// `pages` pages as pathBombSetPdf's, quick to read; from page `firstShared` on, each lists one
+// shared /Annots array of `annotations` annotations of `subtype` (Link: no text of their own;
+// Text: comments, each an area of annotation text).
+std::string sharedAnnotationsSetPdf(
+    int pages, int firstShared, int annotations, const std::string& subtype = "Link");
+
 // One page whose Flate content unpacks to about `megabytes` MB of text-showing operators, listed
 // `repeats` times in /Contents (a short file that takes far too long to lay out or draw).
 std::string contentBombPdf(int megabytes, int repeats = 1);

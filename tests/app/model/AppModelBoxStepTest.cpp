@@ -3,6 +3,7 @@
 #include "ModelTestSupport.h"
 
 #include "app/model/AppModel.h"
+#include "tests/support/HostilePdfs.h"
 #include "tests/support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -273,5 +274,30 @@ TEST(AppModelBoxStepTest, FindItAgainIsBusyOnceAndSaysWhenItFindsNothing)
     model->closeSet();
     EXPECT_FALSE(model->findingTitleBlock());
     ASSERT_TRUE(waitUntil([&] { return finds.count() == 2; }, 60000));
+    EXPECT_EQ(model->notice(), std::nullopt);
+}
+
+// A search that could read none of its sample pages (every page lists more annotations than the
+// PDF reader makes a page with) says that, and why, not that no title block was found; the box
+// stays, and the user's own box answers it as it answers "nothing found".
+TEST(AppModelBoxStepTest, FindItAgainSaysWhenItCouldReadNoSamplePage)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "shared.pdf", qwtest::hostile::sharedAnnotationsSetPdf(8, 0, 10'001));
+    auto model = quietModel();
+    QSignalSpy finds(model.get(), &AppModel::findFinished);
+    model->open(urlOf(dir / "shared.pdf"), TitleBlockRegion(NormRect(0.5, 0.5, 0.3, 0.3), 792, 612));
+    ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::region; }));
+    const auto box = model->region();
+
+    model->findTitleBlockAgain();
+    ASSERT_TRUE(waitUntil([&] { return finds.count() == 1; }, 120000));
+    EXPECT_FALSE(finds.at(0).at(0).toBool());
+    EXPECT_EQ(model->samplesUnread(), (SetReader::SamplesUnread { PageUnread::unmade, 0 }));
+    EXPECT_EQ(model->notice(), std::nullopt);
+    EXPECT_EQ(model->region(), box);
+
+    model->setRegionRect(NormRect(0.6, 0.6, 0.2, 0.2));
+    EXPECT_EQ(model->samplesUnread(), std::nullopt);
     EXPECT_EQ(model->notice(), std::nullopt);
 }

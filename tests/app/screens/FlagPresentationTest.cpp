@@ -42,6 +42,8 @@ TEST(FlagPresentationTest, EveryFlagHasItsLabelSymbolColourAndHelp)
             "The title block was read as a picture" },
         { SheetFlag::ocrFixed, "Title cleaned up", "wand", FlagColors::blue(),
             "Look-alike characters in the title were fixed" },
+        { SheetFlag::notesUnread, "Read without its annotations", "comment-slash",
+            FlagColors::orange(), "Where the file’s comments, stamps and other annotations" },
     };
     ASSERT_EQ(std::size(rows), kAllSheetFlags.size());
     for (const auto& row : rows) {

@@ -381,6 +381,34 @@ TEST_F(InspectorViewTest, APageWhoseCheckWasMissedSaysWhichAndWhy)
     EXPECT_EQ(line("crossCheck"), nullptr);
 }
 
+// A page read without its notes says so and why, with its flag; marked checked, the flag goes
+// and the reason stays.
+TEST_F(InspectorViewTest, APageReadWithoutItsNotesSaysWhy)
+{
+    std::vector<SheetRecord> records = model.records();
+    records[4].notesUnread = NotesUnread::outOfMemory;
+    SheetAnalyzer::refreshFlags(records);
+    const int toCheck = model.reviewCount();
+    model.setRecords(records);
+    EXPECT_EQ(model.reviewCount(), toCheck + (model.records()[4].flags.size() == 1 ? 1 : 0));
+    model.setSelection({ 4 });
+    const auto line = [&] {
+        return detail->reviewBlock()->findChild<QLabel*>(QStringLiteral("notesUnread"));
+    };
+    ASSERT_NE(line(), nullptr);
+    EXPECT_EQ(line()->text(),
+        QStringLiteral("This page was read without its comments, stamps and other annotations "
+                       "told apart from its own text: looking for them needed more memory than "
+                       "allowed."));
+    EXPECT_TRUE(flagRows().contains(QStringLiteral("notesUnread")));
+
+    model.markChecked();
+    EXPECT_FALSE(flagRows().contains(QStringLiteral("notesUnread")));
+    EXPECT_NE(line(), nullptr);
+    model.setSelection({ 0 });
+    EXPECT_EQ(line(), nullptr);
+}
+
 TEST_F(InspectorViewTest, FlagsBookmarkAndSourceLines)
 {
     std::vector<SheetRecord> records = model.records();

@@ -4,6 +4,8 @@
 #include "app/screens/RegionCanvas.h"
 #include "app/screens/RegionSidebar.h"
 #include "ScreensTestSupport.h"
+#include "tests/support/HostilePdfs.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -177,6 +179,25 @@ TEST_F(RegionEditorTest, FindItAgainIsBusyWhileItRunsAndSaysWhenNothingWasFound)
     QTest::mouseClick(sidebar->quickBoxButtons().at(0), Qt::LeftButton);
     EXPECT_NE(origin->text(), QStringLiteral("No title block was found. Draw a box around it on the page."));
     EXPECT_EQ(origin->text(), RegionEditorView::originMessage(static_cast<int>(model.regionOrigin())));
+}
+
+// Sample pages that could not be read are no sign that there is no title block: the message says
+// they couldn't be read and why, in place of "no title block was found".
+TEST_F(RegionEditorTest, FindItAgainSaysWhenTheSamplePagesCouldNotBeRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.pdf"));
+    qwtest::writeFile(path.toStdString(), qwtest::hostile::sharedAnnotationsSetPdf(8, 0, 10'001));
+    openFile(path);
+    QPushButton* find = editor->sidebar()->findAgainButton();
+    auto* origin = editor->findChild<QLabel*>(QStringLiteral("originMessage"));
+    ASSERT_NE(origin, nullptr);
+    QTest::mouseClick(find, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find->isEnabled(); }, 120000));
+    EXPECT_EQ(origin->text(),
+        QStringLiteral("None of the pages searched for the title block could be read (page 1: "
+                       "the PDF reader couldn’t make this page). Drag a box around the sheet "
+                       "number and title on this page."));
 }
 
 TEST_F(RegionEditorTest, PreviewOfTheShownPageAndReadStartsReading)

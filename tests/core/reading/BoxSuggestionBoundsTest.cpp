@@ -134,8 +134,14 @@ TEST(BoxSuggestionBounds, EverySampleEndsOnlyByItsOwnBudget)
         qwtest::TempDir dir;
         const QString path = write(dir, qwtest::hostile::pathBombSetPdf(8, c.firstSlow, kSlowRepeats));
         auto budgets = std::make_shared<qw::poppler::PageBudgets>();
-        const auto found = SetReader::suggestRegion(path, 8, false, budgets, {}, kBudget);
+        const SetReader::BoxSearch search
+            = SetReader::searchRegion(path, 8, false, budgets, {}, kBudget);
+        const auto& found = search.found;
         EXPECT_TRUE(qwtest::childProcesses().empty());
+        // Nothing read is no answer about the title block: the search says why instead.
+        EXPECT_EQ(search.unread,
+            c.found ? std::nullopt
+                    : std::optional(SetReader::SamplesUnread { PageUnread::outOfTime, 0 }));
         std::vector<Unread> expected(8, Unread::none);
         std::fill(expected.begin() + c.firstSlow, expected.end(), Unread::outOfTime);
         EXPECT_EQ(marks(*budgets, 8), expected);
@@ -145,6 +151,44 @@ TEST(BoxSuggestionBounds, EverySampleEndsOnlyByItsOwnBudget)
         // The box is placed from the pages read: around their numbers, low on the right.
         EXPECT_LT(found->second, c.firstSlow);
         const NormRect& box = found->first.rect;
+        EXPECT_TRUE(box.contains(QPointF(710.0 / 792, 1 - 30.0 / 612)))
+            << box.x << " " << box.y << " " << box.width << " " << box.height;
+    }
+}
+
+// Sample pages that can't be read for what they are (the PDF reader won't make them, or their
+// annotations' text can't be told from theirs) are no samples: with none left the search says
+// they couldn't be read and why, never that no title block was found; with some left, the box
+// comes from those.
+TEST(BoxSuggestionBounds, SamplePagesThatCantBeReadAreToldApartFromNoTitleBlock)
+{
+    constexpr int kUnmade = 10'001;  // more annotations than the PDF reader makes a page with
+    constexpr int kTooManyAreas = 2'001;  // more comments than a page's notes may tell
+    struct Case {
+        const char* name;
+        std::string pdf;
+        std::optional<SetReader::SamplesUnread> unread;
+    };
+    const Case cases[] = {
+        { "every page unmade", qwtest::hostile::sharedAnnotationsSetPdf(8, 0, kUnmade),
+            SetReader::SamplesUnread { PageUnread::unmade, 0 } },
+        { "every page's comments past its notes",
+            qwtest::hostile::sharedAnnotationsSetPdf(8, 0, kTooManyAreas, "Text"),
+            SetReader::SamplesUnread { PageUnread::tooManyNoteAreas, 0 } },
+        { "the last four pages unmade", qwtest::hostile::sharedAnnotationsSetPdf(8, 4, kUnmade),
+            std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qwtest::TempDir dir;
+        const QString path = write(dir, c.pdf);
+        const SetReader::BoxSearch search = SetReader::searchRegion(path, 8, false);
+        EXPECT_EQ(search.unread, c.unread);
+        ASSERT_EQ(search.found.has_value(), !c.unread);
+        if (!search.found)
+            continue;
+        EXPECT_LT(search.found->second, 4);
+        const NormRect& box = search.found->first.rect;
         EXPECT_TRUE(box.contains(QPointF(710.0 / 792, 1 - 30.0 / 612)))
             << box.x << " " << box.y << " " << box.width << " " << box.height;
     }

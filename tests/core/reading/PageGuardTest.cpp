@@ -268,6 +268,36 @@ TitleBlockRegion wholePage()
     return TitleBlockRegion(NormRect(0, 0, 1, 1), 200, 200);
 }
 
+// When the whole file's notes are missing (our reader refuses the file, or its worker is ended),
+// the pages are read as the PDF reader gives them, and each page read says so and why; a file
+// whose notes are there says nothing of them.
+TEST(PageNotes, PagesReadWithoutTheFilesNotesSayWhy)
+{
+    qwtest::TempDir dir;
+    const std::string plain = qwtest::hostile::nestedArrayPdf(3);
+    const struct {
+        const char* name;
+        std::string pdf;
+        std::optional<NotesUnread> why;
+    } cases[] = {
+        { "notes known", plain, std::nullopt },
+        { "nested deeper than our reader goes", qwtest::hostile::nestedArrayPdf(),
+            NotesUnread::tooLarge },
+    };
+    const SetReader::Options options(false, OCRMode::raw);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(dir, "w.pdf", c.pdf);
+        const auto records = SetReader::readSet(path, wholePage(), options, {}, {});
+        ASSERT_EQ(records.size(), 1u);
+        // The read goes on: the page's text is read all the same.
+        EXPECT_EQ(records[0].number, QStringLiteral("A-101"));
+        EXPECT_FALSE(records[0].unread);
+        EXPECT_EQ(records[0].notesUnread, c.why);
+        EXPECT_EQ(records[0].flags.contains(SheetFlag::notesUnread), c.why.has_value());
+    }
+}
+
 TEST(SetReaderBounds, PagesThatNeverFinishReadAsEmpty)
 {
     qwtest::TempDir dir;

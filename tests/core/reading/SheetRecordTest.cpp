@@ -46,6 +46,11 @@ TEST(SheetFlag, NamesOrderAndRoundTrip)
 {
     EXPECT_LT(SheetFlag::missingNumber, SheetFlag::duplicate);
     EXPECT_LT(SheetFlag::ocr, SheetFlag::ocrFixed);
+    // Added last, so stored flags keep their order and names.
+    EXPECT_LT(SheetFlag::ocrFixed, SheetFlag::notesUnread);
+    EXPECT_EQ(kAllSheetFlags.back(), SheetFlag::notesUnread);
+    EXPECT_EQ(toString(SheetFlag::ocrFixed), QStringLiteral("ocrFixed"));
+    EXPECT_EQ(toString(SheetFlag::notesUnread), QStringLiteral("notesUnread"));
     for (SheetFlag flag : kAllSheetFlags)
         EXPECT_EQ(sheetFlagFromString(toString(flag)), flag);
     EXPECT_EQ(toString(SheetFlag::unusualPattern), QStringLiteral("unusualPattern"));
@@ -140,6 +145,19 @@ TEST(SheetRecord, JsonKeepsFieldOrderAndRoundTrips)
     EXPECT_EQ(SheetRecord::fromJson(missedJson), missed);
     EXPECT_FALSE(r.toJson().contains("missedChecks"));
 
+    // Notes read without: last, by the reason's own name; records stored before load without.
+    SheetRecord notes = missed;
+    notes.notesUnread = NotesUnread::outOfMemory;
+    const QByteArray notesJson = notes.toJson();
+    EXPECT_TRUE(notesJson.endsWith(R"("why":"crashed"}],"notesUnread":"outOfMemory"})"))
+        << notesJson.toStdString();
+    EXPECT_EQ(SheetRecord::fromJson(notesJson), notes);
+    EXPECT_NE(SheetRecord::fromJson(notesJson), missed);
+    for (NotesUnread why : { NotesUnread::unreadable, NotesUnread::tooLarge, NotesUnread::outOfTime,
+             NotesUnread::outOfMemory, NotesUnread::crashed, NotesUnread::pagesDiffer })
+        EXPECT_EQ(notesUnreadFromString(toString(why)), why) << toString(why).toStdString();
+    EXPECT_FALSE(r.toJson().contains("notesUnread"));
+
     SheetRecord nan = r;
     nan.confidence = std::nan("");
     EXPECT_THROW(nan.toJson(), std::domain_error);
@@ -168,6 +186,9 @@ TEST(SheetRecord, JsonReadingDefaultsAndFailures)
             R"({"page":0,"number":"","title":"","confidence":1,"source":"none","include":1})" },
         { "unknown unread reason",
             R"({"page":0,"number":"","title":"","confidence":1,"source":"none","unread":"odd"})" },
+        { "unknown notes reason",
+            R"({"page":0,"number":"","title":"","confidence":1,"source":"none",)"
+            R"("notesUnread":"odd"})" },
         { "unknown missed look",
             R"({"page":0,"number":"","title":"","confidence":1,"source":"none",)"
             R"("missedChecks":[{"look":"odd","why":"crashed"}]})" },
@@ -285,6 +306,26 @@ TEST(SheetAnalyzer, MissedChecksAskForALook)
         EXPECT_FALSE(flagsAfterPass({ r })[0].count(SheetFlag::lowConfidence)) << c.name;
         EXPECT_FALSE(flagsAfterPass({ r })[0].count(SheetFlag::titleUnsure)) << c.name;
     }
+}
+
+// A page read without its notes asks for a look, with or without a number, until it is edited
+// or confirmed; the pass gives the flag back whenever the reason is still there.
+TEST(SheetAnalyzer, ReadWithoutNotesAsksForALook)
+{
+    SheetRecord r = rec(0, "A1", "PLAN", 0.95);
+    EXPECT_EQ(flagsAfterPass({ r })[0], SheetFlags {});
+    r.notesUnread = NotesUnread::outOfTime;
+    EXPECT_EQ(flagsAfterPass({ r })[0], SheetFlags { SheetFlag::notesUnread });
+    r.flags = flagsAfterPass({ r })[0];
+    EXPECT_TRUE(r.needsReview());
+    SheetRecord empty = rec(1, "", "", 0);
+    empty.notesUnread = NotesUnread::crashed;
+    EXPECT_EQ(flagsAfterPass({ empty })[0],
+        (SheetFlags { SheetFlag::missingNumber, SheetFlag::missingTitle, SheetFlag::notesUnread }));
+    r.edited = true;
+    EXPECT_EQ(flagsAfterPass({ r })[0], SheetFlags {});
+    r.edited = false;
+    EXPECT_EQ(flagsAfterPass({ r })[0], SheetFlags { SheetFlag::notesUnread });
 }
 
 TEST(SheetAnalyzer, EditedRecordKeepsOnlyStructuralFlags)

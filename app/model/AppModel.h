@@ -228,13 +228,9 @@ public:
     // says so, not that it isn't a PDF. Cancellation stays as it is.
     static std::exception_ptr withSystemReason(
         const std::filesystem::path& path, const std::exception_ptr& error);
-    // The body of every box suggestion (runs on the calling thread); `stop` ends it early. Each
-    // page has `pageTimeLimit` for each look, and the search about that long in all.
-    static std::optional<std::pair<TitleBlockRegion, int>> runSuggester(const QUrl& url,
-        bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets = {},
-        std::function<bool()> stop = {},
-        std::chrono::milliseconds pageTimeLimit = PageGuard::kPageTimeLimit);
-    // As runSuggester, also saying why when not one sample page could be read.
+    // The body of every box search (runs on the calling thread); `stop` ends it early. Each page
+    // has `pageTimeLimit` for each look, and the search about that long in all. Says why when not
+    // one sample page could be read.
     static SetReader::BoxSearch runBoxSearch(const QUrl& url, bool useOCR,
         std::shared_ptr<qw::poppler::PageBudgets> budgets = {}, std::function<bool()> stop = {},
         std::chrono::milliseconds pageTimeLimit = PageGuard::kPageTimeLimit);

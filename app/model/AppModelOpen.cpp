@@ -249,15 +249,19 @@ void AppModel::open(const QUrl& url, const std::optional<TitleBlockRegion>& regi
             runJob(
                 m_jobPool,
                 [url, ocr, budgets = m_pageBudgets, limit = m_pageTimeLimit, token, search] {
-                    return runSuggester(
+                    return runBoxSearch(
                         url, ocr, budgets,
                         [token, search] { return token->isCancelled() || search->isCancelled(); },
                         limit);
                 },
-                [this, token, search](std::optional<std::pair<TitleBlockRegion, int>> found) {
+                [this, token, search](SetReader::BoxSearch found) {
                     if (search->isCancelled())
                         return;  // stopped: the box step opened without it
-                    afterSuggestion(token, std::move(found));
+                    afterSuggestion(token, std::move(found.found));
+                    // Pages that couldn't be read say nothing of whether the set has a title
+                    // block: the default box comes with why.
+                    if (found.unread && !token->isCancelled())
+                        setSamplesUnread(*found.unread);
                 });
         });
 }
@@ -312,14 +316,6 @@ void AppModel::setLookingForTitleBlock(bool looking)
         return;
     m_lookingForTitleBlock = looking;
     emit lookingForTitleBlockChanged();
-}
-
-std::optional<std::pair<TitleBlockRegion, int>> AppModel::runSuggester(const QUrl& url,
-    bool useOCR, std::shared_ptr<qw::poppler::PageBudgets> budgets, std::function<bool()> stop,
-    std::chrono::milliseconds pageTimeLimit)
-{
-    return SetReader::suggestRegion(url.toLocalFile(), kSuggestSamples, useOCR, std::move(budgets),
-        std::move(stop), pageTimeLimit);
 }
 
 void AppModel::startExactCopyCheck(const QUrl& url, int pagesAsRead)

@@ -277,6 +277,24 @@ TEST(AppModelBoxStepTest, FindItAgainIsBusyOnceAndSaysWhenItFindsNothing)
     EXPECT_EQ(model->notice(), std::nullopt);
 }
 
+// Opening a set whose sample pages can't be read (every page lists more annotations than the PDF
+// reader makes a page with): the box step starts from the default box and says why, never that
+// no title block was found.
+TEST(AppModelBoxStepTest, AnOpenWhoseSamplePagesCantBeReadSaysWhy)
+{
+    qwtest::TempDir dir;
+    qwtest::writeFile(dir / "shared.pdf", qwtest::hostile::sharedAnnotationsSetPdf(8, 0, 10'001));
+    auto model = quietModel();
+    model->open(urlOf(dir / "shared.pdf"));
+    ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::region; }));
+    EXPECT_EQ(model->samplesUnread(), (SetReader::SamplesUnread { PageUnread::unmade, 0 }));
+    EXPECT_EQ(model->notice(), std::nullopt);
+    EXPECT_EQ(model->regionOrigin(), AppModel::RegionOrigin::notFound);
+    EXPECT_EQ(model->regionPage(), 0);
+    ASSERT_TRUE(model->region());
+    EXPECT_EQ(model->region()->rect, AppModel::kDefaultBox.clamped());
+}
+
 // A search that could read none of its sample pages (every page lists more annotations than the
 // PDF reader makes a page with) says that, and why, not that no title block was found; the box
 // stays, and the user's own box answers it as it answers "nothing found".

@@ -8,6 +8,7 @@
 #include "pdf/reader/PDFSecurity.h"
 #include "pdf/reader/SortedTable.h"
 #include "platform/base/CancelProbe.h"
+#include "platform/worker/ProcessTime.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,11 +32,15 @@ namespace qw {
 //
 // One thread at a time: a PDFSource has no locks, and its caches and counters change while
 // objects are read. Its bytes and the values it returns are immutable and may be shared.
+// Its time limits count the processor time of the thread that reads, not the clock: a file gets
+// the same room however busy the computer is, and a thread that waits spends none of it.
 // Every operation throws PDFError (damaged with its phrase, protected, locked, cancelled); errors
 // inside a read leave the source usable.
 class PDFSource {
 public:
-    using Clock = std::chrono::steady_clock;
+    // The reading thread's processor time: a deadline only means something on the thread that
+    // set it.
+    using Clock = worker::ThreadProcessorClock;
 
     // Where an object lives.
     struct Place {
@@ -86,7 +91,8 @@ public:
     };
 
     // Limits, each with its reason.
-    static constexpr std::chrono::seconds kTimeLimit { 90 };  // opening, and one page-tree walk
+    // Processor time for opening, and for one page-tree walk.
+    static constexpr std::chrono::seconds kTimeLimit { 90 };
     static constexpr std::int64_t kProbeEvery = 256;  // accesses between cancel probes
     static constexpr std::int64_t kMinSize = 33;  // no smaller file can be a PDF
     static constexpr std::int64_t kTailSearch = 4096;  // "startxref" lies near the end
@@ -128,7 +134,8 @@ public:
     bool newestIsStream = false;  // whether that section is a stream
     std::int64_t lastStart = 0;  // offset of the last "startxref"
 
-    // Changed while objects are read; callers may replace `cancelled` and set `deadline`.
+    // Changed while objects are read; callers may replace `cancelled` and set `deadline` (on the
+    // thread that reads).
     CancelProbe cancelled;
     Clock::time_point deadline = Clock::time_point::max();  // max(): no deadline runs
     std::int64_t asked = 0;  // object accesses so far
@@ -167,7 +174,8 @@ public:
     // might take it whatever surrounds it; numbers too long to count are left out.
     static void eachReferenceShape(
         std::span<const std::uint8_t> text, const std::function<void(std::int64_t num)>& visit);
-    // The page tree's leaves in document order, under its own 90-second deadline; fills pageNodes.
+    // The page tree's leaves in document order, under its own deadline (kTimeLimit); fills
+    // pageNodes.
     std::vector<Page> pages();
 
     // A stream's data decoded through its filters (see decodeStream): [from, to) is its raw range,

@@ -10,6 +10,7 @@
 #include "pdf/stamp/StampFault.h"
 #include "pdf/stamp/StampNumbers.h"
 #include "platform/qpdf/SecondDocument.h"
+#include "platform/worker/ProcessTime.h"
 
 #include <chrono>
 #include <cstdint>
@@ -116,9 +117,10 @@ public:
     std::unique_ptr<SecondDocument> second;  // the same bytes opened by the second parser
     std::function<bool()> stop;
     std::optional<StampFault> fault;
-    // Time the renderer may spend on one stamped page over the whole stamp; once it is spent the
-    // page is refused as too much drawing and not drawn again.
-    std::chrono::steady_clock::duration pageBudget = std::chrono::seconds(30);
+    // Processor time one stamped page may take over the whole stamp: each of its drawings in its
+    // page worker, and the stamper's own work on it. Once it is spent the page is refused as too
+    // much drawing and not drawn again.
+    worker::ProcessorTime pageBudget = std::chrono::seconds(30);
     // The numbers the stamp's new objects may take: none the source defines or refers to.
     StampNumbers numbers;
 };

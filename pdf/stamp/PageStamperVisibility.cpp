@@ -5,6 +5,7 @@
 #include "pdf/stamp/StampInk.h"
 #include "pdf/stamp/StampWriter.h"
 #include "platform/poppler/PopplerDocument.h"
+#include "platform/worker/ProcessTime.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -161,20 +162,23 @@ PageStamper::Pixels PageStamper::stampPixels(const Stamped& record, Renderings& 
     if (!pageRecord)
         throw notShown();
 
-    // One budget for every drawing of this page in the whole stamp; the renderer asks the
-    // stamp's cancel probe and the budget while it draws.
-    const auto deadline = std::chrono::steady_clock::now() + pageBudget;
-    const auto outOfTime = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
+    // The page's budget, in processor time so that a busy computer only makes the check later:
+    // each of its drawings may spend it in its page worker, which gives up by itself once it has,
+    // and this thread's own work on the page (asking, counting pixels) may spend it once over the
+    // whole stamp. The renderer asks the stamp's cancel probe and the budget while it draws.
+    using Clock = worker::ThreadProcessorClock;
+    const auto deadline = Clock::now() + pageBudget;
+    const auto outOfTime = [deadline] { return Clock::now() >= deadline; };
     const poppler::PageLimits limits { [this, outOfTime] { return stop() || outOfTime(); },
         std::chrono::duration_cast<std::chrono::milliseconds>(pageBudget) };
     for (auto* doc : { renderings.overlay.get(), renderings.source.get(), renderings.written.get() })
         doc->setLimits(limits);
-    // A drawing that came back empty: stopped, out of time (the page is not drawn again), or
-    // not drawable at all.
-    const auto failed = [&](const char* what) -> ExactStampError {
+    // A drawing of `page` that came back empty: stopped, out of time (the page is not drawn
+    // again), or not drawable at all.
+    const auto failed = [&](const poppler::Page* page, const char* what) -> ExactStampError {
         if (stop())
             throw Cancelled();
-        if (outOfTime())
+        if (outOfTime() || (page && page->unread() == poppler::Unread::outOfTime))
             return ExactStampError::tooMuchDrawing(record.page);
         return ExactStampError::mismatch(record.page, what);
     };
@@ -183,16 +187,16 @@ PageStamper::Pixels PageStamper::stampPixels(const Stamped& record, Renderings& 
     const auto sourcePage = renderings.source->page(record.page);
     const auto writtenPage = renderings.written->page(record.page);
     if (!overlayPage)
-        throw failed("the stamp");
+        throw failed(nullptr, "the stamp");
     if (!sourcePage)
-        throw failed("the original can't be drawn");
+        throw failed(nullptr, "the original can't be drawn");
     if (!writtenPage)
-        throw failed("the copy can't be drawn");
+        throw failed(nullptr, "the copy can't be drawn");
 
     const parchway::Size& visible = pageRecord->visibleSize;
     const auto ink = inkBounds(*overlayPage, visible.width, visible.height);
     if (overlayPage->unfinished())
-        throw failed("the stamp");
+        throw failed(overlayPage.get(), "the stamp");
     if (!ink)
         return {};
     const double scale = std::clamp(
@@ -212,7 +216,7 @@ PageStamper::Pixels PageStamper::stampPixels(const Stamped& record, Renderings& 
                           poppler::Page::PixelStyle style, const char* what) {
         QImage image = page.renderPixels(area, drawScale, style);
         if (image.isNull())
-            throw failed(what);
+            throw failed(&page, what);
         if (image.width() != int(width) || image.height() != int(height))
             throw notShown();
         return image;

@@ -1,6 +1,6 @@
-// The processor time a process has spent, as the kernel counts it (every thread, user and
-// system): what a worker's bounds count, so that the same work gets the same room however busy
-// the computer is.
+// The processor time a process or a thread has spent, as the kernel counts it (user and system):
+// what a worker's bounds count, so that the same work gets the same room however busy the
+// computer is.
 #pragma once
 
 #include <chrono>
@@ -25,6 +25,18 @@ struct ProcessorClock {
     using rep = duration::rep;
     using period = duration::period;
     using time_point = std::chrono::time_point<ProcessorClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() noexcept;
+};
+
+// The calling thread's processor time as a clock, for work that bounds itself while other threads
+// of the process work beside it or wait: a thread that sleeps or waits spends none. Its time
+// points only mean something on the thread that read them.
+struct ThreadProcessorClock {
+    using duration = ProcessorTime;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<ThreadProcessorClock>;
     static constexpr bool is_steady = true;
     static time_point now() noexcept;
 };

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace qw;
 using namespace qwtest;
 
@@ -298,6 +301,34 @@ TEST(PDFSourceObjects, CancelsAtEvery256thAccess)
     src->asked = 511;
     EXPECT_EQ(
         errorOf([&] { src->lookupObject(1, 0); }), PDFError::tooLarge("it takes too long to read"));
+}
+
+// Work on the calling thread until it has spent `spent` of its processor time.
+void workFor(PDFSource::Clock::duration spent)
+{
+    const auto until = PDFSource::Clock::now() + spent;
+    while (PDFSource::Clock::now() < until) {
+    }
+}
+
+// The deadline counts the reading thread's processor time, not the clock: a reader held up while
+// another thread works keeps its room; its own work uses it up.
+TEST(PDFSourceObjects, TheDeadlineCountsTheReadingThreadsWork)
+{
+    using namespace std::chrono_literals;
+    auto src = openText(buildPdf(onePage()));
+    const auto readMany = [&] {
+        for (int i = 0; i < PDFSource::kProbeEvery; ++i)
+            src->lookupObject(1, 0);
+    };
+    src->deadline = PDFSource::Clock::now() + 50ms;
+    // The reader waits while another thread of the process spends twice its room.
+    std::thread beside([] { workFor(100ms); });
+    beside.join();
+    EXPECT_NO_THROW(readMany());
+
+    workFor(50ms);
+    EXPECT_EQ(errorOf(readMany), PDFError::tooLarge("it takes too long to read"));
 }
 
 // A page tree of `inner` nested inner nodes above one leaf.

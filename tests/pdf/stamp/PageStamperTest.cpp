@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 using namespace qw;
 using namespace qwtest;
@@ -444,6 +445,33 @@ TEST(PageStamper, TheRendererKeepsToThePageBudgetAndStops)
     }
 }
 
+// The page budget counts work, not the clock: a stamp whose thread is held up in its cancel probe
+// past the budget while the second page is checked still shows it.
+TEST(PageStamper, AStampHeldUpPastThePageBudgetStillPasses)
+{
+    using namespace std::chrono_literals;
+    TempDir dir;
+    PageStamper stamper(
+        bytesOf(sourcePdf({ { "/MediaBox [0 0 612 792]" }, { "/MediaBox [0 0 612 792]" } })), never);
+    stamper.pageBudget = 1s;
+    bool shownOne = false;
+    int held = 0;
+    const auto stop = [&] {
+        if (shownOne && held < 3) {
+            ++held;
+            std::this_thread::sleep_for(1500ms);
+        }
+        return false;
+    };
+    EXPECT_EQ(outcome([&] {
+        stamper.stamp(bytesOf(overlayPages(2, 612, 792)), { 0, 1 }, dir / "out.pdf", 1 << 30,
+            stop, [&](int shown) { shownOne = shown >= 1; });
+    }),
+        "ok");
+    // Once between the pages, then inside the second page's check.
+    EXPECT_GE(held, 2);
+}
+
 TEST(PageStamper, ATargetNameAtTheFileSystemsLimit)
 {
     // The file is written under a longer hidden name first; that name must still be allowed.
@@ -458,19 +486,22 @@ TEST(PageStamper, ATargetNameAtTheFileSystemsLimit)
 }
 
 // A file whose form tree fans out to 2^40 paths: the renderer must never build that tree, so the
-// stamp is drawn, checked and named well within the page's budget.
+// stamp is drawn, checked and named within the page's budget (before, Poppler built the whole
+// tree here and ran for many minutes; now that would end as too much drawing).
 TEST(PageStamper, AFormTreeThatFansOutDoesNotHoldUpTheCheck)
 {
     using Clock = std::chrono::steady_clock;
+    const auto budget = std::chrono::seconds(20);
     TempDir dir;
     PageStamper stamper(bytesOf(qwtest::hostile::fieldTreePdf(40)), never);
-    stamper.pageBudget = std::chrono::seconds(20);
+    stamper.pageBudget = budget;
     const auto start = Clock::now();
     EXPECT_EQ(outcome([&] {
         stamper.stamp(bytesOf(overlayPdf(200, 200)), { 0 }, dir / "out.pdf", 1 << 30, never, {});
     }),
         "ok");
     EXPECT_TRUE(std::filesystem::exists(dir / "out.pdf"));
-    // Before, Poppler built the whole tree here and ran for many minutes.
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(21));
+    // Only a guard against a hang: the budget counts processor time, which a busy computer
+    // spreads over more of the clock.
+    EXPECT_LT(Clock::now() - start, 5 * budget);
 }

@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <memory>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -19,6 +22,7 @@ int main(int argc, char** argv)
     const int replies = ::dup(STDOUT_FILENO);
     if (!qw::worker::side::begin(argc, argv))
         return 0;
+    std::vector<std::unique_ptr<char[]>> held;  // what "hold" keeps until "release"
     QByteArray message;
     while (qw::worker::side::readFrame(message)) {
         QDataStream in(message);
@@ -48,6 +52,30 @@ int main(int argc, char** argv)
             }
             for (;;)
                 ::pause();
+        } else if (what == "creep") {
+            // Grows a megabyte every millisecond, then waits: slow enough to be watched.
+            for (qint64 i = 0; i < megabytes; ++i) {
+                char* block = static_cast<char*>(std::malloc(1 << 20));
+                if (!block)
+                    qw::worker::side::endOutOfMemory();
+                std::memset(block, 1, 1 << 20);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            for (;;)
+                ::pause();
+        } else if (what == "hold") {
+            // Takes as many megabytes and keeps them while idle, then replies.
+            for (qint64 i = 0; i < megabytes; ++i) {
+                held.emplace_back(new char[1 << 20]);
+                std::memset(held.back().get(), 1, 1 << 20);
+            }
+            if (!qw::worker::side::writeFrame(message))
+                return 0;
+        } else if (what == "release") {
+            held.clear();
+            ::malloc_trim(0);
+            if (!qw::worker::side::writeFrame(message))
+                return 0;
         } else if (what == "abort") {
             std::abort();
         } else if (what == "words") {

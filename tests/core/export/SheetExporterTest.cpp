@@ -2,7 +2,10 @@
 
 #include "core/export/NamingPreset.h"
 #include "core/reading/SetReader.h"
+#include "pdf/copy/CopierWorker.h"
 #include "pdf/copy/ExactCopyError.h"
+#include "platform/worker/WorkerProcess.h"
+#include "tests/support/HeavySheets.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/PythonCsv.h"
@@ -166,6 +169,71 @@ TEST(SheetExporter, CopiersAreStartedOnlyForWorkThatWaits)
     // Five files of one line each: the first copier makes them all before a second could open,
     // however busy the machine; one more is leeway, the old way started four.
     EXPECT_LE(copiers.size(), 2u);
+}
+
+// A set of heavy sheets (a second content stream of white space, stored as is, on each): every
+// copier holds about the whole file. With the memory all workers share lowered to two and a half
+// copiers' worth, copiers once started for every thread and the largest was ended, told as a
+// file too large to check; now only as many start as the room holds, and every sheet is written.
+// With room for less than one copier, the export says the room was taken, not that the file is
+// too large.
+TEST(SheetExporter, HeavySheetsAreCopiedWithinTheMemoryAllWorkersShare)
+{
+    qwtest::TempDir dir;
+    const fs::path source = dir / "Heavy.pdf";
+    constexpr int kSheets = 8;
+    qwtest::writeHeavySheets(source, kSheets, std::size_t(16) << 20);
+    std::vector<SheetRecord> records;
+    for (int i = 0; i < kSheets; ++i)
+        records.emplace_back(i, QStringLiteral("A-%1").arg(101 + i), "PLAN", 1,
+            ReadSource::textLayer);
+    const FileNamer::Context context { "Heavy", kSheets, {} };
+    const ExportPlan plan
+        = ExportPlan::make(records, preset("number-title"), context, IndexLabels());
+    // What one copier of this source holds while it copies a sheet.
+    std::uint64_t need = 0;
+    {
+        CopierWorker copier(source, {});
+        copier.write({ 0 }, dir / "one.pdf", {});
+        need = copier.memoryHeld();
+    }
+    ASSERT_GT(need, 16ull << 20);
+
+    struct Case {
+        const char* name;
+        std::uint64_t shared;
+        bool exports;
+    };
+    const Case cases[] {
+        { "room for two copiers", need * 5 / 2, true },
+        { "room for none", need / 2, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path parent = dir / c.name;
+        fs::create_directory(parent);
+        worker::WorkerProcess::setAllWorkersMemory(c.shared);
+        std::optional<ExportResult> result;
+        std::exception_ptr error;
+        try {
+            result = SheetExporter::exportSheets(source, plan, parent, "Heavy", "Heavy", context,
+                true, false, IndexLabels(), "Jan 5, 2025", {}, {});
+        } catch (...) {
+            error = std::current_exception();
+        }
+        worker::WorkerProcess::setAllWorkersMemory(0);
+        if (c.exports) {
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->files.size(), std::size_t(kSheets));
+            for (const fs::path& file : result->files)
+                EXPECT_EQ(qwtest::pdfWords(file).size(), 1u) << file;
+        } else {
+            ASSERT_FALSE(result);
+            EXPECT_THROW(std::rethrow_exception(error), CopierCrowded);
+            EXPECT_TRUE(tree(parent).empty());
+        }
+        EXPECT_TRUE(qwtest::childProcesses("quirewell-copier").empty());
+    }
 }
 
 // Fifteen real sheets: copies long enough that more copiers are usually started while the first

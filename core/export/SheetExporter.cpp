@@ -8,6 +8,7 @@
 #include "platform/poppler/PopplerDocument.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QStringList>
 #include <QThread>
@@ -207,18 +208,23 @@ public:
         return m_results[k].state == Result::State::crowded;
     }
 
-    // Lets the copies under way finish, starts no other, and waits for the threads: their
-    // copiers (all but the one the caller opened) go, and the room with them. Copies already made
-    // stay, for publishReady. Never throws.
-    void windDown()
+    // Lets the copies under way finish, starts no other, and waits for the threads, asking stop
+    // now and then: their copiers (all but the one the caller opened) go, and the room with
+    // them. Copies already made stay, for publishReady. Throws CopyCancelled when stop answers
+    // true.
+    void windDown(const Stop& stop)
     {
         {
             std::lock_guard lock(m_mutex);
             m_winding = true;
         }
         m_changed.notify_all();
-        for (auto& thread : m_threads)
-            thread->wait();
+        for (auto& thread : m_threads) {
+            while (!thread->wait(QDeadlineTimer(kStopPoll))) {
+                if (stop && stop())
+                    throw qw::CopyCancelled();
+            }
+        }
     }
 
     // Stops the workers, waits for them, and removes every part file not yet named and every
@@ -623,7 +629,7 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
                     // Its copier was ended for the shared room, or none is left to take it: the
                     // rest is copied here, one at a time, once the copies under way are done and
                     // the pipeline's copiers have gone.
-                    pipeline->windDown();
+                    pipeline->windDown(stop);
                     winding = true;
                     published = pipeline->publishReady(i);
                 }

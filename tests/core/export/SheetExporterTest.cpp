@@ -236,6 +236,72 @@ TEST(SheetExporter, HeavySheetsAreCopiedWithinTheMemoryAllWorkersShare)
     }
 }
 
+// Another worker of ours (here an idle copier of the same source) holds memory when the export
+// starts: the export's copier fits beside it while it opens, not while it copies, and is ended
+// as the largest. That says nothing of the file: once the other work has let go (here, as soon
+// as the export's first copier is gone), the sheet is copied again alone, and so is every other.
+TEST(SheetExporter, ACopyEndedForTheSharedRoomIsMadeAgainAlone)
+{
+    qwtest::TempDir dir;
+    const fs::path source = dir / "Heavy.pdf";
+    constexpr int kSheets = 4;
+    qwtest::writeHeavySheets(source, kSheets, std::size_t(16) << 20);
+    std::vector<SheetRecord> records;
+    for (int i = 0; i < kSheets; ++i)
+        records.emplace_back(i, QStringLiteral("A-%1").arg(101 + i), "PLAN", 1,
+            ReadSource::textLayer);
+    const FileNamer::Context context { "Heavy", kSheets, {} };
+    const ExportPlan plan
+        = ExportPlan::make(records, preset("number-title"), context, IndexLabels());
+    std::uint64_t opening = 0, copying = 0;
+    {
+        CopierWorker copier(source, {});
+        opening = copier.memoryHeld();
+        copier.write({ 0 }, dir / "one.pdf", {});
+        copying = copier.memoryHeld();
+    }
+    ASSERT_GT(copying, opening + (16ull << 20));
+
+    auto other = std::make_unique<CopierWorker>(source, [] { return false; });
+    const std::vector<qwtest::ChildProcess> before = qwtest::childProcesses("quirewell-copier");
+    ASSERT_EQ(before.size(), 1u);
+    const int otherPid = before.front().pid;
+    std::set<int> seen;
+    bool letGo = false;
+    // Asked on the export's thread: once a copier of the export has gone, the other work lets go.
+    const SheetExporter::Stop stop = [&] {
+        std::set<int> now;
+        for (const qwtest::ChildProcess& p : qwtest::childProcesses("quirewell-copier"))
+            if (p.pid != otherPid)
+                now.insert(p.pid);
+        const bool gone = std::any_of(
+            seen.begin(), seen.end(), [&](int pid) { return !now.contains(pid); });
+        if (gone && other) {
+            other.reset();
+            letGo = true;
+        }
+        seen.insert(now.begin(), now.end());
+        return false;
+    };
+    worker::WorkerProcess::setAllWorkersMemory(other->memoryHeld() + (opening + copying) / 2);
+    std::optional<ExportResult> result;
+    std::exception_ptr error;
+    try {
+        result = SheetExporter::exportSheets(source, plan, dir.path(), "Heavy", "Heavy", context,
+            false, false, IndexLabels(), "Jan 5, 2025", {}, stop);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    worker::WorkerProcess::setAllWorkersMemory(0);
+    other.reset();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(letGo);  // a copy was ended for the room, and made again
+    EXPECT_EQ(result->files.size(), std::size_t(kSheets));
+    for (const fs::path& file : result->files)
+        EXPECT_EQ(qwtest::pdfWords(file).size(), 1u) << file;
+    EXPECT_TRUE(qwtest::childProcesses("quirewell-copier").empty());
+}
+
 // Fifteen real sheets: copies long enough that more copiers are usually started while the first
 // works (how many depends on the machine); whichever copier made a file, each is its page.
 TEST(SheetExporter, ALongerExportGivesEachPlannedPage)

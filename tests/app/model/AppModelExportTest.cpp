@@ -288,12 +288,18 @@ TEST(AppModelExportTest, HeavySheetsExportWithinTheSharedRoom)
     const fs::path source = dir / "Heavy.pdf";
     constexpr int kSheets = 6;
     qwtest::writeHeavySheets(source, kSheets, std::size_t(16) << 20);
-    std::uint64_t need = 0;
+    // What one copier of this source holds once open, and while it copies a sheet.
+    std::uint64_t opening = 0, need = 0;
     {
         CopierWorker copier(source, {});
+        opening = copier.memoryHeld();
         copier.write({ 0 }, dir / "one.pdf", {});
         need = copier.memoryHeld();
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps what a copier frees for a while (up to 256 MB): later copies hold more.
+    need += 256ull << 20;
+#endif
     ScriptedDialogs dialogs;
     const auto model = reviewed(source, TitleBlockRegion(NormRect(0.86, 0, 0.14, 1), 1224, 792),
         dialogs);
@@ -306,7 +312,7 @@ TEST(AppModelExportTest, HeavySheetsExportWithinTheSharedRoom)
     };
     const Case cases[] {
         { "room for two copiers", need * 5 / 2, std::nullopt },
-        { "room for none", need / 2, kRoomTaken },
+        { "room for none", opening / 2, kRoomTaken },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

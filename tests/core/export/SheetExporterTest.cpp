@@ -73,6 +73,23 @@ std::string fixtureSet(const std::vector<std::string>& numbers)
         + " /Root 1 0 R>>\nstartxref\n{{startxref}}\n%%EOF\n";
 }
 
+// What an export threw, in words, for a failure's message.
+std::string reasonOf(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ExportStopped& stopped) {
+        return "stopped after " + std::to_string(stopped.saved()) + ": "
+            + reasonOf(stopped.reason());
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "something else";
+    }
+    return "nothing";
+}
+
 const std::vector<std::string> kNumbers { "A-101", "A-102", "S-201", "S-202", "M-301" };
 
 const FileNamer::Context kContext { QStringLiteral("Tower"), 5,
@@ -190,14 +207,19 @@ TEST(SheetExporter, HeavySheetsAreCopiedWithinTheMemoryAllWorkersShare)
     const FileNamer::Context context { "Heavy", kSheets, {} };
     const ExportPlan plan
         = ExportPlan::make(records, preset("number-title"), context, IndexLabels());
-    // What one copier of this source holds while it copies a sheet.
-    std::uint64_t need = 0;
+    // What one copier of this source holds once open, and while it copies a sheet.
+    std::uint64_t opening = 0, need = 0;
     {
         CopierWorker copier(source, {});
+        opening = copier.memoryHeld();
         copier.write({ 0 }, dir / "one.pdf", {});
         need = copier.memoryHeld();
     }
     ASSERT_GT(need, 16ull << 20);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps what a copier frees for a while (up to 256 MB): later copies hold more.
+    need += 256ull << 20;
+#endif
 
     struct Case {
         const char* name;
@@ -206,7 +228,7 @@ TEST(SheetExporter, HeavySheetsAreCopiedWithinTheMemoryAllWorkersShare)
     };
     const Case cases[] {
         { "room for two copiers", need * 5 / 2, true },
-        { "room for none", need / 2, false },
+        { "room for none", opening / 2, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +245,7 @@ TEST(SheetExporter, HeavySheetsAreCopiedWithinTheMemoryAllWorkersShare)
         }
         worker::WorkerProcess::setAllWorkersMemory(0);
         if (c.exports) {
-            ASSERT_TRUE(result);
+            ASSERT_TRUE(result) << reasonOf(error);
             EXPECT_EQ(result->files.size(), std::size_t(kSheets));
             for (const fs::path& file : result->files)
                 EXPECT_EQ(qwtest::pdfWords(file).size(), 1u) << file;
@@ -240,6 +262,8 @@ TEST(SheetExporter, HeavySheetsAreCopiedWithinTheMemoryAllWorkersShare)
 // starts: the export's copier fits beside it while it opens, not while it copies, and is ended
 // as the largest. That says nothing of the file: once the other work has let go (here, as soon
 // as the export's first copier is gone), the sheet is copied again alone, and so is every other.
+// (Under the sanitizer a copier grows with each copy, and later copies may meet the same end
+// alone: each is then made again in a fresh copier.)
 TEST(SheetExporter, ACopyEndedForTheSharedRoomIsMadeAgainAlone)
 {
     qwtest::TempDir dir;
@@ -271,8 +295,9 @@ TEST(SheetExporter, ACopyEndedForTheSharedRoomIsMadeAgainAlone)
     // Asked on the export's thread: once a copier of the export has gone, the other work lets go.
     const SheetExporter::Stop stop = [&] {
         std::set<int> now;
+        // One ended but not yet reaped holds nothing: gone.
         for (const qwtest::ChildProcess& p : qwtest::childProcesses("quirewell-copier"))
-            if (p.pid != otherPid)
+            if (p.pid != otherPid && p.residentKib > 0)
                 now.insert(p.pid);
         const bool gone = std::any_of(
             seen.begin(), seen.end(), [&](int pid) { return !now.contains(pid); });
@@ -294,7 +319,7 @@ TEST(SheetExporter, ACopyEndedForTheSharedRoomIsMadeAgainAlone)
     }
     worker::WorkerProcess::setAllWorkersMemory(0);
     other.reset();
-    ASSERT_TRUE(result);
+    ASSERT_TRUE(result) << reasonOf(error);
     EXPECT_TRUE(letGo);  // a copy was ended for the room, and made again
     EXPECT_EQ(result->files.size(), std::size_t(kSheets));
     for (const fs::path& file : result->files)

@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
-#include <memory>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -22,7 +21,9 @@ int main(int argc, char** argv)
     const int replies = ::dup(STDOUT_FILENO);
     if (!qw::worker::side::begin(argc, argv))
         return 0;
-    std::vector<std::unique_ptr<char[]>> held;  // what "hold" keeps until "release"
+    // What "hold" keeps until "release": mapped directly, so that giving it back is never left
+    // to an allocator (a sanitizer's keeps what is freed for a while).
+    std::vector<void*> held;
     QByteArray message;
     while (qw::worker::side::readFrame(message)) {
         QDataStream in(message);
@@ -66,14 +67,19 @@ int main(int argc, char** argv)
         } else if (what == "hold") {
             // Takes as many megabytes and keeps them while idle, then replies.
             for (qint64 i = 0; i < megabytes; ++i) {
-                held.emplace_back(new char[1 << 20]);
-                std::memset(held.back().get(), 1, 1 << 20);
+                void* block = ::mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (block == MAP_FAILED)
+                    qw::worker::side::endOutOfMemory();
+                std::memset(block, 1, 1 << 20);
+                held.push_back(block);
             }
             if (!qw::worker::side::writeFrame(message))
                 return 0;
         } else if (what == "release") {
+            for (void* block : held)
+                ::munmap(block, 1 << 20);
             held.clear();
-            ::malloc_trim(0);
             if (!qw::worker::side::writeFrame(message))
                 return 0;
         } else if (what == "abort") {

@@ -2,13 +2,18 @@
 // a 250-page set is read and its thumbnails are drawn (goal: under 50 ms), how soon the first
 // preview follows a box change, and one keystroke's edit on a 2,000-sheet set (goal: under
 // 10 ms), and opening a real set to its box step. Also the memory a closed set gives back: resident size over 20 opens and closes of the
-// same real set (goal: under 20 MB of growth after the first cycle).
+// same real set (goal: under 20 MB of growth after the first cycle). And the export of a set of
+// heavy sheets after its read, as the review has it: the longest main-thread event while it runs
+// (goal: under 50 ms, so the quit question shows at once), the most memory all our processes held
+// together, and how many sheets were written.
 #include "MainThreadTiming.h"
 #include "GeneratedPlanSets.h"
 
 #include "app/model/AppModel.h"
+#include "tests/support/HeavySheets.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -19,7 +24,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
 
 using namespace qw;
 
@@ -254,6 +267,145 @@ void BM_OpenCloseMemory(benchmark::State& state)
     state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_OpenCloseMemory)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Resident memory of a process in MB (VmRSS), 0 when it is gone.
+double residentOfMB(const std::string& pid)
+{
+    QFile status(QString::fromStdString("/proc/" + pid + "/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Samples, on a thread of its own, the resident memory of this process and of its children (our
+// workers) together, and keeps the most, with what each program held at that moment.
+class AllProcessesPeak {
+public:
+    AllProcessesPeak()
+        : m_thread([this] {
+            while (!m_done.load()) {
+                sample();
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        })
+    {
+    }
+    ~AllProcessesPeak() { stop(); }
+    void stop()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    double peakMB() const { return m_peak; }
+    std::string peakParts() const
+    {
+        std::string text;
+        for (const auto& [name, mb] : m_parts)
+            text += name + " " + std::to_string(int(mb)) + " MB; ";
+        return text;
+    }
+
+private:
+    void sample()
+    {
+        const std::string self = std::to_string(::getpid());
+        std::map<std::string, double> parts { { "application", residentOfMB(self) } };
+        double total = parts["application"];
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            QFile stat(QString::fromStdString("/proc/" + pid + "/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+            if (close < 0 || fields.size() < 2 || fields[1] != QByteArray::fromStdString(self))
+                continue;
+            const std::string name = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1)
+                                         .toStdString();
+            const double mb = residentOfMB(pid);
+            parts[name] += mb;
+            total += mb;
+        }
+        if (total > m_peak) {
+            m_peak = total;
+            m_parts = std::move(parts);
+        }
+    }
+
+    std::atomic<bool> m_done { false };
+    double m_peak = 0;
+    std::map<std::string, double> m_parts;
+    std::thread m_thread;
+};
+
+// A set of heavy sheets (each with a second content stream of 40 MB of white space, stored as is),
+// read to the review with its thumbnails asked for, then exported. How long the main thread is
+// held by one event during the export (exportTo's own call included), the most all our processes
+// held together, and the sheets written.
+void BM_ExportHeavySheets(benchmark::State& state)
+{
+    const int sheets = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const std::filesystem::path source
+        = std::filesystem::path(dir.path().toStdString()) / "Heavy Set.pdf";
+    qwtest::writeHeavySheets(source, sheets, std::size_t(40) << 20);
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(source.string()));
+    double longest = 0;
+    double peak = 0;
+    int written = 0;
+    for (auto _ : state) {
+        AppModel model(false);
+        model.setUseOCR(false);
+        QObject::connect(&model.images(), &PageImages::imagesChanged, [&] {
+            for (int page = 0; page < sheets; ++page)
+                model.images().image(page, std::nullopt, PageImages::kThumbnailPixels);
+        });
+        int checks = 0;
+        QObject::connect(&model, &AppModel::exactCopyCheckFinished, [&] { ++checks; });
+        model.open(url, generated::stripRegion(), true);
+        for (int page = 0; page < sheets; ++page)
+            model.images().image(page, std::nullopt, PageImages::kThumbnailPixels);
+        if (!runUntil([&] { return model.phase() == AppModel::Phase::review; })) {
+            state.SkipWithError("the read did not finish");
+            return;
+        }
+        const QString out = dir.filePath(QStringLiteral("out-%1").arg(written));
+        QDir().mkpath(out);
+        AllProcessesPeak memory;
+        timedApp()->longestMs = 0;
+        QElapsedTimer call;
+        call.start();
+        model.exportTo(QUrl::fromLocalFile(out));
+        const double callMs = double(call.nsecsElapsed()) / 1e6;
+        if (!runUntil([&] { return !model.exporting(); })) {
+            state.SkipWithError("the export did not finish");
+            return;
+        }
+        memory.stop();
+        longest = std::max({ longest, callMs, timedApp()->longestMs });
+        peak = std::max(peak, memory.peakMB());
+        // Whole sheet files, in a finished folder or in one left unfinished.
+        written = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(out.toStdString()))
+            written += entry.path().extension() == ".pdf"
+                && entry.path().filename() != "Sheet Index.pdf";
+        std::fprintf(stderr, "export: %d of %d sheets; %s; peak %.0f MB: %s\n", written, sheets,
+            model.errorMessage().value_or(QString()).toUtf8().constData(), memory.peakMB(),
+            memory.peakParts().c_str());
+    }
+    state.counters["longest_event_ms"] = longest;
+    state.counters["peak_all_processes_MB"] = peak;
+    state.counters["sheets_written"] = written;
+}
+BENCHMARK(BM_ExportHeavySheets)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -179,6 +179,10 @@
         <translation>Este PDF es demasiado grande para comprobar que sus hojas se pueden copiar con exactitud. %1 no guarda dibujos que no ha comprobado, así que puedes leer sus hojas pero no exportarlas.</translation>
     </message>
     <message>
+        <source>There wasn’t enough memory free to check the copies of these sheets while %1 was doing other work. It isn’t the PDF’s size: try the export again when no pages are being read.</source>
+        <translation>No quedaba memoria libre suficiente para comprobar las copias de estas hojas mientras %1 hacía otro trabajo. No es por el tamaño del PDF: vuelve a intentar la exportación cuando no se estén leyendo páginas.</translation>
+    </message>
+    <message>
         <source>This PDF can’t be copied exactly: the program that checks its copies stopped working. %1 doesn’t save drawings it hasn’t checked, so you can read its sheets but not export them.</source>
         <translation>Este PDF no se puede copiar con exactitud: el programa que comprueba sus copias dejó de funcionar. %1 no guarda dibujos que no ha comprobado, así que puedes leer sus hojas pero no exportarlas.</translation>
     </message>

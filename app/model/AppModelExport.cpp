@@ -5,9 +5,11 @@
 #include "core/export/ExportPlan.h"
 #include "core/export/SheetExporter.h"
 #include "core/reading/ReadError.h"
+#include "pdf/copy/CopierWorker.h"
 #include "pdf/copy/ExactCopyError.h"
 #include "platform/base/Cancelled.h"
 #include "platform/files/SecurityScope.h"
+#include "platform/tesseract/Recognizer.h"
 
 #include <QDate>
 #include <QLocale>
@@ -249,6 +251,10 @@ void AppModel::exportTo(const QUrl& folder)
     runJob(
         m_jobPool,
         [=, plan = std::move(plan)] {
+            // Recognizers kept idle from the read hold memory the copiers share with them; the
+            // next read starts its own again. Ended here, off the main thread: reaping a large
+            // process takes a while.
+            recognizer::endIdleWorkers();
             ExportOutcome out;
             try {
                 out.result = SheetExporter::exportSheets(source, plan, parent, name, setName,
@@ -282,6 +288,13 @@ std::optional<QString> AppModel::exactCopyMessage(const std::exception_ptr& erro
     try {
         if (error)
             std::rethrow_exception(error);
+    } catch (const qw::CopierCrowded&) {
+        // Our workers together ran out of the memory they share, even with the copy alone: the
+        // room was taken, the file is not at fault.
+        return tr("There wasn’t enough memory free to check the copies of these sheets while %1 "
+                  "was doing other work. It isn’t the PDF’s size: try the export again when no "
+                  "pages are being read.")
+            .arg(appDisplayName());
     } catch (const qw::ExactCopyError& e) {
         switch (e.kind()) {
         case qw::ExactCopyError::Kind::damaged:

@@ -340,6 +340,10 @@ void AppModel::startExactCopyCheck(const QUrl& url, int pagesAsRead)
             } catch (const std::filesystem::filesystem_error&) {
                 // The source itself could not be read: say so, not something about a folder.
                 return openErrorText(std::current_exception());
+            } catch (const qw::CopierCrowded&) {
+                // The read's workers held the room: no verdict on the file. The export checks
+                // it again.
+                return std::nullopt;
             } catch (...) {
                 if (print && print->changedAt(path))
                     return std::nullopt;

@@ -8,6 +8,7 @@
 #include "platform/poppler/PopplerDocument.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QStringList>
 #include <QThread>
@@ -145,6 +146,7 @@ public:
         , m_ahead(kAheadPerWorker * m_workers)
         , m_openTime(openTime)
         , m_results(plan.items.size())
+        , m_need(opened.memoryHeld())
     {
         std::lock_guard lock(m_mutex);
         startThread(true);
@@ -154,21 +156,37 @@ public:
     CopyPipeline(const CopyPipeline&) = delete;
     CopyPipeline& operator=(const CopyPipeline&) = delete;
 
-    // Waits for item k's verified part file, asking stop now and then, and gives it its name.
-    // Throws what the copier threw for the item, or CopyCancelled when stop answers true.
-    void publish(std::size_t k, const Stop& stop)
+    // Waits for item k's verified part file, asking stop now and then, and gives it its name;
+    // false when no copier of the pipeline will make it: its copier was ended for the shared
+    // room, or every copier that could take it was. Throws what the copier threw for the item,
+    // or CopyCancelled when stop answers true.
+    bool publish(std::size_t k, const Stop& stop)
     {
-        Result result;
         {
             std::unique_lock lock(m_mutex);
-            while (m_results[k].state == Result::State::pending) {
+            while (m_results[k].state == Result::State::pending && !orphaned(k)) {
                 lock.unlock();
                 if (stop && stop())
                     throw qw::CopyCancelled();
                 lock.lock();
-                m_changed.wait_for(lock, kStopPoll,
-                    [&] { return m_results[k].state != Result::State::pending; });
+                m_changed.wait_for(lock, kStopPoll, [&] {
+                    return m_results[k].state != Result::State::pending || orphaned(k);
+                });
             }
+        }
+        return publishReady(k);
+    }
+
+    // Gives item k its name when its part file is ready; false when it is not made (yet). Throws
+    // what the copier threw for the item.
+    bool publishReady(std::size_t k)
+    {
+        Result result;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_results[k].state != Result::State::ready
+                && m_results[k].state != Result::State::failed)
+                return false;
             result = m_results[k];
             m_results[k].state = Result::State::published;
         }
@@ -180,6 +198,33 @@ public:
             m_published = k + 1;
         }
         m_changed.notify_all();
+        return true;
+    }
+
+    // Whether item k's copier was ended for the shared room.
+    bool crowded(std::size_t k)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_results[k].state == Result::State::crowded;
+    }
+
+    // Lets the copies under way finish, starts no other, and waits for the threads, asking stop
+    // now and then: their copiers (all but the one the caller opened) go, and the room with
+    // them. Copies already made stay, for publishReady. Throws CopyCancelled when stop answers
+    // true.
+    void windDown(const Stop& stop)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_winding = true;
+        }
+        m_changed.notify_all();
+        for (auto& thread : m_threads) {
+            while (!thread->wait(QDeadlineTimer(kStopPoll))) {
+                if (stop && stop())
+                    throw qw::CopyCancelled();
+            }
+        }
     }
 
     // Stops the workers, waits for them, and removes every part file not yet named and every
@@ -217,7 +262,8 @@ private:
     static constexpr std::chrono::milliseconds kStopPoll { 20 };
 
     struct Result {
-        enum class State { pending, ready, failed, published };
+        // crowded: its copier was ended for the shared room; the caller makes it.
+        enum class State { pending, ready, failed, crowded, published };
         State state = State::pending;
         fs::path part;
         std::exception_ptr failure;
@@ -241,6 +287,15 @@ private:
                     copier = m_opened.sibling(abandoned);
                     if (copier->digest() != m_opened.digest())
                         throw SourceChanged();
+                } catch (const qw::CopierCrowded&) {
+                    // No room for it after all: the copiers there are go on without it.
+                    {
+                        std::lock_guard lock(m_mutex);
+                        m_opening = false;
+                        m_crowded = true;
+                    }
+                    m_changed.notify_all();
+                    return;
                 } catch (...) {
                     std::lock_guard lock(m_mutex);
                     m_opening = false;
@@ -264,15 +319,26 @@ private:
 
     // Another copier is started only for work that waits for it: when the items no copier has
     // taken yet would keep the copiers at work for longer than opening one takes, by the time
-    // the copies made so far took. One opens at a time. Called with m_mutex held.
+    // the copies made so far took; and only while the shared room holds it. One opens at a time.
+    // Called with m_mutex held.
     void startAnotherIfWorthIt()
     {
-        if (m_abandon || m_failed || m_opening || m_threads.size() >= m_workers || m_copies == 0)
+        if (m_abandon || m_winding || m_failed || m_crowded || m_opening
+            || m_threads.size() >= m_workers || m_copies == 0)
             return;
         const auto waiting = static_cast<Clock::rep>(m_results.size() - m_next);
         const Clock::duration each = m_copyTime / m_copies;
-        if (each * waiting / m_copying > m_openTime)
+        if (each * waiting / m_copying > m_openTime
+            && qw::CopierWorker::sharedRoomLeft() >= m_need + m_need / 4)
             startThread(false);
+    }
+
+    // No copier will take item k: it is not taken and every copier has gone. Called with
+    // m_mutex held.
+    bool orphaned(std::size_t k) const
+    {
+        return m_results[k].state == Result::State::crowded
+            || (k >= m_next && m_copying == 0 && !m_opening);
     }
 
     // Takes the next item, waiting while the workers are far enough ahead; none when there is
@@ -280,8 +346,9 @@ private:
     std::optional<std::size_t> take()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_abandon || m_next < m_published + m_ahead; });
-        if (m_abandon || m_failed || m_next >= m_results.size())
+        m_changed.wait(
+            lock, [&] { return m_abandon || m_winding || m_next < m_published + m_ahead; });
+        if (m_abandon || m_winding || m_failed || m_next >= m_results.size())
             return std::nullopt;
         const std::size_t k = m_next++;
         startAnotherIfWorthIt();
@@ -301,19 +368,31 @@ private:
                 }
                 result.part = copier.prepare(m_plan.items[*k].pages, m_targets[*k], abandoned);
                 result.state = Result::State::ready;
+            } catch (const qw::CopierCrowded&) {
+                result.state = Result::State::crowded;
             } catch (...) {
                 result.failure = std::current_exception();
                 result.state = Result::State::failed;
             }
+            const bool crowded = result.state == Result::State::crowded;
             {
                 std::lock_guard lock(m_mutex);
                 if (result.state == Result::State::failed)
                     m_failed = true;  // items after it are never named
                 m_results[*k] = std::move(result);
-                m_copyTime += Clock::now() - started;
-                ++m_copies;
+                m_need = std::max(m_need, copier.memoryHeld());
+                if (crowded) {
+                    // Its copier is gone: no other starts, and this thread ends.
+                    m_crowded = true;
+                    --m_copying;
+                } else {
+                    m_copyTime += Clock::now() - started;
+                    ++m_copies;
+                }
             }
             m_changed.notify_all();
+            if (crowded)
+                return;
         }
     }
 
@@ -346,10 +425,13 @@ private:
     std::size_t m_next = 0;
     std::size_t m_published = 0;
     bool m_failed = false;
+    bool m_crowded = false;  // a copier was ended for the shared room: none is started after it
+    bool m_winding = false;  // no item is handed out any more
     bool m_opening = false;  // a started thread is still opening its copier
     int m_copying = 1;  // threads with an open copier
     Clock::duration m_copyTime {};  // what the items done so far took, together
     int m_copies = 0;  // items done so far
+    std::uint64_t m_need = 0;  // the most memory a copier of this source was seen to hold
     std::atomic<bool> m_abandon { false };
     // Grows under m_mutex until m_abandon is set.
     std::vector<std::unique_ptr<QThread>> m_threads;
@@ -435,7 +517,12 @@ std::unique_ptr<qw::CopierWorker> openSource(const fs::path& source, const Stop&
     try {
         pagesAsRead = checkReadable(source, stop);
         const Clock::time_point start = Clock::now();
-        opened = std::make_unique<qw::CopierWorker>(source, stop);
+        try {
+            opened = std::make_unique<qw::CopierWorker>(source, stop);
+        } catch (const qw::CopierCrowded&) {
+            // Other work held the room: once more, now that this worker's share is free.
+            opened = std::make_unique<qw::CopierWorker>(source, stop);
+        }
         openTime = Clock::now() - start;
     } catch (const qw::CopyCancelled&) {
         throw;
@@ -453,6 +540,46 @@ std::unique_ptr<qw::CopierWorker> openSource(const fs::path& source, const Stop&
     checkPageCounts(pagesAsRead, opened->pageCount());
     return opened;
 }
+
+// Copies items one at a time on the caller's thread: with the opened copier while it lives, else
+// with a fresh one of the same bytes. A copy whose copier was ended for the shared room is tried
+// once more in a fresh one; a second such end is the export's reason (CopierCrowded).
+class CopierAlone {
+public:
+    explicit CopierAlone(qw::CopierWorker& opened)
+        : m_opened(opened)
+    {
+    }
+
+    // `retried`: the item was tried already and its copier ended for the shared room.
+    void write(const std::vector<int>& pages, const fs::path& to, const Stop& stop, bool retried)
+    {
+        try {
+            copier(stop).write(pages, to, stop);
+        } catch (const qw::CopierCrowded&) {
+            if (retried)
+                throw;
+            copier(stop).write(pages, to, stop);
+        }
+    }
+
+private:
+    qw::CopierWorker& copier(const Stop& stop)
+    {
+        if (m_opened.alive())
+            return m_opened;
+        if (!m_own || !m_own->alive()) {
+            m_own.reset();  // its share of the room goes first
+            m_own = m_opened.sibling(stop);
+            if (m_own->digest() != m_opened.digest())
+                throw SourceChanged();
+        }
+        return *m_own;
+    }
+
+    qw::CopierWorker& m_opened;
+    std::unique_ptr<qw::CopierWorker> m_own;
+};
 
 }  // namespace
 
@@ -483,6 +610,8 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
         targets.push_back(working / path);
     const int workers = copyWorkers(plan.items.size());
     std::optional<CopyPipeline> pipeline;
+    CopierAlone alone(copier);
+    bool winding = false;  // the pipeline makes no more copies: the rest are made here
     bool inItem = false;  // past the stop asked before the current item
     try {
         if (workers > 1)
@@ -492,11 +621,23 @@ ExportResult exportSheets(const fs::path& source, const ExportPlan& plan, const 
             if (stop && stop())
                 throw qw::CopyCancelled();
             inItem = true;
+            bool published = false;
+            bool retried = false;
             if (pipeline) {
-                pipeline->publish(i, stop);
-            } else {
+                published = winding ? pipeline->publishReady(i) : pipeline->publish(i, stop);
+                if (!published && !winding) {
+                    // Its copier was ended for the shared room, or none is left to take it: the
+                    // rest is copied here, one at a time, once the copies under way are done and
+                    // the pipeline's copiers have gone.
+                    pipeline->windDown(stop);
+                    winding = true;
+                    published = pipeline->publishReady(i);
+                }
+                retried = !published && pipeline->crowded(i);
+            }
+            if (!published) {
                 qw::files::makeFolders(targets[i].parent_path());
-                copier.write(plan.items[i].pages, targets[i], stop);
+                alone.write(plan.items[i].pages, targets[i], stop, retried);
             }
             ++saved;
             if (progress)

@@ -20,11 +20,18 @@
 // Threads: returns on the caller's thread and keeps no shared state. Where the machine has the
 // cores, up to four copiers of its own write and verify files ahead on threads it starts and joins
 // before returning (the first copier at once, each other one only while the files left would
-// keep the copiers busy for longer than opening one takes); a file keeps its part name until every file before it has its name, so the
-// folder always holds the plan's first files, whole and verified. progress is called on the
-// caller's thread after each file, in plan order; stop is asked only on that thread, while the
-// source is opened and checked, before each file and while a file is under way, so it must be
-// safe to call while another thread sets what it reads. The printable index needs a QGuiApplication.
+// keep the copiers busy for longer than opening one takes, and only while the memory all our
+// workers share has room for one more); a file keeps its part name until every file before it
+// has its name, so the folder always holds the plan's first files, whole and verified. progress
+// is called on the caller's thread after each file, in plan order; stop is asked only on that
+// thread, while the source is opened and checked, before each file and while a file is under
+// way, so it must be safe to call while another thread sets what it reads. The printable index
+// needs a QGuiApplication.
+//
+// Memory: a copier ended because all our workers together ran out of memory (other work held
+// it, not the file) costs nothing: its file is copied again once the other copiers have finished
+// and gone, and the rest one at a time; only when that copy meets the same end does the export
+// stop, with qw::CopierCrowded as its reason.
 #pragma once
 
 #include "core/export/ExportPlan.h"

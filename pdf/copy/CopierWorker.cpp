@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QList>
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
@@ -54,8 +55,10 @@ constexpr worker::Ends<void (*)()> kEnds {
 };
 
 // How a worker that didn't answer ended, as the copier's error.
-[[noreturn]] void throwEnd(End end)
+[[noreturn]] void throwEnd(End end, bool crowded = false)
 {
+    if (crowded)
+        throw CopierCrowded();
     kEnds(end)();
     stoppedWorking();  // a reply that can't be used is none
 }
@@ -144,8 +147,9 @@ CopierWorker::CopierWorker(const fs::path& source, Stop stop)
     worker::prepared(out);
     out << quint8(Op::open) << nameBytes(source);
     const worker::WorkerProcess::Outcome answer = m_process->call(request, stop, worker::kNoBound);
+    m_memoryHeld = m_process->mostResident();
     if (answer.end != End::replied)
-        throwEnd(answer.end);
+        throwEnd(answer.end, answer.crowded);
     QDataStream in(answer.reply);
     worker::prepared(in);
     qint32 pages = 0;
@@ -158,6 +162,16 @@ CopierWorker::CopierWorker(const fs::path& source, Stop stop)
 }
 
 CopierWorker::~CopierWorker() = default;
+
+std::uint64_t CopierWorker::memoryHeld() const
+{
+    return m_memoryHeld;
+}
+
+std::uint64_t CopierWorker::sharedRoomLeft()
+{
+    return worker::WorkerProcess::roomLeft();
+}
 
 std::unique_ptr<CopierWorker> CopierWorker::sibling(Stop stop) const
 {
@@ -179,11 +193,12 @@ fs::path CopierWorker::prepare(const std::vector<int>& pages, const fs::path& to
     worker::prepared(out);
     out << quint8(Op::prepare) << QList<qint32>(pages.begin(), pages.end()) << nameBytes(to);
     const worker::WorkerProcess::Outcome answer = m_process->call(request, stop, worker::kNoBound);
+    m_memoryHeld = std::max(m_memoryHeld, m_process->mostResident());
     if (answer.end != End::replied) {
         m_process.reset();
         if (!partBefore)
             PageCopier::discard(part);
-        throwEnd(answer.end);
+        throwEnd(answer.end, answer.crowded);
     }
     QDataStream in(answer.reply);
     worker::prepared(in);

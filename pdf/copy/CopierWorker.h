@@ -19,11 +19,23 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace qw {
+
+// A copier's worker was ended because all our workers together held more memory than they may
+// share while it held the most: other work took the room. Says nothing about the file; the same
+// copy may succeed alone.
+class CopierCrowded : public std::exception {
+public:
+    const char* what() const noexcept override
+    {
+        return "the copier was ended for memory that other work held";
+    }
+};
 
 class CopierWorker {
 public:
@@ -43,8 +55,9 @@ public:
     static const worker::Kind& program();
 
     // Opens `source` for copying in a fresh worker, as PageCopier's constructor does. Throws what
-    // it throws; CopyCancelled when stop answers true; ExactCopyError::tooLarge when the worker
-    // ran out of memory or time, ExactCopyError::crashed when it died or can't be started.
+    // it throws; CopyCancelled when stop answers true; CopierCrowded when the worker was ended
+    // for the memory all workers share; ExactCopyError::tooLarge when it ran out of its own
+    // memory or its time, ExactCopyError::crashed when it died or can't be started.
     CopierWorker(const std::filesystem::path& source, Stop stop);
     ~CopierWorker();
     CopierWorker(const CopierWorker&) = delete;
@@ -55,11 +68,20 @@ public:
     std::unique_ptr<CopierWorker> sibling(Stop stop) const;
 
     int pageCount() const { return m_pageCount; }
+    // Whether the worker can still copy: not ended, not dead.
+    bool alive() const { return m_process && m_process->alive(); }
     // SHA-256 of the bytes the worker copies from.
     const std::vector<std::uint8_t>& digest() const { return m_digest; }
 
+    // The most memory the worker was seen to hold: what another copier of the same source may
+    // need.
+    std::uint64_t memoryHeld() const;
+    // The memory all workers may still take together before one is ended (WorkerProcess.h).
+    static std::uint64_t sharedRoomLeft();
+
     // PageCopier::prepare, in the worker. A copy the worker didn't finish leaves no part file, and
-    // the worker is gone: later calls fail with "the copier stopped working on it".
+    // the worker is gone: later calls fail with "the copier stopped working on it" (a copy ended
+    // for the shared memory throws CopierCrowded, as the constructor does).
     std::filesystem::path prepare(
         const std::vector<int>& pages, const std::filesystem::path& to, Stop stop);
     // prepare() then PageCopier::publish().
@@ -73,6 +95,7 @@ public:
 private:
     std::filesystem::path m_source;
     std::unique_ptr<worker::WorkerProcess> m_process;
+    std::uint64_t m_memoryHeld = 0;  // what m_process held at most, kept once it is gone
     int m_pageCount = 0;
     std::vector<std::uint8_t> m_digest;
 };

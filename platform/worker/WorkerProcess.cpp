@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -43,13 +44,18 @@ constexpr qsizetype kErrorTail = 4096;
 // How long a message with no reply may take to leave.
 constexpr std::chrono::seconds kPostTime { 1 };
 
-// The resident memory of every live worker of this process, as last read.
+// The resident memory of every live worker of this process, as last read. A reading older than
+// kFresh is taken again before it is counted: a worker that is idle (kept for its next call) is
+// watched by no call, and what it held during its last one may be far from what it holds now.
+// Every pid here is a child of ours not yet reaped, so it can't name another process.
 class Residents {
 public:
+    static constexpr std::chrono::milliseconds kFresh = 2 * WorkerProcess::kTick;
+
     void set(pid_t pid, std::uint64_t bytes)
     {
         std::lock_guard lock(m_mutex);
-        m_bytes[pid] = bytes;
+        m_bytes[pid] = { bytes, Clock::now() };
     }
     void remove(pid_t pid)
     {
@@ -57,22 +63,51 @@ public:
         m_bytes.erase(pid);
     }
     // Whether all workers together hold more than they may and `pid` holds the most.
-    bool overAll(pid_t pid) const
+    bool overAll(pid_t pid)
     {
         std::lock_guard lock(m_mutex);
-        std::uint64_t total = 0, most = 0;
-        for (const auto& [p, bytes] : m_bytes) {
-            total += bytes;
-            most = std::max(most, bytes);
-        }
+        std::uint64_t most = 0;
+        const std::uint64_t total = freshTotal(&most);
         const auto mine = m_bytes.find(pid);
-        return total > WorkerProcess::kAllWorkersMemory && mine != m_bytes.end()
-            && mine->second == most;
+        return total > bound() && mine != m_bytes.end() && mine->second.bytes == most;
     }
+    std::uint64_t roomLeft()
+    {
+        std::lock_guard lock(m_mutex);
+        const std::uint64_t total = freshTotal(nullptr);
+        return total >= bound() ? 0 : bound() - total;
+    }
+    void setBound(std::uint64_t bytes) { m_bound = bytes; }
 
 private:
-    mutable std::mutex m_mutex;
-    std::unordered_map<pid_t, std::uint64_t> m_bytes;
+    struct Reading {
+        std::uint64_t bytes = 0;
+        Clock::time_point when;
+    };
+
+    std::uint64_t bound() const
+    {
+        const std::uint64_t set = m_bound.load();
+        return set ? set : WorkerProcess::kAllWorkersMemory;
+    }
+    // Sums the readings, taking again those older than kFresh. Called with m_mutex held.
+    std::uint64_t freshTotal(std::uint64_t* most)
+    {
+        const Clock::time_point now = Clock::now();
+        std::uint64_t total = 0;
+        for (auto& [pid, reading] : m_bytes) {
+            if (now - reading.when > kFresh)
+                reading = { processMemory(pid, "VmRSS"), now };
+            total += reading.bytes;
+            if (most)
+                *most = std::max(*most, reading.bytes);
+        }
+        return total;
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<pid_t, Reading> m_bytes;
+    std::atomic<std::uint64_t> m_bound { 0 };
 };
 
 Residents& residents()
@@ -429,10 +464,26 @@ WorkerProcess::Outcome WorkerProcess::call(
         if (const std::optional<End> end = overdue(stop, guard, before, budget, work))
             return ended(*end);
         const std::uint64_t resident = processMemory(m_pid, "VmRSS");
+        m_mostResident = std::max(m_mostResident, resident);
         residents().set(m_pid, resident);
-        if (resident > m_memory || residents().overAll(m_pid))
+        if (resident > m_memory)
             return ended(End::outOfMemory);
+        if (residents().overAll(m_pid)) {
+            Outcome outcome = ended(End::outOfMemory);
+            outcome.crowded = outcome.end == End::outOfMemory;
+            return outcome;
+        }
     }
+}
+
+std::uint64_t WorkerProcess::roomLeft()
+{
+    return residents().roomLeft();
+}
+
+void WorkerProcess::setAllWorkersMemory(std::uint64_t bytes)
+{
+    residents().setBound(bytes);
 }
 
 WorkerProcess::Outcome WorkerProcess::once(const Kind& kind, const QByteArray& message,

@@ -14,7 +14,10 @@
 // Memory: each worker's address space is bounded at its start (outside the sanitizers), and its
 // resident memory is read every few tens of milliseconds while a call waits: past its program's
 // bound, or when all workers of the process together (of every kind) pass kAllWorkersMemory and
-// this one holds the most, it is ended.
+// this one holds the most, it is ended. The second is told apart (Outcome::crowded): the room was
+// taken by other work, so the same call may well succeed alone. What the others hold is read
+// afresh when it is older than a tick or two: an idle worker counts what it holds now, not what it
+// held during its last call.
 //
 // Workers are started from one thread that lives as long as the process, so a worker asked to
 // die with its parent (WorkerSide.h) dies with the process, not with whichever thread started
@@ -58,6 +61,9 @@ public:
         End end = End::crashed;
         QByteArray reply;  // the reply's message, when replied
         ProcessorTime work { 0 };  // processor time the worker spent on the call, as last read
+        // Ended (outOfMemory) because all workers together passed the shared bound while it
+        // held the most, not because it passed its own.
+        bool crowded = false;
     };
 
     // A fresh worker running `program`; nullptr when none can be started (no executable, or no
@@ -85,6 +91,15 @@ public:
     // while idle is reaped here, so the caller can start another before asking anything).
     bool alive();
     pid_t pid() const { return m_pid; }
+    // The most resident memory this worker was seen to hold during its calls.
+    std::uint64_t mostResident() const { return m_mostResident; }
+
+    // The shared bound (kAllWorkersMemory unless set) less what all live workers of the process
+    // hold now; 0 when they hold it all. Any thread.
+    static std::uint64_t roomLeft();
+    // Sets the shared bound; 0 restores kAllWorkersMemory. For tests, where a low bound shows a
+    // crowded room with small workers. Any thread.
+    static void setAllWorkersMemory(std::uint64_t bytes);
 
     // Where the program's executable was found (beside this program, where the build put it, or
     // at its environment variable, in that order); empty when nowhere.
@@ -105,6 +120,7 @@ private:
     void drainErrors();
 
     std::uint64_t m_memory = 0;
+    std::uint64_t m_mostResident = 0;
     std::chrono::milliseconds m_callTime { 0 };
     std::uint32_t m_largestReply = kMaxFrame;
     pid_t m_pid = -1;

@@ -6,12 +6,16 @@
 #include "core/export/ExportStopped.h"
 #include "core/export/SourceFingerprint.h"
 #include "core/reading/SetReader.h"
+#include "pdf/copy/CopierWorker.h"
 #include "pdf/copy/ExactCopyError.h"
+#include "platform/worker/WorkerProcess.h"
+#include "tests/support/HeavySheets.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDate>
 #include <QFile>
 #include <QLocale>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,10 @@ std::vector<fs::path> pdfsIn(const fs::path& folder)
 
 const QString kWrittenThere = QStringLiteral(
     "The sheets couldn’t be written there. Choose a folder you can save to and try again.");
+
+const QString kRoomTaken = QStringLiteral(
+    "There wasn’t enough memory free to check the copies of these sheets while Quirewell was doing "
+    "other work. It isn’t the PDF’s size: try the export again when no pages are being read.");
 
 }  // namespace
 
@@ -270,6 +278,63 @@ TEST(AppModelExportTest, ClosingOrQuittingDuringAJobAsksOrStopsIt)
     EXPECT_FALSE(model->isBusy());
 }
 
+// A set of heavy sheets read to the review, exported with the memory all workers share lowered
+// to two and a half copiers' worth: every sheet is written, and the model's thread serves a
+// queued event while the export runs. With room for less than one copier, the message says the
+// room was taken, never that the file is too large.
+TEST(AppModelExportTest, HeavySheetsExportWithinTheSharedRoom)
+{
+    qwtest::TempDir dir;
+    const fs::path source = dir / "Heavy.pdf";
+    constexpr int kSheets = 6;
+    qwtest::writeHeavySheets(source, kSheets, std::size_t(16) << 20);
+    // What one copier of this source holds once open, and while it copies a sheet.
+    std::uint64_t opening = 0, need = 0;
+    {
+        CopierWorker copier(source, {});
+        opening = copier.memoryHeld();
+        copier.write({ 0 }, dir / "one.pdf", {});
+        need = copier.memoryHeld();
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps what a copier frees for a while (up to 256 MB): later copies hold more.
+    need += 256ull << 20;
+#endif
+    ScriptedDialogs dialogs;
+    const auto model = reviewed(source, TitleBlockRegion(NormRect(0.86, 0, 0.14, 1), 1224, 792),
+        dialogs);
+    ASSERT_EQ(model->records().size(), std::size_t(kSheets));
+
+    struct Case {
+        const char* name;
+        std::uint64_t shared;
+        std::optional<QString> message;
+    };
+    const Case cases[] {
+        { "room for two copiers", need * 5 / 2, std::nullopt },
+        { "room for none", opening / 2, kRoomTaken },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / c.name;
+        fs::create_directory(out);
+        model->setErrorMessage(std::nullopt);
+        worker::WorkerProcess::setAllWorkersMemory(c.shared);
+        bool servedWhileExporting = false;
+        model->exportTo(urlOf(out));
+        QTimer::singleShot(0, model.get(), [&] { servedWhileExporting = model->exporting(); });
+        const bool finished = waitUntil([&] { return !model->exporting(); }, 120000);
+        worker::WorkerProcess::setAllWorkersMemory(0);
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(model->errorMessage(), c.message);
+        if (!c.message) {
+            EXPECT_TRUE(servedWhileExporting);
+            ASSERT_TRUE(model->exportSummary());
+            EXPECT_EQ(model->exportSummary()->files, kSheets);
+        }
+    }
+}
+
 TEST(AppModelExportTest, MessagesByOutcome)
 {
     const fs::path folder = "/tmp/out/Tower - Sheets (unfinished)";
@@ -321,6 +386,11 @@ TEST(AppModelExportTest, MessagesByOutcome)
             damagedText + " Nothing was saved." },
         { "too large to check, nothing kept", stopped(tooLarge, 0, std::nullopt),
             tooLargeText + " Nothing was saved." },
+        // Our workers together ran out of room even with the copy alone: not the file's size.
+        { "room taken after 3", stopped(std::make_exception_ptr(qw::CopierCrowded()), 3, folder),
+            kRoomTaken + " " + kept },
+        { "room taken before the folder", std::make_exception_ptr(qw::CopierCrowded()),
+            kRoomTaken },
         { "copier died after 3",
             stopped(std::make_exception_ptr(qw::ExactCopyError::crashed("x")), 3, folder),
             QStringLiteral("This PDF can’t be copied exactly: the program that checks its copies "

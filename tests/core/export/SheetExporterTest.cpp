@@ -2,7 +2,10 @@
 
 #include "core/export/NamingPreset.h"
 #include "core/reading/SetReader.h"
+#include "pdf/copy/CopierWorker.h"
 #include "pdf/copy/ExactCopyError.h"
+#include "platform/worker/WorkerProcess.h"
+#include "tests/support/HeavySheets.h"
 #include "tests/support/HostilePdfs.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/PythonCsv.h"
@@ -68,6 +71,23 @@ std::string fixtureSet(const std::vector<std::string>& numbers)
           "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>\nendobj\n"
         + objects + "{{xref}}trailer\n<</Size " + std::to_string(10 + 2 * numbers.size())
         + " /Root 1 0 R>>\nstartxref\n{{startxref}}\n%%EOF\n";
+}
+
+// What an export threw, in words, for a failure's message.
+std::string reasonOf(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ExportStopped& stopped) {
+        return "stopped after " + std::to_string(stopped.saved()) + ": "
+            + reasonOf(stopped.reason());
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "something else";
+    }
+    return "nothing";
 }
 
 const std::vector<std::string> kNumbers { "A-101", "A-102", "S-201", "S-202", "M-301" };
@@ -166,6 +186,145 @@ TEST(SheetExporter, CopiersAreStartedOnlyForWorkThatWaits)
     // Five files of one line each: the first copier makes them all before a second could open,
     // however busy the machine; one more is leeway, the old way started four.
     EXPECT_LE(copiers.size(), 2u);
+}
+
+// A set of heavy sheets (a second content stream of white space, stored as is, on each): every
+// copier holds about the whole file. With the memory all workers share lowered to two and a half
+// copiers' worth, copiers once started for every thread and the largest was ended, told as a
+// file too large to check; now only as many start as the room holds, and every sheet is written.
+// With room for less than one copier, the export says the room was taken, not that the file is
+// too large.
+TEST(SheetExporter, HeavySheetsAreCopiedWithinTheMemoryAllWorkersShare)
+{
+    qwtest::TempDir dir;
+    const fs::path source = dir / "Heavy.pdf";
+    constexpr int kSheets = 8;
+    qwtest::writeHeavySheets(source, kSheets, std::size_t(16) << 20);
+    std::vector<SheetRecord> records;
+    for (int i = 0; i < kSheets; ++i)
+        records.emplace_back(i, QStringLiteral("A-%1").arg(101 + i), "PLAN", 1,
+            ReadSource::textLayer);
+    const FileNamer::Context context { "Heavy", kSheets, {} };
+    const ExportPlan plan
+        = ExportPlan::make(records, preset("number-title"), context, IndexLabels());
+    // What one copier of this source holds once open, and while it copies a sheet.
+    std::uint64_t opening = 0, need = 0;
+    {
+        CopierWorker copier(source, {});
+        opening = copier.memoryHeld();
+        copier.write({ 0 }, dir / "one.pdf", {});
+        need = copier.memoryHeld();
+    }
+    ASSERT_GT(need, 16ull << 20);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps what a copier frees for a while (up to 256 MB): later copies hold more.
+    need += 256ull << 20;
+#endif
+
+    struct Case {
+        const char* name;
+        std::uint64_t shared;
+        bool exports;
+    };
+    const Case cases[] {
+        { "room for two copiers", need * 5 / 2, true },
+        { "room for none", opening / 2, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path parent = dir / c.name;
+        fs::create_directory(parent);
+        worker::WorkerProcess::setAllWorkersMemory(c.shared);
+        std::optional<ExportResult> result;
+        std::exception_ptr error;
+        try {
+            result = SheetExporter::exportSheets(source, plan, parent, "Heavy", "Heavy", context,
+                true, false, IndexLabels(), "Jan 5, 2025", {}, {});
+        } catch (...) {
+            error = std::current_exception();
+        }
+        worker::WorkerProcess::setAllWorkersMemory(0);
+        if (c.exports) {
+            ASSERT_TRUE(result) << reasonOf(error);
+            EXPECT_EQ(result->files.size(), std::size_t(kSheets));
+            for (const fs::path& file : result->files)
+                EXPECT_EQ(qwtest::pdfWords(file).size(), 1u) << file;
+        } else {
+            ASSERT_FALSE(result);
+            EXPECT_THROW(std::rethrow_exception(error), CopierCrowded);
+            EXPECT_TRUE(tree(parent).empty());
+        }
+        EXPECT_TRUE(qwtest::childProcesses("quirewell-copier").empty());
+    }
+}
+
+// Another worker of ours (here an idle copier of the same source) holds memory when the export
+// starts: the export's copier fits beside it while it opens, not while it copies, and is ended
+// as the largest. That says nothing of the file: once the other work has let go (here, as soon
+// as the export's first copier is gone), the sheet is copied again alone, and so is every other.
+// (Under the sanitizer a copier grows with each copy, and later copies may meet the same end
+// alone: each is then made again in a fresh copier.)
+TEST(SheetExporter, ACopyEndedForTheSharedRoomIsMadeAgainAlone)
+{
+    qwtest::TempDir dir;
+    const fs::path source = dir / "Heavy.pdf";
+    constexpr int kSheets = 4;
+    qwtest::writeHeavySheets(source, kSheets, std::size_t(16) << 20);
+    std::vector<SheetRecord> records;
+    for (int i = 0; i < kSheets; ++i)
+        records.emplace_back(i, QStringLiteral("A-%1").arg(101 + i), "PLAN", 1,
+            ReadSource::textLayer);
+    const FileNamer::Context context { "Heavy", kSheets, {} };
+    const ExportPlan plan
+        = ExportPlan::make(records, preset("number-title"), context, IndexLabels());
+    std::uint64_t opening = 0, copying = 0;
+    {
+        CopierWorker copier(source, {});
+        opening = copier.memoryHeld();
+        copier.write({ 0 }, dir / "one.pdf", {});
+        copying = copier.memoryHeld();
+    }
+    ASSERT_GT(copying, opening + (16ull << 20));
+
+    auto other = std::make_unique<CopierWorker>(source, [] { return false; });
+    const std::vector<qwtest::ChildProcess> before = qwtest::childProcesses("quirewell-copier");
+    ASSERT_EQ(before.size(), 1u);
+    const int otherPid = before.front().pid;
+    std::set<int> seen;
+    bool letGo = false;
+    // Asked on the export's thread: once a copier of the export has gone, the other work lets go.
+    const SheetExporter::Stop stop = [&] {
+        std::set<int> now;
+        // One ended but not yet reaped holds nothing: gone.
+        for (const qwtest::ChildProcess& p : qwtest::childProcesses("quirewell-copier"))
+            if (p.pid != otherPid && p.residentKib > 0)
+                now.insert(p.pid);
+        const bool gone = std::any_of(
+            seen.begin(), seen.end(), [&](int pid) { return !now.contains(pid); });
+        if (gone && other) {
+            other.reset();
+            letGo = true;
+        }
+        seen.insert(now.begin(), now.end());
+        return false;
+    };
+    worker::WorkerProcess::setAllWorkersMemory(other->memoryHeld() + (opening + copying) / 2);
+    std::optional<ExportResult> result;
+    std::exception_ptr error;
+    try {
+        result = SheetExporter::exportSheets(source, plan, dir.path(), "Heavy", "Heavy", context,
+            false, false, IndexLabels(), "Jan 5, 2025", {}, stop);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    worker::WorkerProcess::setAllWorkersMemory(0);
+    other.reset();
+    ASSERT_TRUE(result) << reasonOf(error);
+    EXPECT_TRUE(letGo);  // a copy was ended for the room, and made again
+    EXPECT_EQ(result->files.size(), std::size_t(kSheets));
+    for (const fs::path& file : result->files)
+        EXPECT_EQ(qwtest::pdfWords(file).size(), 1u) << file;
+    EXPECT_TRUE(qwtest::childProcesses("quirewell-copier").empty());
 }
 
 // Fifteen real sheets: copies long enough that more copiers are usually started while the first

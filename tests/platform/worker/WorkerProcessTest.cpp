@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,6 +91,52 @@ TEST(WorkerProcess, EachEndIsToldApartAndAnEndedWorkerIsGone)
             EXPECT_EQ(asked, c.stopAt);  // not asked again once it said stop
         }
     }
+}
+
+// Memory: a worker past its own bound is not crowded; one ended because all workers together
+// passed the shared bound while it held the most is. The shared bound is lowered for the test.
+TEST(WorkerProcess, AWorkerEndedForTheSharedRoomIsToldCrowded)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t shared;  // 0: kAllWorkersMemory
+        bool crowded;
+    };
+    const Case cases[] {
+        { "its own bound", 0, false },
+        { "the shared bound", 48ull << 20, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerProcess::setAllWorkersMemory(c.shared);
+        const std::unique_ptr<WorkerProcess> worker = WorkerProcess::start(testProgram());
+        ASSERT_TRUE(worker);
+        const WorkerProcess::Outcome outcome = worker->call(request("creep", 1024), {}, 60s);
+        WorkerProcess::setAllWorkersMemory(0);
+        EXPECT_EQ(outcome.end, WorkerProcess::End::outOfMemory);
+        EXPECT_EQ(outcome.crowded, c.crowded);
+        EXPECT_FALSE(worker->alive());
+    }
+}
+
+// The room left counts what idle workers hold now: memory taken by a call that answered before
+// anyone looked, and memory given back after a call, both count as they are.
+TEST(WorkerProcess, TheRoomLeftCountsWhatIdleWorkersHoldNow)
+{
+    constexpr std::uint64_t kMB = 1ull << 20;
+    WorkerProcess::setAllWorkersMemory(1024 * kMB);
+    const std::uint64_t before = WorkerProcess::roomLeft();
+    const std::unique_ptr<WorkerProcess> worker = WorkerProcess::start(testProgram());
+    ASSERT_TRUE(worker);
+    ASSERT_EQ(worker->call(request("hold", 100), {}, 60s).end, WorkerProcess::End::replied);
+    // Read afresh once the last reading is a few ticks old.
+    std::this_thread::sleep_for(4 * WorkerProcess::kTick);
+    const std::uint64_t holding = WorkerProcess::roomLeft();
+    EXPECT_LE(holding + 100 * kMB, before);
+    ASSERT_EQ(worker->call(request("release"), {}, 60s).end, WorkerProcess::End::replied);
+    std::this_thread::sleep_for(4 * WorkerProcess::kTick);
+    EXPECT_GE(WorkerProcess::roomLeft(), holding + 90 * kMB);
+    WorkerProcess::setAllWorkersMemory(0);
 }
 
 TEST(WorkerProcess, AWorkerLivesAsLongAsItsObjectNotItsThread)

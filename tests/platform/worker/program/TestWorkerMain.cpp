@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -19,6 +21,9 @@ int main(int argc, char** argv)
     const int replies = ::dup(STDOUT_FILENO);
     if (!qw::worker::side::begin(argc, argv))
         return 0;
+    // What "hold" keeps until "release": mapped directly, so that giving it back is never left
+    // to an allocator (a sanitizer's keeps what is freed for a while).
+    std::vector<void*> held;
     QByteArray message;
     while (qw::worker::side::readFrame(message)) {
         QDataStream in(message);
@@ -48,6 +53,35 @@ int main(int argc, char** argv)
             }
             for (;;)
                 ::pause();
+        } else if (what == "creep") {
+            // Grows a megabyte every millisecond, then waits: slow enough to be watched.
+            for (qint64 i = 0; i < megabytes; ++i) {
+                char* block = static_cast<char*>(std::malloc(1 << 20));
+                if (!block)
+                    qw::worker::side::endOutOfMemory();
+                std::memset(block, 1, 1 << 20);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            for (;;)
+                ::pause();
+        } else if (what == "hold") {
+            // Takes as many megabytes and keeps them while idle, then replies.
+            for (qint64 i = 0; i < megabytes; ++i) {
+                void* block = ::mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (block == MAP_FAILED)
+                    qw::worker::side::endOutOfMemory();
+                std::memset(block, 1, 1 << 20);
+                held.push_back(block);
+            }
+            if (!qw::worker::side::writeFrame(message))
+                return 0;
+        } else if (what == "release") {
+            for (void* block : held)
+                ::munmap(block, 1 << 20);
+            held.clear();
+            if (!qw::worker::side::writeFrame(message))
+                return 0;
         } else if (what == "abort") {
             std::abort();
         } else if (what == "words") {

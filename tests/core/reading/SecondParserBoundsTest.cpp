@@ -50,69 +50,80 @@ constexpr auto kHangGuard = 2
     * (PDFSource::kTimeLimit + SecondWorker::kTimeLimit + poppler::Document::kOpenTimeLimit
         + PageGuard::kPageTimeLimit);
 
-TEST(SecondParserBounds, SetReaderSaysWhyAndStaysSmall)
+enum class Outcome { reads, unchecked, notRead, fileRefused };
+struct BoundsCase {
+    const char* name;
+    std::string (*pdf)();
+    Outcome outcome;
+};
+
+// Each file costs seconds of processor time: each is a test of its own, so that a busy computer
+// runs them side by side.
+const BoundsCase kBoundsCases[] = {
+    // Their trouble is in nothing a page reaches.
+    { "UnusedArrayOf30MillionIntegers", [] { return qwtest::hostile::unusedArrayPdf(); },
+        Outcome::reads },
+    { "UnusedPacked4MillionIntegers", [] { return qwtest::hostile::packedIntegersPdf(); },
+        Outcome::reads },
+    // The second parser's worker ends at its bound; the files hide what they hold in object
+    // streams, so their pages can't be handed over unchecked, and say which bound it was.
+    { "TwoMillionGraphicsStates", [] { return qwtest::hostile::manyGraphicsStatesPdf(); },
+        Outcome::unchecked },
+    // The page worker can't give the page either: the page says why.
+    { "TwoMillionLinkAnnotations", [] { return qwtest::hostile::manyLinksPdf(); },
+        Outcome::notRead },
+    // Opening the file for its pages runs past the page worker's memory: the read fails saying
+    // so, not as a file that can't be read.
+    { "ThirtyTwoMillionFreeObjects", [] { return qwtest::hostile::freeObjectsPdf(); },
+        Outcome::fileRefused },
+    // Our own reader refuses its tables, which list more objects than a PDF may hold, before
+    // storing them; the page is read without the notes that reader would have given it.
+    { "NineMillionFreeObjects", [] { return qwtest::hostile::freeObjectsPdf(9'000'000); },
+        Outcome::reads },
+};
+
+class SetReaderOnHostileFiles : public ::testing::TestWithParam<BoundsCase> { };
+
+TEST_P(SetReaderOnHostileFiles, SaysWhyAndStaysSmall)
 {
-    enum class Outcome { reads, unchecked, notRead, fileRefused };
-    struct Case {
-        const char* name;
-        std::string pdf;
-        Outcome outcome;
-    };
-    const std::vector<Case> cases {
-        // Their trouble is in nothing a page reaches.
-        { "an unused array of 30 million integers", qwtest::hostile::unusedArrayPdf(),
-            Outcome::reads },
-        { "4 million unused packed integers", qwtest::hostile::packedIntegersPdf(),
-            Outcome::reads },
-        // The second parser's worker ends at its bound; the files hide what they hold in object
-        // streams, so their pages can't be handed over unchecked, and say which bound it was.
-        { "2 million graphics states", qwtest::hostile::manyGraphicsStatesPdf(),
-            Outcome::unchecked },
-        // The page worker can't give the page either: the page says why.
-        { "2 million link annotations", qwtest::hostile::manyLinksPdf(), Outcome::notRead },
-        // Opening the file for its pages runs past the page worker's memory: the read fails
-        // saying so, not as a file that can't be read.
-        { "32 million free objects", qwtest::hostile::freeObjectsPdf(), Outcome::fileRefused },
-        // Our own reader refuses its tables, which list more objects than a PDF may hold, before
-        // storing them; the page is read without the notes that reader would have given it.
-        { "9 million free objects", qwtest::hostile::freeObjectsPdf(9'000'000), Outcome::reads },
-    };
+    const BoundsCase& c = GetParam();
     qwtest::TempDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        qwtest::writeFile(dir / "s.pdf", c.pdf);
-        const QString path = QString::fromStdString((dir / "s.pdf").string());
-        const SetReader::Options options(false, OCRMode::raw);
-        const qwtest::MemoryGrowth growth;
-        const auto start = Clock::now();
-        try {
-            const std::vector<SheetRecord> records = SetReader::readSet(
-                path, TitleBlockRegion(NormRect(0, 0, 1, 1), 200, 200), options, {}, {});
-            ASSERT_EQ(records.size(), 1u);
-            EXPECT_EQ(records[0].number, c.outcome == Outcome::reads ? "A-101" : "");
-            if (c.outcome == Outcome::unchecked) {
-                // Its memory, or on a slow machine the file's time: never damage.
-                EXPECT_TRUE(records[0].unread == PageUnread::uncheckedOutOfMemory
-                    || records[0].unread == PageUnread::uncheckedOutOfTime)
-                    << records[0].toJson().toStdString();
-            } else if (c.outcome == Outcome::notRead) {
-                EXPECT_TRUE(records[0].unread) << records[0].toJson().toStdString();
-            } else if (c.outcome == Outcome::reads) {
-                EXPECT_FALSE(records[0].unread);
-            }
-            EXPECT_NE(c.outcome, Outcome::fileRefused);
-        } catch (const SetReader::ReadError& error) {
-            EXPECT_EQ(c.outcome, Outcome::fileRefused);
-            // Its memory, or on a slow machine the opening's time.
-            EXPECT_TRUE(error.kind() == SetReader::ReadError::Kind::outOfMemory
-                || error.kind() == SetReader::ReadError::Kind::outOfTime)
-                << error.what();
+    qwtest::writeFile(dir / "s.pdf", c.pdf());
+    const QString path = QString::fromStdString((dir / "s.pdf").string());
+    const SetReader::Options options(false, OCRMode::raw);
+    const qwtest::MemoryGrowth growth;
+    const auto start = Clock::now();
+    try {
+        const std::vector<SheetRecord> records = SetReader::readSet(
+            path, TitleBlockRegion(NormRect(0, 0, 1, 1), 200, 200), options, {}, {});
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].number, c.outcome == Outcome::reads ? "A-101" : "");
+        if (c.outcome == Outcome::unchecked) {
+            // Its memory, or on a slow machine the file's time: never damage.
+            EXPECT_TRUE(records[0].unread == PageUnread::uncheckedOutOfMemory
+                || records[0].unread == PageUnread::uncheckedOutOfTime)
+                << records[0].toJson().toStdString();
+        } else if (c.outcome == Outcome::notRead) {
+            EXPECT_TRUE(records[0].unread) << records[0].toJson().toStdString();
+        } else if (c.outcome == Outcome::reads) {
+            EXPECT_FALSE(records[0].unread);
         }
-        EXPECT_LT(Clock::now() - start, kHangGuard);
-        EXPECT_LT(growth.bytes(), kOwnReaderShare);
-        EXPECT_TRUE(noWorkerLeft());
+        EXPECT_NE(c.outcome, Outcome::fileRefused);
+    } catch (const SetReader::ReadError& error) {
+        EXPECT_EQ(c.outcome, Outcome::fileRefused);
+        // Its memory, or on a slow machine the opening's time.
+        EXPECT_TRUE(error.kind() == SetReader::ReadError::Kind::outOfMemory
+            || error.kind() == SetReader::ReadError::Kind::outOfTime)
+            << error.what();
     }
+    EXPECT_LT(Clock::now() - start, kHangGuard);
+    EXPECT_LT(growth.bytes(), kOwnReaderShare);
+    EXPECT_TRUE(noWorkerLeft());
 }
+
+INSTANTIATE_TEST_SUITE_P(SecondParserBounds, SetReaderOnHostileFiles,
+    ::testing::ValuesIn(kBoundsCases),
+    [](const ::testing::TestParamInfo<BoundsCase>& info) { return std::string(info.param.name); });
 
 // Stop while every read thread waits on the second parser's look at the file: the read ends at
 // once, and neither its worker nor a page worker is left.

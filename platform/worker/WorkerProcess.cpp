@@ -369,7 +369,11 @@ WorkerProcess::Outcome WorkerProcess::call(
     // Only what the worker spends from here on is this call's.
     const ProcessorTime before = processorTime(m_pid).value_or(ProcessorTime::zero());
     ProcessorTime work { 0 };
-    const auto ended = [&](End why) { return Outcome { finish(why), {}, work }; };
+    const auto ended = [&](End why, bool crowded = false) {
+        // Out of time with the work still within its budget: only the clock ran out.
+        const bool byGuard = why == End::outOfTime && (budget == kNoBound || work <= budget);
+        return Outcome { finish(why), {}, work, byGuard, crowded };
+    };
     drainErrors();
     m_errorTail.clear();  // from here on, what this call made it print
     End why = End::crashed;
@@ -430,8 +434,10 @@ WorkerProcess::Outcome WorkerProcess::call(
             return ended(*end);
         const std::uint64_t resident = processMemory(m_pid, "VmRSS");
         residents().set(m_pid, resident);
-        if (resident > m_memory || residents().overAll(m_pid))
+        if (resident > m_memory)
             return ended(End::outOfMemory);
+        if (residents().overAll(m_pid))
+            return ended(End::outOfMemory, true);
     }
 }
 

@@ -58,6 +58,11 @@ public:
         End end = End::crashed;
         QByteArray reply;  // the reply's message, when replied
         ProcessorTime work { 0 };  // processor time the worker spent on the call, as last read
+        // Ends that are not the work's own: outOfTime by the clock's guard (the worker waited,
+        // within its budget), outOfMemory because all workers together held too much (this one
+        // within its own bound).
+        bool byGuard = false;
+        bool crowded = false;
     };
 
     // A fresh worker running `program`; nullptr when none can be started (no executable, or no

@@ -456,8 +456,14 @@ void Document::finishOpen() const
     const std::optional<QByteArray> reply
         = call(message([](QDataStream& out) { out << quint8(protocol::Op::made); }),
             m_limits.stop, left(kOpenTimeLimit, m_work - before), why);
-    if (!reply)
-        failOpen(why);
+    if (!reply) {
+        if (why == Unread::stopped)
+            throw Cancelled();
+        // Making them ran past a worker's bounds: the first page stands, and says why when it
+        // is read; nothing past it is known.
+        m_pageCount = std::min(m_claimed, 1);
+        return;
+    }
     QDataStream in(*reply);
     protocol::prepared(in);
     qint32 made = -1;

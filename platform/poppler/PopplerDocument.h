@@ -244,7 +244,7 @@ public:
     // Opens a PDF file and counts its pages, the second parser's look at it included. Throws
     // PopplerError: unreadable when it can't be opened as a PDF (or the worker can't be
     // started, or dies opening it), locked when it needs a password, outOfTime or outOfMemory
-    // when its worker ran past kOpenTimeLimit or its memory while opening or counting; Cancelled
+    // when its worker ran past kOpenTimeLimit or its memory while opening; Cancelled
     // when `limits`' stop probe answers true meanwhile. The limits apply to the pages as with
     // setLimits.
     static std::unique_ptr<Document> open(const QString& path, PageLimits limits = {});
@@ -263,7 +263,8 @@ public:
 
     // The pages the file's page tree holds, as the second parser's walk of it finds them,
     // whatever its /Count claims; where the second parser can't walk it, the pages Poppler makes
-    // and the first one it refuses. A page Poppler refuses is a page (unmade when asked for).
+    // and the first one it refuses (the first page alone where making them ran past a worker's
+    // bounds). A page Poppler refuses is a page (unmade when asked for).
     int pageCount() const;
     // A page of this document (index from 0) with what the caller knows of it; nullptr when out
     // of range, when the file no longer opens as it did, or when stopped. A page marked in the

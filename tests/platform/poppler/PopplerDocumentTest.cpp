@@ -255,7 +255,11 @@ TEST(PopplerDocument, ALookEndedAtItsBudgetIsKeptAndAStoppedOneIsNot)
         ~Restore() { Document::setLookTime(Document::kOpenTimeLimit); }
     } restore;
     Document::setLookTime(1500ms);
-    const auto looking = [] { return !qwtest::childProcesses("quirewell-second").empty(); };
+    // Stops once the look is under way.
+    std::atomic<bool> stopped = false;
+    const auto looking = [&] {
+        return stopped = stopped || !qwtest::childProcesses("quirewell-second").empty();
+    };
     // How many second-parser workers were seen while `open` ran.
     const auto looksWhile = [&](const std::function<void()>& open) {
         std::atomic<bool> opening = true;
@@ -278,8 +282,8 @@ TEST(PopplerDocument, ALookEndedAtItsBudgetIsKeptAndAStoppedOneIsNot)
         return page ? page->unread() : qw::poppler::Unread::stopped;
     };
 
-    EXPECT_GT(looksWhile([&] { EXPECT_THROW(Document::open(path, { looking }), qw::Cancelled); }),
-        0u);
+    EXPECT_THROW(Document::open(path, { looking }), qw::Cancelled);
+    EXPECT_TRUE(stopped);
     qw::poppler::Unread first = qw::poppler::Unread::none, second = first;
     EXPECT_GT(looksWhile([&] { first = unreadOnOpening(); }), 0u);
     EXPECT_EQ(first, qw::poppler::Unread::uncheckedOutOfTime);

@@ -33,7 +33,9 @@ enum class Op : quint8 {
     render,  // handle, area, scale, gray, time left
     renderPixels,  // handle, pixels, scale, transparent, unrotated, time left
     close,  // handle; no reply
-    made,  // replies how many of the pages the file claims Poppler can make
+    // replies how many pages Poppler makes before the first it refuses or the tree's end, and
+    // whether it refused one
+    made,
 };
 
 enum class OpenStatus : quint8 { ok, unreadable, locked };

@@ -11,12 +11,27 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
 
 namespace qw::poppler {
+
+// The second parser's verdict on a file, as kept for later openings.
+struct Formless {
+    SecondFormless::Result::Kind kind;
+    std::shared_ptr<const SecondWorker::Copy> copy;  // the file Poppler reads instead, when rewritten
+    int leftOut = 0;
+    int pages = -1;  // the leaves of its page tree, as the parser walked them; -1: not walked
+    SecondWorker::End end = SecondWorker::End::replied;  // how the look ended
+    // The look was ended by the clock's guard or the room all workers share: nothing of the file.
+    bool outside = false;
+    // The second parser can't read the file, Poppler reports no form in it, and its bytes name
+    // nothing of the kind (RawScreen.h): it goes to Poppler as it stands.
+    bool asItStands = false;
+};
 
 namespace {
 
@@ -34,16 +49,6 @@ ProcessorTime left(ProcessorTime budget, ProcessorTime spent)
     return budget == kNoBound ? budget : budget - spent;
 }
 
-struct Formless {
-    SecondFormless::Result::Kind kind;
-    std::shared_ptr<const SecondWorker::Copy> copy;  // the file Poppler reads instead, when rewritten
-    int leftOut = 0;
-    SecondWorker::End end = SecondWorker::End::replied;  // how the look ended
-    // The second parser can't read the file, Poppler reports no form in it, and its bytes name
-    // nothing of the kind (RawScreen.h): it goes to Poppler as it stands.
-    bool asItStands = false;
-};
-
 // The second parser's verdict, from its worker, with the raw look `screen` at a file it can't
 // read where Poppler reports no form; none when either was stopped. A worker that was ended or
 // failed leaves the file as one the second parser can't read.
@@ -52,15 +57,16 @@ std::shared_ptr<const Formless> formless(const SecondWorker::Formless& r, bool f
 {
     if (r.end == SecondWorker::End::stopped)
         return nullptr;
-    Formless made { r.kind, r.copy, r.leftOut, r.end };
+    Formless made { r.kind, r.copy, r.leftOut, r.pages, r.end, r.outside };
     if (r.kind == SecondFormless::Result::Kind::unreadable && !form) {
         const SecondWorker::Screened screened = screen();
         if (screened.end == SecondWorker::End::stopped)
             return nullptr;
         made.asItStands = screened.safe;
-        // A raw look cut short is no answer either: the pages say why, and it is not kept.
+        // A raw look cut short is no answer either: the pages say why.
         if (made.end == SecondWorker::End::replied)
             made.end = screened.end;
+        made.outside = made.outside || screened.outside;
     }
     return std::make_shared<const Formless>(std::move(made));
 }
@@ -75,12 +81,24 @@ constexpr worker::Ends<Unread> uncheckedWhy {
     .crashed = Unread::uncheckedCrashed,
 };
 
+// Whether a verdict is the file's own: an answer, or a look ended at the file's own bounds.
+bool theFiles(const Formless& made)
+{
+    using End = SecondWorker::End;
+    if (made.outside || made.kind >= SecondFormless::Result::Kind::noRoom)
+        return false;
+    return made.end == End::replied || made.end == End::outOfTime || made.end == End::outOfMemory;
+}
+
 std::shared_ptr<const Formless> formlessData(
     const QByteArray& data, bool form, const std::function<bool()>& stop)
 {
-    return formless(SecondWorker::formlessData(data, form, stop, Document::kOpenTimeLimit), form,
-        [&] { return SecondWorker::rawScreenData(data, stop, Document::kOpenTimeLimit); });
+    const std::chrono::milliseconds budget = Document::lookTime();
+    return formless(SecondWorker::formlessData(data, form, stop, budget), form,
+        [&] { return SecondWorker::rawScreenData(data, stop, budget); });
 }
+
+std::atomic<std::chrono::milliseconds::rep> g_lookTime { Document::kOpenTimeLimit.count() };
 
 // The verdicts kept on files, by name, form and identity (formlessFile); Document::forget lets
 // a file's go.
@@ -96,9 +114,11 @@ std::deque<std::pair<Key, std::shared_ptr<const Formless>>> kept;
 // A read opens the same file once per thread: the verdict on the last few files is kept, by
 // the file's identity, so the second parser reads each file once. While one thread has the
 // file in a worker, the others wait for how that look ends (asking their stop probe) rather than
-// start workers of their own. Only an answer is kept: a look ended by its time, its memory or
-// a death, or a copy that couldn't be written, is tried again the next time the file is looked
-// at, and a stopped one by whoever waits.
+// start workers of their own. A look that ended at the file's own bounds (the processor time or
+// the memory its worker spent) is kept as an answer is, and told the same way each time: the
+// same file ends there again. A look ended by the clock's guard, by the room all workers share
+// or by a death (which may come from outside), or a copy that couldn't be written, is tried
+// again the next time the file is looked at, and a stopped one by whoever waits.
 std::shared_ptr<const Formless> formlessFile(
     const QString& path, bool form, const std::function<bool()>& stop)
 {
@@ -113,8 +133,9 @@ std::shared_ptr<const Formless> formlessFile(
 
     const std::string name = QFile::encodeName(path).toStdString();
     const auto lookNow = [&] {
-        return formless(SecondWorker::formlessFile(name, form, stop, Document::kOpenTimeLimit),
-            form, [&] { return SecondWorker::rawScreenFile(name, stop, Document::kOpenTimeLimit); });
+        const std::chrono::milliseconds budget = Document::lookTime();
+        return formless(SecondWorker::formlessFile(name, form, stop, budget), form,
+            [&] { return SecondWorker::rawScreenFile(name, stop, budget); });
     };
     std::optional<Key> key;
     try {
@@ -154,8 +175,7 @@ std::shared_ptr<const Formless> formlessFile(
             looking.erase(std::find(looking.begin(), looking.end(), look));
             look->made = made;
             look->done = true;
-            if (made && made->end == SecondWorker::End::replied
-                && made->kind < SecondFormless::Result::Kind::noRoom) {
+            if (made && theFiles(*made)) {
                 kept.emplace_back(*key, made);
                 if (kept.size() > kKept)
                     kept.pop_front();
@@ -417,7 +437,48 @@ void Document::finishOpen() const
 {
     if (m_limits.stop && m_limits.stop())
         throw Cancelled();
-    const Unread why = load(m_limits.stop, kOpenTimeLimit);
+    const ProcessorTime before = m_work;
+    if (const Unread why = load(m_limits.stop, kOpenTimeLimit); why != Unread::none)
+        failOpen(why);
+    // The second parser's look, which decides what Poppler is given, also walks the page tree:
+    // the file is as many pages as the tree holds, whatever its count claims.
+    m_formless = m_path.isEmpty() ? formlessData(m_data, m_form, m_limits.stop)
+                                  : formlessFile(m_path, m_form, m_limits.stop);
+    if (!m_formless)
+        throw Cancelled();
+    if (m_formless->pages >= 0) {
+        m_pageCount = m_formless->pages;
+        return;
+    }
+    // Where it couldn't walk the tree, the pages Poppler makes, and the one it refused first:
+    // past that nothing of the tree is known, and the claim is only the file's word.
+    Unread why = Unread::none;
+    const std::optional<QByteArray> reply
+        = call(message([](QDataStream& out) { out << quint8(protocol::Op::made); }),
+            m_limits.stop, left(kOpenTimeLimit, m_work - before), why);
+    if (!reply) {
+        if (why == Unread::stopped)
+            throw Cancelled();
+        // Making them ran past a worker's bounds: the first page stands, and says why when it
+        // is read; nothing past it is known.
+        m_pageCount = std::min(m_claimed, 1);
+        return;
+    }
+    QDataStream in(*reply);
+    protocol::prepared(in);
+    qint32 made = -1;
+    bool refused = false;
+    in >> made >> refused;
+    if (in.status() != QDataStream::Ok || made < 0 || made > m_claimed
+        || (refused && made == m_claimed)) {
+        m_worker.reset();
+        failOpen(Unread::crashed);
+    }
+    m_pageCount = made + (refused ? 1 : 0);
+}
+
+void Document::failOpen(Unread why) const
+{
     if (why == Unread::stopped)
         throw Cancelled();
     if (why == Unread::unchecked)
@@ -427,9 +488,8 @@ void Document::finishOpen() const
     if (why == Unread::outOfMemory)
         throw PopplerError(
             PopplerError::Kind::outOfMemory, "opening the file needed too much memory");
-    if (why != Unread::none)
-        throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF",
-            why == Unread::crashed && m_workerDied);
+    throw PopplerError(PopplerError::Kind::unreadable, "the file can't be opened as a PDF",
+        why == Unread::crashed && m_workerDied);
 }
 
 std::optional<QByteArray> Document::call(const QByteArray& request,
@@ -457,7 +517,6 @@ Unread Document::load(const std::function<bool()>& stop, ProcessorTime budget) c
         return Unread::none;
     m_worker = PageWorker::start();
     ++m_generation;
-    const ProcessorTime before = m_work;
     Unread why = Unread::none;
     const std::optional<QByteArray> reply = call(openRequest(m_path, m_data), stop, budget, why);
     if (!reply)
@@ -474,34 +533,9 @@ Unread Document::load(const std::function<bool()>& stop, ProcessorTime budget) c
         return Unread::unchecked;
     }
     m_form = opened->form;
-    if (m_claimed >= 0)
-        return Unread::none;
-    // The count is the file's word: before anything is sized by it, the pages Poppler can make.
-    // When making them ends the worker, a page it can't make within a worker's bounds is among
-    // them (and says so when read): the count stands as the file gives it.
-    int made = opened->pageCount;
-    const std::optional<QByteArray> counted = call(
-        message([](QDataStream& out) { out << quint8(protocol::Op::made); }), stop,
-        left(budget, m_work - before), why);
-    if (counted) {
-        QDataStream in(*counted);
-        protocol::prepared(in);
-        qint32 answer = -1;
-        in >> answer;
-        if (in.status() != QDataStream::Ok || answer < 0 || answer > opened->pageCount) {
-            m_worker.reset();
-            return Unread::crashed;
-        }
-        made = answer;
-    } else if (why == Unread::stopped) {
-        return why;
-    }
-    if (m_pageCount >= 0 && made != m_pageCount) {
-        m_worker.reset();
-        return Unread::crashed;
-    }
-    m_claimed = opened->pageCount;
-    m_pageCount = made;
+    // The count is the file's word: nothing is sized by it (finishOpen counts the pages).
+    if (m_claimed < 0)
+        m_claimed = opened->pageCount;
     return Unread::none;
 }
 
@@ -544,22 +578,19 @@ Unread Document::attach(const Page& page, ProcessorTime budget) const
     return Unread::none;
 }
 
-bool Document::keepFormsAway() const
+void Document::keepFormsAway() const
 {
     if (m_checked)
-        return true;
-    // Poppler's own answer costs nothing and builds nothing; the second parser also looks for
-    // what Poppler would build a form from without one.
+        return;
+    // The verdict of the look made at the open. Poppler's own answer costs nothing and builds
+    // nothing; the second parser also looked for what Poppler would build a form from without
+    // one.
     const bool form = m_form;
-    const std::shared_ptr<const Formless> formless = m_path.isEmpty()
-        ? formlessData(m_data, form, m_limits.stop)
-        : formlessFile(m_path, form, m_limits.stop);
-    if (!formless)
-        return false;  // stopped: looked at afresh next time
+    const std::shared_ptr<const Formless> formless = m_formless;
     m_checked = true;
     using Kind = SecondFormless::Result::Kind;
     if (formless->kind == Kind::untouched || formless->asItStands)
-        return true;
+        return;
     m_refused = true;
     m_refusedWhy = uncheckedWhy(formless->end);
     // The copy was needed and couldn't be written: the system says why, not the file.
@@ -570,28 +601,27 @@ bool Document::keepFormsAway() const
     else if (formless->kind == Kind::notWritten)
         m_refusedWhy = Unread::uncheckedNotWritten;
     if (formless->kind != Kind::rewritten)
-        return true;
+        return;
     // The copy replaces the original in this worker and every later one, which open it by its
     // name; where it can't, the original stays for the pages' sizes alone.
-    // The copy's pages are counted afresh: they must be the original's.
+    // The copy claims the pages the second parser found: they must be the count.
     QString path = std::exchange(m_path, QFile::decodeName(formless->copy->path().c_str()));
     QByteArray data = std::exchange(m_data, QByteArray());
     const int claimed = std::exchange(m_claimed, -1);
     m_copy = formless->copy;
     m_worker.reset();
     const Unread why = load(m_limits.stop, kOpenTimeLimit);
-    if (why != Unread::none || m_form) {
+    if (why != Unread::none || m_form || m_claimed != m_pageCount) {
         m_worker.reset();
         m_path = std::move(path);
         m_data = std::move(data);
         m_claimed = claimed;
         m_copy.reset();
         m_form = form;
-        return true;
+        return;
     }
     m_refused = false;
     m_leftOut = formless->leftOut;
-    return true;
 }
 
 void Document::setLimits(PageLimits limits)
@@ -616,6 +646,16 @@ void Document::forget(const QString& path)
     }
 }
 
+std::chrono::milliseconds Document::lookTime()
+{
+    return std::chrono::milliseconds(g_lookTime.load());
+}
+
+void Document::setLookTime(std::chrono::milliseconds time)
+{
+    g_lookTime = std::clamp(time, std::chrono::milliseconds(1), kOpenTimeLimit).count();
+}
+
 int Document::pageCount() const
 {
     return m_pageCount;
@@ -625,8 +665,7 @@ std::unique_ptr<Page> Document::page(int index, PageNotes notes) const
 {
     if (index < 0 || index >= pageCount())
         return nullptr;
-    if (!keepFormsAway())
-        return nullptr;
+    keepFormsAway();
     std::unique_ptr<Page> page(new Page(this, index, std::move(notes), m_limits));
     // A marked page is not asked again, not even for its size: getting it may be what ran out.
     if (const Unread marked = m_limits.budgets->marked(index); marked != Unread::none) {

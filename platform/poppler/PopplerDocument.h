@@ -75,6 +75,7 @@ namespace qw::poppler {
 
 class PageWorker;
 class Document;
+struct Formless;
 
 class PopplerError : public std::runtime_error {
 public:
@@ -240,10 +241,12 @@ private:
 
 class Document {
 public:
-    // Opens a PDF file. Throws PopplerError: unreadable when it can't be opened as a PDF (or the
-    // worker can't be started, or dies opening it), locked when it needs a password, outOfTime or
-    // outOfMemory when its worker ran past kOpenTimeLimit or its memory; Cancelled when `limits`'
-    // stop probe answers true meanwhile. The limits apply to the pages as with setLimits.
+    // Opens a PDF file and counts its pages, the second parser's look at it included. Throws
+    // PopplerError: unreadable when it can't be opened as a PDF (or the worker can't be
+    // started, or dies opening it), locked when it needs a password, outOfTime or outOfMemory
+    // when its worker ran past kOpenTimeLimit or its memory while opening; Cancelled
+    // when `limits`' stop probe answers true meanwhile. The limits apply to the pages as with
+    // setLimits.
     static std::unique_ptr<Document> open(const QString& path, PageLimits limits = {});
     // The same for bytes in memory; the document keeps its own copy.
     static std::unique_ptr<Document> openData(const QByteArray& bytes, PageLimits limits = {});
@@ -253,9 +256,15 @@ public:
 
     // The processor time opening a file may take, in the worker.
     static constexpr std::chrono::milliseconds kOpenTimeLimit { 30'000 };
+    // The processor time the second parser's look at a file may take: kOpenTimeLimit, or less
+    // where a test of how a look ends sets it (never more). Any thread.
+    static std::chrono::milliseconds lookTime();
+    static void setLookTime(std::chrono::milliseconds time);
 
-    // The pages Poppler can make of those the file claims: a page it can't make is no page. The
-    // claim stands where making them ran past a worker's bounds (that page then says so).
+    // The pages the file's page tree holds, as the second parser's walk of it finds them,
+    // whatever its /Count claims; where the second parser can't walk it, the pages Poppler makes
+    // and the first one it refuses (the first page alone where making them ran past a worker's
+    // bounds). A page Poppler refuses is a page (unmade when asked for).
     int pageCount() const;
     // A page of this document (index from 0) with what the caller knows of it; nullptr when out
     // of range, when the file no longer opens as it did, or when stopped. A page marked in the
@@ -276,8 +285,10 @@ public:
 private:
     friend class Page;
     Document(QString path, QByteArray data, PageLimits limits);
-    // Loads the file in a first worker; throws as open() says.
+    // Loads the file in a first worker and counts its pages; throws as open() says.
     void finishOpen() const;
+    // Throws as open() says for how loading or counting ended (`none` included: no reply).
+    [[noreturn]] void failOpen(Unread why) const;
     // A live worker with the file loaded in its current form (starting one when there is
     // none); none when ready, else why not (unchecked: the file needs a password).
     // `budget`: the processor time the worker may spend (nanoseconds::max(): no bound).
@@ -288,8 +299,8 @@ private:
     // The worker's reply to `request`, starting none; empty with why not.
     std::optional<QByteArray> call(const QByteArray& request, const std::function<bool()>& stop,
         std::chrono::nanoseconds budget, Unread& why) const;
-    // Hands Poppler the second parser's form-less copy where it must; false when stopped.
-    bool keepFormsAway() const;
+    // Hands Poppler the second parser's form-less copy where its verdict says it must.
+    void keepFormsAway() const;
 
     mutable std::unique_ptr<PageWorker> m_worker;
     mutable int m_generation = 0;  // counts the workers started
@@ -300,10 +311,12 @@ private:
     mutable QByteArray m_data;
     // The second parser's form-less copy m_path names, when it does: kept while this uses it.
     mutable std::shared_ptr<const SecondWorker::Copy> m_copy;
-    // The pages the file claims, known once the first worker has opened it, and how many of them
-    // Poppler can make: the document's count.
+    // The pages Poppler says the file claims, known once the first worker has opened it (a later
+    // worker must find the same), and the document's count.
     mutable int m_claimed = -1;
     mutable int m_pageCount = -1;
+    // The second parser's verdict on the file, from the look made at the open.
+    mutable std::shared_ptr<const Formless> m_formless;
     mutable bool m_form = false;  // Poppler reports a form in what the last worker loaded
     mutable bool m_checked = false;
     mutable bool m_refused = false;  // no page can be handed to Poppler safely

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,6 +33,45 @@ std::vector<QPDFObjectHandle> annotationsWithKids(QPDF& q)
                 found.push_back(annot);
     }
     return found;
+}
+
+// The leaves of the tree under /Pages, as Result::pages says; -1 past the bounds.
+int pagesOf(QPDF& q)
+{
+    struct Level {
+        QPDFObjectHandle kids;
+        int next = 0;
+    };
+    std::vector<Level> stack;
+    std::unordered_set<const void*> walked;
+    int pages = 0;
+    // False when the walk must end: past its bounds.
+    const auto visit = [&](QPDFObjectHandle node) {
+        if (!node.isDictionary())
+            return true;
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray())
+            return ++pages <= kMostPages;
+        if (!walked.insert(node.getObjectPtr()).second)
+            return true;
+        if (int(stack.size()) >= kDeepestTree)
+            return false;
+        stack.push_back({ kids, 0 });
+        return true;
+    };
+    if (!visit(q.getRoot().getKey("/Pages")))
+        return -1;
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next >= top.kids.getArrayNItems()) {
+            stack.pop_back();
+            continue;
+        }
+        QPDFObjectHandle kid = top.kids.getArrayItem(top.next++);
+        if (!visit(kid))  // may grow the stack: top is not used afterwards
+            return -1;
+    }
+    return pages;
 }
 
 // Why a copy couldn't be written, from the system's error.
@@ -104,6 +145,8 @@ Result examine(
         q.setSuppressWarnings(true);
         open(q);
         QPDFObjectHandle root = q.getRoot();
+        // Counted first, before anything below changes the tree in memory.
+        const int pages = pagesOf(q);
         std::vector<QPDFObjectHandle> kids = annotationsWithKids(q);
         const bool form = formKnown || root.hasKey("/AcroForm");
         // A repaired file may read differently to another parser: only the repaired copy is
@@ -111,7 +154,7 @@ Result examine(
         const bool repaired = q.anyWarnings();
         const int leftOut = SecondScreen::screen(q);
         if (!form && kids.empty() && !repaired && leftOut == 0)
-            return { Result::Kind::untouched, {}, 0 };
+            return { Result::Kind::untouched, {}, 0, pages };
         root.removeKey("/AcroForm");
         for (QPDFObjectHandle& annot : kids)
             annot.removeKey("/Kids");
@@ -125,15 +168,15 @@ Result examine(
         writer.setPreserveEncryption(false);
         if (!copyTo.empty()) {
             if (const int error = writeTo(writer, copyTo); error != 0)
-                return { notWrittenKind(error), {} };
-            return { Result::Kind::rewritten, {}, leftOut };
+                return { notWrittenKind(error), {}, 0, pages };
+            return { Result::Kind::rewritten, {}, leftOut, pages };
         }
         writer.setOutputMemory();
         writer.write();
         std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
         return { Result::Kind::rewritten,
             std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()),
-            leftOut };
+            leftOut, pages };
     } catch (...) {
         return { Result::Kind::unreadable, {} };
     }

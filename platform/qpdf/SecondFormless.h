@@ -14,6 +14,11 @@
 
 namespace qw::SecondFormless {
 
+// Bounds on the walk that counts a file's pages: as many leaves as SecondDocument lists, and as
+// many levels as our reader takes; a tree past either is not counted.
+inline constexpr int kMostPages = 1'000'000;
+inline constexpr int kDeepestTree = 100;
+
 struct Result {
     enum class Kind {
         untouched,  // nothing to take out: hand over the original
@@ -28,6 +33,11 @@ struct Result {
     Kind kind = Kind::unreadable;
     std::string bytes;
     int leftOut = 0;  // streams the copy leaves out (SecondScreen.h)
+    // The pages the file's page tree holds, whatever its /Count says: the leaves a walk of /Pages
+    // and /Kids finds, as SecondDocument::pages lists them (a node with a /Kids array is a node,
+    // any other dictionary a page; a node met again is not walked again). -1 when unreadable or
+    // when the tree is past kMostPages or kDeepestTree.
+    int pages = -1;
 };
 
 // `formKnown`: the caller already knows the file has a form, so it is written again at once.

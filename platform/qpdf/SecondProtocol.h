@@ -9,6 +9,7 @@ namespace qw::SecondProtocol {
 
 enum class Op : quint8 {
     // file name bytes, form known, name of the new file for the copy; replies kind, left out
+    // and the pages its tree holds (-1: not walked)
     formlessFile,
     formlessData,  // file bytes, form known, name for the copy; replies as formlessFile
     // file name bytes, depth, items, name tree depth; replies the count, then for each entry its

@@ -50,17 +50,22 @@ Formless formless(worker::WorkerProcess::Outcome outcome, const std::string& cop
     };
     Formless result;
     result.end = outcome.end;
+    result.outside = outcome.byGuard || outcome.crowded;
     if (outcome.end != End::replied)
         return unwritten(result);
     QDataStream in(outcome.reply);
     worker::prepared(in);
     quint8 kind = 0;
-    qint32 leftOut = 0;
-    in >> kind >> leftOut;
-    if (in.status() != QDataStream::Ok || kind > quint8(Kind::notWritten))
+    qint32 leftOut = 0, pages = -1;
+    in >> kind >> leftOut >> pages;
+    // A count is the worker's word: never past what its walk may find, and none unread.
+    const bool counted = pages >= 0 && pages <= qint32(SecondFormless::kMostPages);
+    if (in.status() != QDataStream::Ok || kind > quint8(Kind::notWritten)
+        || (pages != -1 && !counted) || (Kind(kind) == Kind::unreadable && pages != -1))
         return unwritten({});  // no reply: unreadable
     result.kind = Kind(kind);
     result.leftOut = leftOut;
+    result.pages = pages;
     if (result.kind != Kind::rewritten)
         return unwritten(result);
     result.copy = std::make_shared<const Copy>(copyTo);
@@ -144,6 +149,7 @@ Screened screened(const worker::WorkerProcess::Outcome& outcome)
 {
     Screened result;
     result.end = outcome.end;
+    result.outside = outcome.byGuard || outcome.crowded;
     if (outcome.end != End::replied)
         return result;
     QDataStream in(outcome.reply);

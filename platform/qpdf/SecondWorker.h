@@ -67,7 +67,13 @@ struct Formless {
     SecondFormless::Result::Kind kind = SecondFormless::Result::Kind::unreadable;
     std::shared_ptr<const Copy> copy;  // the copy, when rewritten
     int leftOut = 0;
+    // The pages of the file's page tree as the parser walked it (SecondFormless::Result::pages);
+    // -1 when it didn't (unreadable, or a walk past its bounds).
+    int pages = -1;
     End end = End::crashed;  // how the worker's call ended; anything but `replied` is unreadable
+    // The call was ended by the clock's guard or by the room all workers share, not by the file's
+    // own work (WorkerProcess::Outcome): another look may end otherwise.
+    bool outside = false;
 };
 
 // SecondFormless::fromFile and fromData, in the worker, which writes the copy into a new file
@@ -83,6 +89,7 @@ Formless formlessData(
 struct Screened {
     bool safe = false;  // false unless the call ended `replied`
     End end = End::crashed;
+    bool outside = false;  // as Formless::outside
 };
 Screened rawScreenFile(const std::string& path, const Stop& stop, ProcessorTime budget);
 Screened rawScreenData(const QByteArray& data, const Stop& stop, ProcessorTime budget);

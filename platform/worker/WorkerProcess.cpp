@@ -404,7 +404,12 @@ WorkerProcess::Outcome WorkerProcess::call(
     // Only what the worker spends from here on is this call's.
     const ProcessorTime before = processorTime(m_pid).value_or(ProcessorTime::zero());
     ProcessorTime work { 0 };
-    const auto ended = [&](End why) { return Outcome { finish(why), {}, work }; };
+    const auto ended = [&](End why, bool crowded = false) {
+        // Out of time with the work still within its budget: only the clock ran out.
+        const bool byGuard = why == End::outOfTime && (budget == kNoBound || work <= budget);
+        const End end = finish(why);
+        return Outcome { end, {}, work, byGuard, crowded && end == End::outOfMemory };
+    };
     drainErrors();
     m_errorTail.clear();  // from here on, what this call made it print
     End why = End::crashed;
@@ -468,11 +473,8 @@ WorkerProcess::Outcome WorkerProcess::call(
         residents().set(m_pid, resident);
         if (resident > m_memory)
             return ended(End::outOfMemory);
-        if (residents().overAll(m_pid)) {
-            Outcome outcome = ended(End::outOfMemory);
-            outcome.crowded = outcome.end == End::outOfMemory;
-            return outcome;
-        }
+        if (residents().overAll(m_pid))
+            return ended(End::outOfMemory, true);
     }
 }
 

@@ -61,8 +61,10 @@ public:
         End end = End::crashed;
         QByteArray reply;  // the reply's message, when replied
         ProcessorTime work { 0 };  // processor time the worker spent on the call, as last read
-        // Ended (outOfMemory) because all workers together passed the shared bound while it
-        // held the most, not because it passed its own.
+        // Ends that are not the work's own: outOfTime by the clock's guard (the worker waited,
+        // within its budget), outOfMemory because all workers together held too much (this one
+        // within its own bound).
+        bool byGuard = false;
         bool crowded = false;
     };
 

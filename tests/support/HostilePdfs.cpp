@@ -577,10 +577,10 @@ using PackedBody = std::function<void(std::uint32_t index, const Put& put)>;
 // A file with the text page as objects 1 to 5 (the page's dictionary takes `pageExtra`, its
 // resources `resourcesExtra`), `count` objects from 6 on packed in object streams of `perStream`
 // each, and `freeCount` free objects after the file's own; its table is a cross-reference stream.
-// Its streams are packed at `level` (zlib's).
+// Its streams are packed at `level` (zlib's); its page tree's /Count claims `claimed` pages.
 std::string packedPdf(const std::string& pageExtra, const std::string& resourcesExtra,
     std::uint32_t count, std::uint32_t perStream, const PackedBody& body,
-    std::uint32_t freeCount = 0, int level = 9)
+    std::uint32_t freeCount = 0, int level = 9, std::uint32_t claimed = 1)
 {
     std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
     std::vector<std::uint64_t> offsets;  // of objects 1 to 5, then of the object streams
@@ -590,7 +590,7 @@ std::string packedPdf(const std::string& pageExtra, const std::string& resources
     };
     const std::string content = "BT /F1 12 Tf 20 100 Td (A-101 FLOOR PLAN) Tj ET";
     object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object(2, "<< /Type /Pages /Kids [3 0 R] /Count " + std::to_string(claimed) + " >>");
     object(3,
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << "
         "/Font << /F1 5 0 R >> "
@@ -730,10 +730,14 @@ std::string manyLinksPdf(std::uint32_t count)
     });
 }
 
-std::string packedLinksPdf(std::uint32_t count)
+// `count` links packed as packedLinksPdf has them, in a file whose table names `freeCount` free
+// objects after its own and whose tree claims `claimed` pages.
+static std::string packedLinksPdf(
+    std::uint32_t count, std::uint32_t freeCount, std::uint32_t claimed)
 {
     // Object 6 is the array, 7 on the links.
-    return packedPdf("/Annots 6 0 R", "", count + 1, 10'000,
+    return packedPdf(
+        "/Annots 6 0 R", "", count + 1, 10'000,
         [&](std::uint32_t index, const Put& put) {
             if (index > 0) {
                 put("<< /Subtype /Link /Rect [0 0 1 1] /Border [0 0 0] >>");
@@ -750,7 +754,13 @@ std::string packedLinksPdf(std::uint32_t count)
             }
             put(piece);
             put("]");
-        });
+        },
+        freeCount, 9, claimed);
+}
+
+std::string packedLinksPdf(std::uint32_t count)
+{
+    return packedLinksPdf(count, 0, 1);
 }
 
 std::string manyGraphicsStatesPdf(std::uint32_t count)
@@ -883,6 +893,12 @@ std::string manyUpdatesPdf(std::uint32_t updates)
         previous = at;
     }
     return pdf + "startxref\n" + std::to_string(previous) + "\n%%EOF\n";
+}
+
+std::string overcountedRefusedPagePdf(std::uint32_t claimed)
+{
+    // The table's size claims as many objects, as for overcountedPagesPdf.
+    return packedLinksPdf(10'001, claimed, claimed);
 }
 
 std::string overcountedPagesPdf(std::uint32_t claimed)

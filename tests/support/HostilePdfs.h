@@ -143,5 +143,8 @@ std::string manyUpdatesPdf(std::uint32_t updates = 100'000);
 // One 200 x 200 page with the text "A-101 FLOOR PLAN" in a page tree whose /Count claims
 // `claimed` pages.
 std::string overcountedPagesPdf(std::uint32_t claimed = 2'000'000);
+// The same claim over one 200 x 200 page that Poppler refuses to make: it has 10,001 link
+// annotations (packed, as packedLinksPdf).
+std::string overcountedRefusedPagePdf(std::uint32_t claimed = 2'000'000);
 
 }  // namespace qwtest::hostile

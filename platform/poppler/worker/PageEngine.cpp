@@ -670,13 +670,13 @@ int EngineDocument::pageCount() const
     return m_doc->numPages();
 }
 
-int EngineDocument::pagesMade() const
+EngineDocument::Made EngineDocument::pagesMade() const
 {
     // Poppler makes pages in the tree's order and none past the first it can't: the pages made
     // are the ones before that one, found in a few tries however large the count.
     const int claimed = pageCount();
     if (claimed <= 0 || m_doc->page(claimed - 1))
-        return std::max(claimed, 0);
+        return { std::max(claimed, 0), false };
     int made = 0, missing = claimed - 1;  // page `made - 1` is made, page `missing` is not
     while (made < missing) {
         const int middle = made + (missing - made) / 2;
@@ -685,12 +685,10 @@ int EngineDocument::pagesMade() const
         else
             missing = middle;
     }
-    // A page Poppler refuses is in the file: it and the pages after it stay pages, unread with
-    // why, rather than vanish from the set. Only pages past the tree's end are no pages.
+    // A page Poppler refuses is in the file, unlike one past the tree's end.
     g_pageRefused = false;
-    if (!m_doc->page(made) && g_pageRefused)
-        return claimed;
-    return made;
+    const bool refused = !m_doc->page(made) && g_pageRefused;
+    return { made, refused };
 }
 
 bool EngineDocument::hasForm() const

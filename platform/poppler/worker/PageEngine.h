@@ -72,10 +72,15 @@ public:
 
     // The pages the file claims.
     int pageCount() const;
-    // How many of them are pages: those Poppler can make, and, from the first it refuses to make
-    // (a page in the tree too large or broken for it), all the file claims; pages past the tree's
-    // end are none. Makes pages up to the last it can, which may take a page's time and memory.
-    int pagesMade() const;
+    // The pages Poppler makes, in the tree's order up to the first it refuses to make (a page in
+    // the tree too large or broken for it) or the tree's end, and whether it refused one: what
+    // lies past a refused page is unknown to it. Makes pages up to the last it can, which may
+    // take a page's time and memory.
+    struct Made {
+        int pages = 0;
+        bool refused = false;
+    };
+    Made pagesMade() const;
     bool hasForm() const;
     // nullptr when out of range or unreadable.
     std::unique_ptr<EnginePage> page(int index, std::vector<QRectF> annotationText) const;

@@ -120,9 +120,11 @@ struct Worker {
             protocol::writeImage(out, image);
             return true;
         }
-        case protocol::Op::made:
-            out << qint32(document ? document->pagesMade() : 0);
+        case protocol::Op::made: {
+            const EngineDocument::Made made = document ? document->pagesMade() : EngineDocument::Made {};
+            out << qint32(made.pages) << made.refused;
             return true;
+        }
         case protocol::Op::close: {
             qint32 handle = 0;
             in >> handle;

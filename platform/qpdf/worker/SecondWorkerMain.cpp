@@ -26,7 +26,7 @@ using qw::SecondProtocol::Op;
 // The copy itself is in the file the application named; only the verdict goes back.
 void formless(const qw::SecondFormless::Result& result, QDataStream& out)
 {
-    out << quint8(result.kind) << qint32(result.leftOut);
+    out << quint8(result.kind) << qint32(result.leftOut) << qint32(result.pages);
 }
 
 // Answers one request; false when it can't be read.

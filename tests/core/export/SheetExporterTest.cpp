@@ -590,22 +590,18 @@ TEST(SheetExporter, RefusedSourcesAndPlansLeaveNothing)
 
 TEST(SheetExporter, SetAndCopierMustCountTheSamePages)
 {
-    // The page tree's /Count claims three pages over five leaves: Poppler makes three, the
-    // copier's reader counts five, so a planned index could name another page.
+    // The page tree's /Count claims three pages over five leaves: the set is the five pages the
+    // tree holds (Poppler makes three), as the copier's reader counts them, so it exports.
     Export e;
     std::string bytes = fixtureSet(kNumbers);
     bytes.replace(bytes.find("/Count 5"), 8, "/Count 3");
     qwtest::writeFile(e.source, qwtest::fixupPdf(bytes));
-    try {
-        e.run();
-        ADD_FAILURE() << "exported";
-    } catch (const qw::ExactCopyError& error) {
-        EXPECT_EQ(error, qw::ExactCopyError::damaged(SheetExporter::kPagesCountedTwoWays));
-    }
-    EXPECT_TRUE(tree(e.parent).empty());
+    EXPECT_NO_THROW(e.run());
+    EXPECT_FALSE(tree(e.parent).empty());
 
-    // The open-time form of the check.
-    EXPECT_THROW(SheetExporter::checkPageCounts(e.source, 5), qw::ExactCopyError);
+    // The open-time form of the check: a copier counting otherwise is refused.
+    EXPECT_NO_THROW(SheetExporter::checkPageCounts(e.source, 5));
+    EXPECT_THROW(SheetExporter::checkPageCounts(e.source, 3), qw::ExactCopyError);
     Export fine;
     EXPECT_NO_THROW(SheetExporter::checkPageCounts(fine.source, 5));
     EXPECT_THROW(SheetExporter::checkPageCounts(fine.source, 6), qw::ExactCopyError);

@@ -1,5 +1,6 @@
 #include "platform/poppler/PopplerDocument.h"
 
+#include "platform/base/Cancelled.h"
 #include "platform/qpdf/SecondWorker.h"
 
 #include "tests/support/HostilePdfs.h"
@@ -241,6 +242,55 @@ TEST(PopplerDocument, ALookEndedWithoutAnAnswerIsMadeAgainNextTime)
     EXPECT_FALSE(page->unfinished());
 }
 
+// A look that ends at its processor budget ended at the file's own work, which ends there again:
+// it is kept as an answer is, for later openings, and they tell it the same way. A stopped look
+// is nothing of the file's: the next opening looks again.
+TEST(PopplerDocument, ALookEndedAtItsBudgetIsKeptAndAStoppedOneIsNot)
+{
+    using namespace std::chrono_literals;
+    const qwtest::TempDir dir;
+    // Seconds of the second parser's work, in little memory: 4 million objects in its tables.
+    const QString path = write(dir, "packed.pdf", qwtest::hostile::packedIntegersPdf());
+    const struct Restore {
+        ~Restore() { Document::setLookTime(Document::kOpenTimeLimit); }
+    } restore;
+    Document::setLookTime(1500ms);
+    // Stops once the look is under way.
+    std::atomic<bool> stopped = false;
+    const auto looking = [&] {
+        return stopped = stopped || !qwtest::childProcesses("quirewell-second").empty();
+    };
+    // How many second-parser workers were seen while `open` ran.
+    const auto looksWhile = [&](const std::function<void()>& open) {
+        std::atomic<bool> opening = true;
+        std::set<int> looks;
+        std::thread watch([&] {
+            while (opening) {
+                for (const qwtest::ChildProcess& child : qwtest::childProcesses("quirewell-second"))
+                    looks.insert(child.pid);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        open();
+        opening = false;
+        watch.join();
+        return looks.size();
+    };
+    const auto unreadOnOpening = [&] {
+        const auto doc = Document::open(path);
+        const auto page = doc->page(0);
+        return page ? page->unread() : qw::poppler::Unread::stopped;
+    };
+
+    EXPECT_THROW(Document::open(path, { looking }), qw::Cancelled);
+    EXPECT_TRUE(stopped);
+    qw::poppler::Unread first = qw::poppler::Unread::none, second = first;
+    EXPECT_GT(looksWhile([&] { first = unreadOnOpening(); }), 0u);
+    EXPECT_EQ(first, qw::poppler::Unread::uncheckedOutOfTime);
+    EXPECT_EQ(looksWhile([&] { second = unreadOnOpening(); }), 0u);
+    EXPECT_EQ(second, first);
+}
+
 TEST(PopplerDocument, PagesAndTurnedSizes)
 {
     qwtest::TempDir dir;
@@ -257,14 +307,26 @@ TEST(PopplerDocument, PagesAndTurnedSizes)
     }
 }
 
-// A page tree whose count claims far more pages than it holds: only the pages the library can
-// make are pages, from the file and from the data alike, and the one real page reads.
+// A page tree whose count claims far more pages than it holds: only the leaves the tree really
+// has are pages, from the file and from the data alike, whether the library makes the one real
+// page (it reads) or refuses it (it stays a page, unread with why).
 TEST(PopplerDocument, ACountOfPagesThatArentThereIsNotTaken)
 {
     qwtest::TempDir dir;
-    for (const std::uint32_t claimed : { 2u, 2'000'000u }) {
-        SCOPED_TRACE(claimed);
-        const std::string pdf = qwtest::hostile::overcountedPagesPdf(claimed);
+    const struct {
+        const char* name;
+        std::uint32_t claimed;
+        bool refused;
+    } rows[] = {
+        { "two", 2, false },
+        { "two million", 2'000'000, false },
+        { "twenty thousand, refused", 20'000, true },
+        { "two million, refused", 2'000'000, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string pdf = row.refused ? qwtest::hostile::overcountedRefusedPagePdf(row.claimed)
+                                            : qwtest::hostile::overcountedPagesPdf(row.claimed);
         const std::unique_ptr<Document> docs[] = {
             Document::open(write(dir, "over.pdf", pdf)),
             Document::openData(QByteArray(pdf.data(), qsizetype(pdf.size()))),
@@ -274,6 +336,10 @@ TEST(PopplerDocument, ACountOfPagesThatArentThereIsNotTaken)
             EXPECT_EQ(doc->page(1), nullptr);
             const auto page = doc->page(0);
             ASSERT_TRUE(page);
+            if (row.refused) {
+                EXPECT_EQ(page->unread(), qw::poppler::Unread::unmade);
+                continue;
+            }
             EXPECT_EQ(page->text({ 0, 0, 200, 200 }), "A-101 FLOOR PLAN");
             EXPECT_FALSE(page->unfinished());
         }
@@ -644,17 +710,15 @@ TEST(PopplerDocumentScreen, TheRawLookReadsNothingHere)
     EXPECT_LT(growth.bytes(), size / 4) << "of a " << size << "-byte file";
 }
 
-// The second parser's look at a file of 2 million graphics states takes seconds; its worker is
-// killed meanwhile. The pages can't be handed over unchecked, and they say the check stopped
-// working, not that the file is damaged.
+// The second parser's look at a file of 2 million graphics states (made as the file opens) takes
+// seconds; its worker is killed meanwhile. The pages can't be handed over unchecked, and they
+// say the check stopped working, not that the file is damaged.
 TEST(PopplerDocumentScreen, AScreeningWhoseWorkerDiedIsNoDamage)
 {
     using namespace std::chrono_literals;
     using qw::poppler::Unread;
     qwtest::TempDir dir;
     const QString path = write(dir, "s.pdf", qwtest::hostile::manyGraphicsStatesPdf());
-    auto doc = Document::open(path);
-    doc->setLimits({ [] { return false; } });
     std::atomic<bool> done = false;
     std::atomic<int> kills = 0;
     std::thread killer([&] {
@@ -665,10 +729,12 @@ TEST(PopplerDocumentScreen, AScreeningWhoseWorkerDiedIsNoDamage)
             std::this_thread::sleep_for(10ms);
         }
     });
-    auto page = doc->page(0);
+    auto doc = Document::open(path, { [] { return false; } });
     done = true;
     killer.join();
     ASSERT_EQ(kills.load(), 1);
+    ASSERT_EQ(doc->pageCount(), 1);
+    auto page = doc->page(0);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->unread(), Unread::uncheckedCrashed);
     EXPECT_TRUE(page->render({}, 1, true).isNull());

@@ -28,6 +28,41 @@ std::size_t count(const std::string& text, const std::string& what)
     return n;
 }
 
+// The pages a tree holds are its leaves as walked, whatever its /Count claims: a page listed
+// twice is two, and a tree past the walk's bounds is not counted.
+TEST(SecondFormless, CountsThePagesTheTreeHolds)
+{
+    const struct {
+        const char* name;
+        std::string pdf;
+        int pages;
+    } cases[] = {
+        { "one page", qwtest::hostile::pathBombPdf(1), 1 },
+        { "claims two million", qwtest::hostile::overcountedPagesPdf(), 1 },
+        { "claims twenty thousand, 10,001 annotations",
+            qwtest::hostile::overcountedRefusedPagePdf(20'000), 1 },
+        { "flat, 3,000 pages", qwtest::hostile::flatPageTreePdf(3'000), 3'000 },
+        { "a page listed twice",
+            qwtest::fixupPdf("%PDF-1.7\n"
+                             "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                             "2 0 obj\n<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 1 >>\nendobj\n"
+                             "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] >>\n"
+                             "endobj\n"
+                             "{{xref}}trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n"
+                             "{{startxref}}\n%%EOF\n"),
+            2 },
+        { "deeper than the walk goes",
+            qwtest::hostile::deepPageTreePdf(SecondFormless::kDeepestTree + 1), -1 },
+        { "as deep as the walk goes",
+            qwtest::hostile::deepPageTreePdf(SecondFormless::kDeepestTree - 1), 1 },
+        { "not a PDF", "%PDF-1.7\nnothing here\n", -1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(examine(c.pdf).pages, c.pages);
+    }
+}
+
 TEST(SecondFormless, TakesFormsAndAnnotationKidsAway)
 {
     struct Case {

@@ -79,6 +79,9 @@ TEST(WorkerProcess, EachEndIsToldApartAndAnEndedWorkerIsGone)
         const auto stop = [&] { return c.stopAt > 0 && ++asked >= c.stopAt; };
         const WorkerProcess::Outcome outcome = worker->call(c.message, stop, c.time);
         EXPECT_EQ(outcome.end, c.end);
+        // Each ends by the worker's own work or bounds, never by the clock or the others' room.
+        EXPECT_FALSE(outcome.byGuard);
+        EXPECT_FALSE(outcome.crowded);
         if (c.end == WorkerProcess::End::replied) {
             EXPECT_EQ(outcome.reply, c.message);
             EXPECT_TRUE(worker->alive());
@@ -243,6 +246,8 @@ TEST(WorkerProcess, ACallIsBoundedByTheWorkersProcessorTimeAndTheClockOnlyGuards
         const WorkerProcess::Outcome outcome = worker->call(c.message, {}, c.budget);
         EXPECT_EQ(outcome.end, c.end);
         EXPECT_EQ(outcome.work > c.budget, c.spent);
+        // Only the clock's guard ends a call whose budget was not spent.
+        EXPECT_EQ(outcome.byGuard, c.end == WorkerProcess::End::outOfTime && !c.spent);
         EXPECT_EQ(worker->alive(), c.end == WorkerProcess::End::replied);
     }
 }

@@ -42,49 +42,61 @@ int copiesLeft()
 
 // Each file costs the second parser gigabytes when it reads every object it names. In the worker
 // the ones whose pages reach it end at its bounds and read as unreadable; the ones whose
-// trouble no page reaches are screened as ordinary files. This process holds none of it.
-TEST(SecondWorker, FilesTheParserBuildsWithoutEndCostOnlyTheWorker)
+// trouble no page reaches are screened as ordinary files. This process holds none of it. Each
+// costs seconds of processor time: each is a test of its own, so that a busy computer runs them
+// side by side.
+struct BuildsWithoutEnd {
+    const char* name;
+    std::string (*pdf)();
+    Kind kind;
+};
+
+const BuildsWithoutEnd kBuildsWithoutEnd[] = {
+    { "UnusedArrayOf30MillionIntegers", [] { return qwtest::hostile::unusedArrayPdf(); },
+        Kind::untouched },
+    { "UnusedPacked4MillionIntegers", [] { return qwtest::hostile::packedIntegersPdf(); },
+        Kind::untouched },
+    { "TwoMillionLinkAnnotations", [] { return qwtest::hostile::manyLinksPdf(); },
+        Kind::unreadable },
+    { "TwoMillionGraphicsStates", [] { return qwtest::hostile::manyGraphicsStatesPdf(); },
+        Kind::unreadable },
+    { "ThirtyTwoMillionFreeObjects", [] { return qwtest::hostile::freeObjectsPdf(); },
+        Kind::unreadable },
+};
+
+class FilesTheParserBuildsWithoutEnd : public ::testing::TestWithParam<BuildsWithoutEnd> { };
+
+TEST_P(FilesTheParserBuildsWithoutEnd, CostOnlyTheWorker)
 {
-    struct Case {
-        const char* name;
-        std::string pdf;
-        Kind kind;
-    };
-    const Case cases[] = {
-        { "an unused array of 30 million integers", qwtest::hostile::unusedArrayPdf(),
-            Kind::untouched },
-        { "4 million unused packed integers", qwtest::hostile::packedIntegersPdf(),
-            Kind::untouched },
-        { "2 million link annotations", qwtest::hostile::manyLinksPdf(), Kind::unreadable },
-        { "2 million graphics states", qwtest::hostile::manyGraphicsStatesPdf(),
-            Kind::unreadable },
-        { "32 million free objects", qwtest::hostile::freeObjectsPdf(), Kind::unreadable },
-    };
+    const BuildsWithoutEnd& c = GetParam();
     qwtest::TempDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = write(dir, "f.pdf", c.pdf);
-        const qwtest::MemoryGrowth growth;
-        const auto start = Clock::now();
-        const SecondWorker::Formless result = SecondWorker::formlessFile(
-            path, false, {}, SecondWorker::kTimeLimit);
-        // A guard against a hang only: a busy computer may stretch the look to the worker's own
-        // clock guard.
-        EXPECT_LT(Clock::now() - start,
-            worker::WorkerProcess::kGuardFactor * SecondWorker::kTimeLimit + 30s);
-        EXPECT_EQ(result.kind, c.kind);
-        if (c.kind == Kind::untouched)
-            EXPECT_EQ(result.end, End::replied);
-        else  // ended at a bound, or the parser gave up inside it
-            EXPECT_TRUE(result.end == End::outOfMemory || result.end == End::outOfTime
-                || result.end == End::replied)
-                << int(result.end);
-        EXPECT_FALSE(result.copy);
-        EXPECT_EQ(copiesLeft(), 0);
-        EXPECT_LT(growth.bytes(), 100ull << 20);
-        EXPECT_TRUE(noWorkerLeft());
-    }
+    const std::string path = write(dir, "f.pdf", c.pdf());
+    const qwtest::MemoryGrowth growth;
+    const auto start = Clock::now();
+    const SecondWorker::Formless result
+        = SecondWorker::formlessFile(path, false, {}, SecondWorker::kTimeLimit);
+    // A guard against a hang only: a busy computer may stretch the look to the worker's own
+    // clock guard.
+    EXPECT_LT(Clock::now() - start,
+        worker::WorkerProcess::kGuardFactor * SecondWorker::kTimeLimit + 30s);
+    EXPECT_EQ(result.kind, c.kind);
+    if (c.kind == Kind::untouched)
+        EXPECT_EQ(result.end, End::replied);
+    else  // ended at a bound, or the parser gave up inside it
+        EXPECT_TRUE(result.end == End::outOfMemory || result.end == End::outOfTime
+            || result.end == End::replied)
+            << int(result.end);
+    EXPECT_FALSE(result.copy);
+    EXPECT_EQ(copiesLeft(), 0);
+    EXPECT_LT(growth.bytes(), 100ull << 20);
+    EXPECT_TRUE(noWorkerLeft());
 }
+
+INSTANTIATE_TEST_SUITE_P(SecondWorker, FilesTheParserBuildsWithoutEnd,
+    ::testing::ValuesIn(kBuildsWithoutEnd),
+    [](const ::testing::TestParamInfo<BuildsWithoutEnd>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(SecondWorker, GivesTheVerdictsOfTheParserInThisProcess)
 {

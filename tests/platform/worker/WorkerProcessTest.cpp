@@ -241,9 +241,16 @@ TEST(WorkerProcess, ACallIsBoundedByTheWorkersProcessorTimeAndTheClockOnlyGuards
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<WorkerProcess> worker = WorkerProcess::start(testProgram());
+        std::unique_ptr<WorkerProcess> worker = WorkerProcess::start(testProgram());
         ASSERT_TRUE(worker);
-        const WorkerProcess::Outcome outcome = worker->call(c.message, {}, c.budget);
+        WorkerProcess::Outcome outcome = worker->call(c.message, {}, c.budget);
+        // A computer so busy that the spinning worker got less than a tenth of a processor meets
+        // the clock's guard first: that says nothing of the budget, so it is tried again.
+        for (int tries = 1; c.spent && outcome.byGuard && tries < 5; ++tries) {
+            worker = WorkerProcess::start(testProgram());
+            ASSERT_TRUE(worker);
+            outcome = worker->call(c.message, {}, c.budget);
+        }
         EXPECT_EQ(outcome.end, c.end);
         EXPECT_EQ(outcome.work > c.budget, c.spent);
         // Only the clock's guard ends a call whose budget was not spent.

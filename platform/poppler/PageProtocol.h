@@ -6,11 +6,13 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QIODevice>
 #include <QImage>
 #include <QRectF>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,16 @@ using qw::worker::kOutOfMemoryWords;
 using qw::worker::prepared;
 using qw::worker::readImage;
 using qw::worker::writeImage;
+
+// A request as `write` puts it, in the stream form both sides share.
+inline QByteArray message(const std::function<void(QDataStream&)>& write)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    prepared(out);
+    write(out);
+    return bytes;
+}
 
 enum class Op : quint8 {
     openFile,  // path

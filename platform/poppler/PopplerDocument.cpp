@@ -203,14 +203,7 @@ constexpr worker::Ends<Unread> unreadOf {
     .crashed = Unread::crashed,
 };
 
-QByteArray message(const std::function<void(QDataStream&)>& write)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    protocol::prepared(out);
-    write(out);
-    return bytes;
-}
+using protocol::message;
 
 // The worker's answer to an open: status, page count, whether Poppler reports a form.
 struct Opened {

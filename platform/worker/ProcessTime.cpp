@@ -25,12 +25,12 @@ std::optional<ProcessorTime> processorTime(pid_t pid)
     return spentOn(clock);
 }
 
-ProcessorClock::time_point ProcessorClock::now() noexcept
+template <> ProcessorClock::time_point ProcessorClock::now() noexcept
 {
     return time_point(processorTime(0).value_or(ProcessorTime::zero()));
 }
 
-ThreadProcessorClock::time_point ThreadProcessorClock::now() noexcept
+template <> ThreadProcessorClock::time_point ThreadProcessorClock::now() noexcept
 {
     return time_point(spentOn(CLOCK_THREAD_CPUTIME_ID).value_or(ProcessorTime::zero()));
 }

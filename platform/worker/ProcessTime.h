@@ -18,27 +18,27 @@ inline constexpr ProcessorTime kNoBound = ProcessorTime::max();
 // can't be read (the process is gone).
 std::optional<ProcessorTime> processorTime(pid_t pid);
 
-// This process's processor time as a clock, for a worker that gives up by itself once it has
-// spent its share: its time points only mean something within this process.
-struct ProcessorClock {
+// Whose processor time a clock reads.
+enum class Spender { process, thread };
+
+// Processor time as a clock. Its time points only mean something where they were read: within
+// this process, or on the thread that read them.
+template <Spender whose> struct SpentClock {
     using duration = ProcessorTime;
     using rep = duration::rep;
     using period = duration::period;
-    using time_point = std::chrono::time_point<ProcessorClock>;
+    using time_point = std::chrono::time_point<SpentClock>;
     static constexpr bool is_steady = true;
     static time_point now() noexcept;
 };
 
-// The calling thread's processor time as a clock, for work that bounds itself while other threads
-// of the process work beside it or wait: a thread that sleeps or waits spends none. Its time
-// points only mean something on the thread that read them.
-struct ThreadProcessorClock {
-    using duration = ProcessorTime;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<ThreadProcessorClock>;
-    static constexpr bool is_steady = true;
-    static time_point now() noexcept;
-};
+// This process's processor time, for a worker that gives up by itself once it has spent its share.
+using ProcessorClock = SpentClock<Spender::process>;
+// The calling thread's processor time, for work that bounds itself while other threads of the
+// process work beside it or wait: a thread that sleeps or waits spends none.
+using ThreadProcessorClock = SpentClock<Spender::thread>;
+
+template <> ProcessorClock::time_point ProcessorClock::now() noexcept;
+template <> ThreadProcessorClock::time_point ThreadProcessorClock::now() noexcept;
 
 }  // namespace qw::worker

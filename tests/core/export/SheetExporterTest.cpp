@@ -188,6 +188,32 @@ TEST(SheetExporter, CopiersAreStartedOnlyForWorkThatWaits)
     EXPECT_LE(copiers.size(), 2u);
 }
 
+// A source of `sheets` heavy sheets (a second content stream of 16 MB of white space, stored as
+// is, on each), its plan, and what one copier of it holds once open and while it copies a sheet.
+struct HeavySource {
+    qwtest::TempDir dir;
+    fs::path source = dir / "Heavy.pdf";
+    FileNamer::Context context;
+    ExportPlan plan;
+    std::uint64_t opening = 0;
+    std::uint64_t copying = 0;
+
+    explicit HeavySource(int sheets)
+        : context { "Heavy", sheets, {} }
+    {
+        qwtest::writeHeavySheets(source, sheets, std::size_t(16) << 20);
+        std::vector<SheetRecord> records;
+        for (int i = 0; i < sheets; ++i)
+            records.emplace_back(i, QStringLiteral("A-%1").arg(101 + i), "PLAN", 1,
+                ReadSource::textLayer);
+        plan = ExportPlan::make(records, preset("number-title"), context, IndexLabels());
+        CopierWorker copier(source, {});
+        opening = copier.memoryHeld();
+        copier.write({ 0 }, dir / "one.pdf", {});
+        copying = copier.memoryHeld();
+    }
+};
+
 // A set of heavy sheets (a second content stream of white space, stored as is, on each): every
 // copier holds about the whole file. With the memory all workers share lowered to two and a half
 // copiers' worth, copiers once started for every thread and the largest was ended, told as a
@@ -196,25 +222,14 @@ TEST(SheetExporter, CopiersAreStartedOnlyForWorkThatWaits)
 // too large.
 TEST(SheetExporter, HeavySheetsAreCopiedWithinTheMemoryAllWorkersShare)
 {
-    qwtest::TempDir dir;
-    const fs::path source = dir / "Heavy.pdf";
     constexpr int kSheets = 8;
-    qwtest::writeHeavySheets(source, kSheets, std::size_t(16) << 20);
-    std::vector<SheetRecord> records;
-    for (int i = 0; i < kSheets; ++i)
-        records.emplace_back(i, QStringLiteral("A-%1").arg(101 + i), "PLAN", 1,
-            ReadSource::textLayer);
-    const FileNamer::Context context { "Heavy", kSheets, {} };
-    const ExportPlan plan
-        = ExportPlan::make(records, preset("number-title"), context, IndexLabels());
-    // What one copier of this source holds once open, and while it copies a sheet.
-    std::uint64_t opening = 0, need = 0;
-    {
-        CopierWorker copier(source, {});
-        opening = copier.memoryHeld();
-        copier.write({ 0 }, dir / "one.pdf", {});
-        need = copier.memoryHeld();
-    }
+    const HeavySource heavy(kSheets);
+    const qwtest::TempDir& dir = heavy.dir;
+    const fs::path& source = heavy.source;
+    const FileNamer::Context& context = heavy.context;
+    const ExportPlan& plan = heavy.plan;
+    const std::uint64_t opening = heavy.opening;
+    std::uint64_t need = heavy.copying;
     ASSERT_GT(need, 16ull << 20);
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer keeps what a copier frees for a while (up to 256 MB): later copies hold more.
@@ -266,24 +281,13 @@ TEST(SheetExporter, HeavySheetsAreCopiedWithinTheMemoryAllWorkersShare)
 // alone: each is then made again in a fresh copier.)
 TEST(SheetExporter, ACopyEndedForTheSharedRoomIsMadeAgainAlone)
 {
-    qwtest::TempDir dir;
-    const fs::path source = dir / "Heavy.pdf";
     constexpr int kSheets = 4;
-    qwtest::writeHeavySheets(source, kSheets, std::size_t(16) << 20);
-    std::vector<SheetRecord> records;
-    for (int i = 0; i < kSheets; ++i)
-        records.emplace_back(i, QStringLiteral("A-%1").arg(101 + i), "PLAN", 1,
-            ReadSource::textLayer);
-    const FileNamer::Context context { "Heavy", kSheets, {} };
-    const ExportPlan plan
-        = ExportPlan::make(records, preset("number-title"), context, IndexLabels());
-    std::uint64_t opening = 0, copying = 0;
-    {
-        CopierWorker copier(source, {});
-        opening = copier.memoryHeld();
-        copier.write({ 0 }, dir / "one.pdf", {});
-        copying = copier.memoryHeld();
-    }
+    const HeavySource heavy(kSheets);
+    const qwtest::TempDir& dir = heavy.dir;
+    const fs::path& source = heavy.source;
+    const FileNamer::Context& context = heavy.context;
+    const ExportPlan& plan = heavy.plan;
+    const std::uint64_t opening = heavy.opening, copying = heavy.copying;
     ASSERT_GT(copying, opening + (16ull << 20));
 
     auto other = std::make_unique<CopierWorker>(source, [] { return false; });

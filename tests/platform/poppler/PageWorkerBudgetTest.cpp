@@ -31,14 +31,7 @@ namespace protocol = qw::poppler::protocol;
 // deadline below, so a call the worker doesn't cut short by itself shows as ended, not answered.
 constexpr qw::worker::ProcessorTime kGuard = 60s;
 
-QByteArray message(const std::function<void(QDataStream&)>& write)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    protocol::prepared(out);
-    write(out);
-    return bytes;
-}
+using protocol::message;
 
 // The reply to `request`; nothing when the worker didn't answer.
 std::optional<QByteArray> ask(PageWorker& worker, const QByteArray& request)

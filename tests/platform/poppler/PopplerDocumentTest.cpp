@@ -170,6 +170,24 @@ TEST(PopplerDocument, OpenFailures)
     EXPECT_EQ(lineTexts(doc->page(0)->lines({ 0, 0, 600, 400 })).front(), "HELLO WORLD");
 }
 
+// How many second-parser workers were seen while `work` ran.
+std::size_t secondLooksWhile(const std::function<void()>& work)
+{
+    std::atomic<bool> working = true;
+    std::set<int> looks;
+    std::thread watch([&] {
+        while (working) {
+            for (const qwtest::ChildProcess& child : qwtest::childProcesses("quirewell-second"))
+                looks.insert(child.pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    work();
+    working = false;
+    watch.join();
+    return looks.size();
+}
+
 // A read opens the file on every thread: the second parser's verdict on it is kept, with the raw
 // look at a file it can't read, so none of those opens starts a look of its own.
 TEST(PopplerDocument, TheSecondParserLooksAtAFileOnce)
@@ -188,25 +206,16 @@ TEST(PopplerDocument, TheSecondParserLooksAtAFileOnce)
             return page && !page->unfinished();
         };
         ASSERT_TRUE(pageOf());
-        std::atomic<bool> opening = true;
-        std::set<int> looks;
-        std::thread watch([&] {
-            while (opening) {
-                for (const qwtest::ChildProcess& child : qwtest::childProcesses("quirewell-second"))
-                    looks.insert(child.pid);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-        std::vector<std::thread> threads;
         std::atomic<int> opened = 0;
-        for (int i = 0; i < 4; ++i)
-            threads.emplace_back([&] { opened += pageOf() ? 1 : 0; });
-        for (std::thread& t : threads)
-            t.join();
-        opening = false;
-        watch.join();
+        const std::size_t looks = secondLooksWhile([&] {
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 4; ++i)
+                threads.emplace_back([&] { opened += pageOf() ? 1 : 0; });
+            for (std::thread& t : threads)
+                t.join();
+        });
         EXPECT_EQ(opened, 4);
-        EXPECT_TRUE(looks.empty()) << looks.size() << " looks";
+        EXPECT_EQ(looks, 0u);
     }
 }
 
@@ -260,22 +269,6 @@ TEST(PopplerDocument, ALookEndedAtItsBudgetIsKeptAndAStoppedOneIsNot)
     const auto looking = [&] {
         return stopped = stopped || !qwtest::childProcesses("quirewell-second").empty();
     };
-    // How many second-parser workers were seen while `open` ran.
-    const auto looksWhile = [&](const std::function<void()>& open) {
-        std::atomic<bool> opening = true;
-        std::set<int> looks;
-        std::thread watch([&] {
-            while (opening) {
-                for (const qwtest::ChildProcess& child : qwtest::childProcesses("quirewell-second"))
-                    looks.insert(child.pid);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-        open();
-        opening = false;
-        watch.join();
-        return looks.size();
-    };
     const auto unreadOnOpening = [&] {
         const auto doc = Document::open(path);
         const auto page = doc->page(0);
@@ -285,9 +278,9 @@ TEST(PopplerDocument, ALookEndedAtItsBudgetIsKeptAndAStoppedOneIsNot)
     EXPECT_THROW(Document::open(path, { looking }), qw::Cancelled);
     EXPECT_TRUE(stopped);
     qw::poppler::Unread first = qw::poppler::Unread::none, second = first;
-    EXPECT_GT(looksWhile([&] { first = unreadOnOpening(); }), 0u);
+    EXPECT_GT(secondLooksWhile([&] { first = unreadOnOpening(); }), 0u);
     EXPECT_EQ(first, qw::poppler::Unread::uncheckedOutOfTime);
-    EXPECT_EQ(looksWhile([&] { second = unreadOnOpening(); }), 0u);
+    EXPECT_EQ(secondLooksWhile([&] { second = unreadOnOpening(); }), 0u);
     EXPECT_EQ(second, first);
 }
 

@@ -131,14 +131,15 @@ TEST(WorkerProcess, TheRoomLeftCountsWhatIdleWorkersHoldNow)
     const std::uint64_t before = WorkerProcess::roomLeft();
     const std::unique_ptr<WorkerProcess> worker = WorkerProcess::start(testProgram());
     ASSERT_TRUE(worker);
-    ASSERT_EQ(worker->call(request("hold", 100), {}, 60s).end, WorkerProcess::End::replied);
+    // Well within the test worker's own bound of 128 MB, with what a sanitizer's runtime holds.
+    ASSERT_EQ(worker->call(request("hold", 60), {}, 60s).end, WorkerProcess::End::replied);
     // Read afresh once the last reading is a few ticks old.
     std::this_thread::sleep_for(4 * WorkerProcess::kTick);
     const std::uint64_t holding = WorkerProcess::roomLeft();
-    EXPECT_LE(holding + 100 * kMB, before);
+    EXPECT_LE(holding + 60 * kMB, before);
     ASSERT_EQ(worker->call(request("release"), {}, 60s).end, WorkerProcess::End::replied);
     std::this_thread::sleep_for(4 * WorkerProcess::kTick);
-    EXPECT_GE(WorkerProcess::roomLeft(), holding + 90 * kMB);
+    EXPECT_GE(WorkerProcess::roomLeft(), holding + 50 * kMB);
     WorkerProcess::setAllWorkersMemory(0);
 }
 

@@ -72,7 +72,7 @@ TEST(AppModelBoxStepTest, WhereTheBoxComesFrom)
         model->setMemory(c.memory);
         QSignalSpy previews(model.get(), &AppModel::previewFinished);
         model->open(urlOf(c.file), c.given);
-        ASSERT_TRUE(waitUntil([&] { return settled(*model); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return settled(*model); }));
         EXPECT_EQ(model->phase(), c.phase);
         EXPECT_EQ(model->regionOrigin(), c.origin);
         ASSERT_TRUE(model->region());
@@ -215,7 +215,7 @@ TEST(AppModelBoxStepTest, FindItAgainAppliesOnlyInTheSameBoxStep)
     // Found after the user drew another box: the found box replaces it.
     model->setRegionRect(NormRect(0.1, 0.1, 0.1, 0.1));
     model->findTitleBlockAgain();
-    ASSERT_TRUE(waitUntil([&] { return finds.count() == 1; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return finds.count() == 1; }));
     EXPECT_TRUE(finds.at(0).at(0).toBool());
     EXPECT_EQ(model->regionOrigin(), AppModel::RegionOrigin::suggested);
     EXPECT_GT(model->region()->rect.y, 0.7);
@@ -225,7 +225,7 @@ TEST(AppModelBoxStepTest, FindItAgainAppliesOnlyInTheSameBoxStep)
     const auto drawn = model->region();
     model->findTitleBlockAgain();
     model->startReading();
-    ASSERT_TRUE(waitUntil([&] { return finds.count() == 2; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return finds.count() == 2; }));
     EXPECT_FALSE(finds.at(1).at(0).toBool());
     EXPECT_EQ(model->region(), drawn);
     EXPECT_EQ(model->regionOrigin(), AppModel::RegionOrigin::drawn);
@@ -238,7 +238,7 @@ TEST(AppModelBoxStepTest, FindItAgainAppliesOnlyInTheSameBoxStep)
     const TitleBlockRegion otherBox(NormRect(0.5, 0.5, 0.3, 0.3), 612, 792);
     model->findTitleBlockAgain();
     model->open(urlOf(dir / "other.pdf"), otherBox);
-    ASSERT_TRUE(waitUntil([&] { return finds.count() == 3; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return finds.count() == 3; }));
     ASSERT_TRUE(waitUntil([&] { return settled(*model); }));
     EXPECT_FALSE(finds.at(2).at(0).toBool());
     EXPECT_EQ(model->region(), otherBox);
@@ -258,7 +258,7 @@ TEST(AppModelBoxStepTest, FindItAgainIsBusyOnceAndSaysWhenItFindsNothing)
     model->findTitleBlockAgain();
     EXPECT_TRUE(model->findingTitleBlock());
     model->findTitleBlockAgain();  // a second press while it runs starts nothing
-    ASSERT_TRUE(waitUntil([&] { return !model->findingTitleBlock(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !model->findingTitleBlock(); }));
     settle(300);
     EXPECT_EQ(finds.count(), 1);
     EXPECT_EQ(model->notice(),
@@ -273,7 +273,7 @@ TEST(AppModelBoxStepTest, FindItAgainIsBusyOnceAndSaysWhenItFindsNothing)
     model->findTitleBlockAgain();
     model->closeSet();
     EXPECT_FALSE(model->findingTitleBlock());
-    ASSERT_TRUE(waitUntil([&] { return finds.count() == 2; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return finds.count() == 2; }));
     EXPECT_EQ(model->notice(), std::nullopt);
 }
 

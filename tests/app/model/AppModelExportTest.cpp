@@ -37,7 +37,7 @@ std::unique_ptr<AppModel> reviewed(
     model->setUseOCR(false);
     model->setDialogs(&dialogs);
     model->open(urlOf(file), box, true);
-    EXPECT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::review; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::review; }));
     return model;
 }
 
@@ -142,7 +142,7 @@ TEST(AppModelExportTest, FailuresSayWhatFailed)
     // A folder that can't be made: its parent is a file.
     qwtest::writeFile(dir / "file", "x");
     model->exportTo(urlOf(dir / "file"));
-    ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }));
     EXPECT_EQ(model->errorMessage(), kWrittenThere);
     EXPECT_TRUE(model->edits().unexported);
     EXPECT_FALSE(model->exportSummary());
@@ -152,7 +152,7 @@ TEST(AppModelExportTest, FailuresSayWhatFailed)
     fs::remove(dir / "qed.pdf");
     qwtest::TempDir out;
     model->exportTo(urlOf(out.path()));
-    ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }));
     EXPECT_EQ(model->errorMessage(),
         QStringLiteral("The plan set couldn’t be read. Check that its file is still there and "
                        "readable, then open it again."));
@@ -169,7 +169,7 @@ TEST(AppModelExportTest, StopKeepsWholeFilesAndSaysHowMany)
     qwtest::TempDir first;
     model->exportTo(urlOf(first.path()));
     model->cancel();
-    ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }));
     EXPECT_EQ(model->errorMessage(), std::nullopt);
     EXPECT_TRUE(fs::is_empty(first.path()));
     EXPECT_TRUE(model->edits().unexported);
@@ -177,9 +177,9 @@ TEST(AppModelExportTest, StopKeepsWholeFilesAndSaysHowMany)
     // Stopped after some files: the message names how many whole files were kept, and where.
     qwtest::TempDir second;
     model->exportTo(urlOf(second.path()));
-    ASSERT_TRUE(waitUntil([&] { return model->progress() > 0 || !model->exporting(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return model->progress() > 0 || !model->exporting(); }));
     model->cancel();
-    ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }));
     EXPECT_TRUE(model->edits().unexported);
     ASSERT_FALSE(model->exportSummary());
     const fs::path kept = second / "kegonsa-15-rot - Sheets (unfinished)";
@@ -263,7 +263,7 @@ TEST(AppModelExportTest, ClosingOrQuittingDuringAJobAsksOrStopsIt)
     EXPECT_EQ(dialogs.actions.last(), QStringLiteral("Stop and Close"));
     EXPECT_TRUE(model->confirmStopJobs(EditGuard::Action::quit));
     EXPECT_EQ(dialogs.asked.size(), 2);
-    ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !model->exporting(); }));
     EXPECT_FALSE(model->exportSummary());
     // What was kept is whole: only named files, no part files, in the unfinished folder.
     for (const auto& e : fs::recursive_directory_iterator(out.path()))

@@ -42,7 +42,7 @@ TEST(AppModelReadingTest, ReadsTheSameRecordsAsTheSetReader)
         auto model = quietModel();
         QSignalSpy progress(model.get(), &AppModel::progressChanged);
         model->open(urlOf(path), c.box, true);
-        ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::review; }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::review; }));
 
         const auto alone = SetReader::readSet(QString::fromStdString(path.string()), c.box,
             SetReader::Options(false, OCRMode::raw), nullptr, [] { return false; });
@@ -82,7 +82,7 @@ TEST(AppModelReadingTest, StopLeavesThePreviousRecordsOrNone)
 
     // A re-read stopped: back to the review with the earlier records.
     model->startReading();
-    ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::review; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::review; }));
     const auto earlier = model->records();
     model->setTitle(0, QStringLiteral("EDITED"));
     const auto edited = model->records();
@@ -100,7 +100,7 @@ TEST(AppModelReadingTest, StopLeavesThePreviousRecordsOrNone)
     std::vector<double> seen;
     QObject::connect(model.get(), &AppModel::progressChanged,
         [&] { seen.push_back(model->progress()); });
-    ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::review; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return model->phase() == AppModel::Phase::review; }));
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(model->records(), earlier);
     EXPECT_FALSE(model->edits().unexported);
@@ -116,7 +116,7 @@ TEST(AppModelReadingTest, AStoppedReadAgainKeepsTheCorrectionsGuarded)
     ScriptedDialogs dialogs;
     model.setDialogs(&dialogs);
     model.open(urlOf(qwtest::planset("kegonsa-15-rot.pdf")), kKegonsaBox, true);
-    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::review; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::review; }));
     EXPECT_TRUE(dialogs.asked.isEmpty()) << "the open's own read asks nothing";
     model.setTitle(0, QStringLiteral("EDITED"));
     const auto corrected = model.records();
@@ -236,7 +236,7 @@ TEST(AppModelReadingTest, AReadThatMeetsAReplacedFileKeepsTheEarlierRecords)
                 ASSERT_TRUE(waitUntil([&] {
                     return model->phase() != AppModel::Phase::opening
                         && model->phase() != AppModel::Phase::reading;
-                }, 60000));
+                }));
             } else {
                 model->open(urlOf(source), kQedBox, m.when == When::readAgain);
                 ASSERT_TRUE(settledIn(m.after));
@@ -246,7 +246,7 @@ TEST(AppModelReadingTest, AReadThatMeetsAReplacedFileKeepsTheEarlierRecords)
                 model->startReading();
                 ASSERT_EQ(model->phase(), AppModel::Phase::reading);
                 ASSERT_TRUE(waitUntil(
-                    [&] { return model->phase() != AppModel::Phase::reading; }, 60000));
+                    [&] { return model->phase() != AppModel::Phase::reading; }));
                 EXPECT_FALSE(onProgress) << "the file was replaced during the read";
             }
             EXPECT_EQ(model->phase(), m.after);

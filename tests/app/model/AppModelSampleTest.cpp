@@ -55,7 +55,7 @@ TEST_F(AppModelSampleTest, WritesOpensAndReachesTheBoxStepOnce)
     model.openSample();
     EXPECT_TRUE(model.writingSample());
     model.openSample();  // while the first is being written: nothing
-    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::region; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return model.phase() == AppModel::Phase::region; }));
     settle(200);
 
     EXPECT_EQ(openings, 1);
@@ -110,7 +110,7 @@ TEST_F(AppModelSampleTest, AFailedWriteShowsTheErrorAndAllowsAnotherTry)
     ASSERT_TRUE(blocker.remove());
     model.setErrorMessage(std::nullopt);
     model.openSample();
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }));
     EXPECT_TRUE(finished.at(1).at(0).toBool());
     EXPECT_FALSE(model.errorMessage().has_value());
 }

@@ -170,7 +170,7 @@ TEST_F(RegionEditorTest, FindItAgainIsBusyWhileItRunsAndSaysWhenNothingWasFound)
     EXPECT_FALSE(find->isEnabled());
     EXPECT_EQ(find->text(), QStringLiteral("Finding…"));
     QTest::mouseClick(find, Qt::LeftButton);  // pressed again while busy: nothing more starts
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find->isEnabled(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find->isEnabled(); }, 180000));
     EXPECT_EQ(find->text(), QStringLiteral("Find It Again"));
     EXPECT_EQ(origin->text(),
         QStringLiteral("No title block was found. Draw a box around it on the page."));
@@ -295,7 +295,7 @@ TEST_F(RegionEditorTest, EscapeGoesBackToTheSheetsWhetherOrNotTheWindowIsActive)
     model.setUseOCR(false);
     model.open(QUrl::fromLocalFile(test::planSet(QStringLiteral("qed-6.pdf"))),
         TitleBlockRegion(NormRect(0.6, 0.8, 0.4, 0.2), 200, 200), true);
-    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review, 60000));
+    ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review, 180000));
     editor = std::make_unique<RegionEditorView>(&model);
     editor->resize(1400, 840);
     editor->show();

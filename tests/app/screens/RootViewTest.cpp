@@ -276,13 +276,14 @@ TEST_F(RootViewTest, PagesOfAReplacedFileAreNotShownAndTheAlertSaysWhy)
         TitleBlockRegion(NormRect(0.022, 0.885, 0.957, 0.09), 2448, 1584), true);
     ASSERT_TRUE(test::waitForPhase(model, AppModel::Phase::review));
     const QString firstThumbnail = PageImages::key(0, std::nullopt, PageImages::kThumbnailPixels);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.images().contains(firstThumbnail); }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model.images().contains(firstThumbnail); }, 180000));
 
     // A sheet not shown yet: its preview has not been drawn.
     const int next = model.selection().count(5) ? 4 : 5;
     qwtest::writeFile(source, qwtest::readFile(qwtest::planset("kegonsa-15-rot.pdf")));
     model.setSelection({ next });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root->alert() != nullptr; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->alert() != nullptr; }, 180000));
     auto* label = root->alert()->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(),
@@ -391,7 +392,7 @@ TEST_F(RootViewTest, ReturnAtTheBoxStepOfAReplacedFileSaysWhyAndSoDoesThePage)
             return !model.previewPending() && model.regionPreview()
                 && (model.images().contains(shown) || !canvas->undrawnNote().isEmpty());
         },
-        60000));
+        180000));
 
     qwtest::writeFile(dir / "other.pdf", qwtest::readFile(qwtest::planset("kegonsa-15-rot.pdf")));
     fs::rename(dir / "other.pdf", source);

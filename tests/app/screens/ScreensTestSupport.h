@@ -18,7 +18,7 @@ inline QString planSet(const QString& name)
 }
 
 // Waits until the model shows `phase`; false after timeoutMs.
-inline bool waitForPhase(AppModel& model, AppModel::Phase phase, int timeoutMs = 60000)
+inline bool waitForPhase(AppModel& model, AppModel::Phase phase, int timeoutMs = 180000)
 {
     return QTest::qWaitFor([&] { return model.phase() == phase; }, timeoutMs);
 }

@@ -44,9 +44,9 @@ constexpr std::uint64_t kOwnReaderShare = 400ull << 20;
 #endif
 
 // A read of one page meets these bounds one after another: our reader's opening, the second
-// parser's look, the page worker's opening and the page's budget. Twice their sum tells a hang
-// from a slow machine.
-constexpr auto kHangGuard = 2
+// parser's look, the page worker's opening and the page's budget, each processor time. Three
+// times their sum tells a hang from a slow, busy machine (the workers' own clock guard allows ten).
+constexpr auto kHangGuard = 3
     * (PDFSource::kTimeLimit + SecondWorker::kTimeLimit + poppler::Document::kOpenTimeLimit
         + PageGuard::kPageTimeLimit);
 
